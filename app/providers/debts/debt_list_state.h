@@ -8,6 +8,7 @@
 #include "models/sales/sale.h"
 #include "providers/debts/debt_records.h"
 #include "providers/shared/latest_request.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -38,8 +39,6 @@ public:
         std::optional<QString> customerName; // shown only
         bool isEmpty() const { return !status && !startDate && !endDate && !customerId; }
     };
-
-    using Outcome = debts::PaymentOutcome;
 
     DebtTabState(Kind kind, SalesProvider &sales, QObject *parent = nullptr);
 
@@ -91,7 +90,7 @@ public:
     double bulkAmount() const;
     // Pays the selected debts with the payment type, then empties the selection and reloads. A
     // failure keeps the selection and the list.
-    // A second start while one runs is refused (an outcome not started).
+    // A second start while one runs is refused (an outcome without a message).
     QCoro::Task<Outcome> payBulk(int paymentType);
     bool isPaying() const { return m_paying; }
 

@@ -254,7 +254,7 @@ QList<QJsonObject> RefundState::calculationItems() const
 QCoro::Task<std::optional<QString>> RefundState::calculate()
 {
     const QPointer<RefundState> alive(this);
-    const quint64 round = ++m_calculationRound;
+    const quint64 round = m_calculationRound.begin();
     if (m_quantities.isEmpty()) {
         m_calculation.reset();
         notifyListeners();
@@ -270,7 +270,7 @@ QCoro::Task<std::optional<QString>> RefundState::calculate()
             + QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
     try {
         const CartCalculation calculation = co_await m_service.calculateCart(items);
-        if (!alive || round != m_calculationRound)
+        if (!alive || !m_calculationRound.isLatest(round))
             co_return std::nullopt;
         kLog.success(QStringLiteral("Refund calculation: subtotal=") + QString::number(calculation.summary.subtotal)
             + QStringLiteral(", tax=") + QString::number(calculation.summary.tax) + QStringLiteral(", total=")
@@ -281,7 +281,7 @@ QCoro::Task<std::optional<QString>> RefundState::calculate()
         co_return std::nullopt;
     } catch (...) {
         const QString text = describeCurrentFailure();
-        if (!alive || round != m_calculationRound)
+        if (!alive || !m_calculationRound.isLatest(round))
             co_return std::nullopt;
         kLog.failure(QStringLiteral("Failed to calculate refund: ") + text);
         m_calculation.reset();

@@ -8,6 +8,7 @@
 #include "models/selling/cart_calculation.h"
 #include "models/settings/payment_method.h"
 #include "providers/shared/action_key.h"
+#include "providers/shared/latest_request.h"
 #include "providers/shared/outcome.h"
 #include "services/sales/sale_service.h"
 
@@ -155,5 +156,5 @@ private:
     QHash<qint64, bool> m_selected;
     std::optional<CartCalculation> m_calculation;
     QList<QPair<qsizetype, double>> m_calculatedFor; // the quantities m_calculation priced
-    quint64 m_calculationRound = 0;
+    LatestRequest m_calculationRound;
 };

@@ -212,7 +212,7 @@ QCoro::Task<void> StockLocationListScreen::_openForm(std::optional<StockLocation
 
 QCoro::Task<void> StockLocationListScreen::_showDeleteConfirmDialog(StockLocation location)
 {
-    using Ending = StockLocationListState::DeleteOutcome::Ending;
+    using Ending = StockLocationListState::DeleteEnding;
     const QPointer<StockLocationListScreen> alive(this);
     const productkit::Question question = productkit::confirmDelete(
         QStringLiteral("stockLocationDeleteQuestion"), StockLocationListState::deleteQuestion(location.name));
