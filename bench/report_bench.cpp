@@ -109,7 +109,7 @@ struct SalesWorkbookRun
 {
     QTemporaryDir downloads;
     SalesReportState state;
-    ReportFilters::ExportOutcome outcome;
+    FileOutcome outcome;
 };
 
 QCoro::Task<void> exportSalesWorkbook(SalesWorkbookRun *run)

@@ -83,7 +83,7 @@ void showSaving(QPushButton *save, bool busy, const QString &idleText)
     save->setText(busy ? QStringLiteral("กำลังบันทึก...") : idleText);
 }
 
-bool tellSaveOutcome(QWidget *page, const FormPage::Outcome &outcome, const QString &doneText,
+bool tellSaveOutcome(QWidget *page, const FormPage::RequestOutcome &outcome, const QString &doneText,
     const QString &failedPrefix, std::initializer_list<FormField *> recheck)
 {
     core::SnackBarHost *host = core::SnackBarHost::of(page);

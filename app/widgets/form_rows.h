@@ -50,7 +50,7 @@ void showSaving(QPushButton *save, bool busy, const QString &idleText);
 // `recheck` is checked again (so the server's messages show) and the server's text warns. Failed:
 // `failedPrefix` and the reason as an error. True when the page is gone or going (done, dropped):
 // the caller then touches nothing of it.
-bool tellSaveOutcome(QWidget *page, const FormPage::Outcome &outcome, const QString &doneText,
+bool tellSaveOutcome(QWidget *page, const FormPage::RequestOutcome &outcome, const QString &doneText,
     const QString &failedPrefix, std::initializer_list<FormField *> recheck);
 // Tells a save's answer from a form's own state: nothing without a message, else the message as
 // a success (the page then pops with true) or as an error.

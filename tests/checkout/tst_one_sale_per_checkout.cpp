@@ -30,7 +30,7 @@ using authtest::DeviceWorld;
 using authtest::run;
 using testsupport::ForwardingProxy;
 using Action = ForwardingProxy::Action;
-using Outcome = CartProvider::PendingOutcome;
+using PendingOutcome = CartProvider::PendingOutcome;
 
 Q_DECLARE_METATYPE(ForwardingProxy::Action)
 
@@ -183,16 +183,16 @@ private Q_SLOTS:
         QVERIFY(recordedAtOnce || PendingSaleStore::load());
         restart();
         CartProvider next;
-        const Outcome outcome = *run(next.resolvePendingSale()).value;
+        const PendingOutcome outcome = *run(next.resolvePendingSale()).value;
         if (recordedAtOnce) {
-            QCOMPARE(outcome, Outcome::None);
+            QCOMPARE(outcome, PendingOutcome::None);
         } else if (serverHadIt) {
-            QCOMPARE(outcome, Outcome::Recorded);
+            QCOMPARE(outcome, PendingOutcome::Recorded);
             QVERIFY(next.recoveredSale());
             QCOMPARE(next.recoveredSale()->total, kTotal);
             QVERIFY(next.items().isEmpty());
         } else {
-            QCOMPARE(outcome, Outcome::Restored);
+            QCOMPARE(outcome, PendingOutcome::Restored);
             QCOMPARE(next.items().size(), 1);
             QCOMPARE(next.items().first().quantity, 3.0);
             QVERIFY(next.payments().isEmpty());
@@ -274,7 +274,7 @@ private Q_SLOTS:
         other.quantity = 1;
         other.price = 5;
         next.items() = { other };
-        QCOMPARE(*run(next.resolvePendingSale()).value, Outcome::Restored);
+        QCOMPARE(*run(next.resolvePendingSale()).value, PendingOutcome::Restored);
         // The cart in progress stays; the one that was not recorded waits among the held bills.
         QCOMPARE(next.items().first().productId, 2);
         QCOMPARE(next.heldBills().size(), 1);
@@ -383,11 +383,10 @@ private Q_SLOTS:
         state.setQuantity(0, 1); // the sale's only line
         QVERIFY(!run(state.calculate()).value->has_value());
         const auto lost = run(state.process(RefundState::builtInCash()));
-        QVERIFY(lost.value && !lost.value->success);
+        QVERIFY(lost.value && !lost.value->ok);
         // The same refund again: its key answers the refund already recorded.
         const auto again = run(state.process(RefundState::builtInCash()));
-        QVERIFY2(
-            again.value && again.value->success, qPrintable(again.value ? again.value->error : again.failureText()));
+        QVERIFY2(again.value && again.value->ok, qPrintable(again.value ? again.value->message : again.failureText()));
         QCOMPARE(m_proxy->answeredCount("POST", path), 2);
         QCOMPARE(stockOfFirstProduct(), stock + 1);
         QCOMPARE(salesRecorded(), 2); // the sale and one refund bill

@@ -95,7 +95,7 @@ QCoro::Task<void> heldSave(std::shared_ptr<Gate> gate, std::exception_ptr failur
 }
 
 QCoro::Task<void> keepOutcome(
-    QCoro::Task<FormPage::Outcome> saving, std::shared_ptr<std::optional<FormPage::Outcome>> out)
+    QCoro::Task<FormPage::RequestOutcome> saving, std::shared_ptr<std::optional<FormPage::RequestOutcome>> out)
 {
     *out = co_await std::move(saving);
 }
@@ -271,12 +271,12 @@ private Q_SLOTS:
             failure = std::make_exception_ptr(std::runtime_error("down"));
         auto gate = std::make_shared<Gate>();
         const FormPage::Request request = [gate, failure] { return heldSave(gate, failure); };
-        auto outcome = std::make_shared<std::optional<FormPage::Outcome>>();
+        auto outcome = std::make_shared<std::optional<FormPage::RequestOutcome>>();
         core::runDetached(keepOutcome(saving ? form.save(request) : form.act(request), outcome), u"TstPageStates"_s);
         QVERIFY(form.isBusy());
         QVERIFY(!form.isOpening());
         // A second request while one runs does not start.
-        auto second = std::make_shared<std::optional<FormPage::Outcome>>();
+        auto second = std::make_shared<std::optional<FormPage::RequestOutcome>>();
         core::runDetached(keepOutcome(form.save(request), second), u"TstPageStates"_s);
         QTRY_VERIFY(second->has_value());
         QCOMPARE(int((*second)->ending), int(FormPage::Ending::busy));
@@ -295,7 +295,7 @@ private Q_SLOTS:
     {
         auto form = std::make_unique<FormPage>();
         auto gate = std::make_shared<Gate>();
-        auto outcome = std::make_shared<std::optional<FormPage::Outcome>>();
+        auto outcome = std::make_shared<std::optional<FormPage::RequestOutcome>>();
         core::runDetached(
             keepOutcome(form->open([gate] { return heldSave(gate, nullptr); }), outcome), u"TstPageStates"_s);
         QVERIFY(form->isOpening());

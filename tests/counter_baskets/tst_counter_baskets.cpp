@@ -500,13 +500,13 @@ private Q_SLOTS:
         QCOMPARE(state.blocker(), RefundState::Blocker::aboveCap);
         const QJsonObject refundBefore = lastRecord(*m_shop, u"RF"_s);
         const auto refused = tasktest::run(state.process(RefundState::builtInCash()));
-        QVERIFY(refused.value && !refused.value->success);
-        QCOMPARE(refused.value->error, u"ยอดคืนเงินเกินยอดที่ลูกค้าชำระ (สูงสุด ฿"_s + numfmt::formatGrouped(cap) + u')');
+        QVERIFY(refused.value && !refused.value->ok);
+        QCOMPARE(refused.value->message, u"ยอดคืนเงินเกินยอดที่ลูกค้าชำระ (สูงสุด ฿"_s + numfmt::formatGrouped(cap) + u')');
         QCOMPARE(lastRecord(*m_shop, u"RF"_s), refundBefore); // refused before the post
         state.toggleDiscount(state.sale().discounts.first());
         QCOMPARE(state.blocker(), RefundState::Blocker::none);
         const auto posted = tasktest::run(state.process(RefundState::builtInCash()));
-        QVERIFY2(posted.value && posted.value->success, qPrintable(posted.value ? posted.value->error : QString()));
+        QVERIFY2(posted.value && posted.value->ok, qPrintable(posted.value ? posted.value->message : QString()));
         const QJsonObject bill = lastRecord(*m_shop, u"RF"_s);
         QCOMPARE(bill.value(u"payments").toArray().at(0)[u"amount"].toDouble(), refunded);
     }

@@ -195,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(all.selection().isEmpty());
         all.toggleAll();
         const auto paid = authtest::run(all.payBulk(3));
-        QVERIFY(paid.value && paid.value->success);
+        QVERIFY(paid.value && paid.value->ok);
         QCOMPARE(paid.value->message, u"บันทึกการชำระเงิน 3 รายการสำเร็จ"_s);
         QVERIFY(all.selection().isEmpty());
         // Paid in full: no longer selectable, and the list was loaded again.
@@ -226,12 +226,12 @@ private Q_SLOTS:
         QVERIFY(!debts::isOverdue(*detail.record(), core::Clock::now())); // due today: not overdue yet
 
         const auto refused = authtest::run(detail.pay(1, 600));
-        QVERIFY(refused.value && !refused.value->success);
+        QVERIFY(refused.value && !refused.value->ok);
         QCOMPARE(refused.value->message, u"เกิดข้อผิดพลาด: ยอดชำระเกินยอดค้างชำระ"_s);
         QCOMPARE(detail.remaining(), 500.0); // nothing reloaded, nothing paid
 
         const auto paid = authtest::run(detail.pay(2, 120.25));
-        QVERIFY(paid.value && paid.value->success);
+        QVERIFY(paid.value && paid.value->ok);
         QCOMPARE(paid.value->message, u"บันทึกการชำระเงินสำเร็จ"_s);
         QCOMPARE(detail.totalPaid(), 120.25);
         QCOMPARE(detail.remaining(), 379.75);
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(debts::paymentTypeText(history.first()[u"payment_type"]), u"เงินสดนอกลิ้นชัก"_s);
 
         const auto rest = authtest::run(detail.pay(1, 379.75));
-        QVERIFY(rest.value && rest.value->success);
+        QVERIFY(rest.value && rest.value->ok);
         QVERIFY(detail.isFullyPaid());
         QVERIFY(!debts::isOverdue(*detail.record(), core::Clock::now()));
 
@@ -311,6 +311,37 @@ private Q_SLOTS:
         QCOMPARE(authtest::run(std::move(older)).value, std::optional<bool>(false));
         QCOMPARE(tab.debts().first().id, std::optional<qint64>(2));
         QCOMPARE(tab.days(), 7);
+    }
+
+    // The payments list likewise: a slow answer to an earlier filter, arriving after the later
+    // filter's answer, is dropped.
+    void onlyTheLatestPaymentsLoadIsShown()
+    {
+        m_device = std::make_unique<authtest::DeviceWorld>();
+        testsupport::ScriptedHttpServer server;
+        server.respondWith("GET", "/api/debt-payments", [](const testsupport::RecordedRequest &request) {
+            const bool old = request.queryValue(u"payment_type"_s) == u"3"_s;
+            testsupport::ScriptedResponse answer = testsupport::ScriptedResponse::json(200,
+                QJsonObject { { u"success"_s, true },
+                    { u"data"_s,
+                        QJsonObject { { u"data"_s, QJsonArray { QJsonObject { { u"id"_s, old ? 1 : 2 } } } },
+                            { u"pagination"_s, QJsonObject { { u"page"_s, 1 }, { u"total_pages"_s, 1 } } } } } });
+            return old ? answer.withDelay(1200) : answer;
+        });
+        LocalModeConfig::setLocalMode(server.baseUrl().toString() + u"/api"_s, u"demo"_s);
+        SalesProvider sales;
+        DebtPaymentListState list(sales);
+        list.setTypeFilter(3);
+        QCoro::Task<void> older = list.load();
+        QTRY_COMPARE(server.requestCount(), 1);
+        list.setTypeFilter(1);
+        authtest::run(list.load());
+        QCOMPARE(list.payments().size(), 1);
+        QCOMPARE(list.payments().first().value(u"id"_s).toInt(), 2);
+        authtest::run(std::move(older));
+        QCOMPARE(list.payments().size(), 1);
+        QCOMPARE(list.payments().first().value(u"id"_s).toInt(), 2);
+        QVERIFY(!list.isLoading());
     }
 
     void theSelectionHoldsOnlyOpenDebtsOfThePageShown()

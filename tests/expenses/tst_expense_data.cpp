@@ -410,7 +410,7 @@ private Q_SLOTS:
         form.setAmountText(u"0.00"_s);
         auto outcome = tasktest::start(form.save());
         QVERIFY(outcome->done);
-        QCOMPARE(outcome->value->kind, ExpenseFormState::Outcome::Kind::invalid);
+        QCOMPARE(outcome->value->ending, ExpenseFormState::SaveEnding::invalid);
         QCOMPARE(outcome->value->message, u"กรุณากรอกรายละเอียด"_s);
         QCOMPARE(form.checks().size(), 2);
         QCOMPARE(form.checks().last().message, u"จำนวนเงินต้องมากกว่า 0"_s);
@@ -419,7 +419,7 @@ private Q_SLOTS:
         QVERIFY(form.checks().isEmpty());
         // No payment method could be chosen: the orange refusal, nothing sent.
         outcome = tasktest::start(form.save());
-        QCOMPARE(outcome->value->kind, ExpenseFormState::Outcome::Kind::noPaymentMethod);
+        QCOMPARE(outcome->value->ending, ExpenseFormState::SaveEnding::noPaymentMethod);
         QCOMPARE(m_server->requestCount(), 0);
 
         m_server->respondJson("POST", "/api/expenses", 201, ok(expenseJson(5)));
@@ -428,7 +428,7 @@ private Q_SLOTS:
         form.setNotes(u"   "_s);
         outcome = tasktest::start(form.save());
         QVERIFY(testsupport::waitFor([&] { return outcome->done; }));
-        QCOMPARE(outcome->value->kind, ExpenseFormState::Outcome::Kind::saved);
+        QCOMPARE(outcome->value->ending, ExpenseFormState::SaveEnding::saved);
         QCOMPARE(outcome->value->message, u"บันทึกรายจ่ายสำเร็จ"_s);
         const QJsonObject sent = QJsonDocument::fromJson(m_server->requests(u"/api/expenses"_s).first().body).object();
         QCOMPARE(sent.value(u"description"_s).toString(), u"ค่าน้ำ"_s);

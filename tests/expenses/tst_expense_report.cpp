@@ -122,7 +122,7 @@ private Q_SLOTS:
             QJsonObject { { u"success"_s, true }, { u"data"_s, reportOf(totals, expenses).toJson() } });
         ExpenseProvider holder;
         ExpenseReportState state(holder);
-        QCOMPARE(state.exportWorkbook(u"/nowhere"_s).kind, ExpenseReportState::ExportOutcome::Kind::noReport);
+        QCOMPARE(state.exportWorkbook(u"/nowhere"_s).ending, ExpenseReportState::ExportEnding::noReport);
         auto loaded = tasktest::start(state.load());
         QVERIFY(testsupport::waitFor([&] { return loaded->done; }));
         QVERIFY2(state.report(), qPrintable(state.errorText()));
@@ -130,7 +130,7 @@ private Q_SLOTS:
 
         QTemporaryDir folder;
         const ExpenseReportState::ExportOutcome saved = state.exportWorkbook(folder.path());
-        QCOMPARE(saved.kind, ExpenseReportState::ExportOutcome::Kind::saved);
+        QCOMPARE(saved.ending, ExpenseReportState::ExportEnding::saved);
         QVERIFY(QFileInfo(saved.path).fileName().startsWith(u"รายงานรายจ่าย_"_s));
         QVERIFY(saved.path.endsWith(u".xlsx"_s));
         const QJsonObject book = readBack(saved.path);

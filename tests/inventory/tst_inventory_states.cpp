@@ -163,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(state.list().records().size(), 2);
         const auto refused = run(state.deleteLocation(backStore)).value;
         QVERIFY(refused);
-        QCOMPARE(refused->ending, StockLocationListState::DeleteOutcome::Ending::refused);
+        QCOMPARE(refused->ending, StockLocationListState::DeleteEnding::refused);
         QVERIFY(refused->relatedRecords.join(u' ').contains(u"สต็อกสินค้า"_s));
         const QString text = StockLocationListState::refusalText(refused->message, refused->relatedRecords);
         QVERIFY(text.contains(u"เนื่องจากมีข้อมูลที่เกี่ยวข้อง:\n• "_s));

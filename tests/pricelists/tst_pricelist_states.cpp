@@ -84,8 +84,8 @@ private Q_SLOTS:
         PricelistListState state(provider);
         Pricelist standard = listOf(1, u"ราคาหน้าร้าน"_s);
         standard.isDefault = true;
-        const PricelistListState::Outcome outcome = tasktest::run(state.deletePricelist(standard)).value.value();
-        QCOMPARE(outcome.tone, PricelistListState::Outcome::Tone::refused);
+        const PricelistListState::ChangeOutcome outcome = tasktest::run(state.deletePricelist(standard)).value.value();
+        QCOMPARE(outcome.ending, PricelistListState::ChangeEnding::refused);
         QCOMPARE(outcome.message, u"ไม่สามารถลบรายการราคาค่าเริ่มต้นได้"_s);
     }
 

@@ -82,9 +82,8 @@ private Q_SLOTS:
 
     void nothingPickedSendsNothing()
     {
-        const awaittest::Finished<ProductListState::Outcome> outcome
-            = awaittest::finish(m_state->deactivateSelection());
-        QVERIFY(outcome.done && outcome.value && outcome.value->text.isEmpty());
+        const awaittest::Finished<Outcome> outcome = awaittest::finish(m_state->deactivateSelection());
+        QVERIFY(outcome.done && outcome.value && outcome.value->message.isEmpty());
         QVERIFY(!m_state->isBulkProcessing());
 
         // Without the shop's BOM switch a BOM product offers no BOM management.

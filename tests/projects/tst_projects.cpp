@@ -157,7 +157,7 @@ private Q_SLOTS:
         // The edited project keeps its worker though the picker's list was never loaded ...
         ProjectFormState form(projects, workers, *projects.selectedProject());
         QCOMPARE(form.workerName(), QString());
-        QCOMPARE(authtest::run(form.save(u"  ปรับปรุงร้าน  "_s, u"   "_s)).value->saved, true);
+        QCOMPARE(authtest::run(form.save(u"  ปรับปรุงร้าน  "_s, u"   "_s)).value->ok, true);
         QCOMPARE(cell(u"SELECT name FROM projects WHERE id = 1"_s).toString(), u"ปรับปรุงร้าน"_s);
         QVERIFY(cell(u"SELECT description FROM projects WHERE id = 1"_s).isNull());
         QVERIFY(cell(u"SELECT responsible_worker_id FROM projects WHERE id = 1"_s).toLongLong() > 0);
@@ -165,11 +165,11 @@ private Q_SLOTS:
         QVERIFY(authtest::runVoid(projects.loadProjectById(1)).done);
         ProjectFormState clearing(projects, workers, *projects.selectedProject());
         clearing.chooseWorker(Worker {});
-        QVERIFY(authtest::run(clearing.save(u"ปรับปรุงร้าน"_s, QString())).value->saved);
+        QVERIFY(authtest::run(clearing.save(u"ปรับปรุงร้าน"_s, QString())).value->ok);
         QVERIFY(cell(u"SELECT responsible_worker_id FROM projects WHERE id = 1"_s).isNull());
         // A blank name sends nothing.
         ProjectFormState blank(projects, workers, std::nullopt);
-        QVERIFY(!authtest::run(blank.save(u"   "_s, QString())).value->saved);
+        QVERIFY(!authtest::run(blank.save(u"   "_s, QString())).value->ok);
         QCOMPARE(cell(u"SELECT COUNT(*) FROM projects"_s).toInt(), 2);
         // A start date after the end date clears the end date; an earlier end date is kept.
         blank.setEndDate(QDate(2026, 3, 1));

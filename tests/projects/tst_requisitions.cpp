@@ -74,7 +74,7 @@ private:
         form.setType(2);
         form.addRow(packagedRow());
         const auto saved = authtest::run(form.save(QString()));
-        if (!saved.value || !saved.value->saved)
+        if (!saved.value || !saved.value->ok)
             return 0;
         return cell(u"SELECT MAX(id) FROM requisitions"_s).toLongLong();
     }
@@ -171,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(authtest::run(form.save(QString())).value->message, u"กรุณาเพิ่มรายการสินค้าอย่างน้อย 1 รายการ"_s);
         form.addRow(packagedRow());
         const auto saved = authtest::run(form.save(u"  "_s));
-        QVERIFY(saved.value && saved.value->saved);
+        QVERIFY(saved.value && saved.value->ok);
         const qint64 id = cell(u"SELECT MAX(id) FROM requisitions"_s).toLongLong();
         QCOMPARE(cell(u"SELECT status FROM requisitions WHERE id = ?"_s, { id }).toString(), u"draft"_s);
         QVERIFY(cell(u"SELECT description FROM requisitions WHERE id = ?"_s, { id }).isNull());
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(form.project()->id, 1);
         QCOMPARE(form.project()->name, u"ปรับปรุงหน้าร้าน"_s);
         QCOMPARE(form.rows().size(), 2);
-        QVERIFY(authtest::run(form.save(form.description())).value->saved);
+        QVERIFY(authtest::run(form.save(form.description())).value->ok);
         QCOMPARE(cell(u"SELECT project_id FROM requisitions WHERE id = 1"_s).toLongLong(), 1);
         QCOMPARE(cell(u"SELECT COUNT(*) FROM requisition_items WHERE requisition_id = 1"_s).toInt(), 2);
 
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(broken.loadFailed());
         broken.addRow(packagedRow());
         const int before = cell(u"SELECT COUNT(*) FROM requisitions"_s).toInt();
-        QVERIFY(!authtest::run(broken.save(QString())).value->saved);
+        QVERIFY(!authtest::run(broken.save(QString())).value->ok);
         QCOMPARE(cell(u"SELECT COUNT(*) FROM requisitions"_s).toInt(), before);
     }
 

@@ -224,7 +224,7 @@ private Q_SLOTS:
         QVERIFY(form->state().isSaving());
         const auto again = start(form->state().toggleStatus());
         QTRY_VERIFY(again->done);
-        QVERIFY(again->value && again->value->message.isEmpty() && !again->value->switched);
+        QVERIFY(again->value && again->value->message.isEmpty() && !again->value->ok);
         QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"เปลี่ยนสถานะโปรโมชั่นแล้ว"_s, kWait);
         QCOMPARE(*toggles, 1);
         QTRY_VERIFY_WITH_TIMEOUT(!promotions.isLoading(), kWait);

@@ -121,7 +121,7 @@ private Q_SLOTS:
         fields.creditLimit = u"-5"_s;
         const auto ended = awaittest::finish(form.save(fields));
         QVERIFY(ended.done && ended.value);
-        QCOMPARE(ended.value->ending, SupplierFormState::Outcome::Ending::invalid);
+        QCOMPARE(ended.value->ending, SupplierFormState::SaveEnding::invalid);
         QVERIFY(!form.isSaving());
     }
 

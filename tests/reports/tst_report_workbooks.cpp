@@ -31,11 +31,10 @@ using workbooktest::readBack;
 namespace {
 
 // An export run to its end: the workbook is written on a worker.
-ReportFilters::ExportOutcome exported(QCoro::Task<ReportFilters::ExportOutcome> task)
+FileOutcome exported(QCoro::Task<FileOutcome> task)
 {
     const auto run = tasktest::run(std::move(task));
-    return run.value ? *run.value
-                     : ReportFilters::ExportOutcome { false, QStringLiteral("the export did not end"), {} };
+    return run.value ? *run.value : FileOutcome { false, QStringLiteral("the export did not end"), {} };
 }
 
 } // namespace
@@ -132,7 +131,7 @@ private Q_SLOTS:
             { { u"success"_s, true }, { u"data"_s, QJsonObject { { u"data"_s, QJsonArray() } } } });
         state.setPeriod(QDate(2025, 3, 1), QDate(2025, 3, 7));
         QTRY_VERIFY(state.report().has_value());
-        const ReportFilters::ExportOutcome first = exported(state.exportWorkbook(u"ร้าน"_s));
+        const FileOutcome first = exported(state.exportWorkbook(u"ร้าน"_s));
         QVERIFY2(first.ok, qPrintable(first.message));
         QCOMPARE(first.path, m_downloads->path() + u"/cost_profit_report_2025-03-01_2025-03-07.xlsx"_s);
         QCOMPARE(first.message, u"บันทึกไฟล์สำเร็จ: "_s + first.path);
@@ -159,7 +158,7 @@ private Q_SLOTS:
             DatabaseManagementService::setDownloadsFolderProvider(
                 [path = first.path]() -> QString { return path + u"/not-a-folder"_s; });
         }
-        const ReportFilters::ExportOutcome failed = exported(state.exportWorkbook(u"ร้าน"_s));
+        const FileOutcome failed = exported(state.exportWorkbook(u"ร้าน"_s));
         QFile::setPermissions(m_downloads->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!failed.ok);
         QVERIFY2(failed.message.startsWith(u"ดาวน์โหลด Excel ล้มเหลว: "_s), qPrintable(failed.message));

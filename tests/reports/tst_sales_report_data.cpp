@@ -37,11 +37,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // An export run to its end: the workbook is written on a worker.
-ReportFilters::ExportOutcome exported(QCoro::Task<ReportFilters::ExportOutcome> task)
+FileOutcome exported(QCoro::Task<FileOutcome> task)
 {
     const auto run = tasktest::run(std::move(task));
-    return run.value ? *run.value
-                     : ReportFilters::ExportOutcome { false, QStringLiteral("the export did not end"), {} };
+    return run.value ? *run.value : FileOutcome { false, QStringLiteral("the export did not end"), {} };
 }
 
 QJsonObject ok(const QJsonObject &data)
@@ -203,7 +202,7 @@ private Q_SLOTS:
         SalesReportState state;
         state.setGroupBy(u"product"_s);
         QTRY_VERIFY(state.report().has_value() && !state.isLoading());
-        const ReportFilters::ExportOutcome saved = *tasktest::run(state.exportWorkbook(u"ร้านทดสอบ"_s)).value;
+        const FileOutcome saved = *tasktest::run(state.exportWorkbook(u"ร้านทดสอบ"_s)).value;
         QVERIFY2(saved.ok, qPrintable(saved.message));
         QCOMPARE(saved.path, m_downloads->path() + u"/sales_report_all_all.xlsx"_s);
         const QJsonObject book = workbooktest::readBack(saved.path);
@@ -245,11 +244,11 @@ private Q_SLOTS:
         // While the workbook is written on a worker, a second export is refused.
         auto writing = tasktest::start(state.exportWorkbook(QString()));
         QVERIFY(state.isExporting());
-        const ReportFilters::ExportOutcome refused = *tasktest::run(state.exportWorkbook(QString())).value;
+        const FileOutcome refused = *tasktest::run(state.exportWorkbook(QString())).value;
         QVERIFY(!refused.ok);
         QVERIFY(tasktest::finish(writing));
         QVERIFY(!state.isExporting());
-        const ReportFilters::ExportOutcome saved = *writing->value;
+        const FileOutcome saved = *writing->value;
         QVERIFY2(saved.ok, qPrintable(saved.message));
         QVERIFY(saved.path.endsWith(u"/sales_report_2024-02-01_2024-02-29.xlsx"_s));
         const QJsonObject book = workbooktest::readBack(saved.path);
@@ -355,7 +354,7 @@ private Q_SLOTS:
         QVERIFY(tasktest::run(provider.loadReport()).value);
         // Dates picked since the load do not rename the figures.
         provider.setDateRange(QDateTime(QDate(2024, 3, 1), QTime(10, 0)), QDateTime(QDate(2024, 3, 2), QTime(10, 0)));
-        const ReportFilters::ExportOutcome saved = exported(provider.exportWorkbook(u"ร้าน"_s));
+        const FileOutcome saved = exported(provider.exportWorkbook(u"ร้าน"_s));
         QVERIFY2(saved.ok, qPrintable(saved.message));
         QVERIFY(saved.path.endsWith(u"/payment_method_report_2024-02-01_2024-02-29.xlsx"_s));
         const QJsonObject book = workbooktest::readBack(saved.path);
@@ -429,7 +428,7 @@ private Q_SLOTS:
         QVERIFY(tasktest::run(provider.loadReport()).value);
         QCOMPARE(provider.shareOf(provider.workers().first()), u"0.00%"_s);
         QCOMPARE(provider.totalShare(), u"0.00%"_s);
-        const ReportFilters::ExportOutcome saved = exported(provider.exportWorkbook(QString()));
+        const FileOutcome saved = exported(provider.exportWorkbook(QString()));
         QVERIFY2(saved.ok, qPrintable(saved.message));
         const QJsonObject book = workbooktest::readBack(saved.path);
         QCOMPARE(cell(book, u"A9"_s), u"รวมทั้งหมด"_s);
@@ -443,7 +442,7 @@ private Q_SLOTS:
         m_server->respondJson("GET", "/api/reports/worker-sales", 200,
             ok({ { u"data"_s, QJsonArray { QJsonObject { { u"total_amount"_s, 5 } } } } }));
         QVERIFY(tasktest::run(provider.loadReport()).value);
-        const ReportFilters::ExportOutcome refused = exported(provider.exportWorkbook(QString()));
+        const FileOutcome refused = exported(provider.exportWorkbook(QString()));
         QVERIFY(!refused.ok);
         QCOMPARE(refused.message, u"ไม่สามารถบันทึกไฟล์ได้: Exception: ไม่สามารถเข้าถึงโฟลเดอร์ Downloads ได้"_s);
     }

@@ -191,7 +191,7 @@ private Q_SLOTS:
         QVERIFY(!run(state.calculate()).value->has_value());
         QCOMPARE(state.refundAmount(), amount);
         const auto outcome = run(state.process(RefundState::builtInCash()));
-        QVERIFY2(outcome.value && outcome.value->success, qPrintable(outcome.value ? outcome.value->error : u""_s));
+        QVERIFY2(outcome.value && outcome.value->ok, qPrintable(outcome.value ? outcome.value->message : u""_s));
 
         QCOMPARE(shop.stockOf(1), stockAfterSale + stockBack);
         QSqlQuery rows(shop.server.database());
@@ -227,17 +227,17 @@ private Q_SLOTS:
         state.setQuantity(0, 1);
         QCOMPARE(state.blocker(), RefundState::Blocker::notCalculated);
         const auto refused = run(state.process(RefundState::builtInCash()));
-        QVERIFY(refused.value && !refused.value->success);
-        QCOMPARE(refused.value->error, state.blockerText(RefundState::Blocker::notCalculated));
+        QVERIFY(refused.value && !refused.value->ok);
+        QCOMPARE(refused.value->message, state.blockerText(RefundState::Blocker::notCalculated));
 
         QVERIFY(!run(state.settleCalculation()).value->has_value());
         QCOMPARE(state.blocker(), RefundState::Blocker::none);
         QCOMPARE(state.refundAmount(), 50.0);
         // An amount confirmed before the change is no longer what would be posted.
         const auto stale = run(state.process(RefundState::builtInCash(), 150.0));
-        QVERIFY(stale.value && !stale.value->success && !stale.value->error.isEmpty());
+        QVERIFY(stale.value && !stale.value->ok && !stale.value->message.isEmpty());
         const auto posted = run(state.process(RefundState::builtInCash(), 50.0));
-        QVERIFY(posted.value && posted.value->success);
+        QVERIFY(posted.value && posted.value->ok);
         QSqlQuery rows(shop.server.database());
         QVERIFY(rows.exec(u"SELECT COUNT(*), SUM(total_amount) FROM sales WHERE bill_number LIKE 'RF%'"_s));
         QVERIFY(rows.next());
@@ -341,7 +341,7 @@ private Q_SLOTS:
         QCOMPARE(state.refundAmount(), 80.0);
 
         const auto outcome = run(state.process(RefundState::defaultPaymentMethod({})));
-        QVERIFY(outcome.value && outcome.value->success);
+        QVERIFY(outcome.value && outcome.value->ok);
         QVERIFY(outcome.value->billNumber.startsWith(u"RF"_s));
         QCOMPARE(shop.stockOf(1), before - 1);
 
@@ -379,8 +379,8 @@ private Q_SLOTS:
         state.setQuantity(0, 4);
         QVERIFY(!run(state.calculate()).value->has_value());
         const auto outcome = run(state.process(RefundState::builtInCash()));
-        QVERIFY(outcome.value && !outcome.value->success);
-        QVERIFY(!outcome.value->error.isEmpty());
+        QVERIFY(outcome.value && !outcome.value->ok);
+        QVERIFY(!outcome.value->message.isEmpty());
         QCOMPARE(state.quantities().size(), 1);
         QVERIFY(state.calculation());
     }
@@ -433,7 +433,7 @@ private Q_SLOTS:
             state = nullptr;
         }
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 10000);
-        QVERIFY(outcome->value && outcome->value->success);
+        QVERIFY(outcome->value && outcome->value->ok);
         QCOMPARE(outcome->value->billNumber, withNumber ? u"RF-9"_s : QString());
         QTRY_COMPARE(server.requestCount("POST", "/api/dubious-logs"), 1);
         const QJsonObject record = server.requests(u"/api/dubious-logs").first().jsonObject();

@@ -321,9 +321,9 @@ void settle()
 }
 
 // The purchase order form's new-product dialog, shown and never saved.
-QCoro::Task<PurchaseOrderFormState::Outcome> deliverNowhere(Product, double)
+QCoro::Task<PurchaseOrderFormState::FormOutcome> deliverNowhere(Product, double)
 {
-    co_return PurchaseOrderFormState::Outcome();
+    co_return PurchaseOrderFormState::FormOutcome();
 }
 
 // The camera's picture for the viewer's pictures: a still frame, opened when the test says.

@@ -61,8 +61,8 @@ public:
     QByteArray path() const override { return "/api/sales/" + QByteArray::number(m_saleId) + "/refund"; }
     QCoro::Task<bool> act() override
     {
-        const RefundState::Outcome outcome = co_await m_state->process(RefundState::builtInCash());
-        co_return outcome.success;
+        const RefundState::RefundOutcome outcome = co_await m_state->process(RefundState::builtInCash());
+        co_return outcome.ok;
     }
     // Each refund is a bill of its own.
     int applied() const override { return count(u"SELECT COUNT(*) FROM sales"_s) - m_before; }
@@ -133,10 +133,9 @@ public:
     {
         const GoodsReceiptState::Sending sending
             = m_receipt->beginReceipt(m_receipt->check().payload.value_or(QJsonObject()));
-        const PurchaseOrderDetailState::Outcome outcome
-            = co_await m_detail.state->receive(sending.payload, sending.key);
-        m_receipt->endReceipt(outcome.success, outcome.failure);
-        co_return outcome.success;
+        const ThrownOutcome outcome = co_await m_detail.state->receive(sending.payload, sending.key);
+        m_receipt->endReceipt(outcome.ok, outcome.failure);
+        co_return outcome.ok;
     }
     int applied() const override
     {
@@ -186,7 +185,7 @@ public:
             co_await m_form->open();
         }
         m_tried = true;
-        const PurchaseOrderFormState::Outcome outcome = co_await m_form->save();
+        const PurchaseOrderFormState::FormOutcome outcome = co_await m_form->save();
         co_return outcome.ok;
     }
     int applied() const override { return count(u"SELECT COUNT(*) FROM purchase_orders"_s) - m_before; }

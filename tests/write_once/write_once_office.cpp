@@ -95,8 +95,8 @@ public:
     QByteArray path() const override { return "/api/expenses"; }
     QCoro::Task<bool> act() override
     {
-        const ExpenseFormState::Outcome outcome = co_await m_form.save();
-        co_return outcome.kind == ExpenseFormState::Outcome::Kind::saved;
+        const ExpenseFormState::SaveOutcome outcome = co_await m_form.save();
+        co_return outcome.ending == ExpenseFormState::SaveEnding::saved;
     }
     int applied() const override { return count(u"SELECT COUNT(*) FROM expenses WHERE description = ?"_s, { kText }); }
     bool isLockedUntilSettled() override { return m_form.isLocked(); }
@@ -118,8 +118,8 @@ public:
     {
         SupplierFormState::Fields fields = SupplierFormState::initialFields(std::nullopt);
         fields.name = kName;
-        const SupplierFormState::Outcome outcome = co_await m_form.save(fields);
-        co_return outcome.ending == SupplierFormState::Outcome::Ending::saved;
+        const SupplierFormState::SaveOutcome outcome = co_await m_form.save(fields);
+        co_return outcome.ending == SupplierFormState::SaveEnding::saved;
     }
     int applied() const override { return count(u"SELECT COUNT(*) FROM suppliers WHERE name = ?"_s, { kName }); }
     bool isLockedUntilSettled() override { return m_form.isLocked(); }
@@ -164,8 +164,8 @@ public:
     QByteArray path() const override { return "/api/requisitions"; }
     QCoro::Task<bool> act() override
     {
-        const RequisitionFormState::Outcome outcome = co_await m_form.save(QString());
-        co_return outcome.saved;
+        const Outcome outcome = co_await m_form.save(QString());
+        co_return outcome.ok;
     }
     int applied() const override { return count(u"SELECT COUNT(*) FROM requisitions"_s) - m_before; }
     bool isLockedUntilSettled() override { return m_form.isLocked(); }
@@ -191,10 +191,10 @@ public:
     {
         RequisitionFormState form(m_holders.all(), std::nullopt);
         fillRequisition(form);
-        const RequisitionFormState::Outcome saved = co_await form.save(QString());
+        const Outcome saved = co_await form.save(QString());
         m_id = count(u"SELECT MAX(id) FROM requisitions"_s);
         co_await m_holders.requisitions.loadRequisitionById(m_id);
-        if (!saved.saved || !m_holders.requisitions.currentRequisition())
+        if (!saved.ok || !m_holders.requisitions.currentRequisition())
             co_return false;
         m_detail = std::make_unique<RequisitionDetailState>(
             m_holders.requisitions, *m_holders.requisitions.currentRequisition());
@@ -202,7 +202,7 @@ public:
         if (loadFailure)
             co_return false;
         if (m_action == Action::giveBack) {
-            const RequisitionDetailState::Outcome approved = co_await m_detail->run(Action::approve);
+            const ClosingOutcome approved = co_await m_detail->run(Action::approve);
             const std::optional<QString> reloadFailure = co_await m_detail->load();
             if (!approved.ok || reloadFailure || !m_detail->allows(Action::giveBack))
                 co_return false;
@@ -217,7 +217,7 @@ public:
     // The detail reads the requisition again after a failed move: moved, it shows it so.
     QCoro::Task<bool> act() override
     {
-        const RequisitionDetailState::Outcome outcome = co_await m_detail->run(m_action);
+        const ClosingOutcome outcome = co_await m_detail->run(m_action);
         const QString moved = m_action == Action::approve ? u"approved"_s : u"returned"_s;
         co_return outcome.ok || m_detail->requisition().status == moved;
     }
@@ -264,7 +264,7 @@ public:
     QByteArray path() const override { return "/api/bookings"; }
     QCoro::Task<bool> act() override
     {
-        const BookingFormState::Outcome outcome = co_await m_form.save(kCustomer, QString(), QString());
+        const Outcome outcome = co_await m_form.save(kCustomer, QString(), QString());
         co_return outcome.ok;
     }
     int applied() const override
@@ -301,11 +301,11 @@ public:
         StockAdjustmentFormState draft(m_adjustments, m_stock.locations, m_stock.products, std::nullopt);
         co_await draft.open();
         draft.chooseLocation(defaultLocation(m_shop));
-        const StockAdjustmentFormState::Outcome added = co_await draft.addProduct(1);
+        const ClosingOutcome added = co_await draft.addProduct(1);
         if (!added.ok && !added.message.isEmpty() && !draft.adjustment())
             co_return false;
         draft.saveCount(0, u"7"_s);
-        const StockAdjustmentFormState::Outcome saved = co_await draft.save();
+        const ClosingOutcome saved = co_await draft.save();
         m_id = count(u"SELECT MAX(id) FROM stock_adjustments"_s);
         if (!saved.ok || m_id <= 0)
             co_return false;
@@ -323,7 +323,7 @@ public:
             if (m_form->isConfirmed())
                 co_return true;
         }
-        const StockAdjustmentFormState::Outcome outcome = co_await m_form->confirm();
+        const ClosingOutcome outcome = co_await m_form->confirm();
         co_return outcome.ok && m_form->isConfirmed();
     }
     int applied() const override
@@ -367,7 +367,7 @@ public:
     {
         StockTransferFormState form(m_transfers, m_stock.locations, m_stock.products, m_transfer);
         co_await form.open();
-        const StockTransferFormState::Outcome outcome = co_await form.confirm();
+        const ClosingOutcome outcome = co_await form.confirm();
         co_return outcome.ok;
     }
     int applied() const override { return int(stockAt(m_shop, m_destination, 1) / 2); }
@@ -398,8 +398,8 @@ public:
     QByteArray path() const override { return "/api/purchase-orders/" + QByteArray::number(kOrder) + "/confirm"; }
     QCoro::Task<bool> act() override
     {
-        const PurchaseOrderDetailState::Outcome outcome = co_await m_detail.state->confirm();
-        co_return outcome.success;
+        const ThrownOutcome outcome = co_await m_detail.state->confirm();
+        co_return outcome.ok;
     }
     int applied() const override
     {

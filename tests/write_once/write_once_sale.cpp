@@ -351,7 +351,7 @@ bool WriteOnceSale::act(Kind kind)
         DebtDetailState detail(m_debts.first(), *m_sales, *m_settings);
         authtest::runVoid(detail.load());
         const auto paid = run(detail.pay(1, 40));
-        return paid.value && paid.value->success;
+        return paid.value && paid.value->ok;
     }
     if (kind == Kind::BulkDebtPayment) {
         // The list keeps its selection after a failure, so the retry pays the same debts; a list
@@ -365,7 +365,7 @@ bool WriteOnceSale::act(Kind kind)
             m_debtTab->toggleAll();
         }
         const auto paid = run(m_debtTab->payBulk(1));
-        return paid.value && paid.value->success;
+        return paid.value && paid.value->ok;
     }
     ShiftProvider shifts;
     const QString operation = kind == Kind::DrawerIn ? u"in"_s : u"out"_s;

@@ -116,8 +116,7 @@ QString BookingFormState::dateText(QDate date)
     return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
 }
 
-QCoro::Task<BookingFormState::Outcome> BookingFormState::save(
-    QString customerName, QString customerPhone, QString notes)
+QCoro::Task<Outcome> BookingFormState::save(QString customerName, QString customerPhone, QString notes)
 {
     if (m_saving)
         co_return Outcome {};

@@ -11,6 +11,7 @@
 #include "providers/bookings/resource_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/shared/action_key.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -24,11 +25,6 @@ class BookingFormState final : public core::ChangeNotifier
     Q_DISABLE_COPY_MOVE(BookingFormState)
 
 public:
-    struct Outcome
-    {
-        bool ok = false;
-        QString message;
-    };
     // What a time wheel offers: the allowed times, the one it opens at, and its bounds.
     struct Wheel
     {

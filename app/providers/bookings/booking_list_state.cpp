@@ -43,7 +43,7 @@ QCoro::Task<void> BookingListState::setDate(std::optional<QDate> date)
     return load();
 }
 
-QCoro::Task<BookingListState::Outcome> BookingListState::cancel(qint64 id)
+QCoro::Task<Outcome> BookingListState::cancel(qint64 id)
 {
     try {
         co_await m_bookings.deleteBooking(id);

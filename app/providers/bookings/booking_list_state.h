@@ -4,6 +4,7 @@
 // times, status words) and the cancellation with its message. Owned by its screen.
 #include "core/change_notifier.h"
 #include "providers/bookings/booking_provider.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -17,11 +18,6 @@ class BookingListState final : public core::ChangeNotifier
 
 public:
     enum class Face { loading, failed, empty, rows };
-    struct Outcome
-    {
-        bool ok = false;
-        QString message;
-    };
 
     explicit BookingListState(QObject *parent = nullptr);
 

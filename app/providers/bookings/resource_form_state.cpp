@@ -65,7 +65,7 @@ qint64 ResourceFormState::displayOrderOf(const QString &text)
     return ok ? value : 0;
 }
 
-QCoro::Task<ResourceFormState::Outcome> ResourceFormState::save(Values values)
+QCoro::Task<Outcome> ResourceFormState::save(Values values)
 {
     if (m_saving)
         co_return Outcome {};

@@ -7,6 +7,7 @@
 #include "core/change_notifier.h"
 #include "models/products/product.h"
 #include "providers/bookings/resource_provider.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -30,11 +31,6 @@ public:
         QString color;
         bool isActive = true;
         QString displayOrder;
-    };
-    struct Outcome
-    {
-        bool ok = false;
-        QString message;
     };
     struct Choice
     {

@@ -47,7 +47,7 @@ QString ResourceListState::deleteQuestion(const Resource &resource)
     return QStringLiteral("คุณแน่ใจหรือไม่ที่จะลบ \"") + resource.name + QStringLiteral("\"?");
 }
 
-QCoro::Task<ResourceListState::Outcome> ResourceListState::toggleActive(Resource resource)
+QCoro::Task<Outcome> ResourceListState::toggleActive(Resource resource)
 {
     ResourceUpdate update;
     update.isActive = !resource.isActive;
@@ -60,7 +60,7 @@ QCoro::Task<ResourceListState::Outcome> ResourceListState::toggleActive(Resource
     co_return Outcome { true, verb + u'"' + resource.name + QStringLiteral("\" สำเร็จ") };
 }
 
-QCoro::Task<ResourceListState::Outcome> ResourceListState::deleteResource(Resource resource)
+QCoro::Task<Outcome> ResourceListState::deleteResource(Resource resource)
 {
     try {
         co_await m_resources.deleteResource(resource.id);

@@ -4,6 +4,7 @@
 // list's own ResourceProvider (not shared with the form it opens). Owned by its screen.
 #include "core/change_notifier.h"
 #include "providers/bookings/resource_provider.h"
+#include "providers/shared/outcome.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -17,11 +18,6 @@ class ResourceListState final : public core::ChangeNotifier
 
 public:
     enum class Face { loading, failed, empty, rows };
-    struct Outcome
-    {
-        bool ok = false;
-        QString message;
-    };
 
     explicit ResourceListState(QObject *parent = nullptr);
 

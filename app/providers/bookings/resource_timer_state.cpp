@@ -150,34 +150,34 @@ QCoro::Task<std::optional<QString>> ResourceTimerState::tellServer(Resource reso
     co_return std::nullopt;
 }
 
-QCoro::Task<ResourceTimerState::Outcome> ResourceTimerState::start(Resource resource)
+QCoro::Task<ResourceTimerState::TimerOutcome> ResourceTimerState::start(Resource resource)
 {
     return runAlone(std::move(resource), false);
 }
 
-QCoro::Task<ResourceTimerState::Outcome> ResourceTimerState::stop(Resource resource)
+QCoro::Task<ResourceTimerState::TimerOutcome> ResourceTimerState::stop(Resource resource)
 {
     return runAlone(std::move(resource), true);
 }
 
-QCoro::Task<ResourceTimerState::Outcome> ResourceTimerState::runAlone(Resource resource, bool stopping)
+QCoro::Task<ResourceTimerState::TimerOutcome> ResourceTimerState::runAlone(Resource resource, bool stopping)
 {
     const QPointer<ResourceTimerState> alive(this);
     if (m_busy.contains(resource.id))
-        co_return Outcome {};
+        co_return TimerOutcome {};
     const qint64 id = resource.id;
     m_busy.insert(id);
     notifyListeners();
-    QCoro::Task<Outcome> work = stopping ? stopNow(std::move(resource)) : startNow(std::move(resource));
-    const Outcome outcome = co_await std::move(work);
+    QCoro::Task<TimerOutcome> work = stopping ? stopNow(std::move(resource)) : startNow(std::move(resource));
+    const TimerOutcome outcome = co_await std::move(work);
     if (!alive)
-        co_return Outcome {};
+        co_return TimerOutcome {};
     m_busy.remove(id);
     notifyListeners();
     co_return outcome;
 }
 
-QCoro::Task<ResourceTimerState::Outcome> ResourceTimerState::startNow(Resource resource)
+QCoro::Task<ResourceTimerState::TimerOutcome> ResourceTimerState::startNow(Resource resource)
 {
     const QPointer<ResourceTimerState> alive(this);
     const QDateTime started = core::Clock::now();
@@ -192,13 +192,12 @@ QCoro::Task<ResourceTimerState::Outcome> ResourceTimerState::startNow(Resource r
     if (!failure)
         failure = co_await tellServer(resource, true, started);
     if (!alive)
-        co_return Outcome {};
+        co_return TimerOutcome {};
     if (failure) {
         kLog.given(core::mark::cross, QStringLiteral("Error starting resource: ") + *failure);
-        co_return Outcome { QStringLiteral("เกิดข้อผิดพลาด: ") + *failure, Outcome::Kind::error };
+        co_return TimerOutcome { { false, QStringLiteral("เกิดข้อผิดพลาด: ") + *failure } };
     }
-    co_return Outcome { QStringLiteral("เริ่มการทำงานของ ") + resource.name + QStringLiteral(" แล้ว"),
-        Outcome::Kind::success };
+    co_return TimerOutcome { { true, QStringLiteral("เริ่มการทำงานของ ") + resource.name + QStringLiteral(" แล้ว") } };
 }
 
 QCoro::Task<ResourceTimerState::Bill> ResourceTimerState::bill(qint64 productId, double hours)
@@ -225,11 +224,11 @@ QCoro::Task<ResourceTimerState::Bill> ResourceTimerState::bill(qint64 productId,
             + QStringLiteral(") ลงในบิลแล้ว") };
 }
 
-QCoro::Task<ResourceTimerState::Outcome> ResourceTimerState::stopNow(Resource resource)
+QCoro::Task<ResourceTimerState::TimerOutcome> ResourceTimerState::stopNow(Resource resource)
 {
     const QPointer<ResourceTimerState> alive(this);
     if (!m_running.contains(resource.id))
-        co_return Outcome {};
+        co_return TimerOutcome {};
     const std::chrono::seconds ran(m_running.value(resource.id).secsTo(core::Clock::now()));
     const double hours = billedHoursFor(ran);
 
@@ -238,21 +237,21 @@ QCoro::Task<ResourceTimerState::Outcome> ResourceTimerState::stopNow(Resource re
     if (resource.serviceProductId && hours > 0) {
         made = co_await bill(*resource.serviceProductId, hours);
         if (!alive)
-            co_return Outcome {};
+            co_return TimerOutcome {};
         if (!made->added) {
             kLog.given(core::mark::cross, QStringLiteral("Error adding product to cart: ") + made->message);
-            co_return Outcome { made->message, Outcome::Kind::error };
+            co_return TimerOutcome { { false, made->message } };
         }
     }
 
     std::optional<QString> failure = co_await tellServer(resource, false, QDateTime());
     if (!alive)
-        co_return Outcome {};
+        co_return TimerOutcome {};
     // Unbilled, a stop the server did not take leaves the timer running; billed, it stops anyway,
     // so that the same time is never billed twice.
     if (failure && !made) {
         kLog.given(core::mark::cross, QStringLiteral("Error stopping resource: ") + *failure);
-        co_return Outcome { QStringLiteral("เกิดข้อผิดพลาด: ") + *failure, Outcome::Kind::error };
+        co_return TimerOutcome { { false, QStringLiteral("เกิดข้อผิดพลาด: ") + *failure } };
     }
     m_running.remove(resource.id);
     m_elapsed.remove(resource.id);
@@ -265,18 +264,19 @@ QCoro::Task<ResourceTimerState::Outcome> ResourceTimerState::stopNow(Resource re
     if (failure)
         kLog.given(core::mark::cross, QStringLiteral("Error stopping resource: ") + *failure);
     if (made) {
-        Outcome outcome { made->message, Outcome::Kind::success, true, 3000 };
+        TimerOutcome outcome { { true, made->message }, false, true, 3000 };
         if (failure) {
             outcome.message += QStringLiteral("\nเกิดข้อผิดพลาด: ") + *failure;
-            outcome.kind = Outcome::Kind::error;
+            outcome.ok = false;
         }
         co_return outcome;
     }
     if (failure)
-        co_return Outcome { QStringLiteral("เกิดข้อผิดพลาด: ") + *failure, Outcome::Kind::error };
-    co_return Outcome { QStringLiteral("หยุดการทำงานของ ") + resource.name + QStringLiteral(" แล้ว (") + hoursText(hours)
-            + QStringLiteral(" ชม.)"),
-        Outcome::Kind::info };
+        co_return TimerOutcome { { false, QStringLiteral("เกิดข้อผิดพลาด: ") + *failure } };
+    co_return TimerOutcome { { true,
+                                 QStringLiteral("หยุดการทำงานของ ") + resource.name + QStringLiteral(" แล้ว (")
+                                     + hoursText(hours) + QStringLiteral(" ชม.)") },
+        true };
 }
 
 QString ResourceTimerState::elapsedText(std::chrono::seconds elapsed)

@@ -8,6 +8,7 @@
 // on and the reason is shown. Owned by the timer screen.
 #include "core/change_notifier.h"
 #include "models/bookings/resource.h"
+#include "providers/shared/outcome.h"
 #include "services/bookings/booking_service.h"
 
 #include <QColor>
@@ -34,13 +35,12 @@ class ResourceTimerState final : public core::ChangeNotifier
 public:
     static inline const QString kStoreKey = QStringLiteral("resource_timers");
 
-    // How a start or a stop ended: the snack bar's text and kind, and whether the screen goes to
-    // the selling screen (a bill made).
-    struct Outcome
+    // How a start or a stop ended: the snack bar's text (red when not ok; a plain stop is told as
+    // news, not as a success) and how long it shows, and whether the screen goes to the selling
+    // screen (a bill made).
+    struct TimerOutcome : Outcome
     {
-        enum class Kind { success, error, info };
-        QString message;
-        Kind kind = Kind::info;
+        bool news = false;
         bool toSale = false;
         int durationMs = 4000;
     };
@@ -69,8 +69,8 @@ public:
     static QString startQuestion(const Resource &resource);
     static QString stopQuestion(const Resource &resource);
     // Each refuses (an empty outcome) while the resource's start or stop is under way.
-    QCoro::Task<Outcome> start(Resource resource);
-    QCoro::Task<Outcome> stop(Resource resource);
+    QCoro::Task<TimerOutcome> start(Resource resource);
+    QCoro::Task<TimerOutcome> stop(Resource resource);
 
     // The shop's hours for an elapsed time (its time steps and rounding).
     double billedHoursFor(std::chrono::seconds elapsed) const;
@@ -92,9 +92,9 @@ private:
     };
     QCoro::Task<Bill> bill(qint64 productId, double hours);
     // One start or stop of a resource at a time.
-    QCoro::Task<Outcome> runAlone(Resource resource, bool stopping);
-    QCoro::Task<Outcome> startNow(Resource resource);
-    QCoro::Task<Outcome> stopNow(Resource resource);
+    QCoro::Task<TimerOutcome> runAlone(Resource resource, bool stopping);
+    QCoro::Task<TimerOutcome> startNow(Resource resource);
+    QCoro::Task<TimerOutcome> stopNow(Resource resource);
 
     ShiftProvider &m_shifts;
     SettingsProvider &m_settings;

@@ -23,7 +23,7 @@ QCoro::Task<void> DubiousLogProvider::loadLogs(std::optional<QString> startDate,
     std::optional<QString> operationType, std::optional<qint64> userId)
 {
     const QPointer<DubiousLogProvider> alive(this); // the service is the holder's own (see the catch)
-    const quint64 ticket = ++m_latestLoad;
+    const quint64 ticket = m_latestLoad.begin();
     m_isLoading = true;
     notifyListeners();
     try {
@@ -38,7 +38,7 @@ QCoro::Task<void> DubiousLogProvider::loadLogs(std::optional<QString> startDate,
                 break;
             logs.append(next.logs);
         }
-        if (!alive || ticket != m_latestLoad)
+        if (!alive || !m_latestLoad.isLatest(ticket))
             co_return; // a later load holds the say
         m_logs = std::move(logs);
         m_summary = std::move(first.summary);
@@ -47,7 +47,7 @@ QCoro::Task<void> DubiousLogProvider::loadLogs(std::optional<QString> startDate,
     } catch (...) {
         if (!alive)
             throw;
-        if (ticket != m_latestLoad)
+        if (!m_latestLoad.isLatest(ticket))
             co_return;
         m_isLoading = false;
         notifyListeners();

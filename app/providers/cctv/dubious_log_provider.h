@@ -4,6 +4,7 @@
 // the application; logout leaves it as it is.
 #include "core/change_notifier.h"
 #include "models/cctv/dubious_log.h"
+#include "providers/shared/latest_request.h"
 #include "services/cctv/dubious_log_service.h"
 
 #include <QCoroTask>
@@ -51,5 +52,5 @@ private:
     QList<DubiousLog> m_logs;
     QList<DubiousLogSummary> m_summary;
     bool m_isLoading = false;
-    quint64 m_latestLoad = 0;
+    LatestRequest m_latestLoad;
 };

@@ -151,30 +151,21 @@ void CountingFormState::setName(const QString &name)
 
 QCoro::Task<CountingFormState::SaveResult> CountingFormState::save(QString name)
 {
-    SaveResult result;
-    if (m_busy) {
-        result.outcome = SaveOutcome::failed;
-        result.failure = QStringLiteral("กำลังทำงาน กรุณารอสักครู่");
-        co_return result;
-    }
+    if (m_busy)
+        co_return SaveResult { SaveEnding::failed, QStringLiteral("กำลังทำงาน กรุณารอสักครู่") };
     setName(name);
-    if (name.trimmed().isEmpty()) {
-        result.outcome = SaveOutcome::nameMissing;
-        co_return result;
-    }
-    if (!m_holder.cache() || m_holder.cache()->items.isEmpty()) {
-        result.outcome = SaveOutcome::noLines;
-        co_return result;
-    }
+    if (name.trimmed().isEmpty())
+        co_return SaveResult { SaveEnding::nameMissing };
+    if (!m_holder.cache() || m_holder.cache()->items.isEmpty())
+        co_return SaveResult { SaveEnding::noLines };
     const QPointer<CountingFormState> alive(this);
     _setBusy(true);
+    SaveResult result;
     try {
         const CountingProvider::SyncResult synced = co_await m_holder.syncCacheToApi();
-        result.outcome = SaveOutcome::saved;
-        result.undeletedLines = synced.undeletedLines;
+        result = SaveResult { SaveEnding::saved, {}, synced.undeletedLines };
     } catch (...) {
-        result.outcome = SaveOutcome::failed;
-        result.failure = describeCurrentFailure();
+        result = SaveResult { SaveEnding::failed, describeCurrentFailure() };
     }
     if (alive)
         _setBusy(false);

@@ -7,6 +7,7 @@
 #include "models/products/product.h"
 #include "providers/counting/counting_cache.h"
 #include "providers/counting/counting_provider.h"
+#include "providers/shared/outcome.h"
 
 class ProductProvider;
 
@@ -21,12 +22,16 @@ class CountingFormState final : public QObject
     Q_DISABLE_COPY_MOVE(CountingFormState)
 
 public:
-    // What a save came to.
-    enum class SaveOutcome { nameMissing, noLines, saved, failed };
-    struct SaveResult
+    // What a save came to; a failure's message is its text.
+    enum class SaveEnding { nameMissing, noLines, saved, failed };
+    struct SaveResult : EndedOutcome<SaveEnding, SaveEnding::saved, SaveEnding::failed>
     {
-        SaveOutcome outcome = SaveOutcome::failed;
-        QString failure; // failed: the failure's text
+        SaveResult(SaveEnding ending = SaveEnding::failed, QString message = {}, QStringList undeletedLines = {})
+            : EndedOutcome(ending, std::move(message))
+            , undeletedLines(std::move(undeletedLines))
+        {
+        }
+
         QStringList undeletedLines; // saved: removed lines the server still holds
     };
     // What the quantity dialog is opened with.

@@ -107,7 +107,7 @@ void DebtDetailState::loadProductsCache()
 QCoro::Task<void> DebtDetailState::load()
 {
     const QPointer<DebtDetailState> alive(this);
-    const quint64 ticket = ++m_latest;
+    const quint64 ticket = m_latest.begin();
     m_loading = true;
     m_error.reset();
     notifyListeners();
@@ -120,7 +120,7 @@ QCoro::Task<void> DebtDetailState::load()
     } catch (...) {
         failure = describeCurrentFailure();
     }
-    if (!alive || ticket != m_latest)
+    if (!alive || !m_latest.isLatest(ticket))
         co_return;
     m_loading = false;
     if (failure) {
@@ -135,14 +135,12 @@ QCoro::Task<void> DebtDetailState::load()
     notifyListeners();
 }
 
-QCoro::Task<DebtDetailState::Outcome> DebtDetailState::pay(int paymentType, double amount)
+QCoro::Task<Outcome> DebtDetailState::pay(int paymentType, double amount)
 {
     const QPointer<DebtDetailState> alive(this);
     Outcome outcome;
-    if (m_paying) {
-        outcome.started = false;
-        co_return outcome;
-    }
+    if (m_paying)
+        co_return outcome; // a second start while the payment runs: nothing to tell
     m_paying = true;
     notifyListeners();
     const double total = m_record ? debts::toDouble(m_record->value(u"total")) : 0;
@@ -160,7 +158,7 @@ QCoro::Task<DebtDetailState::Outcome> DebtDetailState::pay(int paymentType, doub
     }
     if (alive)
         m_paying = false;
-    outcome.success = true;
+    outcome.ok = true;
     outcome.message = QStringLiteral("บันทึกการชำระเงินสำเร็จ");
     if (alive)
         co_await load();

@@ -5,6 +5,8 @@
 // product cache only tells which lines are weighed goods. Owned by the screen.
 #include "core/change_notifier.h"
 #include "providers/debts/debt_records.h"
+#include "providers/shared/latest_request.h"
+#include "providers/shared/outcome.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -25,7 +27,6 @@ class DebtDetailState final : public core::ChangeNotifier
 public:
     enum class Face { loading, failed, missing, shown };
 
-    using Outcome = debts::PaymentOutcome;
     // What the goods-document lookup found: a document's id, none (an orange notice) or a failure.
     struct DocumentLookup
     {
@@ -58,7 +59,7 @@ public:
     void loadProductsCache();
     QCoro::Task<void> load();
     // Records a payment of the amount with the type; a success reloads the debt. A second start
-    // while one runs is refused (an outcome not started).
+    // while one runs is refused (an outcome without a message).
     QCoro::Task<Outcome> pay(int paymentType, double amount);
     bool isPaying() const { return m_paying; }
 
@@ -79,5 +80,5 @@ private:
     bool m_printing = false;
     bool m_paying = false;
     QHash<qint64, bool> m_weighed;
-    quint64 m_latest = 0;
+    LatestRequest m_latest;
 };

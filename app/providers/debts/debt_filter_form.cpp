@@ -31,7 +31,7 @@ void DebtFilterForm::setEndDate(std::optional<QDate> date)
 QCoro::Task<void> DebtFilterForm::search(QString text)
 {
     const QPointer<DebtFilterForm> alive(this);
-    const quint64 ticket = ++m_latest;
+    const quint64 ticket = m_latest.begin();
     if (text.size() < 3) {
         m_results.clear();
         m_showResults = false;
@@ -51,7 +51,7 @@ QCoro::Task<void> DebtFilterForm::search(QString text)
     } catch (...) {
         found.clear(); // a failed search shows as no results
     }
-    if (!alive || ticket != m_latest)
+    if (!alive || !m_latest.isLatest(ticket))
         co_return;
     m_results = found;
     m_searching = false;
@@ -60,7 +60,7 @@ QCoro::Task<void> DebtFilterForm::search(QString text)
 
 void DebtFilterForm::selectCustomer(const Customer &customer)
 {
-    ++m_latest; // a search still under way no longer shows
+    m_latest.drop(); // a search still under way no longer shows
     m_filters.customerId = customer.id;
     m_filters.customerName = customer.name;
     m_results.clear();
@@ -71,7 +71,7 @@ void DebtFilterForm::selectCustomer(const Customer &customer)
 
 void DebtFilterForm::clearCustomer()
 {
-    ++m_latest;
+    m_latest.drop();
     m_filters.customerId.reset();
     m_filters.customerName.reset();
     m_results.clear();

@@ -6,6 +6,7 @@
 #include "core/change_notifier.h"
 #include "models/customers/customer.h"
 #include "providers/debts/debt_list_state.h"
+#include "providers/shared/latest_request.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -39,5 +40,5 @@ private:
     bool m_searching = false;
     bool m_showResults = false;
     int m_searchCount = 0;
-    quint64 m_latest = 0;
+    LatestRequest m_latest;
 };

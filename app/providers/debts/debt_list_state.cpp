@@ -76,7 +76,7 @@ QString DebtTabState::emptyText() const
 QCoro::Task<bool> DebtTabState::load()
 {
     const QPointer<DebtTabState> alive(this);
-    const quint64 ticket = ++m_latest;
+    const quint64 ticket = m_latest.begin();
     m_loading = true;
     m_error.reset();
     notifyListeners();
@@ -104,7 +104,7 @@ QCoro::Task<bool> DebtTabState::load()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive || ticket != m_latest)
+    if (!alive || !m_latest.isLatest(ticket))
         co_return false;
     m_loading = false;
     if (failure) {
@@ -321,14 +321,12 @@ double DebtTabState::bulkAmount() const
     return numfmt::roundTo(sum, 2);
 }
 
-QCoro::Task<DebtTabState::Outcome> DebtTabState::payBulk(int paymentType)
+QCoro::Task<Outcome> DebtTabState::payBulk(int paymentType)
 {
     const QPointer<DebtTabState> alive(this);
     Outcome outcome;
-    if (m_paying) {
-        outcome.started = false;
-        co_return outcome;
-    }
+    if (m_paying)
+        co_return outcome; // a second start while the payment runs: nothing to tell
     QList<qint64> ids;
     for (const Sale &sale : selectedDebts())
         ids.append(*sale.id);
@@ -349,7 +347,7 @@ QCoro::Task<DebtTabState::Outcome> DebtTabState::payBulk(int paymentType)
     }
     if (alive)
         m_paying = false;
-    outcome.success = true;
+    outcome.ok = true;
     outcome.message = QStringLiteral("บันทึกการชำระเงิน ") + QString::number(ids.size()) + QStringLiteral(" รายการสำเร็จ");
     if (!alive)
         co_return outcome;

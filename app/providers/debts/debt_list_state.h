@@ -7,6 +7,8 @@
 #include "core/change_notifier.h"
 #include "models/sales/sale.h"
 #include "providers/debts/debt_records.h"
+#include "providers/shared/latest_request.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -37,8 +39,6 @@ public:
         std::optional<QString> customerName; // shown only
         bool isEmpty() const { return !status && !startDate && !endDate && !customerId; }
     };
-
-    using Outcome = debts::PaymentOutcome;
 
     DebtTabState(Kind kind, SalesProvider &sales, QObject *parent = nullptr);
 
@@ -90,7 +90,7 @@ public:
     double bulkAmount() const;
     // Pays the selected debts with the payment type, then empties the selection and reloads. A
     // failure keeps the selection and the list.
-    // A second start while one runs is refused (an outcome not started).
+    // A second start while one runs is refused (an outcome without a message).
     QCoro::Task<Outcome> payBulk(int paymentType);
     bool isPaying() const { return m_paying; }
 
@@ -111,5 +111,5 @@ private:
     Filters m_filters;
     QSet<qint64> m_selection;
     bool m_paying = false;
-    quint64 m_latest = 0;
+    LatestRequest m_latest;
 };

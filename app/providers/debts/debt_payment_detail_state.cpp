@@ -46,7 +46,7 @@ QString DebtPaymentDetailState::receiptFileName() const
 QCoro::Task<void> DebtPaymentDetailState::load()
 {
     const QPointer<DebtPaymentDetailState> alive(this);
-    const quint64 ticket = ++m_latest;
+    const quint64 ticket = m_latest.begin();
     m_loading = true;
     m_error.reset();
     notifyListeners();
@@ -55,7 +55,7 @@ QCoro::Task<void> DebtPaymentDetailState::load()
         if (!m_sales)
             throw AppError(QStringLiteral("the sales service is gone"));
         const QJsonObject record = co_await m_sales->getDebtPaymentById(m_id);
-        if (!alive || ticket != m_latest)
+        if (!alive || !m_latest.isLatest(ticket))
             co_return;
         kLog.info(
             QStringLiteral("Payment data: ") + QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
@@ -70,7 +70,7 @@ QCoro::Task<void> DebtPaymentDetailState::load()
     } catch (...) {
         failure = describeCurrentFailure();
     }
-    if (!alive || ticket != m_latest)
+    if (!alive || !m_latest.isLatest(ticket))
         co_return;
     m_error = QStringLiteral("ไม่สามารถโหลดข้อมูลได้: ") + *failure;
     m_loading = false;
@@ -101,7 +101,7 @@ QCoro::Task<void> DebtPaymentDetailState::loadCustomer(quint64 ticket)
     } catch (...) {
         kLog.warning(QStringLiteral("Failed to load customer: ") + describeCurrentFailure());
     }
-    if (!alive || ticket != m_latest)
+    if (!alive || !m_latest.isLatest(ticket))
         co_return;
     if (customer) {
         m_customer = customer;

@@ -4,6 +4,7 @@
 // Owned by the screen.
 #include "core/change_notifier.h"
 #include "models/customers/customer.h"
+#include "providers/shared/latest_request.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -56,5 +57,5 @@ private:
     bool m_loadingCustomer = false;
     bool m_printing = false;
     std::optional<QString> m_error;
-    quint64 m_latest = 0;
+    LatestRequest m_latest;
 };

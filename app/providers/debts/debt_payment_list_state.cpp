@@ -62,7 +62,7 @@ QString DebtPaymentListState::barPageText() const
 QCoro::Task<void> DebtPaymentListState::load()
 {
     const QPointer<DebtPaymentListState> alive(this);
-    const quint64 ticket = ++m_latest;
+    const quint64 ticket = m_latest.begin();
     m_loading = true;
     m_error.reset();
     notifyListeners();
@@ -78,7 +78,7 @@ QCoro::Task<void> DebtPaymentListState::load()
     } catch (...) {
         failure = describeCurrentFailure();
     }
-    if (!alive || ticket != m_latest)
+    if (!alive || !m_latest.isLatest(ticket))
         co_return;
     m_loading = false;
     if (failure) {

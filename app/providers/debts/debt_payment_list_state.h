@@ -3,6 +3,7 @@
 // filters, the chips of the filters that are set, and the faces that follow. Only the latest
 // load's answer is taken. Owned by the screen.
 #include "core/change_notifier.h"
+#include "providers/shared/latest_request.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -63,5 +64,5 @@ private:
     std::optional<int> m_type;
     std::optional<QDate> m_start;
     std::optional<QDate> m_end;
-    quint64 m_latest = 0;
+    LatestRequest m_latest;
 };

@@ -85,13 +85,4 @@ QString paymentReceiptFileName(const QJsonObject &payment, qint64 id);
 // when an id of the record is not an integer.
 Sale convertToSale(const QJsonObject &debt, const QDateTime &now);
 
-// What a debt payment (one debt's or a bulk one) ended with: the snack bar's text and whether it
-// was a success.
-struct PaymentOutcome
-{
-    bool success = false;
-    QString message;
-    bool started = true; // false: refused as a second start while the payment runs (nothing to show)
-};
-
 } // namespace debts

@@ -402,25 +402,26 @@ QCoro::Task<void> DotMatrixSettingsState::loadConfig()
     notifyListeners();
 }
 
-QCoro::Task<DotMatrixSettingsState::SaveOutcome> DotMatrixSettingsState::saveConfig()
+QCoro::Task<Outcome> DotMatrixSettingsState::saveConfig()
 {
     if (!canSave())
-        co_return SaveOutcome {};
+        co_return Outcome {};
     auto alive = core::aliveGuard(this);
     m_saving = true;
     notifyListeners();
     const QString text = m_config.toJson();
     const ShopSettingService service = m_service;
     const QPointer<SettingsProvider> shop = m_shop;
-    SaveOutcome outcome { true, QString() };
+    Outcome outcome;
     try {
         co_await service.updateShopSettingByName(DotMatrixConfig::kSettingName, text);
     } catch (const std::exception &error) {
-        outcome.error = describeFailure(error);
-        kLog.given(QStringLiteral("Error saving Dot Matrix config: ") + outcome.error);
+        outcome.message = describeFailure(error);
+        kLog.given(QStringLiteral("Error saving Dot Matrix config: ") + outcome.message);
     }
+    outcome.ok = outcome.message.isEmpty();
     // The documents read the layout from the application's settings list: fetch it again.
-    if (outcome.error.isEmpty() && shop)
+    if (outcome.ok && shop)
         core::runDetached(shop->loadSettings(true), QStringLiteral("SettingsProvider"));
     if (alive) {
         m_saving = false;

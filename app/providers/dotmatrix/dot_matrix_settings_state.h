@@ -7,6 +7,7 @@
 // lives as long as it.
 #include "core/change_notifier.h"
 #include "models/dotmatrix/dot_matrix_config.h"
+#include "providers/shared/outcome.h"
 #include "services/settings/shop_setting_service.h"
 
 #include <QColor>
@@ -61,13 +62,6 @@ public:
         QString flag;
         QString title;
         QString subtitle;
-    };
-
-    // How a save ended: whether it ran at all, and the failure's text (empty once stored).
-    struct SaveOutcome
-    {
-        bool started = false;
-        QString error;
     };
 
     // `shop`: the application's settings holder, reloaded after a save so that the documents
@@ -131,9 +125,9 @@ public:
     // layout, unreadable text the default layout and a console line; a failed request sets
     // loadError().
     QCoro::Task<void> loadConfig();
-    // Writes the working layout as it is when the save starts; refused (not started) while
-    // loading, saving or after a failed load.
-    QCoro::Task<SaveOutcome> saveConfig();
+    // Writes the working layout as it is when the save starts; refused (neither ok nor a message)
+    // while loading, saving or after a failed load. A failure's message is its text.
+    QCoro::Task<Outcome> saveConfig();
 
 private:
     void replace(DotMatrixConfig config);

@@ -60,7 +60,7 @@ QCoro::Task<void> ExpenseDetailState::load()
         co_await expenses->fetchExpenseById(m_id);
 }
 
-QCoro::Task<ExpenseDetailState::Outcome> ExpenseDetailState::deleteExpense()
+QCoro::Task<Outcome> ExpenseDetailState::deleteExpense()
 {
     return ExpenseListState::deleteThrough(m_expenses, m_id);
 }

@@ -19,7 +19,6 @@ class ExpenseDetailState final : public core::ChangeNotifier
 
 public:
     enum class Face { loading, failed, missing, shown };
-    using Outcome = ExpenseListState::Outcome;
 
     ExpenseDetailState(ExpenseProvider &expenses, qint64 expenseId, QObject *parent = nullptr);
 

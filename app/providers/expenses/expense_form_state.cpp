@@ -183,20 +183,20 @@ QCoro::Task<void> ExpenseFormState::loadPaymentMethods()
     notifyListeners();
 }
 
-QCoro::Task<ExpenseFormState::Outcome> ExpenseFormState::save()
+QCoro::Task<ExpenseFormState::SaveOutcome> ExpenseFormState::save()
 {
-    using Kind = Outcome::Kind;
+    using Kind = SaveEnding;
     if (m_saving)
-        co_return Outcome { Kind::invalid, {} };
+        co_return SaveOutcome { Kind::invalid, {} };
     const QList<Check> failing = checks();
     if (!isLocked() && !failing.isEmpty())
-        co_return Outcome { Kind::invalid, failing.first().message };
+        co_return SaveOutcome { Kind::invalid, failing.first().message };
     if (!isLocked() && !m_methodId)
-        co_return Outcome { Kind::noPaymentMethod, QStringLiteral("กรุณาเลือกวิธีการชำระเงิน") };
+        co_return SaveOutcome { Kind::noPaymentMethod, QStringLiteral("กรุณาเลือกวิธีการชำระเงิน") };
     QPointer<ExpenseFormState> alive(this);
     QPointer<ExpenseProvider> expenses = m_expenses;
     if (!expenses)
-        co_return Outcome { Kind::failed, {} };
+        co_return SaveOutcome { Kind::failed, {} };
     const QString notes = m_notes.trimmed();
     if (!isLocked()) {
         m_sentInput = ExpenseInput { m_category, m_description.trimmed(), m_date,
@@ -207,7 +207,7 @@ QCoro::Task<ExpenseFormState::Outcome> ExpenseFormState::save()
             try {
                 m_sentBody = ExpenseService::receiptBody(*m_sentInput, *m_receipt);
             } catch (const AppError &unreadable) {
-                co_return Outcome { Kind::failed, QStringLiteral("เกิดข้อผิดพลาด: ") + unreadable.message() };
+                co_return SaveOutcome { Kind::failed, QStringLiteral("เกิดข้อผิดพลาด: ") + unreadable.message() };
             }
         }
     }
@@ -232,10 +232,10 @@ QCoro::Task<ExpenseFormState::Outcome> ExpenseFormState::save()
     }
     const QString error = expenses ? expenses->error().value_or(QString()) : QString();
     if (!alive)
-        co_return Outcome { saved ? Kind::saved : Kind::failed, {} };
+        co_return SaveOutcome { saved ? Kind::saved : Kind::failed, {} };
     m_saving = false;
     notifyListeners();
     if (saved)
-        co_return Outcome { Kind::saved, successText() };
-    co_return Outcome { Kind::failed, QStringLiteral("เกิดข้อผิดพลาด: ") + error };
+        co_return SaveOutcome { Kind::saved, successText() };
+    co_return SaveOutcome { Kind::failed, QStringLiteral("เกิดข้อผิดพลาด: ") + error };
 }

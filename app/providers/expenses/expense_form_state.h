@@ -8,6 +8,7 @@
 #include "models/shared/picked_file.h"
 #include "providers/expenses/expense_provider.h"
 #include "providers/shared/action_key.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -42,11 +43,8 @@ public:
     };
     // How a save ended: refused by a check (a field's message, or the orange one for no payment
     // method), saved (green) or failed (red).
-    struct Outcome
-    {
-        enum class Kind { invalid, noPaymentMethod, saved, failed } kind = Kind::invalid;
-        QString message;
-    };
+    enum class SaveEnding { invalid, noPaymentMethod, saved, failed };
+    using SaveOutcome = EndedOutcome<SaveEnding, SaveEnding::saved, SaveEnding::invalid>;
 
     ExpenseFormState(ExpenseProvider &expenses, PaymentMethodProvider &methods, std::optional<Expense> expense,
         QObject *parent = nullptr);
@@ -96,7 +94,7 @@ public:
 
     // Chooses the first active method when none is chosen yet, once the methods have loaded.
     QCoro::Task<void> loadPaymentMethods();
-    QCoro::Task<Outcome> save();
+    QCoro::Task<SaveOutcome> save();
 
 private:
     QPointer<ExpenseProvider> m_expenses;

@@ -90,12 +90,12 @@ QString ExpenseListState::deleteQuestion(const Expense &expense)
     return QStringLiteral("คุณต้องการลบรายจ่าย \"") + expense.description + QStringLiteral("\" หรือไม่?");
 }
 
-QCoro::Task<ExpenseListState::Outcome> ExpenseListState::deleteExpense(qint64 id)
+QCoro::Task<Outcome> ExpenseListState::deleteExpense(qint64 id)
 {
     return deleteThrough(m_expenses, id);
 }
 
-QCoro::Task<ExpenseListState::Outcome> ExpenseListState::deleteThrough(QPointer<ExpenseProvider> expenses, qint64 id)
+QCoro::Task<Outcome> ExpenseListState::deleteThrough(QPointer<ExpenseProvider> expenses, qint64 id)
 {
     if (!expenses)
         co_return Outcome {};

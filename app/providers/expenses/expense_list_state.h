@@ -5,6 +5,7 @@
 #include "core/change_notifier.h"
 #include "models/expenses/expense.h"
 #include "providers/expenses/expense_provider.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -25,12 +26,6 @@ public:
         bool operator==(const Range &) const = default;
     };
     enum class Face { loading, failed, empty, rows };
-    // How a delete ended: the snack bar's text and whether it is a success.
-    struct Outcome
-    {
-        bool ok = false;
-        QString message;
-    };
 
     explicit ExpenseListState(ExpenseProvider &expenses, QObject *parent = nullptr);
 

@@ -48,7 +48,7 @@ void ExpenseProvider::finish()
 QCoro::Task<void> ExpenseProvider::fetchExpenses()
 {
     const QPointer<ExpenseProvider> alive(this);
-    const quint64 ticket = ++m_listTicket;
+    const quint64 ticket = m_listTicket.begin();
     const std::optional<QString> category = m_category;
     const std::optional<QDate> start = m_start;
     const std::optional<QDate> end = m_end;
@@ -63,7 +63,7 @@ QCoro::Task<void> ExpenseProvider::fetchExpenses()
             ExpensePage answer = co_await m_service.getExpenses(category, start, end, asked);
             if (!alive)
                 co_return;
-            if (ticket != m_listTicket)
+            if (!m_listTicket.isLatest(ticket))
                 break;
             page = pageCounter(answer.pagination, QStringLiteral("page"));
             pages = pageCounter(answer.pagination, QStringLiteral("total_pages"));
@@ -79,7 +79,7 @@ QCoro::Task<void> ExpenseProvider::fetchExpenses()
         failure = describeCurrentFailure();
     }
     finish();
-    if (ticket == m_listTicket) {
+    if (m_listTicket.isLatest(ticket)) {
         if (failure) {
             m_error = failure;
             kLog.failure(QStringLiteral("โหลดรายจ่ายไม่สำเร็จ: ") + *failure);
@@ -94,8 +94,8 @@ QCoro::Task<void> ExpenseProvider::fetchExpenses()
 }
 
 template <typename T>
-QCoro::Task<void> ExpenseProvider::loadOne(
-    quint64 ticket, quint64 ExpenseProvider::*latest, std::optional<T> ExpenseProvider::*into, QCoro::Task<T> call)
+QCoro::Task<void> ExpenseProvider::loadOne(quint64 ticket, LatestRequest ExpenseProvider::*latest,
+    std::optional<T> ExpenseProvider::*into, QCoro::Task<T> call)
 {
     const QPointer<ExpenseProvider> alive(this);
     begin();
@@ -111,7 +111,7 @@ QCoro::Task<void> ExpenseProvider::loadOne(
     if (!alive)
         co_return;
     finish();
-    if (ticket == this->*latest) {
+    if ((this->*latest).isLatest(ticket)) {
         if (found)
             this->*into = std::move(found);
         else
@@ -122,14 +122,14 @@ QCoro::Task<void> ExpenseProvider::loadOne(
 
 QCoro::Task<void> ExpenseProvider::fetchExpenseById(qint64 id)
 {
-    const quint64 ticket = ++m_detailTicket;
+    const quint64 ticket = m_detailTicket.begin();
     return loadOne(
         ticket, &ExpenseProvider::m_detailTicket, &ExpenseProvider::m_selected, m_service.getExpenseById(id));
 }
 
 QCoro::Task<void> ExpenseProvider::fetchExpenseReport(std::optional<QDate> start, std::optional<QDate> end)
 {
-    const quint64 ticket = ++m_reportTicket;
+    const quint64 ticket = m_reportTicket.begin();
     return loadOne(
         ticket, &ExpenseProvider::m_reportTicket, &ExpenseProvider::m_report, m_service.getExpenseReport(start, end));
 }

@@ -8,6 +8,7 @@
 #include "models/expenses/expense.h"
 #include "models/expenses/expense_report.h"
 #include "models/shared/picked_file.h"
+#include "providers/shared/latest_request.h"
 #include "services/expenses/expense_service.h"
 
 #include <QCoroTask>
@@ -70,8 +71,8 @@ private:
     QCoro::Task<bool> change(QCoro::Task<void> operation);
     // One record's load: kept in `into` only while `ticket` is still the latest of its kind.
     template <typename T>
-    QCoro::Task<void> loadOne(
-        quint64 ticket, quint64 ExpenseProvider::*latest, std::optional<T> ExpenseProvider::*into, QCoro::Task<T> call);
+    QCoro::Task<void> loadOne(quint64 ticket, LatestRequest ExpenseProvider::*latest,
+        std::optional<T> ExpenseProvider::*into, QCoro::Task<T> call);
     static QCoro::Task<void> discard(QCoro::Task<Expense> operation);
 
     ExpenseService m_service;
@@ -87,7 +88,7 @@ private:
     std::optional<QString> m_category;
     std::optional<QDate> m_start;
     std::optional<QDate> m_end;
-    quint64 m_listTicket = 0;
-    quint64 m_detailTicket = 0;
-    quint64 m_reportTicket = 0;
+    LatestRequest m_listTicket;
+    LatestRequest m_detailTicket;
+    LatestRequest m_reportTicket;
 };

@@ -213,7 +213,7 @@ QString ExpenseReportState::documentsFolder()
 
 ExpenseReportState::ExportOutcome ExpenseReportState::exportWorkbook(const QString &folder) const
 {
-    using Kind = ExportOutcome::Kind;
+    using Kind = ExportEnding;
     if (!report())
         return { Kind::noReport, QStringLiteral("ไม่มีข้อมูลรายงาน"), {} };
     try {

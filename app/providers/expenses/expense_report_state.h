@@ -6,6 +6,7 @@
 #include "core/change_notifier.h"
 #include "models/expenses/expense_report.h"
 #include "providers/expenses/expense_provider.h"
+#include "providers/shared/outcome.h"
 #include "utils/workbook_writer.h"
 
 #include <QCoroTask>
@@ -24,10 +25,15 @@ class ExpenseReportState final : public core::ChangeNotifier
 public:
     enum class Face { loading, failed, none, shown };
     using Bars = QList<std::pair<QString, double>>;
-    struct ExportOutcome
+    enum class ExportEnding { noReport, saved, failed };
+    struct ExportOutcome : EndedOutcome<ExportEnding, ExportEnding::saved, ExportEnding::noReport>
     {
-        enum class Kind { noReport, saved, failed } kind = Kind::noReport;
-        QString message;
+        ExportOutcome(ExportEnding ending, QString message, QString path = {})
+            : EndedOutcome(ending, std::move(message))
+            , path(std::move(path))
+        {
+        }
+
         QString path; // the file written, when saved
     };
 

@@ -62,7 +62,7 @@ QString NoteManagementState::deleteQuestion(const QString &text)
     return QStringLiteral("ต้องการลบ \"") + text + QStringLiteral("\" ใช่หรือไม่?");
 }
 
-NoteManagementState::Outcome NoteManagementState::ending(bool ok, const QString &success) const
+Outcome NoteManagementState::ending(bool ok, const QString &success) const
 {
     if (ok)
         return Outcome { true, success };
@@ -70,7 +70,7 @@ NoteManagementState::Outcome NoteManagementState::ending(bool ok, const QString 
     return Outcome { false, error.isEmpty() ? QStringLiteral("เกิดข้อผิดพลาด") : error };
 }
 
-QCoro::Task<NoteManagementState::Outcome> NoteManagementState::addNote(Entry entry)
+QCoro::Task<Outcome> NoteManagementState::addNote(Entry entry)
 {
     const QPointer<NoteManagementState> alive(this);
     QPointer<ProductNoteProvider> notes = m_notes;
@@ -82,7 +82,7 @@ QCoro::Task<NoteManagementState::Outcome> NoteManagementState::addNote(Entry ent
     co_return ending(ok, QStringLiteral("เพิ่มหมายเหตุสำเร็จ"));
 }
 
-QCoro::Task<NoteManagementState::Outcome> NoteManagementState::editNote(ProductNote note, Entry entry)
+QCoro::Task<Outcome> NoteManagementState::editNote(ProductNote note, Entry entry)
 {
     const QPointer<NoteManagementState> alive(this);
     QPointer<ProductNoteProvider> notes = m_notes;
@@ -95,7 +95,7 @@ QCoro::Task<NoteManagementState::Outcome> NoteManagementState::editNote(ProductN
     co_return ending(ok, QStringLiteral("แก้ไขหมายเหตุสำเร็จ"));
 }
 
-QCoro::Task<NoteManagementState::Outcome> NoteManagementState::deleteNote(qint64 id)
+QCoro::Task<Outcome> NoteManagementState::deleteNote(qint64 id)
 {
     const QPointer<NoteManagementState> alive(this);
     QPointer<ProductNoteProvider> notes = m_notes;

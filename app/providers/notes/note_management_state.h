@@ -5,6 +5,7 @@
 // Owned by its screen.
 #include "core/change_notifier.h"
 #include "models/notes/product_note.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -21,11 +22,6 @@ class NoteManagementState final : public core::ChangeNotifier
 
 public:
     enum class Face { loading, failed, empty, rows };
-    struct Outcome
-    {
-        bool ok = false;
-        QString message;
-    };
     // What a dialog answers: the text and the sequence as typed.
     struct Entry
     {

@@ -159,7 +159,7 @@ QString PinManagementState::unpinQuestion(const ProductPin &pin)
         + QStringLiteral("\" ที่ตำแหน่ง ") + QString::number(pin.id) + QStringLiteral(" หรือไม่?");
 }
 
-QCoro::Task<PinManagementState::Outcome> PinManagementState::pin(qint64 position, qint64 itemId, qint64 type)
+QCoro::Task<Outcome> PinManagementState::pin(qint64 position, qint64 itemId, qint64 type)
 {
     const QPointer<PinManagementState> alive(this);
     QPointer<ProductPinProvider> pins = m_pins;
@@ -174,7 +174,7 @@ QCoro::Task<PinManagementState::Outcome> PinManagementState::pin(qint64 position
             + QStringLiteral(" สำเร็จ") };
 }
 
-QCoro::Task<PinManagementState::Outcome> PinManagementState::unpin(qint64 position)
+QCoro::Task<Outcome> PinManagementState::unpin(qint64 position)
 {
     const QPointer<PinManagementState> alive(this);
     QPointer<ProductPinProvider> pins = m_pins;

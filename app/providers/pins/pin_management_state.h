@@ -8,6 +8,7 @@
 #include "models/pins/product_pin.h"
 #include "models/product_groups/product_group.h"
 #include "models/products/product.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -26,13 +27,6 @@ class PinManagementState final : public core::ChangeNotifier
 public:
     enum class Face { loading, failed, empty, grid };
     enum class CardKind { empty, group, product };
-    // How a pin or a clearing ended: a success message to show, or nothing (the error view tells
-    // a failure).
-    struct Outcome
-    {
-        bool ok = false;
-        QString message;
-    };
     // The items the picker offers, gathered when it opens.
     struct Offer
     {
@@ -79,7 +73,8 @@ public:
     // The question before clearing a position.
     static QString unpinQuestion(const ProductPin &pin);
 
-    // Pins an item (type 1 a product, 2 a group) to an empty position.
+    // Pins an item (type 1 a product, 2 a group) to an empty position. Each tells a success's
+    // message, or nothing (the error view tells a failure).
     QCoro::Task<Outcome> pin(qint64 position, qint64 itemId, qint64 type);
     QCoro::Task<Outcome> unpin(qint64 position);
 

@@ -50,13 +50,14 @@ QCoro::Task<void> PricelistDetailState::load()
     setLoading(false);
 }
 
-QCoro::Task<PricelistDetailState::Outcome> PricelistDetailState::toggleStatus()
+QCoro::Task<PricelistDetailState::ChangeOutcome> PricelistDetailState::toggleStatus()
 {
     const QPointer<PricelistDetailState> alive(this);
     // A load still running would otherwise put back the list as it was before the change.
     m_latest.begin();
     setLoading(true);
-    Outcome outcome = co_await PricelistListState::toggleThrough(m_provider, m_pricelist.id, !m_pricelist.isActive);
+    ChangeOutcome outcome
+        = co_await PricelistListState::toggleThrough(m_provider, m_pricelist.id, !m_pricelist.isActive);
     if (!alive)
         co_return outcome;
     if (outcome.answer)
@@ -65,16 +66,16 @@ QCoro::Task<PricelistDetailState::Outcome> PricelistDetailState::toggleStatus()
     co_return outcome;
 }
 
-QCoro::Task<PricelistDetailState::Outcome> PricelistDetailState::deletePricelist()
+QCoro::Task<PricelistDetailState::ChangeOutcome> PricelistDetailState::deletePricelist()
 {
     const QPointer<PricelistDetailState> alive(this);
     if (m_pricelist.isDefault)
         co_return co_await PricelistListState::deleteThrough(m_provider, m_pricelist);
     m_latest.begin();
     setLoading(true);
-    Outcome outcome = co_await PricelistListState::deleteThrough(m_provider, m_pricelist);
+    ChangeOutcome outcome = co_await PricelistListState::deleteThrough(m_provider, m_pricelist);
     // After a delete the screen closes; the spinner stays until it does.
-    if (alive && !outcome.ok())
+    if (alive && !outcome.ok)
         setLoading(false);
     co_return outcome;
 }

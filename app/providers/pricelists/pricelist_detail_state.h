@@ -21,7 +21,7 @@ class PricelistDetailState final : public core::ChangeNotifier
     Q_DISABLE_COPY_MOVE(PricelistDetailState)
 
 public:
-    using Outcome = PricelistListState::Outcome;
+    using ChangeOutcome = PricelistListState::ChangeOutcome;
     enum class Face { loading, failed, shown };
     // The card shows this many prices at most.
     static constexpr int kShownPrices = 5;
@@ -35,8 +35,8 @@ public:
 
     QCoro::Task<void> load();
     // The answer becomes the shown list.
-    QCoro::Task<Outcome> toggleStatus();
-    QCoro::Task<Outcome> deletePricelist();
+    QCoro::Task<ChangeOutcome> toggleStatus();
+    QCoro::Task<ChangeOutcome> deletePricelist();
 
     // The question, with the warning that a delete cannot be undone.
     QString deleteQuestion() const;

@@ -36,11 +36,11 @@ Pricelist PricelistFormState::record(const QString &name, const QString &descrip
         isActive, m_editing ? m_editing->isDefault : false);
 }
 
-QCoro::Task<PricelistFormState::Outcome> PricelistFormState::save(QString name, QString description, bool isActive)
+QCoro::Task<Outcome> PricelistFormState::save(QString name, QString description, bool isActive)
 {
     const QPointer<PricelistFormState> alive(this);
     if (!m_provider)
-        co_return Outcome { false, true, {} };
+        co_return Outcome {};
     const Pricelist sent = record(name, description, isActive);
     const std::optional<qint64> id = m_editing ? std::optional<qint64>(m_editing->id) : std::nullopt;
     // The request starts at once, while the holder is known to be there.
@@ -50,13 +50,12 @@ QCoro::Task<PricelistFormState::Outcome> PricelistFormState::save(QString name, 
             return formpage::answerUnread(provider->updatePricelistStateless(*id, sent));
         return formpage::answerUnread(provider->createPricelistStateless(sent));
     };
-    const FormPage::Outcome outcome = co_await m_form.save(std::move(request));
+    const FormPage::RequestOutcome outcome = co_await m_form.save(std::move(request));
     if (!alive || outcome.ending == FormPage::Ending::dropped || outcome.ending == FormPage::Ending::busy)
-        co_return Outcome { false, true, {} };
+        co_return Outcome {};
     if (outcome.ending == FormPage::Ending::done)
-        co_return Outcome { true, false,
-            id ? QStringLiteral("แก้ไขรายการราคาสำเร็จ") : QStringLiteral("สร้างรายการราคาสำเร็จ") };
-    co_return Outcome { false, false,
+        co_return Outcome { true, id ? QStringLiteral("แก้ไขรายการราคาสำเร็จ") : QStringLiteral("สร้างรายการราคาสำเร็จ") };
+    co_return Outcome { false,
         (id ? QStringLiteral("ไม่สามารถแก้ไขรายการราคาได้: ") : QStringLiteral("ไม่สามารถสร้างรายการราคาได้: "))
             + outcome.message };
 }

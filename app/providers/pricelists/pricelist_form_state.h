@@ -5,6 +5,7 @@
 #include "core/change_notifier.h"
 #include "models/pricelists/pricelist.h"
 #include "providers/shared/form_page.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -19,13 +20,6 @@ class PricelistFormState final : public core::ChangeNotifier
     Q_DISABLE_COPY_MOVE(PricelistFormState)
 
 public:
-    struct Outcome
-    {
-        bool ok = false;
-        bool dropped = false; // refused as busy, or the form went meanwhile: nothing to tell
-        QString message;
-    };
-
     PricelistFormState(PricelistProvider &provider, std::optional<Pricelist> editing, QObject *parent = nullptr);
 
     bool isEditing() const { return m_editing.has_value(); }
@@ -38,6 +32,7 @@ public:
     // The record a save sends.
     Pricelist record(const QString &name, const QString &description, bool isActive) const;
     // Creates or updates the list; the caller has checked the fields.
+    // No message when the save was refused as busy or the form went meanwhile: nothing to tell.
     QCoro::Task<Outcome> save(QString name, QString description, bool isActive);
 
 private:

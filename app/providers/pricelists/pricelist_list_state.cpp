@@ -78,12 +78,12 @@ QCoro::Task<void> PricelistListState::load()
     notifyListeners();
 }
 
-QCoro::Task<PricelistListState::Outcome> PricelistListState::toggleStatus(Pricelist pricelist)
+QCoro::Task<PricelistListState::ChangeOutcome> PricelistListState::toggleStatus(Pricelist pricelist)
 {
     return toggleThrough(m_provider, pricelist.id, !pricelist.isActive);
 }
 
-QCoro::Task<PricelistListState::Outcome> PricelistListState::deletePricelist(Pricelist pricelist)
+QCoro::Task<PricelistListState::ChangeOutcome> PricelistListState::deletePricelist(Pricelist pricelist)
 {
     return deleteThrough(m_provider, std::move(pricelist));
 }
@@ -98,38 +98,39 @@ QString PricelistListState::dayText(const QDateTime &time)
     return time.toString(QStringLiteral("d/M/yyyy"));
 }
 
-QCoro::Task<PricelistListState::Outcome> PricelistListState::toggleThrough(
+QCoro::Task<PricelistListState::ChangeOutcome> PricelistListState::toggleThrough(
     QPointer<PricelistProvider> provider, qint64 id, bool isActive)
 {
     if (!provider)
-        co_return Outcome {};
+        co_return ChangeOutcome {};
     std::exception_ptr failure;
     try {
         Pricelist answer = co_await provider->togglePricelistStatusStateless(id, isActive);
         const QString message
             = answer.isActive ? QStringLiteral("เปิดใช้งานรายการราคาสำเร็จ") : QStringLiteral("ปิดใช้งานรายการราคาสำเร็จ");
-        co_return Outcome { Outcome::Tone::success, message, std::move(answer) };
+        co_return ChangeOutcome { ChangeEnding::success, message, std::move(answer) };
     } catch (...) {
         failure = std::current_exception();
     }
-    co_return Outcome { Outcome::Tone::failure, QStringLiteral("ไม่สามารถเปลี่ยนสถานะได้: ") + describeFailure(failure),
-        std::nullopt };
+    co_return ChangeOutcome { ChangeEnding::failure,
+        QStringLiteral("ไม่สามารถเปลี่ยนสถานะได้: ") + describeFailure(failure), std::nullopt };
 }
 
-QCoro::Task<PricelistListState::Outcome> PricelistListState::deleteThrough(
+QCoro::Task<PricelistListState::ChangeOutcome> PricelistListState::deleteThrough(
     QPointer<PricelistProvider> provider, Pricelist pricelist)
 {
     if (pricelist.isDefault)
-        co_return Outcome { Outcome::Tone::refused, QStringLiteral("ไม่สามารถลบรายการราคาค่าเริ่มต้นได้"), std::nullopt };
+        co_return ChangeOutcome { ChangeEnding::refused, QStringLiteral("ไม่สามารถลบรายการราคาค่าเริ่มต้นได้"),
+            std::nullopt };
     if (!provider)
-        co_return Outcome {};
+        co_return ChangeOutcome {};
     std::exception_ptr failure;
     try {
         co_await provider->deletePricelistStateless(pricelist.id);
-        co_return Outcome { Outcome::Tone::success, QStringLiteral("ลบรายการราคาสำเร็จ"), std::nullopt };
+        co_return ChangeOutcome { ChangeEnding::success, QStringLiteral("ลบรายการราคาสำเร็จ"), std::nullopt };
     } catch (...) {
         failure = std::current_exception();
     }
-    co_return Outcome { Outcome::Tone::failure, QStringLiteral("ไม่สามารถลบรายการราคาได้: ") + describeFailure(failure),
-        std::nullopt };
+    co_return ChangeOutcome { ChangeEnding::failure,
+        QStringLiteral("ไม่สามารถลบรายการราคาได้: ") + describeFailure(failure), std::nullopt };
 }

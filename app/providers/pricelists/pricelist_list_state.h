@@ -4,6 +4,7 @@
 // change and delete with the snack bar each ends with (shared with the detail). Owned by its screen.
 #include "core/change_notifier.h"
 #include "models/pricelists/pricelist.h"
+#include "providers/shared/outcome.h"
 #include "providers/shared/paged_list.h"
 
 #include <QCoroTask>
@@ -21,13 +22,19 @@ class PricelistListState final : public core::ChangeNotifier
 
 public:
     enum class Face { loading, failed, empty, rows };
-    // How a change ended: the snack bar's tone and text, and the server's answer when it sent one.
-    struct Outcome
+    // How a change ended (its snack bar's tone) and its text, and the server's answer when it sent
+    // one.
+    enum class ChangeEnding { success, failure, refused };
+    struct ChangeOutcome : EndedOutcome<ChangeEnding, ChangeEnding::success, ChangeEnding::failure>
     {
-        enum class Tone { success, failure, refused } tone = Tone::failure;
-        QString message;
+        ChangeOutcome(
+            ChangeEnding ending = ChangeEnding::failure, QString message = {}, std::optional<Pricelist> answer = {})
+            : EndedOutcome(ending, std::move(message))
+            , answer(std::move(answer))
+        {
+        }
+
         std::optional<Pricelist> answer;
-        bool ok() const { return tone == Tone::success; }
     };
 
     explicit PricelistListState(PricelistProvider &provider, QObject *parent = nullptr);
@@ -51,9 +58,9 @@ public:
     QCoro::Task<void> setIncludeInactive(bool include);
     QCoro::Task<void> load();
 
-    QCoro::Task<Outcome> toggleStatus(Pricelist pricelist);
+    QCoro::Task<ChangeOutcome> toggleStatus(Pricelist pricelist);
     // The default list is refused before any request.
-    QCoro::Task<Outcome> deletePricelist(Pricelist pricelist);
+    QCoro::Task<ChangeOutcome> deletePricelist(Pricelist pricelist);
 
     // "ต้องการลบรายการราคา "<name>" หรือไม่?"
     static QString deleteQuestion(const QString &name);
@@ -62,8 +69,8 @@ public:
 
     // The status change and delete through the holder, with the message they end with; the
     // status message names the flag the server answered.
-    static QCoro::Task<Outcome> toggleThrough(QPointer<PricelistProvider> provider, qint64 id, bool isActive);
-    static QCoro::Task<Outcome> deleteThrough(QPointer<PricelistProvider> provider, Pricelist pricelist);
+    static QCoro::Task<ChangeOutcome> toggleThrough(QPointer<PricelistProvider> provider, qint64 id, bool isActive);
+    static QCoro::Task<ChangeOutcome> deleteThrough(QPointer<PricelistProvider> provider, Pricelist pricelist);
 
 private:
     QPointer<PricelistProvider> m_provider;

@@ -74,23 +74,21 @@ QCoro::Task<void> ProductGroupEditState::loadVariantProducts()
         notifyListeners();
 }
 
-QCoro::Task<ProductGroupEditState::SaveOutcome> ProductGroupEditState::save(groupedit::Entries entries)
+QCoro::Task<Outcome> ProductGroupEditState::save(groupedit::Entries entries)
 {
-    SaveOutcome outcome;
+    Outcome outcome;
     if (!m_group) {
-        outcome.failure = QStringLiteral("Product Group not found");
+        outcome.message = QStringLiteral("Product Group not found");
         co_return outcome;
     }
     const QJsonObject changes = groupedit::changes(*m_group, entries);
-    if (changes.isEmpty()) {
-        outcome.unchanged = true;
+    if (changes.isEmpty())
         co_return outcome;
-    }
     const QPointer<ProductGroupEditState> alive(this);
     try {
         co_await m_groups.updateProductGroup(m_groupId, changes);
     } catch (...) {
-        outcome.failure = describeCurrentFailure();
+        outcome.message = describeCurrentFailure();
         co_return outcome;
     }
     if (!alive)
@@ -100,9 +98,10 @@ QCoro::Task<ProductGroupEditState::SaveOutcome> ProductGroupEditState::save(grou
         co_return outcome;
     if (!reloadFailure.isEmpty())
         kLog.warning(QStringLiteral("Reload after saving failed: ") + reloadFailure);
-    outcome.successText = QStringLiteral("บันทึกข้อมูลสำเร็จ");
+    outcome.ok = true;
+    outcome.message = QStringLiteral("บันทึกข้อมูลสำเร็จ");
     if (changes.contains(QStringLiteral("name")) && !m_variants.isEmpty())
-        outcome.successText += QStringLiteral(" และอัปเดตชื่อสินค้า %1 รายการ").arg(m_variants.size());
+        outcome.message += QStringLiteral(" และอัปเดตชื่อสินค้า %1 รายการ").arg(m_variants.size());
     co_return outcome;
 }
 
@@ -139,8 +138,9 @@ QCoro::Task<ProductGroupEditState::AddOutcome> ProductGroupEditState::addValue(q
     try {
         const ProductGroupGenerateResponse answer = co_await m_groups.addVariantValue(m_groupId, attributeId, valueId);
         outcome.created = answer.createdProductsCount;
+        outcome.ok = true;
     } catch (...) {
-        outcome.failure = describeCurrentFailure();
+        outcome.message = describeCurrentFailure();
         co_return outcome;
     }
     if (!alive)

@@ -10,6 +10,7 @@
 #include "models/products/category.h"
 #include "models/products/product.h"
 #include "providers/product_groups/product_group_edit_rules.h"
+#include "providers/shared/outcome.h"
 #include "services/product_groups/product_group_service.h"
 #include "services/products/product_service.h"
 
@@ -46,21 +47,17 @@ public:
     QCoro::Task<QString> load();
     QCoro::Task<void> loadVariantProducts();
 
-    struct SaveOutcome
-    {
-        bool unchanged = false; // nothing to send: nothing was sent
-        QString failure;
-        QString successText; // "บันทึกข้อมูลสำเร็จ", with the renamed variants when the name changed
-    };
-    QCoro::Task<SaveOutcome> save(groupedit::Entries entries);
+    // Saved: "บันทึกข้อมูลสำเร็จ", with the renamed variants when the name changed; else the
+    // failure's text, or nothing when there was nothing to send.
+    QCoro::Task<Outcome> save(groupedit::Entries entries);
 
     // Refuses a file over kLargestPicture before any request.
     static bool pictureTooLarge(qint64 size) { return size > kLargestPicture; }
     QCoro::Task<QString> uploadPicture(QString path, QByteArray bytes);
 
-    struct AddOutcome
+    // A value added: the products it made, or the failure's text.
+    struct AddOutcome : Outcome
     {
-        QString failure;
         qint64 created = 0;
     };
     QCoro::Task<AddOutcome> addValue(qint64 attributeId, qint64 valueId);

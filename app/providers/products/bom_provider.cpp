@@ -35,7 +35,7 @@ QString BomProvider::quantityText(double quantity)
 QCoro::Task<void> BomProvider::loadBomItems(qint64 productId)
 {
     auto alive = core::aliveGuard(this);
-    const quint64 ticket = ++m_loadTicket;
+    const quint64 ticket = m_loadTicket.begin();
     m_isLoading = true;
     m_error.reset();
     m_loadedProductId.reset();
@@ -47,7 +47,7 @@ QCoro::Task<void> BomProvider::loadBomItems(qint64 productId)
     } catch (...) {
         failure = describeCurrentFailure();
     }
-    if (!alive || ticket != m_loadTicket)
+    if (!alive || !m_loadTicket.isLatest(ticket))
         co_return;
     if (bom) {
         m_items = bom->bomItems;
@@ -68,7 +68,7 @@ QCoro::Task<void> BomProvider::loadBomItems(qint64 productId)
 QCoro::Task<void> BomProvider::loadAvailableMaterials(QString search)
 {
     auto alive = core::aliveGuard(this);
-    const quint64 ticket = ++m_materialTicket;
+    const quint64 ticket = m_materialTicket.begin();
     const QString searched = search.isEmpty() ? QStringLiteral("all") : search;
     kLog.given(QStringLiteral("🔍 กำลังค้นหาวัตถุดิบ: ") + searched);
     std::optional<QList<Product>> found;
@@ -78,7 +78,7 @@ QCoro::Task<void> BomProvider::loadAvailableMaterials(QString search)
     } catch (...) {
         failure = describeCurrentFailure();
     }
-    if (!alive || ticket != m_materialTicket)
+    if (!alive || !m_materialTicket.isLatest(ticket))
         co_return;
     if (found) {
         m_materials = *found;
@@ -152,7 +152,7 @@ QCoro::Task<bool> BomProvider::saveBomItems(qint64 productId)
         notifyListeners();
         co_return false;
     }
-    const quint64 ticket = m_loadTicket;
+    const quint64 ticket = m_loadTicket.current();
     m_isSaving = true;
     m_error.reset();
     notifyListeners();
@@ -177,7 +177,7 @@ QCoro::Task<bool> BomProvider::saveBomItems(qint64 productId)
         co_return false;
     }
     // A load started meanwhile owns the lines now; the server has this bill all the same.
-    if (ticket == m_loadTicket) {
+    if (m_loadTicket.isLatest(ticket)) {
         m_items = saved->bomItems;
         m_hasChanges = false;
     }

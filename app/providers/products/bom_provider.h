@@ -7,6 +7,7 @@
 #include "core/change_notifier.h"
 #include "models/products/bom_item.h"
 #include "models/products/product.h"
+#include "providers/shared/latest_request.h"
 #include "services/products/bom_service.h"
 
 #include <QCoroTask>
@@ -62,6 +63,6 @@ private:
     bool m_hasChanges = false;
     std::optional<QString> m_error;
     std::optional<qint64> m_loadedProductId;
-    quint64 m_loadTicket = 0; // raised by every load: an answer to an older one is dropped
-    quint64 m_materialTicket = 0;
+    LatestRequest m_loadTicket; // raised by every load: an answer to an older one is dropped
+    LatestRequest m_materialTicket;
 };

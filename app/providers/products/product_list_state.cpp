@@ -125,7 +125,7 @@ QCoro::Task<void> ProductListState::loadCategories()
     notifyListeners();
 }
 
-QCoro::Task<ProductListState::Outcome> ProductListState::deactivateSelection()
+QCoro::Task<Outcome> ProductListState::deactivateSelection()
 {
     if (m_selection.isEmpty() || m_bulkProcessing)
         co_return Outcome {};
@@ -149,7 +149,7 @@ QCoro::Task<ProductListState::Outcome> ProductListState::deactivateSelection()
     co_return outcome;
 }
 
-QCoro::Task<ProductListState::Outcome> ProductListState::toggleActive(Product product)
+QCoro::Task<Outcome> ProductListState::toggleActive(Product product)
 {
     const QPointer<ProductListState> alive(this);
     const QString action = toggleWord(product);
@@ -166,7 +166,7 @@ QCoro::Task<ProductListState::Outcome> ProductListState::toggleActive(Product pr
     }
 }
 
-QCoro::Task<ProductListState::Outcome> ProductListState::downloadWorkbook()
+QCoro::Task<Outcome> ProductListState::downloadWorkbook()
 {
     const QPointer<ProductListState> alive(this);
     m_downloading = true;

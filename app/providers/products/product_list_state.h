@@ -9,6 +9,7 @@
 #include "models/products/category.h"
 #include "models/products/product.h"
 #include "providers/products/product_list_rules.h"
+#include "providers/shared/outcome.h"
 #include "providers/shared/paged_list.h"
 #include "services/products/product_service.h"
 
@@ -28,13 +29,6 @@ class ProductListState final : public core::ChangeNotifier
     Q_DISABLE_COPY_MOVE(ProductListState)
 
 public:
-    // What an action came to, for its snack bar; no text when nothing was done.
-    struct Outcome
-    {
-        bool ok = false;
-        QString text;
-    };
-
     ProductListState(
         ProductProvider &products, CategoryProvider &categories, SettingsProvider &settings, QObject *parent = nullptr);
     ~ProductListState() override;

@@ -40,7 +40,7 @@ QString ProjectDetailState::deleteQuestion() const
     return QStringLiteral("คุณต้องการลบโครงการ \"") + m_project.name + QStringLiteral("\" หรือไม่?");
 }
 
-QCoro::Task<ProjectDetailState::Outcome> ProjectDetailState::deleteProject()
+QCoro::Task<Outcome> ProjectDetailState::deleteProject()
 {
     const QPointer<ProjectDetailState> alive(this);
     const QPointer<ProjectProvider> projects = m_projects;

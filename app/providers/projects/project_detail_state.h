@@ -5,6 +5,7 @@
 // Owned by its screen.
 #include "core/change_notifier.h"
 #include "models/projects/project.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -18,12 +19,6 @@ class ProjectDetailState final : public core::ChangeNotifier
     Q_DISABLE_COPY_MOVE(ProjectDetailState)
 
 public:
-    struct Outcome
-    {
-        bool deleted = false;
-        QString message;
-    };
-
     ProjectDetailState(ProjectProvider &projects, Project project, QObject *parent = nullptr);
 
     const Project &project() const { return m_project; }

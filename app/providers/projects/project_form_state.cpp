@@ -109,7 +109,7 @@ QList<Worker> ProjectFormState::filterWorkers(const QList<Worker> &workers, cons
     return found;
 }
 
-QCoro::Task<ProjectFormState::Outcome> ProjectFormState::save(QString name, QString description)
+QCoro::Task<Outcome> ProjectFormState::save(QString name, QString description)
 {
     const QPointer<ProjectFormState> alive(this);
     const QPointer<ProjectProvider> projects = m_projects;

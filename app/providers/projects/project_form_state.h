@@ -6,6 +6,7 @@
 #include "core/change_notifier.h"
 #include "models/projects/project.h"
 #include "models/workers/worker.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -22,13 +23,6 @@ class ProjectFormState final : public core::ChangeNotifier
     Q_DISABLE_COPY_MOVE(ProjectFormState)
 
 public:
-    // How a save ended: whether the form closes, and the snack bar's text.
-    struct Outcome
-    {
-        bool saved = false;
-        QString message;
-    };
-
     ProjectFormState(
         ProjectProvider &projects, WorkerProvider &workers, std::optional<Project> project, QObject *parent = nullptr);
 

@@ -766,7 +766,7 @@ QCoro::Task<PromotionFormState::SaveOutcome> PromotionFormState::submit()
         co_return outcome;
     m_saving = false;
     notifyListeners();
-    outcome.saved = saved;
+    outcome.ok = saved;
     if (saved)
         outcome.message = editing ? QStringLiteral("อัปเดตโปรโมชั่นสำเร็จ") : QStringLiteral("สร้างโปรโมชั่นสำเร็จ");
     else
@@ -775,9 +775,9 @@ QCoro::Task<PromotionFormState::SaveOutcome> PromotionFormState::submit()
     co_return outcome;
 }
 
-QCoro::Task<PromotionFormState::SwitchOutcome> PromotionFormState::toggleStatus()
+QCoro::Task<Outcome> PromotionFormState::toggleStatus()
 {
-    SwitchOutcome outcome;
+    Outcome outcome;
     // A second switch while the first one's request runs would switch the promotion back.
     if (!m_promotion || m_saving)
         co_return outcome;
@@ -789,7 +789,7 @@ QCoro::Task<PromotionFormState::SwitchOutcome> PromotionFormState::toggleStatus(
         co_return outcome;
     m_saving = false;
     notifyListeners();
-    outcome.switched = switched;
+    outcome.ok = switched;
     if (switched)
         outcome.message = QStringLiteral("เปลี่ยนสถานะโปรโมชั่นแล้ว");
     else

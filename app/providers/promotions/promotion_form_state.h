@@ -11,6 +11,7 @@
 #include "models/products/category.h"
 #include "models/products/product.h"
 #include "models/promotions/promotion.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -155,23 +156,18 @@ public:
     // The first refusal after the field checks (dates, rows, package, product to sell); empty
     // when the save may be sent.
     QString refusal() const;
-    struct SaveOutcome
+    // A save's outcome: ok when saved; its message is the success text, or the failure text when
+    // sent and refused.
+    struct SaveOutcome : Outcome
     {
         QHash<QString, QString> fieldErrors;
         QString refusal; // nothing was sent
-        bool saved = false;
-        QString message; // the success text, or the failure text when sent and refused
     };
     QCoro::Task<SaveOutcome> submit();
     // Edit mode: switches the promotion on or off (unsaved changes are not sent). The text of
     // the outcome: the success text, or the failure; none (nothing sent) while a save or a switch
     // of the form is under way.
-    struct SwitchOutcome
-    {
-        bool switched = false;
-        QString message;
-    };
-    QCoro::Task<SwitchOutcome> toggleStatus();
+    QCoro::Task<Outcome> toggleStatus();
 
     // --- Texts the form shows.
     static QString typeItemText(int type);

@@ -213,7 +213,7 @@ void PurchaseOrderDetailState::setBusy(bool busy)
 QCoro::Task<std::optional<QString>> PurchaseOrderDetailState::load()
 {
     const QPointer<PurchaseOrderDetailState> alive(this);
-    const quint64 ticket = ++m_latest;
+    const quint64 ticket = m_latest.begin();
     setBusy(true);
     if (m_links.locations)
         core::runDetached(m_links.locations->loadStockLocations(), kDetailOwner); // not awaited
@@ -230,7 +230,7 @@ QCoro::Task<std::optional<QString>> PurchaseOrderDetailState::load()
     }
     if (!alive)
         co_return std::nullopt;
-    const bool latest = ticket == m_latest;
+    const bool latest = m_latest.isLatest(ticket);
     if (loaded && latest)
         m_order = *loaded;
     setBusy(false);
@@ -239,10 +239,10 @@ QCoro::Task<std::optional<QString>> PurchaseOrderDetailState::load()
     co_return failure;
 }
 
-QCoro::Task<PurchaseOrderDetailState::Outcome> PurchaseOrderDetailState::confirm()
+QCoro::Task<ThrownOutcome> PurchaseOrderDetailState::confirm()
 {
     const QPointer<PurchaseOrderDetailState> alive(this);
-    Outcome outcome;
+    ThrownOutcome outcome;
     if (!m_order.id || !m_links.orders) {
         outcome.message = QStringLiteral("ไม่พบรหัสใบสั่งซื้อ");
         co_return outcome;
@@ -254,7 +254,7 @@ QCoro::Task<PurchaseOrderDetailState::Outcome> PurchaseOrderDetailState::confirm
     setBusy(true);
     try {
         co_await m_links.orders->confirmPurchaseOrder(*m_order.id);
-        outcome.success = true;
+        outcome.ok = true;
         outcome.message = QStringLiteral("ยืนยันใบสั่งซื้อเรียบร้อยแล้ว");
     } catch (...) {
         outcome.message = QStringLiteral("ไม่สามารถยืนยันใบสั่งซื้อได้: ") + describeCurrentFailure();
@@ -274,10 +274,9 @@ QCoro::Task<std::optional<StockLocation>> PurchaseOrderDetailState::defaultLocat
     co_return co_await m_links.locations->getDefaultStockLocation();
 }
 
-QCoro::Task<PurchaseOrderDetailState::Outcome> PurchaseOrderDetailState::receive(
-    QJsonObject payload, QString idempotencyKey)
+QCoro::Task<ThrownOutcome> PurchaseOrderDetailState::receive(QJsonObject payload, QString idempotencyKey)
 {
-    Outcome outcome;
+    ThrownOutcome outcome;
     if (m_receiving || !m_order.id || !m_links.orders)
         co_return outcome;
     const QPointer<PurchaseOrderDetailState> alive(this);
@@ -286,7 +285,7 @@ QCoro::Task<PurchaseOrderDetailState::Outcome> PurchaseOrderDetailState::receive
     std::optional<PurchaseOrder> received;
     try {
         received = co_await m_links.orders->confirmReceivedWithDetails(*m_order.id, payload, idempotencyKey);
-        outcome.success = true;
+        outcome.ok = true;
         outcome.message = QStringLiteral("ยืนยันการรับสินค้าสำเร็จ สินค้าได้ถูกเพิ่มเข้าสต็อกแล้ว");
     } catch (...) {
         outcome.message = poWithoutExceptionWord(describeCurrentFailure());
@@ -297,7 +296,7 @@ QCoro::Task<PurchaseOrderDetailState::Outcome> PurchaseOrderDetailState::receive
     m_receiving = false;
     if (received) {
         // A load still on its way would bring the order from before the receipt.
-        ++m_latest;
+        m_latest.drop();
         m_order = *received;
     }
     notifyListeners();

@@ -10,6 +10,8 @@
 #include "providers/purchasing/goods_receipt_state.h"
 #include "providers/purchasing/purchase_order_provider.h"
 #include "providers/settings/settings_provider.h"
+#include "providers/shared/latest_request.h"
+#include "providers/shared/outcome.h"
 #include "providers/stock/stock_location_provider.h"
 
 #include <QByteArray>
@@ -33,13 +35,6 @@ public:
         QPointer<SettingsProvider> settings; // the VAT rate of the tax row
     };
 
-    // How a request ended: the message to show (a success's or the failure's).
-    struct Outcome
-    {
-        bool success = false;
-        QString message;
-        std::exception_ptr failure; // what a failed write threw
-    };
     // What the goods-document lookup found: a document's id, none (an orange notice) or a failure.
     struct DocumentLookup
     {
@@ -94,12 +89,13 @@ public:
     // ---- Requests
     // The order again by its id; the failure's text on failure (the order shown stays).
     QCoro::Task<std::optional<QString>> load();
-    QCoro::Task<Outcome> confirm();
+    // Its outcome's message is the one to show (a success's or the failure's).
+    QCoro::Task<ThrownOutcome> confirm();
     // The shop's default stock location, or none.
     QCoro::Task<std::optional<StockLocation>> defaultLocation();
     // Sends one receipt under its key; refused while one is on its way, so a second tap sends
     // nothing. The order the server returns becomes the shown one.
-    QCoro::Task<Outcome> receive(QJsonObject payload, QString idempotencyKey);
+    QCoro::Task<ThrownOutcome> receive(QJsonObject payload, QString idempotencyKey);
     QCoro::Task<DocumentLookup> findGoodsDocument();
     // The server's received rows; failures reach the caller.
     QCoro::Task<QList<QJsonObject>> receivedDetails();
@@ -123,5 +119,5 @@ private:
     bool m_printing = false;
     bool m_instantStock = true;
     GoodsReceiptState::ProductCache m_products;
-    quint64 m_latest = 0;
+    LatestRequest m_latest;
 };

@@ -209,12 +209,12 @@ QList<Category> PurchaseOrderFormState::categoryChoices() const
     return m_categories ? m_categories->categories() : QList<Category>();
 }
 
-QCoro::Task<PurchaseOrderFormState::Outcome> PurchaseOrderFormState::createScannedProduct(
+QCoro::Task<PurchaseOrderFormState::FormOutcome> PurchaseOrderFormState::createScannedProduct(
     Product product, double quantity)
 {
     const QPointer<PurchaseOrderFormState> alive(this);
     const QPointer<ProductProvider> products = m_products;
-    Outcome outcome;
+    FormOutcome outcome;
     if (!products) {
         outcome.message = QStringLiteral("ไม่สามารถบันทึกสินค้าลงฐานข้อมูล: ") + QStringLiteral("ไม่พบรายการสินค้า");
         co_return outcome;
@@ -377,9 +377,9 @@ QString PurchaseOrderFormState::money(double amount)
     return numfmt::formatBaht(amount);
 }
 
-QCoro::Task<PurchaseOrderFormState::Outcome> PurchaseOrderFormState::save()
+QCoro::Task<PurchaseOrderFormState::FormOutcome> PurchaseOrderFormState::save()
 {
-    Outcome outcome;
+    FormOutcome outcome;
     if (!canSave()) {
         outcome.message = m_loadFailure.value_or(QStringLiteral("เกิดข้อผิดพลาด"));
         co_return outcome;

@@ -9,6 +9,7 @@
 // The purchase-order holder's header keeps a guarded pointer to the settings holder inline, which
 // needs that class complete first.
 #include "providers/settings/settings_provider.h"
+#include "providers/shared/outcome.h"
 
 #include "core/change_notifier.h"
 #include "models/products/category.h"
@@ -64,10 +65,8 @@ public:
         QString warning;
     };
     // How creating a scanned product, or a save, ended: the snack bar's text.
-    struct Outcome
+    struct FormOutcome : Outcome
     {
-        bool ok = false;
-        QString message;
         // Nothing was made: the server refused the product (with its words per field) or could
         // not be asked, so the same fields can be sent again.
         bool refused = false;
@@ -114,7 +113,7 @@ public:
     QCoro::Task<LookUp> lookUp(QString code);
     QList<Category> categoryChoices() const;
     // Creates the product on the server and puts it on the order with the quantity; never fails.
-    QCoro::Task<Outcome> createScannedProduct(Product product, double quantity);
+    QCoro::Task<FormOutcome> createScannedProduct(Product product, double quantity);
     void addPicked(const Product &product, double quantity, double unitCost);
     std::optional<LineInput> lineInput(qsizetype index) const;
     void applyEdit(qsizetype index, const PurchaseOrderLineEdit::Saved &saved);
@@ -142,7 +141,7 @@ public:
     // "฿1,234.50"
     static QString money(double amount);
 
-    QCoro::Task<Outcome> save();
+    QCoro::Task<FormOutcome> save();
 
 private:
     QCoro::Task<void> prepare();

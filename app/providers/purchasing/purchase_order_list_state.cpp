@@ -114,12 +114,12 @@ QCoro::Task<void> PurchaseOrderListState::loadSuppliers()
     notifyListeners();
 }
 
-QCoro::Task<PurchaseOrderListState::CancelOutcome> PurchaseOrderListState::cancelOrder(qint64 id)
+QCoro::Task<Outcome> PurchaseOrderListState::cancelOrder(qint64 id)
 {
     const QPointer<PurchaseOrderListState> alive(this);
     const QPointer<PurchaseOrderProvider> orders = m_orders;
     if (!orders || m_cancelling)
-        co_return CancelOutcome { false, true, {} };
+        co_return Outcome {};
     m_cancelling = true;
     notifyListeners();
     std::optional<QString> failure;
@@ -129,12 +129,12 @@ QCoro::Task<PurchaseOrderListState::CancelOutcome> PurchaseOrderListState::cance
         failure = describeCurrentFailure();
     }
     if (!alive)
-        co_return CancelOutcome { false, true, {} };
+        co_return Outcome {};
     m_cancelling = false;
     notifyListeners();
     if (failure)
-        co_return CancelOutcome { false, false, QStringLiteral("ไม่สามารถยกเลิกใบสั่งซื้อได้: ") + *failure };
-    co_return CancelOutcome { true, false, QStringLiteral("ยกเลิกใบสั่งซื้อสำเร็จ") };
+        co_return Outcome { false, QStringLiteral("ไม่สามารถยกเลิกใบสั่งซื้อได้: ") + *failure };
+    co_return Outcome { true, QStringLiteral("ยกเลิกใบสั่งซื้อสำเร็จ") };
 }
 
 QString PurchaseOrderListState::statusText(const QString &status)

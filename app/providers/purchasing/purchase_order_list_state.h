@@ -7,6 +7,7 @@
 #include "core/change_notifier.h"
 #include "models/purchasing/purchase_order.h"
 #include "models/purchasing/supplier.h"
+#include "providers/shared/outcome.h"
 #include "providers/shared/paged_list.h"
 #include "services/purchasing/purchase_order_service.h"
 
@@ -50,12 +51,6 @@ public:
     };
     // The colour family of a status on the cards.
     enum class Tone { draft, confirmed, received, cancelled, other };
-    struct CancelOutcome
-    {
-        bool cancelled = false;
-        bool dropped = false; // the list went while the request ran
-        QString message; // the snack bar's text
-    };
 
     PurchaseOrderListState(PurchaseOrderProvider &orders, SupplierProvider &suppliers, QObject *parent = nullptr);
 
@@ -78,8 +73,8 @@ public:
     // The supplier holder's active suppliers; a failure only reaches the console.
     QCoro::Task<void> loadSuppliers();
     // Cancels the order through the holder; a failure reads "ไม่สามารถยกเลิกใบสั่งซื้อได้: " and
-    // its text and keeps the list as it was.
-    QCoro::Task<CancelOutcome> cancelOrder(qint64 id);
+    // its text and keeps the list as it was. No message when the list went while it ran.
+    QCoro::Task<Outcome> cancelOrder(qint64 id);
 
     // The filters as the list request carries them: the dates as "yyyy-MM-dd"; unset ones absent.
     static PurchaseOrderFilters queryOf(const Filters &filters);

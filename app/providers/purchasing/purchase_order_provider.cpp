@@ -155,13 +155,13 @@ QCoro::Task<void> PurchaseOrderProvider::initializeNewOrder()
         co_return;
     }
     auto alive = core::aliveGuard(this);
-    const quint64 ticket = ++m_loadTicket;
+    const quint64 ticket = m_loadTicket.begin();
     m_isLoading = true;
     m_error.reset();
     notifyListeners();
     try {
         QString number = co_await m_service.getNextPurchaseOrderNumber();
-        if (!alive || ticket != m_loadTicket)
+        if (!alive || !m_loadTicket.isLatest(ticket))
             co_return;
         emptyOrder();
         m_orderNumber = std::move(number);
@@ -169,7 +169,7 @@ QCoro::Task<void> PurchaseOrderProvider::initializeNewOrder()
         m_loadFailed = false;
         _calculateTotals();
     } catch (...) {
-        if (!alive || ticket != m_loadTicket)
+        if (!alive || !m_loadTicket.isLatest(ticket))
             co_return;
         m_error = describeCurrentFailure();
     }
@@ -180,13 +180,13 @@ QCoro::Task<void> PurchaseOrderProvider::initializeNewOrder()
 QCoro::Task<void> PurchaseOrderProvider::loadExistingOrder(qint64 orderId)
 {
     auto alive = core::aliveGuard(this);
-    const quint64 ticket = ++m_loadTicket;
+    const quint64 ticket = m_loadTicket.begin();
     m_isLoading = true;
     m_error.reset();
     notifyListeners();
     try {
         PurchaseOrder order = co_await m_service.getPurchaseOrder(orderId);
-        if (!alive || ticket != m_loadTicket)
+        if (!alive || !m_loadTicket.isLatest(ticket))
             co_return;
         if (order.status != u"draft")
             throw AppError(kOnlyDrafts);
@@ -199,13 +199,13 @@ QCoro::Task<void> PurchaseOrderProvider::loadExistingOrder(qint64 orderId)
         m_editingNotes = order.notes;
         if (order.supplierId > 0) {
             co_await _loadSupplierFromId(order.supplierId);
-            if (!alive || ticket != m_loadTicket)
+            if (!alive || !m_loadTicket.isLatest(ticket))
                 co_return;
         }
         m_loadFailed = false;
         _calculateTotals();
     } catch (...) {
-        if (!alive || ticket != m_loadTicket)
+        if (!alive || !m_loadTicket.isLatest(ticket))
             throw;
         const QString text = describeCurrentFailure();
         m_error = text == kOnlyDrafts ? QStringLiteral("Exception: ") + text : text;

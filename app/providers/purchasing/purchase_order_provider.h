@@ -15,6 +15,7 @@
 #include "models/purchasing/supplier.h"
 #include "models/shared/pagination.h"
 #include "providers/shared/action_key.h"
+#include "providers/shared/latest_request.h"
 #include "services/purchasing/purchase_order_service.h"
 
 #include <QCoroTask>
@@ -127,5 +128,5 @@ private:
     std::optional<qint64> m_editingOrderId;
     std::optional<QString> m_editingNotes; // the edited draft's own notes, sent back with it
     bool m_loadFailed = false;
-    quint64 m_loadTicket = 0; // only the latest preparation or load fills the order
+    LatestRequest m_loadTicket; // only the latest preparation or load fills the order
 };

@@ -90,17 +90,17 @@ QJsonObject SupplierFormState::body(const Fields &fields, bool active)
     return body;
 }
 
-QCoro::Task<SupplierFormState::Outcome> SupplierFormState::save(Fields fields)
+QCoro::Task<SupplierFormState::SaveOutcome> SupplierFormState::save(Fields fields)
 {
-    using Ending = Outcome::Ending;
+    using Ending = SaveEnding;
     const QPointer<SupplierFormState> alive(this);
     const QPointer<SupplierProvider> suppliers = m_suppliers;
     if (m_form.isBusy() || !suppliers)
-        co_return Outcome {};
+        co_return SaveOutcome {};
     const std::optional<qint64> id = m_supplier ? std::optional<qint64>(m_supplier->id) : std::nullopt;
     const bool locked = !id && isLocked();
     if (!locked && (nameError(fields.name) || creditLimitError(fields.creditLimit)))
-        co_return Outcome { Ending::invalid, {} };
+        co_return SaveOutcome { Ending::invalid, {} };
     if (!locked)
         m_sentBody = body(fields, m_active);
     const QJsonObject sent = m_sentBody;
@@ -111,23 +111,23 @@ QCoro::Task<SupplierFormState::Outcome> SupplierFormState::save(Fields fields)
             return formpage::answerUnread(holder->updateSupplier(*id, sent));
         return formpage::answerUnread(holder->createSupplier(sent, key));
     };
-    QCoro::Task<FormPage::Outcome> saving = m_form.save(std::move(request));
-    const FormPage::Outcome outcome = co_await std::move(saving);
+    QCoro::Task<FormPage::RequestOutcome> saving = m_form.save(std::move(request));
+    const FormPage::RequestOutcome outcome = co_await std::move(saving);
     if (!alive)
-        co_return Outcome {};
+        co_return SaveOutcome {};
     if (!id)
         formpage::settle(m_createKey, m_form, outcome);
     switch (outcome.ending) {
     case FormPage::Ending::done:
-        co_return Outcome { Ending::saved,
+        co_return SaveOutcome { Ending::saved,
             id ? QStringLiteral("อัปเดตซัพพลายเออร์สำเร็จ") : QStringLiteral("เพิ่มซัพพลายเออร์สำเร็จ") };
     case FormPage::Ending::refused:
-        co_return Outcome { Ending::refused, outcome.message };
+        co_return SaveOutcome { Ending::refused, outcome.message };
     case FormPage::Ending::failed:
-        co_return Outcome { Ending::failed, QStringLiteral("เกิดข้อผิดพลาด: ") + outcome.message };
+        co_return SaveOutcome { Ending::failed, QStringLiteral("เกิดข้อผิดพลาด: ") + outcome.message };
     case FormPage::Ending::dropped:
     case FormPage::Ending::busy:
         break;
     }
-    co_return Outcome {};
+    co_return SaveOutcome {};
 }

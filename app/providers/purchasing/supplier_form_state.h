@@ -7,6 +7,7 @@
 #include "models/purchasing/supplier.h"
 #include "providers/shared/action_key.h"
 #include "providers/shared/form_page.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -36,18 +37,14 @@ public:
         QString creditLimit;
         bool operator==(const Fields &) const = default;
     };
-    struct Outcome
-    {
-        enum class Ending {
-            saved, // the form closes; message is the green text
-            refused, // the server refused fields: their messages are in fieldErrors(), its own in message
-            failed, // message is "เกิดข้อผิดพลาด: " and the failure's text
-            invalid, // an own check failed: nothing was sent
-            ignored, // a save was running, or the form went meanwhile
-        } ending
-            = Ending::ignored;
-        QString message;
+    enum class SaveEnding {
+        saved, // the form closes; message is the green text
+        refused, // the server refused fields: their messages are in fieldErrors(), its own in message
+        failed, // message is "เกิดข้อผิดพลาด: " and the failure's text
+        invalid, // an own check failed: nothing was sent
+        ignored, // a save was running, or the form went meanwhile
     };
+    using SaveOutcome = EndedOutcome<SaveEnding, SaveEnding::saved, SaveEnding::ignored>;
 
     SupplierFormState(SupplierProvider &suppliers, std::optional<Supplier> supplier, QObject *parent = nullptr);
 
@@ -75,7 +72,7 @@ public:
     // a real number or null, then "is_active".
     static QJsonObject body(const Fields &fields, bool active);
 
-    QCoro::Task<Outcome> save(Fields fields);
+    QCoro::Task<SaveOutcome> save(Fields fields);
 
 private:
     QPointer<SupplierProvider> m_suppliers;

@@ -27,12 +27,12 @@ QCoro::Task<PagedListBase::Reply> SupplierListState::load()
     return m_list.load();
 }
 
-QCoro::Task<SupplierListState::DeleteOutcome> SupplierListState::deleteSupplier(qint64 id)
+QCoro::Task<Outcome> SupplierListState::deleteSupplier(qint64 id)
 {
     const QPointer<SupplierListState> alive(this);
     const QPointer<SupplierProvider> suppliers = m_suppliers;
     if (!suppliers)
-        co_return DeleteOutcome { false, true, {} };
+        co_return Outcome {};
     std::optional<QString> failure;
     try {
         co_await suppliers->deleteSupplier(id);
@@ -40,10 +40,10 @@ QCoro::Task<SupplierListState::DeleteOutcome> SupplierListState::deleteSupplier(
         failure = describeCurrentFailure();
     }
     if (!alive)
-        co_return DeleteOutcome { false, true, {} };
+        co_return Outcome {};
     if (failure)
-        co_return DeleteOutcome { false, false, QStringLiteral("เกิดข้อผิดพลาด: ") + *failure };
-    co_return DeleteOutcome { true, false, QStringLiteral("ลบซัพพลายเออร์สำเร็จ") };
+        co_return Outcome { false, QStringLiteral("เกิดข้อผิดพลาด: ") + *failure };
+    co_return Outcome { true, QStringLiteral("ลบซัพพลายเออร์สำเร็จ") };
 }
 
 QString SupplierListState::deleteQuestion(const QString &name)

@@ -5,6 +5,7 @@
 // and the delete with the message it ends with. Owned by the supplier list screen.
 #include "core/change_notifier.h"
 #include "models/purchasing/supplier.h"
+#include "providers/shared/outcome.h"
 #include "providers/shared/paged_list.h"
 
 #include <QCoroTask>
@@ -19,13 +20,6 @@ class SupplierListState final : public core::ChangeNotifier
     Q_DISABLE_COPY_MOVE(SupplierListState)
 
 public:
-    struct DeleteOutcome
-    {
-        bool deleted = false;
-        bool dropped = false; // the list went while the request ran
-        QString message; // the snack bar's text
-    };
-
     explicit SupplierListState(SupplierProvider &suppliers, QObject *parent = nullptr);
 
     PagedList<Supplier> &list() { return m_list; }
@@ -39,7 +33,8 @@ public:
     QCoro::Task<PagedListBase::Reply> load();
     // Deletes through the holder; a refusal (a supplier that orders still use) reads
     // "เกิดข้อผิดพลาด: " with the server's message and the related records.
-    QCoro::Task<DeleteOutcome> deleteSupplier(qint64 id);
+    // No message when the list went while it ran.
+    QCoro::Task<Outcome> deleteSupplier(qint64 id);
 
     // "คุณต้องการลบซัพพลายเออร์ "<name>" หรือไม่?"
     static QString deleteQuestion(const QString &name);

@@ -194,7 +194,7 @@ QCoro::Task<QJsonObject> DashboardState::request(Tab tab) const
 QCoro::Task<void> DashboardState::load(Tab tab)
 {
     auto alive = core::aliveGuard(this);
-    const quint64 ticket = ++m_latest[tab];
+    const quint64 ticket = m_latest[tab].begin();
     m_loading[tab] = true;
     notifyListeners();
     std::optional<QJsonObject> answer;
@@ -206,7 +206,7 @@ QCoro::Task<void> DashboardState::load(Tab tab)
         failure = describeCurrentFailure();
     }
     // Gone, or a later request of this tab (another period) is the one to show.
-    if (!alive || ticket != m_latest.at(tab))
+    if (!alive || !m_latest.at(tab).isLatest(ticket))
         co_return;
     m_loading[tab] = false;
     if (answer)

@@ -6,6 +6,7 @@
 // tab's latest request is kept, so a tab always shows its selected period. Owned by the
 // dashboard screen; lives as long as it.
 #include "core/change_notifier.h"
+#include "providers/shared/latest_request.h"
 #include "services/reports/dashboard_service.h"
 
 #include <QCoroTask>
@@ -120,5 +121,5 @@ private:
     int m_limit = 20;
     std::array<std::optional<QJsonObject>, kTabCount> m_answers;
     std::array<bool, kTabCount> m_loading {};
-    std::array<quint64, kTabCount> m_latest {};
+    std::array<LatestRequest, kTabCount> m_latest {};
 };

@@ -150,7 +150,7 @@ void PaymentMethodReportProvider::togglePaymentMethodVisibility(qint64 methodId)
     notifyListeners();
 }
 
-QCoro::Task<ReportFilters::ExportOutcome> PaymentMethodReportProvider::exportWorkbook(const QString &shopName) const
+QCoro::Task<FileOutcome> PaymentMethodReportProvider::exportWorkbook(const QString &shopName) const
 {
     if (!m_report)
         return ReportFilters::refusedExport(QStringLiteral("ไม่มีข้อมูลรายงาน"));

@@ -60,7 +60,7 @@ public:
     void togglePaymentMethodVisibility(qint64 methodId);
 
     // The report held as a workbook in Downloads (else documents), under the dates it was loaded for.
-    QCoro::Task<ReportFilters::ExportOutcome> exportWorkbook(const QString &shopName) const;
+    QCoro::Task<FileOutcome> exportWorkbook(const QString &shopName) const;
 
 private:
     static QString _formatDate(const QDateTime &date);

@@ -182,7 +182,7 @@ QCoro::Task<void> PosTerminalReportState::load()
     notifyListeners();
 }
 
-QCoro::Task<ReportFilters::ExportOutcome> PosTerminalReportState::exportWorkbook(const QString &shopName) const
+QCoro::Task<FileOutcome> PosTerminalReportState::exportWorkbook(const QString &shopName) const
 {
     if (!m_report)
         return ReportFilters::refusedExport(QStringLiteral("ไม่มีข้อมูลรายงาน"));

@@ -66,7 +66,7 @@ public:
     void toggleView();
     void setSelected(qint64 terminalId, bool selected);
     QCoro::Task<void> load();
-    QCoro::Task<ReportFilters::ExportOutcome> exportWorkbook(const QString &shopName) const;
+    QCoro::Task<FileOutcome> exportWorkbook(const QString &shopName) const;
 
 private:
     std::unique_ptr<PosTerminalReportService> m_service;

@@ -57,24 +57,22 @@ void ReportFilters::toggleView()
     notifyListeners();
 }
 
-QCoro::Task<ReportFilters::ExportOutcome> ReportFilters::saveWorkbookAside(
-    std::function<workbook::Sheet()> makeSheet, QString fileName)
+QCoro::Task<FileOutcome> ReportFilters::saveWorkbookAside(std::function<workbook::Sheet()> makeSheet, QString fileName)
 {
-    QFuture<core::Aside<ExportOutcome>> saving
+    QFuture<core::Aside<FileOutcome>> saving
         = core::runAside([makeSheet = std::move(makeSheet), fileName = std::move(fileName)] {
               return saveWorkbook(makeSheet, fileName);
           });
-    core::Aside<ExportOutcome> saved = co_await saving;
+    core::Aside<FileOutcome> saved = co_await saving;
     co_return saved.take();
 }
 
-QCoro::Task<ReportFilters::ExportOutcome> ReportFilters::refusedExport(QString message)
+QCoro::Task<FileOutcome> ReportFilters::refusedExport(QString message)
 {
-    co_return ExportOutcome { false, std::move(message), {} };
+    co_return FileOutcome { false, std::move(message), {} };
 }
 
-ReportFilters::ExportOutcome ReportFilters::saveWorkbook(
-    const std::function<workbook::Sheet()> &makeSheet, const QString &fileName)
+FileOutcome ReportFilters::saveWorkbook(const std::function<workbook::Sheet()> &makeSheet, const QString &fileName)
 {
     try {
         const QByteArray bytes = workbook::writeXlsx(makeSheet());

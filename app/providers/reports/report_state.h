@@ -7,6 +7,8 @@
 #include "core/change_notifier.h"
 #include "core/clock.h"
 #include "core/coro.h"
+#include "providers/shared/latest_request.h"
+#include "providers/shared/outcome.h"
 #include "services/api/api_exceptions.h"
 #include "utils/date_time.h"
 #include "utils/download_files.h"
@@ -34,13 +36,6 @@ public:
         QDateTime end;
         bool operator==(const Filters &) const = default;
     };
-    // How an export ended: the message to show and whether it is a failure.
-    struct ExportOutcome
-    {
-        bool ok = false;
-        QString message;
-        QString path; // the file written, on success
-    };
 
     // The four groupings and their captions, in the drop-down's order.
     static QStringList groupings();
@@ -62,12 +57,12 @@ public:
     // Writes the sheet `makeSheet` builds as `fileName` in Downloads (else the documents folder),
     // replacing a file of that name only by a whole new one; the outcome's message is the snack
     // bar's text. Never throws.
-    static ExportOutcome saveWorkbook(const std::function<workbook::Sheet()> &makeSheet, const QString &fileName);
+    static FileOutcome saveWorkbook(const std::function<workbook::Sheet()> &makeSheet, const QString &fileName);
     // The same on a worker, while the event loop goes on: `makeSheet` must hold copies of what it
     // lays out.
-    static QCoro::Task<ExportOutcome> saveWorkbookAside(std::function<workbook::Sheet()> makeSheet, QString fileName);
+    static QCoro::Task<FileOutcome> saveWorkbookAside(std::function<workbook::Sheet()> makeSheet, QString fileName);
     // An export refused before it started, with that message.
-    static QCoro::Task<ExportOutcome> refusedExport(QString message);
+    static QCoro::Task<FileOutcome> refusedExport(QString message);
 
     // A new grouping or period reloads; the same one does nothing.
     void setGroupBy(const QString &groupBy);
@@ -89,7 +84,7 @@ protected:
     bool m_loading = false;
     QString m_error;
     bool m_showChart = true;
-    quint64 m_latest = 0;
+    LatestRequest m_latest;
 };
 
 template <typename Report> class GroupedReportState : public ReportFilters
@@ -113,7 +108,7 @@ public:
     QCoro::Task<void> load() override
     {
         auto alive = core::aliveGuard(this);
-        const quint64 ticket = ++m_latest;
+        const quint64 ticket = m_latest.begin();
         const Filters asked = m_filters;
         m_loading = true;
         m_error.clear();
@@ -127,7 +122,7 @@ public:
         } catch (...) {
             failure = describeCurrentFailure();
         }
-        if (!alive || ticket != m_latest)
+        if (!alive || !m_latest.isLatest(ticket))
             co_return;
         m_loading = false;
         if (answer) {
@@ -147,7 +142,7 @@ public:
 
     // Writes the report held as a workbook in Downloads (else the documents folder), laid out and
     // written on a worker from a copy of the report; the file is replaced only by a whole new one.
-    QCoro::Task<ExportOutcome> exportWorkbook(const QString &shopName) const
+    QCoro::Task<FileOutcome> exportWorkbook(const QString &shopName) const
     {
         if (!m_report)
             return refusedExport(QStringLiteral("ไม่มีข้อมูลรายงาน"));

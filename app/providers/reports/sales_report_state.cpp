@@ -107,9 +107,9 @@ QCoro::Task<void> SalesReportState::load()
     notifyListeners();
 }
 
-QCoro::Task<ReportFilters::ExportOutcome> SalesReportState::exportWorkbook(QString shopName)
+QCoro::Task<FileOutcome> SalesReportState::exportWorkbook(QString shopName)
 {
-    ReportFilters::ExportOutcome refused;
+    FileOutcome refused;
     if (!m_report) {
         refused.message = QStringLiteral("ไม่มีข้อมูลรายงาน");
         co_return refused;
@@ -127,9 +127,9 @@ QCoro::Task<ReportFilters::ExportOutcome> SalesReportState::exportWorkbook(QStri
     std::function<workbook::Sheet()> sheet = [report, groupBy, shopName, period] {
         return reportworkbooks::salesSheet(report, groupBy, shopName, period.start, period.end);
     };
-    QCoro::Task<ReportFilters::ExportOutcome> saving
+    QCoro::Task<FileOutcome> saving
         = ReportFilters::saveWorkbookAside(std::move(sheet), reportworkbooks::salesFileName(period.start, period.end));
-    ReportFilters::ExportOutcome outcome = co_await std::move(saving);
+    FileOutcome outcome = co_await std::move(saving);
     if (alive)
         m_exporting = false;
     co_return outcome;

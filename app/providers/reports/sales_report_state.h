@@ -58,7 +58,7 @@ public:
     // The report held as a workbook in Downloads (else documents), under the grouping and period
     // it was loaded for; laid out, written and saved on a worker. A second export while one runs
     // is refused.
-    QCoro::Task<ReportFilters::ExportOutcome> exportWorkbook(QString shopName);
+    QCoro::Task<FileOutcome> exportWorkbook(QString shopName);
     bool isExporting() const { return m_exporting; }
 
 private:

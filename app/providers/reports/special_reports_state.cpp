@@ -106,12 +106,12 @@ QString SpecialReportsState::fileName(Report report) const
         + QStringLiteral(".xlsx");
 }
 
-QCoro::Task<SpecialReportsState::Outcome> SpecialReportsState::download(Report report)
+QCoro::Task<FileOutcome> SpecialReportsState::download(Report report)
 {
     auto alive = core::aliveGuard(this);
     bool &running = report == Report::salesTransactions ? m_sales : m_discounts;
     if (running)
-        co_return Outcome {};
+        co_return FileOutcome {};
     running = true;
     notifyListeners();
     // What the download needs after an await is copied first: the screen may go meanwhile.
@@ -120,7 +120,7 @@ QCoro::Task<SpecialReportsState::Outcome> SpecialReportsState::download(Report r
     const QString name = fileName(report);
     const QString start = datetime::toDateParam(m_start.date());
     const QString end = datetime::toDateParam(m_end.date());
-    Outcome outcome;
+    FileOutcome outcome;
     try {
         QCoro::Task<ApiResponse> call = report == Report::salesTransactions
             ? service->downloadSalesTransactions(start, end)
@@ -152,7 +152,7 @@ QCoro::Task<SpecialReportsState::Outcome> SpecialReportsState::download(Report r
         outcome = { false, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + describeCurrentFailure(), {} };
     }
     if (!alive)
-        co_return Outcome {};
+        co_return FileOutcome {};
     (report == Report::salesTransactions ? m_sales : m_discounts) = false;
     notifyListeners();
     co_return outcome;

@@ -4,6 +4,7 @@
 // (the documents folder when the profile is not known) and handed to the opener. A body that is
 // no workbook is refused. Owned by its screen; a download that outlives it still saves and opens.
 #include "core/change_notifier.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -21,12 +22,6 @@ class SpecialReportsState final : public core::ChangeNotifier
 
 public:
     enum class Report { salesTransactions, discounts };
-    struct Outcome
-    {
-        bool ok = false;
-        QString message;
-        QString path;
-    };
     // Opens a saved file with the program the desktop associates with it; throws on a failure.
     using Opener = std::function<void(const QString &path)>;
 
@@ -46,7 +41,7 @@ public:
     void setThisMonth();
 
     // Downloads, saves and opens one report. Never throws.
-    QCoro::Task<Outcome> download(Report report);
+    QCoro::Task<FileOutcome> download(Report report);
 
     // The folder the files go to: <USERPROFILE>/Downloads, else the documents folder.
     static QString saveFolder();

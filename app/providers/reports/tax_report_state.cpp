@@ -227,17 +227,17 @@ QString TaxReportState::fileName() const
         + QStringLiteral(".xlsx");
 }
 
-QCoro::Task<TaxReportState::Outcome> TaxReportState::exportWorkbook()
+QCoro::Task<FileOutcome> TaxReportState::exportWorkbook()
 {
     auto alive = core::aliveGuard(this);
     if (m_exporting)
-        co_return Outcome {};
+        co_return FileOutcome {};
     m_exporting = true;
     notifyListeners();
     const QString start = datetime::toDateParam(m_start);
     const QString end = datetime::toDateParam(m_end);
     const QString name = fileName();
-    Outcome outcome;
+    FileOutcome outcome;
     try {
         ApiResponse answer;
         if (m_kind == Kind::sales) {
@@ -262,7 +262,7 @@ QCoro::Task<TaxReportState::Outcome> TaxReportState::exportWorkbook()
         outcome = { false, QStringLiteral("เกิดข้อผิดพลาด: ") + describeCurrentFailure(), {} };
     }
     if (!alive)
-        co_return Outcome {};
+        co_return FileOutcome {};
     m_exporting = false;
     notifyListeners();
     co_return outcome;

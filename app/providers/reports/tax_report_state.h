@@ -5,6 +5,7 @@
 // the latest load's answer is kept; a failed load keeps the rows shown and says so. Owned by its
 // screen.
 #include "core/change_notifier.h"
+#include "providers/shared/outcome.h"
 #include "providers/shared/paged_list.h"
 
 #include <QAbstractTableModel>
@@ -43,12 +44,6 @@ public:
         double tax = 0;
         double grandTotal = 0;
     };
-    struct Outcome
-    {
-        bool ok = false;
-        QString message; // empty: nothing to show
-        QString path;
-    };
 
     explicit TaxReportState(Kind kind, QObject *parent = nullptr);
     ~TaxReportState() override;
@@ -66,7 +61,7 @@ public:
     // Loads the period's rows. Never throws; a failure is announced by loadFailed.
     QCoro::Task<void> load();
     // Downloads the server's workbook for the period. Never throws.
-    QCoro::Task<Outcome> exportWorkbook();
+    QCoro::Task<FileOutcome> exportWorkbook();
 
     // The rows of a sales-tax answer ("data" a list of sale maps, "summary" a map or absent), with
     // the console lines of the answer; throws AppError when it does not read.

@@ -141,9 +141,8 @@ namespace {
 // Each worker's share, worked out on the UI thread, for the sheet laid out on a worker.
 using WorkerShares = QList<std::pair<QJsonObject, QString>>;
 
-ReportFilters::ExportOutcome writeWorkerSalesWorkbook(const QList<QJsonObject> &workers,
-    const WorkerSalesReportProvider::Summary &s, const QString &totalShare, const WorkerShares &shares,
-    const QString &shopName, QDate start, QDate end)
+FileOutcome writeWorkerSalesWorkbook(const QList<QJsonObject> &workers, const WorkerSalesReportProvider::Summary &s,
+    const QString &totalShare, const WorkerShares &shares, const QString &shopName, QDate start, QDate end)
 {
     QByteArray bytes;
     try {
@@ -167,22 +166,21 @@ ReportFilters::ExportOutcome writeWorkerSalesWorkbook(const QList<QJsonObject> &
     }
 }
 
-QCoro::Task<ReportFilters::ExportOutcome> writeWorkerSalesAside(QList<QJsonObject> workers,
-    WorkerSalesReportProvider::Summary s, QString totalShare, WorkerShares shares, QString shopName, QDate start,
-    QDate end)
+QCoro::Task<FileOutcome> writeWorkerSalesAside(QList<QJsonObject> workers, WorkerSalesReportProvider::Summary s,
+    QString totalShare, WorkerShares shares, QString shopName, QDate start, QDate end)
 {
-    QFuture<core::Aside<ReportFilters::ExportOutcome>> writing
+    QFuture<core::Aside<FileOutcome>> writing
         = core::runAside([workers = std::move(workers), s, totalShare = std::move(totalShare),
                              shares = std::move(shares), shopName = std::move(shopName), start, end] {
               return writeWorkerSalesWorkbook(workers, s, totalShare, shares, shopName, start, end);
           });
-    core::Aside<ReportFilters::ExportOutcome> written = co_await writing;
+    core::Aside<FileOutcome> written = co_await writing;
     co_return written.take();
 }
 
 } // namespace
 
-QCoro::Task<ReportFilters::ExportOutcome> WorkerSalesReportProvider::exportWorkbook(const QString &shopName) const
+QCoro::Task<FileOutcome> WorkerSalesReportProvider::exportWorkbook(const QString &shopName) const
 {
     const std::optional<Summary> s = summary();
     if (!s)

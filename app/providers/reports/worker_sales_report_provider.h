@@ -56,7 +56,7 @@ public:
 
     // The workbook in Downloads only (there is no fallback folder), under the dates the report
     // was loaded for.
-    QCoro::Task<ReportFilters::ExportOutcome> exportWorkbook(const QString &shopName) const;
+    QCoro::Task<FileOutcome> exportWorkbook(const QString &shopName) const;
 
 private:
     std::unique_ptr<WorkerSalesReportService> m_service;

@@ -46,12 +46,12 @@ QCoro::Task<std::optional<QString>> RequisitionDetailState::load()
     co_return message;
 }
 
-QCoro::Task<RequisitionDetailState::Outcome> RequisitionDetailState::run(Action action)
+QCoro::Task<ClosingOutcome> RequisitionDetailState::run(Action action)
 {
     const QPointer<RequisitionDetailState> alive(this);
     const QPointer<RequisitionProvider> holder = m_requisitions;
     if (!holder || m_busy || !allows(action))
-        co_return Outcome {};
+        co_return ClosingOutcome {};
     m_busy = true;
     notifyListeners();
     const qint64 id = m_requisition.id;
@@ -68,12 +68,12 @@ QCoro::Task<RequisitionDetailState::Outcome> RequisitionDetailState::run(Action 
         raised = QStringLiteral("เกิดข้อผิดพลาด: ") + describeCurrentFailure();
     }
     if (!alive)
-        co_return Outcome {};
+        co_return ClosingOutcome {};
     if (done) {
         if (action == Action::remove)
-            co_return Outcome { true, true, QStringLiteral("ลบรายการเบิกสำเร็จ") };
+            co_return ClosingOutcome { true, QStringLiteral("ลบรายการเบิกสำเร็จ"), true };
         // The busy flag stays until the load that follows clears it.
-        co_return Outcome { true, false,
+        co_return ClosingOutcome { true,
             action == Action::approve ? QStringLiteral("อนุมัติรายการเบิกสำเร็จ") : QStringLiteral("คืนสินค้าสำเร็จ") };
     }
     // What the holder read again after a failed move is what the server holds now.
@@ -84,9 +84,9 @@ QCoro::Task<RequisitionDetailState::Outcome> RequisitionDetailState::run(Action 
     m_busy = false;
     notifyListeners();
     if (raised)
-        co_return Outcome { false, false, *raised };
+        co_return ClosingOutcome { false, *raised };
     static const QString fallbacks[] = { QStringLiteral("ไม่สามารถอนุมัติรายการเบิกได้"), QStringLiteral("ไม่สามารถคืนสินค้าได้"),
         QStringLiteral("ไม่สามารถลบรายการเบิกได้") };
     const std::optional<QString> error = holder ? holder->error() : std::nullopt;
-    co_return Outcome { false, false, error && !error->isEmpty() ? *error : fallbacks[int(action)] };
+    co_return ClosingOutcome { false, error && !error->isEmpty() ? *error : fallbacks[int(action)] };
 }

@@ -7,6 +7,7 @@
 #include "core/change_notifier.h"
 #include "models/requisitions/requisition.h"
 #include "models/requisitions/requisition_item.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -22,12 +23,6 @@ class RequisitionDetailState final : public core::ChangeNotifier
 
 public:
     enum class Action { approve, giveBack, remove };
-    struct Outcome
-    {
-        bool ok = false;
-        bool closes = false; // a deleted requisition's screen closes
-        QString message; // empty: nothing to show (the screen went, or nothing was asked)
-    };
 
     RequisitionDetailState(RequisitionProvider &requisitions, Requisition requisition, QObject *parent = nullptr);
 
@@ -38,7 +33,8 @@ public:
 
     // The snack bar's text after a load that failed; none after one that worked.
     QCoro::Task<std::optional<QString>> load();
-    QCoro::Task<Outcome> run(Action action);
+    // A deleted requisition's screen closes; no message when the screen went or nothing was asked.
+    QCoro::Task<ClosingOutcome> run(Action action);
 
 private:
     QPointer<RequisitionProvider> m_requisitions;

@@ -283,7 +283,7 @@ QCoro::Task<std::optional<QString>> RequisitionFormState::loadEdited()
     co_return std::nullopt;
 }
 
-QCoro::Task<RequisitionFormState::Outcome> RequisitionFormState::save(QString description)
+QCoro::Task<Outcome> RequisitionFormState::save(QString description)
 {
     const QPointer<RequisitionFormState> alive(this);
     const QPointer<RequisitionProvider> requisitions = m_requisitions;
@@ -331,7 +331,7 @@ QCoro::Task<RequisitionFormState::Outcome> RequisitionFormState::save(QString de
     co_return failedSave(raised);
 }
 
-QCoro::Task<RequisitionFormState::Outcome> RequisitionFormState::sendCreate(RequisitionInput input)
+QCoro::Task<Outcome> RequisitionFormState::sendCreate(RequisitionInput input)
 {
     const QPointer<RequisitionFormState> alive(this);
     const QPointer<RequisitionProvider> requisitions = m_requisitions;
@@ -355,7 +355,7 @@ QCoro::Task<RequisitionFormState::Outcome> RequisitionFormState::sendCreate(Requ
     co_return failedSave(raised);
 }
 
-RequisitionFormState::Outcome RequisitionFormState::failedSave(const std::optional<QString> &raised)
+Outcome RequisitionFormState::failedSave(const std::optional<QString> &raised)
 {
     const QPointer<RequisitionProvider> requisitions = m_requisitions;
     m_busy = false;

@@ -13,6 +13,7 @@
 #include "models/stock/stock_location.h"
 #include "models/workers/worker.h"
 #include "providers/shared/action_key.h"
+#include "providers/shared/outcome.h"
 #include "services/requisitions/requisition_service.h"
 
 #include <QCoroTask>
@@ -78,11 +79,6 @@ public:
         StockLocationProvider &locations;
         ProductProvider &products;
         RequisitionProvider &requisitions;
-    };
-    struct Outcome
-    {
-        bool saved = false;
-        QString message;
     };
 
     RequisitionFormState(Holders holders, std::optional<Requisition> requisition, QObject *parent = nullptr);

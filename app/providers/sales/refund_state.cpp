@@ -254,7 +254,7 @@ QList<QJsonObject> RefundState::calculationItems() const
 QCoro::Task<std::optional<QString>> RefundState::calculate()
 {
     const QPointer<RefundState> alive(this);
-    const quint64 round = ++m_calculationRound;
+    const quint64 round = m_calculationRound.begin();
     if (m_quantities.isEmpty()) {
         m_calculation.reset();
         notifyListeners();
@@ -270,7 +270,7 @@ QCoro::Task<std::optional<QString>> RefundState::calculate()
             + QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
     try {
         const CartCalculation calculation = co_await m_service.calculateCart(items);
-        if (!alive || round != m_calculationRound)
+        if (!alive || !m_calculationRound.isLatest(round))
             co_return std::nullopt;
         kLog.success(QStringLiteral("Refund calculation: subtotal=") + QString::number(calculation.summary.subtotal)
             + QStringLiteral(", tax=") + QString::number(calculation.summary.tax) + QStringLiteral(", total=")
@@ -281,7 +281,7 @@ QCoro::Task<std::optional<QString>> RefundState::calculate()
         co_return std::nullopt;
     } catch (...) {
         const QString text = describeCurrentFailure();
-        if (!alive || round != m_calculationRound)
+        if (!alive || !m_calculationRound.isLatest(round))
             co_return std::nullopt;
         kLog.failure(QStringLiteral("Failed to calculate refund: ") + text);
         m_calculation.reset();
@@ -351,21 +351,22 @@ struct RefundState::Posting
     QString idempotencyKey;
 };
 
-QCoro::Task<RefundState::Outcome> RefundState::process(PaymentMethod method, std::optional<double> confirmedAmount)
+QCoro::Task<RefundState::RefundOutcome> RefundState::process(
+    PaymentMethod method, std::optional<double> confirmedAmount)
 {
-    Outcome outcome;
+    RefundOutcome outcome;
     if (m_key.isRunning())
         co_return outcome;
     if (isLocked()) {
-        const Outcome resent = co_await postKept(*m_unclearPosting);
+        const RefundOutcome resent = co_await postKept(*m_unclearPosting);
         co_return resent;
     }
     if (blocker() != Blocker::none) {
-        outcome.error = blockerText(blocker());
+        outcome.message = blockerText(blocker());
         co_return outcome;
     }
     if (confirmedAmount && satang(*confirmedAmount) != satang(refundAmount())) {
-        outcome.error = QStringLiteral("ยอดเงินคืนเปลี่ยนไป กรุณายืนยันอีกครั้ง");
+        outcome.message = QStringLiteral("ยอดเงินคืนเปลี่ยนไป กรุณายืนยันอีกครั้ง");
         co_return outcome;
     }
     Posting posting;
@@ -379,19 +380,19 @@ QCoro::Task<RefundState::Outcome> RefundState::process(PaymentMethod method, std
     posting.dubiousLog = m_links.dubiousLog;
     if (m_links.shift && m_links.shift->currentShift())
         posting.shiftId = m_links.shift->currentShift()->id;
-    const Outcome posted = co_await postKept(std::move(posting));
+    const RefundOutcome posted = co_await postKept(std::move(posting));
     co_return posted;
 }
 
-QCoro::Task<RefundState::Outcome> RefundState::postKept(Posting posting)
+QCoro::Task<RefundState::RefundOutcome> RefundState::postKept(Posting posting)
 {
     const QPointer<RefundState> alive(this);
     posting.idempotencyKey = m_key.begin();
     m_unclearPosting = std::make_shared<Posting>(posting);
-    const Outcome posted = co_await post(std::move(posting));
+    const RefundOutcome posted = co_await post(std::move(posting));
     if (!alive)
         co_return posted;
-    if (posted.success) {
+    if (posted.ok) {
         m_key.succeeded();
         m_unclearPosting.reset();
     } else {
@@ -400,9 +401,9 @@ QCoro::Task<RefundState::Outcome> RefundState::postKept(Posting posting)
     co_return posted;
 }
 
-QCoro::Task<RefundState::Outcome> RefundState::post(Posting posting)
+QCoro::Task<RefundState::RefundOutcome> RefundState::post(Posting posting)
 {
-    Outcome outcome;
+    RefundOutcome outcome;
     kLog.line(core::mark::magnifier,
         QStringLiteral("Creating refund for sale ") + QString::number(posting.saleId) + QStringLiteral(": ")
             + QString::number(posting.items.size()) + QStringLiteral(" items, ")
@@ -419,11 +420,11 @@ QCoro::Task<RefundState::Outcome> RefundState::post(Posting posting)
         const QJsonValue number = bill.value(u"bill_number");
         outcome.billNumber = number.isNull() ? QString() : number.toVariant().toString();
     } catch (...) {
-        outcome.error = describeCurrentFailure();
+        outcome.message = describeCurrentFailure();
         outcome.failure = std::current_exception();
         co_return outcome;
     }
-    outcome.success = true;
+    outcome.ok = true;
     if (outcome.billNumber.isEmpty())
         kLog.warning(
             QStringLiteral("Refund recorded without a bill number for sale ") + QString::number(posting.saleId));

@@ -8,6 +8,8 @@
 #include "models/selling/cart_calculation.h"
 #include "models/settings/payment_method.h"
 #include "providers/shared/action_key.h"
+#include "providers/shared/latest_request.h"
+#include "providers/shared/outcome.h"
 #include "services/sales/sale_service.h"
 
 #include <QCoroTask>
@@ -45,13 +47,10 @@ public:
     enum class Blocker { none, noItems, notCalculated, negativeAmount, aboveCap };
 
     // How a posting ended: the refund bill's number (empty when the recorded bill came without
-    // one), or the failure's text.
-    struct Outcome
+    // one), or the failure's text as the message.
+    struct RefundOutcome : ThrownOutcome
     {
-        bool success = false;
         QString billNumber;
-        QString error;
-        std::exception_ptr failure; // what the failed post threw
     };
 
     RefundState(Sale sale, Links links, QObject *parent = nullptr);
@@ -136,7 +135,7 @@ public:
     // go on to their end even when this state (its screen) is destroyed meanwhile.
     // A refund whose answer was unclear is kept (isLocked) and the next process sends it again as
     // it was, under the same "Idempotency-Key", whatever is selected now.
-    QCoro::Task<Outcome> process(PaymentMethod method, std::optional<double> confirmedAmount = std::nullopt);
+    QCoro::Task<RefundOutcome> process(PaymentMethod method, std::optional<double> confirmedAmount = std::nullopt);
     bool isLocked() const { return m_key.isUnclear() && m_unclearPosting != nullptr; }
 
     SaleService &service() { return m_service; }
@@ -147,8 +146,8 @@ private:
     SaleService m_service;
     QSet<qint64> m_weighed;
     struct Posting;
-    static QCoro::Task<Outcome> post(Posting posting);
-    QCoro::Task<Outcome> postKept(Posting posting);
+    static QCoro::Task<RefundOutcome> post(Posting posting);
+    QCoro::Task<RefundOutcome> postKept(Posting posting);
     // The refund's key and the posting it went with, kept while its answer is unclear.
     ActionKey m_key;
     std::shared_ptr<Posting> m_unclearPosting;
@@ -157,5 +156,5 @@ private:
     QHash<qint64, bool> m_selected;
     std::optional<CartCalculation> m_calculation;
     QList<QPair<qsizetype, double>> m_calculatedFor; // the quantities m_calculation priced
-    quint64 m_calculationRound = 0;
+    LatestRequest m_calculationRound;
 };

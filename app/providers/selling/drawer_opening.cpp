@@ -8,13 +8,13 @@
 
 namespace draweropening {
 
-QCoro::Task<Outcome> open(Links links, QString note)
+QCoro::Task<OpeningOutcome> open(Links links, QString note)
 {
     try {
         PrinterService printer;
         const bool opened = co_await printer.openCashDrawer();
         if (!opened)
-            co_return Outcome { Ending::notOpened, QString() };
+            co_return OpeningOutcome { Ending::notOpened, QString() };
         if (links.dubiousLogs) {
             std::optional<qint64> shiftId;
             if (links.shifts && links.shifts->currentShift())
@@ -23,9 +23,9 @@ QCoro::Task<Outcome> open(Links links, QString note)
             co_await links.dubiousLogs->logIfEnabled(settings, note, QStringLiteral("open_drawer"), shiftId,
                 std::nullopt, std::nullopt, QStringLiteral("Failed to log open drawer: "));
         }
-        co_return Outcome { Ending::opened, QString() };
+        co_return OpeningOutcome { Ending::opened, QString() };
     } catch (...) {
-        co_return Outcome { Ending::failed, describeCurrentFailure() };
+        co_return OpeningOutcome { Ending::failed, describeCurrentFailure() };
     }
 }
 

@@ -2,6 +2,8 @@
 // Opens the cash drawer outside a sale through the receipt printer's channel and, once it opened,
 // records the opening in the dubious-operation log when the shop keeps one. Runs to its end even
 // when the dialog that started it is closed meanwhile; a drawer that did not open is never recorded.
+#include "providers/shared/outcome.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
@@ -13,11 +15,8 @@ class ShiftProvider;
 namespace draweropening {
 
 enum class Ending { opened, notOpened, failed };
-struct Outcome
-{
-    Ending ending = Ending::opened;
-    QString failure; // the failure's text
-};
+// How an opening ended; a failure's message is its text.
+using OpeningOutcome = EndedOutcome<Ending, Ending::opened>;
 
 struct Links
 {
@@ -27,6 +26,6 @@ struct Links
 };
 
 // `note` is the record's text, taken when the user asked.
-QCoro::Task<Outcome> open(Links links, QString note);
+QCoro::Task<OpeningOutcome> open(Links links, QString note);
 
 } // namespace draweropening

@@ -55,10 +55,10 @@ QCoro::Task<bool> BusyHolder::waitForTurn(quint64 ticket)
         if (!alive || m_closing)
             co_return false;
         --m_waiting;
-        if (ticket != m_listAsked)
+        if (!m_listAsked.isLatest(ticket))
             co_return false;
     }
-    co_return ticket == m_listAsked;
+    co_return m_listAsked.isLatest(ticket);
 }
 
 QString describeHolderFailure()

@@ -5,6 +5,7 @@
 // It keeps the failure of the last operation, worded for the user, and stores a list load's page.
 #include "core/change_notifier.h"
 #include "models/shared/pagination.h"
+#include "providers/shared/latest_request.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -62,7 +63,7 @@ protected:
     void endListLoad(const Attempt<PaginationResponse<T>> &got, QList<T> &records, HolderPageFigures &figures,
         const QString &failurePrefix);
     // A new list load's ticket.
-    quint64 askList() { return ++m_listAsked; }
+    quint64 askList() { return m_listAsked.begin(); }
     // Waits while other work runs; false when the holder went or a later list load was asked for.
     QCoro::Task<bool> waitForTurn(quint64 ticket);
     // Ends every wait; a holder calls it first in its destructor, while its records still exist
@@ -77,7 +78,7 @@ private:
     int m_running = 0;
     int m_waiting = 0;
     bool m_closing = false;
-    quint64 m_listAsked = 0;
+    LatestRequest m_listAsked;
 };
 
 QString describeHolderFailure(); // the text of the failure being handled

@@ -10,25 +10,25 @@ FormPage::FormPage(QObject *parent)
 {
 }
 
-QCoro::Task<FormPage::Outcome> FormPage::open(Request request)
+QCoro::Task<FormPage::RequestOutcome> FormPage::open(Request request)
 {
     return runRequest(std::move(request), Mode::opening);
 }
 
-QCoro::Task<FormPage::Outcome> FormPage::save(Request request)
+QCoro::Task<FormPage::RequestOutcome> FormPage::save(Request request)
 {
     return runRequest(std::move(request), Mode::saving);
 }
 
-QCoro::Task<FormPage::Outcome> FormPage::act(Request request)
+QCoro::Task<FormPage::RequestOutcome> FormPage::act(Request request)
 {
     return runRequest(std::move(request), Mode::acting);
 }
 
-QCoro::Task<FormPage::Outcome> FormPage::runRequest(Request request, Mode mode)
+QCoro::Task<FormPage::RequestOutcome> FormPage::runRequest(Request request, Mode mode)
 {
     if (m_busy)
-        co_return Outcome { Ending::busy, {} };
+        co_return RequestOutcome { Ending::busy, {} };
     const QPointer<FormPage> alive(this);
     if (mode == Mode::saving)
         m_fieldErrors.clear();
@@ -36,34 +36,34 @@ QCoro::Task<FormPage::Outcome> FormPage::runRequest(Request request, Mode mode)
     m_lastFailure = nullptr;
     m_opening = mode == Mode::opening;
     notifyListeners();
-    Outcome outcome;
+    RequestOutcome outcome { Ending::done };
     try {
         QCoro::Task<void> running = request();
         co_await std::move(running);
     } catch (const ValidationException &refusal) {
         if (alive && mode == Mode::saving) {
             m_fieldErrors.set(refusal.fieldErrors());
-            outcome = Outcome { Ending::refused, refusal.errorMessage() };
+            outcome = RequestOutcome { Ending::refused, refusal.errorMessage() };
         } else if (alive) {
-            outcome = Outcome { Ending::failed, describeCurrentFailure() };
+            outcome = RequestOutcome { Ending::failed, describeCurrentFailure() };
         }
         if (alive)
             m_lastFailure = std::current_exception();
     } catch (...) {
         if (alive) {
-            outcome = Outcome { Ending::failed, describeCurrentFailure() };
+            outcome = RequestOutcome { Ending::failed, describeCurrentFailure() };
             m_lastFailure = std::current_exception();
         }
     }
     if (!alive)
-        co_return Outcome { Ending::dropped, {} };
+        co_return RequestOutcome { Ending::dropped, {} };
     m_busy = false;
     m_opening = false;
     notifyListeners();
     co_return outcome;
 }
 
-void formpage::settle(ActionKey &key, const FormPage &form, const FormPage::Outcome &outcome)
+void formpage::settle(ActionKey &key, const FormPage &form, const FormPage::RequestOutcome &outcome)
 {
     switch (outcome.ending) {
     case FormPage::Ending::done:

@@ -5,6 +5,7 @@
 // after the page is gone touches nothing.
 #include "core/change_notifier.h"
 #include "models/shared/server_field_errors.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -26,11 +27,8 @@ public:
         dropped, // the page went while the request ran
         busy, // another request was running: this one did not start
     };
-    struct Outcome
-    {
-        Ending ending = Ending::done;
-        QString message;
-    };
+    // How a request ended: ok when done, with the message of a refusal or failure.
+    using RequestOutcome = EndedOutcome<Ending, Ending::done>;
     // Starts the request (a holder's or service's coroutine).
     using Request = std::function<QCoro::Task<void>()>;
 
@@ -44,15 +42,15 @@ public:
     const ServerFieldErrors &fieldErrors() const { return m_fieldErrors; }
 
     // Loads what the page shows as it opens.
-    QCoro::Task<Outcome> open(Request request);
+    QCoro::Task<RequestOutcome> open(Request request);
     // Sends a save: the last refusal's field messages go when it starts.
-    QCoro::Task<Outcome> save(Request request);
+    QCoro::Task<RequestOutcome> save(Request request);
     // Sends another change of the record (a delete): busy the same, every failure a failure.
-    QCoro::Task<Outcome> act(Request request);
+    QCoro::Task<RequestOutcome> act(Request request);
 
 private:
     enum class Mode { opening, saving, acting };
-    QCoro::Task<Outcome> runRequest(Request request, Mode mode);
+    QCoro::Task<RequestOutcome> runRequest(Request request, Mode mode);
 
     bool m_busy = false;
     bool m_opening = false;
@@ -70,6 +68,6 @@ template <class T> QCoro::Task<void> answerUnread(QCoro::Task<T> request)
 
 // Ends the attempt of a keyed save by how its request on `form` ended (one that never started sent
 // nothing).
-void settle(ActionKey &key, const FormPage &form, const FormPage::Outcome &outcome);
+void settle(ActionKey &key, const FormPage &form, const FormPage::RequestOutcome &outcome);
 
 } // namespace formpage

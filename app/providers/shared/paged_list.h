@@ -7,6 +7,7 @@
 #include "core/change_notifier.h"
 #include "core/release_aside.h"
 #include "models/shared/pagination.h"
+#include "providers/shared/latest_request.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -25,21 +26,6 @@ struct PageRequest
 
     // The search as a request carries it: none when empty.
     std::optional<QString> searchOrNone() const;
-};
-
-// Tells a list's latest request from those it overtook: each request takes a ticket as it starts,
-// and only the answer (or failure) that comes back with the latest ticket is taken. Paged lists
-// keep one inside PagedList; a list that is not paged holds one itself.
-class LatestRequest final
-{
-public:
-    quint64 begin() { return ++m_latest; }
-    bool isLatest(quint64 ticket) const { return ticket == m_latest; }
-    // The latest request's ticket, for work that belongs to it (a further page of its list).
-    quint64 current() const { return m_latest; }
-
-private:
-    quint64 m_latest = 0;
 };
 
 // The part of the list state that does not depend on the record type.

@@ -225,7 +225,7 @@ QString ShiftDetailState::netChangeText(double net)
 QCoro::Task<void> ShiftDetailState::load()
 {
     const QPointer<ShiftDetailState> alive(this);
-    const quint64 ticket = ++m_latest;
+    const quint64 ticket = m_latest.begin();
     m_loading = true;
     m_error.reset();
     notifyListeners();
@@ -248,7 +248,7 @@ QCoro::Task<void> ShiftDetailState::load()
         if (!failure)
             failure = describeCurrentFailure();
     }
-    if (!alive || ticket != m_latest)
+    if (!alive || !m_latest.isLatest(ticket))
         co_return;
     if (failure) {
         m_error = QStringLiteral("ไม่สามารถโหลดข้อมูลได้: ") + *failure;
@@ -262,7 +262,7 @@ QCoro::Task<void> ShiftDetailState::load()
     } catch (...) {
         kLog.line(core::mark::info, QStringLiteral("No drawer cash records or error: ") + describeCurrentFailure());
     }
-    if (!alive || ticket != m_latest)
+    if (!alive || !m_latest.isLatest(ticket))
         co_return;
     m_reports = ShiftCloseReports { unwrapData(report), unwrapData(paymentsReport), drawer };
     m_loading = false;

@@ -8,6 +8,7 @@
 // Owned by the shift detail screen.
 #include "core/change_notifier.h"
 #include "models/shifts/shift_close_figures.h"
+#include "providers/shared/latest_request.h"
 #include "providers/shifts/shift_summary_print.h"
 
 #include <QCoroTask>
@@ -82,5 +83,5 @@ private:
     bool m_loading = true;
     std::optional<QString> m_error;
     ShiftCloseReports m_reports;
-    quint64 m_latest = 0;
+    LatestRequest m_latest;
 };

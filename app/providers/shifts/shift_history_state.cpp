@@ -141,7 +141,7 @@ void ShiftHistoryState::take(const QJsonObject &answer)
 QCoro::Task<ShiftHistoryState::Reply> ShiftHistoryState::loadHistory()
 {
     const QPointer<ShiftHistoryState> alive(this);
-    const quint64 ticket = ++m_latest;
+    const quint64 ticket = m_latest.begin();
     m_loading = true;
     notifyListeners();
     const Filters filters = m_filters;
@@ -156,14 +156,14 @@ QCoro::Task<ShiftHistoryState::Reply> ShiftHistoryState::loadHistory()
     std::optional<QString> failure;
     try {
         const QJsonObject answer = co_await std::move(asking);
-        if (!alive || ticket != m_latest)
+        if (!alive || !m_latest.isLatest(ticket))
             co_return Reply::dropped;
         if (!answer.isEmpty())
             take(answer);
     } catch (...) {
         failure = describeCurrentFailure();
     }
-    if (!alive || ticket != m_latest)
+    if (!alive || !m_latest.isLatest(ticket))
         co_return Reply::dropped;
     m_loading = false;
     if (failure) {

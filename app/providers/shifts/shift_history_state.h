@@ -8,6 +8,7 @@
 #include "models/shifts/shift_report.h"
 #include "models/terminals/pos_terminal.h"
 #include "models/users/user.h"
+#include "providers/shared/latest_request.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -95,5 +96,5 @@ private:
     std::optional<QJsonObject> m_summary;
     bool m_loading = false;
     std::optional<QString> m_failure;
-    quint64 m_latest = 0;
+    LatestRequest m_latest;
 };

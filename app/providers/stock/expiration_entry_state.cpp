@@ -36,7 +36,7 @@ void ExpirationEntryState::removeRow(int position)
 
 QCoro::Task<ExpirationEntryState::SaveOutcome> ExpirationEntryState::saveAll()
 {
-    using Ending = SaveOutcome::Ending;
+    using Ending = SaveEnding;
     if (m_rows.isEmpty())
         co_return SaveOutcome { Ending::nothingToSave, {} };
     if (m_saving || !m_lots)

@@ -4,6 +4,7 @@
 // which tells whether the page closes. Owned by the entry screen; its rows live as long as it.
 #include "core/change_notifier.h"
 #include "models/stock/product_expiration.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -27,9 +28,16 @@ public:
         QString productName;
         QDateTime expirationDate; // local midnight
     };
-    struct SaveOutcome
+    enum class SaveEnding { nothingToSave, allSaved, someFailed, dropped };
+    // How a save of every row ended, and what the server answered for them.
+    struct SaveOutcome : EndedOutcome<SaveEnding, SaveEnding::allSaved, SaveEnding::dropped>
     {
-        enum class Ending { nothingToSave, allSaved, someFailed, dropped } ending = Ending::dropped;
+        SaveOutcome(SaveEnding ending = SaveEnding::dropped, BulkExpirationResult result = {})
+            : EndedOutcome(ending)
+            , result(std::move(result))
+        {
+        }
+
         BulkExpirationResult result;
         // After "ตกลง" on the result: whether the page closes (something was saved).
         bool closesPage() const { return ending == Ending::allSaved || result.success > 0; }

@@ -108,30 +108,30 @@ bool StockAdjustmentFormState::isCountable(const Product &product)
     return product.productType == Product::kGeneral || product.productType == Product::kRawMaterial;
 }
 
-QCoro::Task<StockAdjustmentFormState::Outcome> StockAdjustmentFormState::scan(QString code)
+QCoro::Task<ClosingOutcome> StockAdjustmentFormState::scan(QString code)
 {
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty() || m_confirmed || !adjustment())
-        co_return Outcome { true, {}, false };
+        co_return ClosingOutcome { true, {}, false };
     m_products.setSearchQuery(code);
     const Product *found = m_products.catalogue().findActiveByBarcode(trimmed, &StockAdjustmentFormState::isCountable);
     if (!found)
-        co_return Outcome { false, QStringLiteral("ไม่พบสินค้า"), false };
+        co_return ClosingOutcome { false, QStringLiteral("ไม่พบสินค้า"), false };
     co_return co_await addProduct(found->id);
 }
 
-QCoro::Task<StockAdjustmentFormState::Outcome> StockAdjustmentFormState::addProduct(qint64 productId)
+QCoro::Task<ClosingOutcome> StockAdjustmentFormState::addProduct(qint64 productId)
 {
     const QPointer<StockAdjustmentFormState> alive(this);
     if (m_confirmed || !adjustment() || !m_chosenLocationId)
-        co_return Outcome { true, {}, false };
+        co_return ClosingOutcome { true, {}, false };
     const qint64 location = *m_chosenLocationId;
     const std::optional<StockLocationProduct> stock = co_await m_adjustments.getProductStock(location, productId);
     if (!alive)
-        co_return Outcome {};
+        co_return ClosingOutcome {};
     // The form may have moved to another location or sheet meanwhile: the count belongs to the old one.
     if (!stock || m_chosenLocationId != location || !adjustment())
-        co_return Outcome { false, QStringLiteral("ไม่พบข้อมูลสต็อกของสินค้านี้"), false };
+        co_return ClosingOutcome { false, QStringLiteral("ไม่พบข้อมูลสต็อกของสินค้านี้"), false };
     StockAdjustmentItem line;
     line.productId = productId;
     line.productName = stock->productName;
@@ -143,7 +143,7 @@ QCoro::Task<StockAdjustmentFormState::Outcome> StockAdjustmentFormState::addProd
     m_adjustments.addOrUpdateItem(line);
     m_unsaved = true;
     notifyListeners();
-    co_return Outcome { true, {}, false };
+    co_return ClosingOutcome { true, {}, false };
 }
 
 QList<Product> StockAdjustmentFormState::searchProducts(const QString &text) const
@@ -209,17 +209,17 @@ void StockAdjustmentFormState::removeLine(int index)
         m_adjustments.removeItem(index);
 }
 
-std::optional<StockAdjustmentFormState::Outcome> StockAdjustmentFormState::checkLines() const
+std::optional<ClosingOutcome> StockAdjustmentFormState::checkLines() const
 {
     const StockAdjustment *shown = adjustment();
     if (!shown || shown->items.isEmpty())
-        return Outcome { false, kNeedLines, false };
+        return ClosingOutcome { false, kNeedLines, false };
     return std::nullopt;
 }
 
-StockAdjustmentFormState::Outcome StockAdjustmentFormState::failed(const QString &fallback) const
+ClosingOutcome StockAdjustmentFormState::failed(const QString &fallback) const
 {
-    return Outcome { false, m_adjustments.error().value_or(fallback), false };
+    return ClosingOutcome { false, m_adjustments.error().value_or(fallback), false };
 }
 
 void StockAdjustmentFormState::setBusy(bool busy)
@@ -228,7 +228,7 @@ void StockAdjustmentFormState::setBusy(bool busy)
     notifyListeners();
 }
 
-QCoro::Task<StockAdjustmentFormState::Outcome> StockAdjustmentFormState::runSave()
+QCoro::Task<ClosingOutcome> StockAdjustmentFormState::runSave()
 {
     const QPointer<StockAdjustmentFormState> alive(this);
     const StockAdjustment shown = *adjustment();
@@ -238,38 +238,38 @@ QCoro::Task<StockAdjustmentFormState::Outcome> StockAdjustmentFormState::runSave
     else
         saved = co_await m_adjustments.createAdjustment(shown);
     if (!alive)
-        co_return Outcome {};
+        co_return ClosingOutcome {};
     if (!saved)
         co_return failed();
     m_unsaved = false;
-    co_return Outcome { true, QStringLiteral("บันทึกเอกสารสำเร็จ"), !m_adjustmentId };
+    co_return ClosingOutcome { true, QStringLiteral("บันทึกเอกสารสำเร็จ"), !m_adjustmentId };
 }
 
-QCoro::Task<StockAdjustmentFormState::Outcome> StockAdjustmentFormState::save()
+QCoro::Task<ClosingOutcome> StockAdjustmentFormState::save()
 {
     if (m_busy || m_confirmed)
-        co_return Outcome {};
-    if (const std::optional<Outcome> refused = checkLines())
+        co_return ClosingOutcome {};
+    if (const std::optional<ClosingOutcome> refused = checkLines())
         co_return *refused;
     const QPointer<StockAdjustmentFormState> alive(this);
     setBusy(true);
-    Outcome outcome = co_await runSave();
+    ClosingOutcome outcome = co_await runSave();
     if (!alive)
-        co_return Outcome {};
+        co_return ClosingOutcome {};
     if (outcome.ok && m_adjustmentId) {
         co_await m_adjustments.loadAdjustmentById(*m_adjustmentId);
         if (!alive)
-            co_return Outcome {};
+            co_return ClosingOutcome {};
     }
     setBusy(false);
     co_return outcome;
 }
 
-QCoro::Task<StockAdjustmentFormState::Outcome> StockAdjustmentFormState::confirm()
+QCoro::Task<ClosingOutcome> StockAdjustmentFormState::confirm()
 {
     if (m_busy || m_confirmed || !m_adjustmentId)
-        co_return Outcome {};
-    if (const std::optional<Outcome> refused = checkLines())
+        co_return ClosingOutcome {};
+    if (const std::optional<ClosingOutcome> refused = checkLines())
         co_return *refused;
     const QPointer<StockAdjustmentFormState> alive(this);
     setBusy(true);
@@ -280,9 +280,9 @@ QCoro::Task<StockAdjustmentFormState::Outcome> StockAdjustmentFormState::confirm
     const bool resend = m_adjustments.hasUnansweredConfirmation(*m_adjustmentId)
         && (m_confirmSent ? *adjustment() == *m_confirmSent : !m_unsaved);
     if (!resend) {
-        const Outcome saved = co_await runSave();
+        const ClosingOutcome saved = co_await runSave();
         if (!alive)
-            co_return Outcome {};
+            co_return ClosingOutcome {};
         if (!saved.ok) {
             setBusy(false);
             co_return saved;
@@ -291,29 +291,29 @@ QCoro::Task<StockAdjustmentFormState::Outcome> StockAdjustmentFormState::confirm
     }
     const bool confirmed = co_await m_adjustments.confirmAdjustment(*m_adjustmentId);
     if (!alive)
-        co_return Outcome {};
+        co_return ClosingOutcome {};
     setBusy(false);
     if (!confirmed)
         co_return failed();
     m_unsaved = false;
     m_confirmed = true;
-    co_return Outcome { true, QStringLiteral("ยืนยันการนับสต็อกสำเร็จ"), true };
+    co_return ClosingOutcome { true, QStringLiteral("ยืนยันการนับสต็อกสำเร็จ"), true };
 }
 
-QCoro::Task<StockAdjustmentFormState::Outcome> StockAdjustmentFormState::remove()
+QCoro::Task<ClosingOutcome> StockAdjustmentFormState::remove()
 {
     if (m_busy || m_confirmed || !m_adjustmentId)
-        co_return Outcome {};
+        co_return ClosingOutcome {};
     const QPointer<StockAdjustmentFormState> alive(this);
     setBusy(true);
     const bool deleted = co_await m_adjustments.deleteAdjustment(*m_adjustmentId);
     if (!alive)
-        co_return Outcome {};
+        co_return ClosingOutcome {};
     setBusy(false);
     if (!deleted)
         co_return failed();
     m_unsaved = false;
-    co_return Outcome { true, QStringLiteral("ลบเอกสารสำเร็จ"), true };
+    co_return ClosingOutcome { true, QStringLiteral("ลบเอกสารสำเร็จ"), true };
 }
 
 QString StockAdjustmentFormState::countFilter(const QString &text, bool isWeight)

@@ -8,6 +8,7 @@
 #include "models/products/product.h"
 #include "models/stock/stock_adjustment.h"
 #include "models/stock/stock_location.h"
+#include "providers/shared/outcome.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -25,15 +26,6 @@ class StockAdjustmentFormState final : public core::ChangeNotifier
     Q_DISABLE_COPY_MOVE(StockAdjustmentFormState)
 
 public:
-    // How an action ended: a message for the snack bar (none when empty), green when ok, and
-    // whether the screen closes.
-    struct Outcome
-    {
-        bool ok = false;
-        QString message;
-        bool close = false;
-    };
-
     StockAdjustmentFormState(StockAdjustmentProvider &adjustments, StockLocationProvider &locations,
         ProductProvider &products, std::optional<qint64> adjustmentId, QObject *parent = nullptr);
 
@@ -59,9 +51,9 @@ public:
 
     // The first active product of type 1 or 5 whose barcode equals the trimmed code, ignoring
     // case; the code also becomes the product holder's search text.
-    QCoro::Task<Outcome> scan(QString code);
+    QCoro::Task<ClosingOutcome> scan(QString code);
     // One more counted unit of a product, after its stock at the chosen location was read.
-    QCoro::Task<Outcome> addProduct(qint64 productId);
+    QCoro::Task<ClosingOutcome> addProduct(qint64 productId);
     // The active products of type 1 or 5 whose name or barcode holds `text` (ignoring case), in
     // the product list's order; every one of them for an empty text.
     QList<Product> searchProducts(const QString &text) const;
@@ -75,11 +67,11 @@ public:
     void removeLine(int index);
 
     // The refusal before any request: no sheet, or no lines ("กรุณาเพิ่มรายการสินค้าอย่างน้อย 1 รายการ").
-    std::optional<Outcome> checkLines() const;
-    QCoro::Task<Outcome> save();
+    std::optional<ClosingOutcome> checkLines() const;
+    QCoro::Task<ClosingOutcome> save();
     // Saves the sheet as the form shows it, then confirms it; a refused save confirms nothing.
-    QCoro::Task<Outcome> confirm();
-    QCoro::Task<Outcome> remove();
+    QCoro::Task<ClosingOutcome> confirm();
+    QCoro::Task<ClosingOutcome> remove();
     // Back closes at once when the sheet is confirmed or nothing is unsaved.
     bool leavesAtOnce() const { return m_confirmed || !m_unsaved; }
 
@@ -96,8 +88,8 @@ public:
     static bool isCountable(const Product &product);
 
 private:
-    QCoro::Task<Outcome> runSave();
-    Outcome failed(const QString &fallback = QStringLiteral("เกิดข้อผิดพลาด")) const;
+    QCoro::Task<ClosingOutcome> runSave();
+    ClosingOutcome failed(const QString &fallback = QStringLiteral("เกิดข้อผิดพลาด")) const;
     void setBusy(bool busy);
 
     StockAdjustmentProvider &m_adjustments;

@@ -53,10 +53,10 @@ StockLocation StockLocationFormState::locationOf(const Fields &fields) const
     return location;
 }
 
-QCoro::Task<FormPage::Outcome> StockLocationFormState::save(Fields fields)
+QCoro::Task<FormPage::RequestOutcome> StockLocationFormState::save(Fields fields)
 {
     if (!m_provider)
-        co_return FormPage::Outcome { FormPage::Ending::dropped, {} };
+        co_return FormPage::RequestOutcome { FormPage::Ending::dropped, {} };
     const StockLocation location = locationOf(fields);
     const std::optional<qint64> id = m_editing ? std::optional<qint64>(m_editing->id) : std::nullopt;
     StockLocationProvider *provider = m_provider.data(); // the save starts before any wait

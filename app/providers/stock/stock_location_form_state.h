@@ -43,7 +43,7 @@ public:
     static std::optional<QString> nameError(const QString &name);
     StockLocation locationOf(const Fields &fields) const;
     // Creates or updates; a refusal by field keeps its messages in form().fieldErrors().
-    QCoro::Task<FormPage::Outcome> save(Fields fields);
+    QCoro::Task<FormPage::RequestOutcome> save(Fields fields);
 
 private:
     QPointer<StockLocationProvider> m_provider;

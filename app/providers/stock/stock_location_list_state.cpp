@@ -35,21 +35,21 @@ QCoro::Task<PagedListBase::Reply> StockLocationListState::load()
 
 QCoro::Task<StockLocationListState::DeleteOutcome> StockLocationListState::deleteLocation(qint64 id)
 {
-    using Ending = DeleteOutcome::Ending;
+    using Ending = DeleteEnding;
     const QPointer<StockLocationListState> alive(this);
     if (!m_provider)
-        co_return DeleteOutcome { Ending::dropped, {}, {} };
+        co_return DeleteOutcome { Ending::dropped };
     DeleteOutcome outcome;
     try {
         co_await m_provider->deleteStockLocation(id);
-        outcome.ending = Ending::deleted;
+        outcome = DeleteOutcome { Ending::deleted };
     } catch (const SmartDeleteException &refused) {
         outcome = DeleteOutcome { Ending::refused, refused.plainMessage(), refused.relatedRecords() };
     } catch (...) {
-        outcome.message = describeCurrentFailure();
+        outcome = DeleteOutcome { Ending::failed, describeCurrentFailure() };
     }
     if (!alive)
-        outcome.ending = Ending::dropped;
+        outcome = DeleteOutcome { Ending::dropped, outcome.message, outcome.relatedRecords };
     co_return outcome;
 }
 

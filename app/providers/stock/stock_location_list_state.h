@@ -5,6 +5,7 @@
 // them for the dialog). Owned by the stock location list screen.
 #include "core/change_notifier.h"
 #include "models/stock/stock_location.h"
+#include "providers/shared/outcome.h"
 #include "providers/shared/paged_list.h"
 
 #include <QCoroTask>
@@ -20,10 +21,16 @@ class StockLocationListState final : public core::ChangeNotifier
     Q_DISABLE_COPY_MOVE(StockLocationListState)
 
 public:
-    struct DeleteOutcome
+    enum class DeleteEnding { deleted, refused, failed, dropped };
+    // How a delete ended; the message is the refusal's own, or the failure's text.
+    struct DeleteOutcome : EndedOutcome<DeleteEnding, DeleteEnding::deleted, DeleteEnding::failed>
     {
-        enum class Ending { deleted, refused, failed, dropped } ending = Ending::failed;
-        QString message; // the refusal's own message, or the failure's text
+        DeleteOutcome(DeleteEnding ending = DeleteEnding::failed, QString message = {}, QStringList relatedRecords = {})
+            : EndedOutcome(ending, std::move(message))
+            , relatedRecords(std::move(relatedRecords))
+        {
+        }
+
         QStringList relatedRecords;
     };
 

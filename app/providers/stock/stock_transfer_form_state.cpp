@@ -74,7 +74,7 @@ QString StockTransferFormState::summaryTotal() const
     return QStringLiteral("จำนวนทั้งหมด: ") + numfmt::formatShortest(total);
 }
 
-QCoro::Task<StockTransferFormState::Outcome> StockTransferFormState::open()
+QCoro::Task<ClosingOutcome> StockTransferFormState::open()
 {
     const QPointer<StockTransferFormState> alive(this);
     setLoading(true);
@@ -83,16 +83,16 @@ QCoro::Task<StockTransferFormState::Outcome> StockTransferFormState::open()
         core::runDetached(m_products.loadProducts(), QStringLiteral("StockTransferFormScreen"));
     m_locations = co_await m_locationHolder.getAllStockLocations();
     if (!alive)
-        co_return Outcome {};
-    Outcome outcome { true, {}, false };
+        co_return ClosingOutcome {};
+    ClosingOutcome outcome { true, {}, false };
     if (!m_transfer) {
         m_number = co_await m_transfers.getNextTransferNumber();
         if (!alive)
-            co_return Outcome {};
+            co_return ClosingOutcome {};
     } else {
         const std::optional<StockTransfer> stored = co_await m_transfers.getStockTransferById(m_transfer->id);
         if (!alive)
-            co_return Outcome {};
+            co_return ClosingOutcome {};
         if (stored) {
             m_number = stored->transferNumber;
             const std::optional<StockLocation> from = transferLocationOf(m_locations, stored->fromLocationId);
@@ -101,7 +101,7 @@ QCoro::Task<StockTransferFormState::Outcome> StockTransferFormState::open()
             if (from)
                 m_source = from->id;
             if (!from || !to) {
-                outcome = Outcome { false,
+                outcome = ClosingOutcome { false,
                     QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + QStringLiteral("ไม่พบคลังสินค้าที่ใช้งานอยู่ ID ")
                         + QString::number(from ? stored->toLocationId : stored->fromLocationId),
                     false };
@@ -142,11 +142,11 @@ void StockTransferFormState::setNotes(const QString &notes)
         m_notes = notes;
 }
 
-StockTransferFormState::Outcome StockTransferFormState::scan(const QString &code)
+ClosingOutcome StockTransferFormState::scan(const QString &code)
 {
     const QString trimmed = code.trimmed();
     if (!canEdit() || trimmed.isEmpty())
-        return Outcome { true, {}, false };
+        return ClosingOutcome { true, {}, false };
     const QList<Product> &products = m_products.products();
     const auto hasCode
         = [&trimmed](const Product &product) { return product.barcode && product.barcode->trimmed() == trimmed; };
@@ -155,12 +155,12 @@ StockTransferFormState::Outcome StockTransferFormState::scan(const QString &code
     if (found == products.cend())
         found = std::find_if(products.cbegin(), products.cend(), hasCode);
     if (found == products.cend())
-        return Outcome { false, QStringLiteral("ไม่พบสินค้าบาร์โค้ด: ") + trimmed, false };
+        return ClosingOutcome { false, QStringLiteral("ไม่พบสินค้าบาร์โค้ด: ") + trimmed, false };
     for (StockTransferItemData &line : m_lines) {
         if (line.productId == found->id) {
             line.quantity += 1;
             notifyListeners();
-            return Outcome { true,
+            return ClosingOutcome { true,
                 QStringLiteral("เพิ่มจำนวน ") + found->name + QStringLiteral(" → ")
                     + numfmt::formatQuantity(line.quantity, false),
                 false };
@@ -174,7 +174,7 @@ StockTransferFormState::Outcome StockTransferFormState::scan(const QString &code
     line.quantity = 1;
     m_lines.append(line);
     notifyListeners();
-    return Outcome { true, QStringLiteral("เพิ่มสินค้า: ") + found->name, false };
+    return ClosingOutcome { true, QStringLiteral("เพิ่มสินค้า: ") + found->name, false };
 }
 
 QList<Product> StockTransferFormState::offeredProducts() const
@@ -225,7 +225,7 @@ void StockTransferFormState::removeLine(int index)
     notifyListeners();
 }
 
-std::optional<StockTransferFormState::Outcome> StockTransferFormState::checkForm()
+std::optional<ClosingOutcome> StockTransferFormState::checkForm()
 {
     m_problems = Problems {};
     if (!m_source)
@@ -236,9 +236,9 @@ std::optional<StockTransferFormState::Outcome> StockTransferFormState::checkForm
         m_problems.destination = QStringLiteral("ต้องไม่เหมือนต้นทาง");
     notifyListeners();
     if (m_problems.any())
-        return Outcome {};
+        return ClosingOutcome {};
     if (m_lines.isEmpty())
-        return Outcome { false, QStringLiteral("กรุณาเพิ่มรายการสินค้าอย่างน้อย 1 รายการ"), false };
+        return ClosingOutcome { false, QStringLiteral("กรุณาเพิ่มรายการสินค้าอย่างน้อย 1 รายการ"), false };
     return std::nullopt;
 }
 
@@ -259,69 +259,70 @@ bool StockTransferFormState::isLocked() const
     return m_transfer && m_transfer->isDraft() && m_transfers.hasUnansweredConfirm(m_transfer->id);
 }
 
-QCoro::Task<StockTransferFormState::Outcome> StockTransferFormState::save()
+QCoro::Task<ClosingOutcome> StockTransferFormState::save()
 {
     if (!canEdit() || m_loading)
-        co_return Outcome {};
-    if (const std::optional<Outcome> refused = checkForm())
+        co_return ClosingOutcome {};
+    if (const std::optional<ClosingOutcome> refused = checkForm())
         co_return *refused;
     const QPointer<StockTransferFormState> alive(this);
     setLoading(true);
     UpdateStockTransferRequest shown = shownRequest();
-    Outcome outcome;
+    ClosingOutcome outcome;
     if (!m_transfer) {
         if (!m_number) {
             setLoading(false);
-            co_return Outcome { false, QStringLiteral("เกิดข้อผิดพลาด: ยังไม่ได้รับเลขที่ใบโอน"), false };
+            co_return ClosingOutcome { false, QStringLiteral("เกิดข้อผิดพลาด: ยังไม่ได้รับเลขที่ใบโอน"), false };
         }
         CreateStockTransferRequest request { *m_number, shown.fromLocationId, shown.toLocationId, shown.notes,
             shown.items };
         const std::optional<StockTransfer> created = co_await m_transfers.createStockTransfer(std::move(request));
         if (!alive)
-            co_return Outcome {};
-        outcome = created
-            ? Outcome { true, QStringLiteral("สร้างใบโอนสำเร็จ"), true }
-            : Outcome { false, m_transfers.error().value_or(QStringLiteral("เกิดข้อผิดพลาดในการสร้างใบโอน")), false };
+            co_return ClosingOutcome {};
+        outcome = created ? ClosingOutcome { true, QStringLiteral("สร้างใบโอนสำเร็จ"), true }
+                          : ClosingOutcome { false,
+                                m_transfers.error().value_or(QStringLiteral("เกิดข้อผิดพลาดในการสร้างใบโอน")), false };
     } else {
         const bool saved = co_await m_transfers.updateStockTransfer(m_transfer->id, std::move(shown));
         if (!alive)
-            co_return Outcome {};
+            co_return ClosingOutcome {};
         outcome = saved
-            ? Outcome { true, QStringLiteral("บันทึกสำเร็จ"), true }
-            : Outcome { false, m_transfers.error().value_or(QStringLiteral("เกิดข้อผิดพลาดในการบันทึก")), false };
+            ? ClosingOutcome { true, QStringLiteral("บันทึกสำเร็จ"), true }
+            : ClosingOutcome { false, m_transfers.error().value_or(QStringLiteral("เกิดข้อผิดพลาดในการบันทึก")), false };
     }
     setLoading(false);
     co_return outcome;
 }
 
-QCoro::Task<StockTransferFormState::Outcome> StockTransferFormState::confirm()
+QCoro::Task<ClosingOutcome> StockTransferFormState::confirm()
 {
     if (!m_transfer || !m_transfer->isDraft() || m_loading)
-        co_return Outcome {};
+        co_return ClosingOutcome {};
     const QPointer<StockTransferFormState> alive(this);
     // What the form shows is saved first; only a saved transfer is confirmed. A confirmation whose
     // answer was lost is sent again as it was: the server may have taken it, and would then refuse the save.
     if (!m_transfers.hasUnansweredConfirm(m_transfer->id)) {
-        if (const std::optional<Outcome> refused = checkForm())
+        if (const std::optional<ClosingOutcome> refused = checkForm())
             co_return *refused;
         setLoading(true);
         UpdateStockTransferRequest shown = shownRequest();
         const bool saved = co_await m_transfers.updateStockTransfer(m_transfer->id, std::move(shown));
         if (!alive)
-            co_return Outcome {};
+            co_return ClosingOutcome {};
         if (!saved) {
             setLoading(false);
-            co_return Outcome { false, m_transfers.error().value_or(QStringLiteral("เกิดข้อผิดพลาดในการบันทึก")), false };
+            co_return ClosingOutcome { false, m_transfers.error().value_or(QStringLiteral("เกิดข้อผิดพลาดในการบันทึก")),
+                false };
         }
     }
     setLoading(true);
     const bool confirmed = co_await m_transfers.confirmStockTransfer(m_transfer->id);
     if (!alive)
-        co_return Outcome {};
+        co_return ClosingOutcome {};
     setLoading(false);
     if (!confirmed)
-        co_return Outcome { false, m_transfers.error().value_or(QStringLiteral("เกิดข้อผิดพลาดในการยืนยัน")), false };
-    co_return Outcome { true, QStringLiteral("ยืนยันการโอนสำเร็จ"), true };
+        co_return ClosingOutcome { false, m_transfers.error().value_or(QStringLiteral("เกิดข้อผิดพลาดในการยืนยัน")), false };
+    co_return ClosingOutcome { true, QStringLiteral("ยืนยันการโอนสำเร็จ"), true };
 }
 
 QString StockTransferFormState::quantityText(const StockTransferItemData &line)

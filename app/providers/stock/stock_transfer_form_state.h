@@ -8,6 +8,7 @@
 #include "models/products/product.h"
 #include "models/stock/stock_location.h"
 #include "models/stock/stock_transfer.h"
+#include "providers/shared/outcome.h"
 #include "providers/stock/transfer_line_edit.h"
 
 #include <QCoroTask>
@@ -25,12 +26,6 @@ class StockTransferFormState final : public core::ChangeNotifier
     Q_DISABLE_COPY_MOVE(StockTransferFormState)
 
 public:
-    struct Outcome
-    {
-        bool ok = false;
-        QString message; // none when empty
-        bool close = false;
-    };
     // The choices' own checks, shown under them when a save is tried.
     struct Problems
     {
@@ -60,8 +55,8 @@ public:
     QString summaryCount() const; // "รวม <n> รายการ"
     QString summaryTotal() const; // "จำนวนทั้งหมด: <sum>"
 
-    // Outcome carries the message a failed load shows.
-    QCoro::Task<Outcome> open();
+    // The outcome carries the message a failed load shows.
+    QCoro::Task<ClosingOutcome> open();
 
     void chooseSource(std::optional<qint64> id);
     void chooseDestination(std::optional<qint64> id);
@@ -69,7 +64,7 @@ public:
 
     // A code from the barcode listener: the first general product whose trimmed barcode equals
     // it, else the first product of any type; one more of a product already listed.
-    Outcome scan(const QString &code);
+    ClosingOutcome scan(const QString &code);
     // The products the selection dialog offers: types 1 and 5 not on the transfer yet.
     QList<Product> offeredProducts() const;
     QCoro::Task<void> loadProducts();
@@ -79,9 +74,9 @@ public:
     void replaceLine(int index, const StockTransferItemData &line);
     void removeLine(int index);
 
-    QCoro::Task<Outcome> save();
+    QCoro::Task<ClosingOutcome> save();
     // Saves what the form shows, then confirms; a refused save confirms nothing.
-    QCoro::Task<Outcome> confirm();
+    QCoro::Task<ClosingOutcome> confirm();
 
     // The texts of a line's cells.
     static QString quantityText(const StockTransferItemData &line);
@@ -95,7 +90,7 @@ public:
 private:
     void setLoading(bool loading);
     // The choices' and lines' checks: the refusal (problems shown under the choices), or none.
-    std::optional<Outcome> checkForm();
+    std::optional<ClosingOutcome> checkForm();
     UpdateStockTransferRequest shownRequest() const;
 
     StockTransferProvider &m_transfers;

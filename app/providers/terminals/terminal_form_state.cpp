@@ -65,7 +65,7 @@ QCoro::Task<std::optional<qint64>> TerminalFormState::loadLocations()
     co_return m_terminal->stockLocationId();
 }
 
-QCoro::Task<FormPage::Outcome> TerminalFormState::save(Values values)
+QCoro::Task<FormPage::RequestOutcome> TerminalFormState::save(Values values)
 {
     const QJsonObject sent = body(values);
     const std::optional<qint64> id = m_terminal ? m_terminal->id() : std::nullopt;

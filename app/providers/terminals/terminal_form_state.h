@@ -50,7 +50,7 @@ public:
     // Completes with that location (none when creating).
     QCoro::Task<std::optional<qint64>> loadLocations();
     // Creates or updates the terminal with the body of `values`.
-    QCoro::Task<FormPage::Outcome> save(Values values);
+    QCoro::Task<FormPage::RequestOutcome> save(Values values);
 
 private:
     POSTerminalProvider &m_terminals;

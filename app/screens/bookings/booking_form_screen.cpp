@@ -214,8 +214,7 @@ QCoro::Task<void> BookingFormScreen::pickEnd()
 QCoro::Task<void> BookingFormScreen::submit()
 {
     const QPointer<BookingFormScreen> alive(this);
-    const BookingFormState::Outcome outcome
-        = co_await m_state.save(m_name->text(), m_phone->text(), m_notes->toPlainText());
+    const Outcome outcome = co_await m_state.save(m_name->text(), m_phone->text(), m_notes->toPlainText());
     if (alive)
         formrows::tellSaved(this, outcome.ok, outcome.message);
 }

@@ -209,7 +209,7 @@ QCoro::Task<void> BookingListScreen::cancelBooking(qint64 id)
     const bool confirmed = co_await questionkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;
-    const BookingListState::Outcome outcome = co_await m_state.cancel(id);
+    const Outcome outcome = co_await m_state.cancel(id);
     if (alive)
         productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
 }

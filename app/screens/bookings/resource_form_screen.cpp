@@ -136,7 +136,7 @@ QCoro::Task<void> ResourceFormScreen::submit()
     const QPointer<ResourceFormScreen> alive(this);
     const ResourceFormState::Values values { m_name->text(), m_type->currentData().toString(),
         m_description->toPlainText(), m_color->text(), m_active->isChecked(), m_order->text() };
-    const ResourceFormState::Outcome outcome = co_await m_state.save(values);
+    const Outcome outcome = co_await m_state.save(values);
     if (alive)
         formrows::tellSaved(this, outcome.ok, outcome.message);
 }

@@ -167,7 +167,7 @@ QCoro::Task<void> ResourceListScreen::openForm(std::optional<Resource> resource)
 QCoro::Task<void> ResourceListScreen::toggle(Resource resource)
 {
     const QPointer<ResourceListScreen> alive(this);
-    const ResourceListState::Outcome outcome = co_await m_state.toggleActive(std::move(resource));
+    const Outcome outcome = co_await m_state.toggleActive(std::move(resource));
     if (!alive || outcome.message.isEmpty())
         co_return;
     productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
@@ -183,7 +183,7 @@ QCoro::Task<void> ResourceListScreen::remove(Resource resource)
     const bool confirmed = co_await questionkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;
-    const ResourceListState::Outcome outcome = co_await m_state.deleteResource(std::move(resource));
+    const Outcome outcome = co_await m_state.deleteResource(std::move(resource));
     if (alive && !outcome.message.isEmpty())
         productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
 }

@@ -231,22 +231,21 @@ QCoro::Task<void> ResourceTimerScreen::tapResource(Resource resource)
     const bool confirmed = co_await questionkit::ask(this, question);
     if (!alive || !confirmed || m_state.isBusy(resource.id) || m_state.isRunning(resource.id) != running)
         co_return;
-    QCoro::Task<ResourceTimerState::Outcome> work
+    QCoro::Task<ResourceTimerState::TimerOutcome> work
         = running ? m_state.stop(std::move(resource)) : m_state.start(std::move(resource));
-    const ResourceTimerState::Outcome outcome = co_await std::move(work);
+    const ResourceTimerState::TimerOutcome outcome = co_await std::move(work);
     if (!alive)
         co_return;
     showOutcome(outcome);
 }
 
-void ResourceTimerScreen::showOutcome(const ResourceTimerState::Outcome &outcome)
+void ResourceTimerScreen::showOutcome(const ResourceTimerState::TimerOutcome &outcome)
 {
     if (outcome.message.isEmpty())
         return;
-    using Kind = ResourceTimerState::Outcome::Kind;
-    const core::SnackBarHost::Kind kind = outcome.kind == Kind::error ? core::SnackBarHost::Kind::Error
-        : outcome.kind == Kind::success                               ? core::SnackBarHost::Kind::Success
-                                                                      : core::SnackBarHost::Kind::Info;
+    const core::SnackBarHost::Kind kind = !outcome.ok ? core::SnackBarHost::Kind::Error
+        : outcome.news                                ? core::SnackBarHost::Kind::Info
+                                                      : core::SnackBarHost::Kind::Success;
     core::SnackBarHost *bar = core::SnackBarHost::of(this);
     if (outcome.toSale) {
         if (core::Navigator *nav = core::Navigator::of(this))

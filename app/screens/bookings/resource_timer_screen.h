@@ -48,7 +48,7 @@ private:
     void refresh();
     void rebuildTiles();
     void paintTile(Tile &tile, const Resource &resource);
-    void showOutcome(const ResourceTimerState::Outcome &outcome);
+    void showOutcome(const ResourceTimerState::TimerOutcome &outcome);
 
     ResourceTimerState m_state;
     QStackedWidget *m_faces = nullptr;

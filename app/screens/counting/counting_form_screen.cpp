@@ -284,21 +284,21 @@ QCoro::Task<void> CountingFormScreen::save()
     const CountingFormState::SaveResult result = co_await m_state.save(name);
     if (!alive)
         co_return;
-    using Outcome = CountingFormState::SaveOutcome;
-    switch (result.outcome) {
-    case Outcome::nameMissing:
+    using Ending = CountingFormState::SaveEnding;
+    switch (result.ending) {
+    case Ending::nameMissing:
         // A collapsed header opens, so the message under the field is seen.
         m_headerBody->setVisible(true);
         m_name->validate();
         co_return;
-    case Outcome::noLines:
+    case Ending::noLines:
         m_name->setErrorText(std::nullopt);
         countingFormSnack(this, QStringLiteral("กรุณาเพิ่มสินค้าอย่างน้อย 1 รายการ"), core::SnackBarHost::Kind::Warning);
         co_return;
-    case Outcome::failed:
-        countingFormSnack(this, QStringLiteral("บันทึกล้มเหลว: ") + result.failure, core::SnackBarHost::Kind::Error);
+    case Ending::failed:
+        countingFormSnack(this, QStringLiteral("บันทึกล้มเหลว: ") + result.message, core::SnackBarHost::Kind::Error);
         co_return;
-    case Outcome::saved:
+    case Ending::saved:
         break;
     }
     if (result.undeletedLines.isEmpty())

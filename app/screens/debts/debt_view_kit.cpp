@@ -245,16 +245,16 @@ void debtview::PageFaces::show(int face, const std::optional<QString> &error) co
     errorText->setText(error.value_or(QString()));
 }
 
-QCoro::Task<void> debtview::payBehindProgress(QWidget *page, QCoro::Task<debts::PaymentOutcome> payment)
+QCoro::Task<void> debtview::payBehindProgress(QWidget *page, QCoro::Task<Outcome> payment)
 {
     const QPointer<QWidget> alive(page);
     const QPointer<QDialog> progress = detailkit::openProgress(page, QStringLiteral("debtPaymentProgress"));
-    const debts::PaymentOutcome outcome = co_await std::move(payment);
+    const Outcome outcome = co_await std::move(payment);
     if (progress)
         progress->deleteLater();
-    if (!alive || !outcome.started)
+    if (!alive || outcome.message.isEmpty())
         co_return;
-    snack(page, outcome.message, outcome.success ? Snack::success : Snack::error);
+    snack(page, outcome.message, outcome.ok ? Snack::success : Snack::error);
 }
 
 QCoro::Task<void> debtview::savePdf(QWidget *page, QCoro::Task<QByteArray> making, QString fileName, PdfWords words,

@@ -3,6 +3,7 @@
 // badge, a card, a label-and-value row, the snack bar of the window, the page shown while a
 // page loads or failed, and a button that shows a date and opens the calendar.
 #include "providers/debts/debt_records.h"
+#include "providers/shared/outcome.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -45,8 +46,9 @@ void snack(QWidget *from, const QString &text, Snack kind, int durationMs = 4000
 void dismissSnack(QWidget *from);
 
 // A debt payment behind the modal payment progress ("debtPaymentProgress"); once it ends, its
-// message in a green or red snack bar over `page`, unless the page went meanwhile.
-QCoro::Task<void> payBehindProgress(QWidget *page, QCoro::Task<debts::PaymentOutcome> payment);
+// message in a green or red snack bar over `page`, unless the page went meanwhile or the payment
+// did not start (no message).
+QCoro::Task<void> payBehindProgress(QWidget *page, QCoro::Task<Outcome> payment);
 
 // A PDF made by `making` and offered to save as `fileName`: the snack bar shown before is taken
 // down once it is made; a failure goes to the console (`logLead` and the failure, as `owner`)

@@ -270,11 +270,11 @@ QCoro::Task<void> DotMatrixSettingsScreen::_resetToDefault()
 QCoro::Task<void> DotMatrixSettingsScreen::_saveConfig()
 {
     auto alive = core::aliveGuard(this);
-    const DotMatrixSettingsState::SaveOutcome outcome = co_await m_state.saveConfig();
-    if (!alive || !outcome.started)
+    const Outcome outcome = co_await m_state.saveConfig();
+    if (!alive || (!outcome.ok && outcome.message.isEmpty()))
         co_return;
-    if (outcome.error.isEmpty())
+    if (outcome.ok)
         settingsui::snack(this, QStringLiteral("✅ บันทึกการตั้งค่า Dot Matrix สำเร็จ"), Kind::Success, 4000);
     else
-        settingsui::snack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + outcome.error, Kind::Error);
+        settingsui::snack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + outcome.message, Kind::Error);
 }

@@ -305,7 +305,7 @@ QCoro::Task<void> ExpenseDetailScreen::deleteExpense()
     const bool confirmed = co_await expenselook::askDelete(this, *expense);
     if (!alive || !confirmed)
         co_return;
-    const ExpenseDetailState::Outcome outcome = co_await m_state.deleteExpense();
+    const Outcome outcome = co_await m_state.deleteExpense();
     if (!alive)
         co_return;
     expenselook::tell(this, outcome);

@@ -343,22 +343,22 @@ QCoro::Task<void> ExpenseFormScreen::pickImage()
 
 QCoro::Task<void> ExpenseFormScreen::saveExpense()
 {
-    using Kind = ExpenseFormState::Outcome::Kind;
+    using Kind = ExpenseFormState::SaveEnding;
     const QPointer<ExpenseFormScreen> alive(this);
     m_checked = true;
-    const ExpenseFormState::Outcome outcome = co_await m_state.save();
+    const ExpenseFormState::SaveOutcome outcome = co_await m_state.save();
     if (!alive)
         co_return;
     showChecks(true);
     core::SnackBarHost *bar = core::SnackBarHost::of(this);
-    if (outcome.kind == Kind::invalid || !bar) {
+    if (outcome.ending == Kind::invalid || !bar) {
         if (bar && !outcome.message.isEmpty())
             bar->show(outcome.message, core::SnackBarHost::Kind::Error);
         co_return;
     }
-    if (outcome.kind == Kind::noPaymentMethod) {
+    if (outcome.ending == Kind::noPaymentMethod) {
         bar->show(outcome.message, core::SnackBarHost::Kind::Warning);
-    } else if (outcome.kind == Kind::failed) {
+    } else if (outcome.ending == Kind::failed) {
         bar->show(outcome.message, core::SnackBarHost::Kind::Error);
     } else {
         bar->show(outcome.message, core::SnackBarHost::Kind::Success);

@@ -373,7 +373,7 @@ QCoro::Task<void> ExpenseListScreen::deleteExpense(Expense expense)
     const bool confirmed = co_await expenselook::askDelete(this, expense);
     if (!alive || !confirmed)
         co_return;
-    const ExpenseListState::Outcome outcome = co_await m_state.deleteExpense(expense.id);
+    const Outcome outcome = co_await m_state.deleteExpense(expense.id);
     if (alive)
         expenselook::tell(this, outcome);
 }

@@ -175,7 +175,7 @@ QCoro::Task<bool> askDelete(QWidget *page, Expense expense)
     co_return co_await questionkit::ask(page, question);
 }
 
-void tell(QWidget *page, const ExpenseListState::Outcome &outcome)
+void tell(QWidget *page, const Outcome &outcome)
 {
     if (core::SnackBarHost *bar = core::SnackBarHost::of(page))
         bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);

@@ -97,6 +97,6 @@ QPushButton *floatingButton(const QString &text, const QString &iconName, const 
 // true only for its confirming button.
 QCoro::Task<bool> askDelete(QWidget *page, Expense expense);
 // A delete's message in the window's snack bar, green when it went through, red when not.
-void tell(QWidget *page, const ExpenseListState::Outcome &outcome);
+void tell(QWidget *page, const Outcome &outcome);
 
 } // namespace expenselook

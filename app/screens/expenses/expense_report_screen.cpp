@@ -278,14 +278,14 @@ QCoro::Task<void> ExpenseReportScreen::selectDateRange()
 
 void ExpenseReportScreen::exportToExcel()
 {
-    using Kind = ExpenseReportState::ExportOutcome::Kind;
+    using Kind = ExpenseReportState::ExportEnding;
     const ExpenseReportState::ExportOutcome outcome = m_state.exportWorkbook(ExpenseReportState::documentsFolder());
     core::SnackBarHost *bar = core::SnackBarHost::of(this);
     if (!bar)
         return;
-    if (outcome.kind == Kind::noReport)
+    if (outcome.ending == Kind::noReport)
         bar->show(outcome.message, core::SnackBarHost::Kind::Warning);
-    else if (outcome.kind == Kind::failed)
+    else if (outcome.ending == Kind::failed)
         bar->show(outcome.message, core::SnackBarHost::Kind::Error);
     else
         bar->show(outcome.message, core::SnackBarHost::Kind::Success, 5000, QStringLiteral("เปิด"), [] {});

@@ -177,7 +177,7 @@ void ProductNoteManagementScreen::rebuildCards()
     m_cardColumn->addStretch(1);
 }
 
-void ProductNoteManagementScreen::tell(const NoteManagementState::Outcome &outcome)
+void ProductNoteManagementScreen::tell(const Outcome &outcome)
 {
     if (!outcome.message.isEmpty())
         productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
@@ -248,7 +248,7 @@ QCoro::Task<void> ProductNoteManagementScreen::showAddNoteDialog()
     const std::optional<NoteManagementState::Entry> entry = co_await askNote(title, blank, true);
     if (!alive || !entry)
         co_return;
-    const NoteManagementState::Outcome outcome = co_await m_state.addNote(*entry);
+    const Outcome outcome = co_await m_state.addNote(*entry);
     if (alive)
         tell(outcome);
 }
@@ -261,7 +261,7 @@ QCoro::Task<void> ProductNoteManagementScreen::showEditNoteDialog(ProductNote no
     const std::optional<NoteManagementState::Entry> entry = co_await askNote(title, held, false);
     if (!alive || !entry)
         co_return;
-    const NoteManagementState::Outcome outcome = co_await m_state.editNote(note, *entry);
+    const Outcome outcome = co_await m_state.editNote(note, *entry);
     if (alive)
         tell(outcome);
 }
@@ -274,7 +274,7 @@ QCoro::Task<void> ProductNoteManagementScreen::showDeleteConfirmDialog(ProductNo
     const bool confirmed = co_await questionkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;
-    const NoteManagementState::Outcome outcome = co_await m_state.deleteNote(note.id);
+    const Outcome outcome = co_await m_state.deleteNote(note.id);
     if (alive)
         tell(outcome);
 }

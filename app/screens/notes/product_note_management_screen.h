@@ -49,7 +49,7 @@ private:
         QString title, NoteManagementState::Entry entry, bool withHints);
     void refresh();
     void rebuildCards();
-    void tell(const NoteManagementState::Outcome &outcome);
+    void tell(const Outcome &outcome);
     void run(QCoro::Task<void> task);
 
     NoteManagementState m_state;

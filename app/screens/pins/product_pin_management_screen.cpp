@@ -318,7 +318,7 @@ QCoro::Task<void> ProductPinManagementScreen::showPinProductDialog(qint64 positi
     const std::optional<PinItemPicker::Answer> chosen = co_await core::askDialog(picker);
     if (!alive || !chosen)
         co_return;
-    const PinManagementState::Outcome outcome = co_await m_state.pin(position, chosen->first, chosen->second);
+    const Outcome outcome = co_await m_state.pin(position, chosen->first, chosen->second);
     if (alive && outcome.ok)
         productkit::showSnack(this, outcome.message, productkit::Kind::Success);
 }
@@ -335,7 +335,7 @@ QCoro::Task<void> ProductPinManagementScreen::showUnpinConfirmDialog(ProductPin 
     const bool confirmed = co_await questionkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;
-    const PinManagementState::Outcome outcome = co_await m_state.unpin(pin.id);
+    const Outcome outcome = co_await m_state.unpin(pin.id);
     if (alive && outcome.ok)
         productkit::showSnack(this, outcome.message, productkit::Kind::Success);
 }

@@ -225,7 +225,7 @@ QCoro::Task<void> PricelistDetailScreen::navigateToEdit()
 QCoro::Task<void> PricelistDetailScreen::toggleStatus()
 {
     const QPointer<PricelistDetailScreen> alive(this);
-    const PricelistDetailState::Outcome outcome = co_await m_state.toggleStatus();
+    const PricelistDetailState::ChangeOutcome outcome = co_await m_state.toggleStatus();
     if (alive)
         pricelistlook::tell(this, outcome);
 }
@@ -237,11 +237,11 @@ QCoro::Task<void> PricelistDetailScreen::deletePricelist()
         = co_await pricelistlook::mayDelete(this, m_state.pricelist().isDefault, m_state.deleteQuestion());
     if (!alive || !confirmed)
         co_return;
-    const PricelistDetailState::Outcome outcome = co_await m_state.deletePricelist();
+    const PricelistDetailState::ChangeOutcome outcome = co_await m_state.deletePricelist();
     if (!alive)
         co_return;
     pricelistlook::tell(this, outcome);
-    if (outcome.ok())
+    if (outcome.ok)
         if (core::Navigator *nav = core::Navigator::of(this))
             nav->pop(true);
 }

@@ -166,9 +166,8 @@ QCoro::Task<void> PricelistFormScreen::savePricelist()
     if (m_state.isSaving() || !validate())
         co_return;
     const QPointer<PricelistFormScreen> alive(this);
-    const PricelistFormState::Outcome outcome
-        = co_await m_state.save(m_name->value(), m_description->toPlainText(), m_active->isChecked());
-    if (!alive || outcome.dropped)
+    const Outcome outcome = co_await m_state.save(m_name->value(), m_description->toPlainText(), m_active->isChecked());
+    if (!alive || outcome.message.isEmpty())
         co_return;
     productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
     if (outcome.ok)

@@ -220,7 +220,7 @@ QCoro::Task<void> PricelistListScreen::openThenReload(QWidget *page, core::Route
 QCoro::Task<void> PricelistListScreen::toggleStatus(Pricelist pricelist)
 {
     const QPointer<PricelistListScreen> alive(this);
-    const PricelistListState::Outcome outcome = co_await m_state.toggleStatus(std::move(pricelist));
+    const PricelistListState::ChangeOutcome outcome = co_await m_state.toggleStatus(std::move(pricelist));
     if (!alive)
         co_return;
     co_await tellThenReload(outcome);
@@ -233,15 +233,15 @@ QCoro::Task<void> PricelistListScreen::deletePricelist(Pricelist pricelist)
         this, pricelist.isDefault, PricelistListState::deleteQuestion(pricelist.name));
     if (!alive || !confirmed)
         co_return;
-    const PricelistListState::Outcome outcome = co_await m_state.deletePricelist(std::move(pricelist));
+    const PricelistListState::ChangeOutcome outcome = co_await m_state.deletePricelist(std::move(pricelist));
     if (!alive)
         co_return;
     co_await tellThenReload(outcome);
 }
 
-QCoro::Task<void> PricelistListScreen::tellThenReload(PricelistListState::Outcome outcome)
+QCoro::Task<void> PricelistListScreen::tellThenReload(PricelistListState::ChangeOutcome outcome)
 {
     pricelistlook::tell(this, outcome);
-    if (outcome.ok())
+    if (outcome.ok)
         co_await m_state.load();
 }

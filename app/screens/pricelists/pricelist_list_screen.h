@@ -55,7 +55,7 @@ private:
     // Opens `page` over this list and loads the lists again when it closes with an answer.
     QCoro::Task<void> openThenReload(QWidget *page, core::RouteSettings route);
     // The outcome's snack bar, then the lists again after a change that went through.
-    QCoro::Task<void> tellThenReload(PricelistListState::Outcome outcome);
+    QCoro::Task<void> tellThenReload(PricelistListState::ChangeOutcome outcome);
 
     core::AppScope &m_scope;
     PricelistListState m_state;

@@ -69,14 +69,14 @@ QToolButton *makeMenuButton(const Pricelist &pricelist, const QString &objectNam
     return button;
 }
 
-void tell(const QWidget *from, const PricelistListState::Outcome &outcome)
+void tell(const QWidget *from, const PricelistListState::ChangeOutcome &outcome)
 {
-    using Tone = PricelistListState::Outcome::Tone;
+    using Ending = PricelistListState::ChangeEnding;
     if (outcome.message.isEmpty())
         return;
-    const productkit::Kind kind = outcome.tone == Tone::success ? productkit::Kind::Success
-        : outcome.tone == Tone::refused                         ? productkit::Kind::Warning
-                                                                : productkit::Kind::Error;
+    const productkit::Kind kind = outcome.ending == Ending::success ? productkit::Kind::Success
+        : outcome.ending == Ending::refused                         ? productkit::Kind::Warning
+                                                                    : productkit::Kind::Error;
     productkit::showSnack(from, outcome.message, kind);
 }
 

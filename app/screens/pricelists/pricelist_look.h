@@ -30,7 +30,7 @@ QToolButton *makeMenuButton(
     const Pricelist &pricelist, const QString &objectName, QWidget *parent, MenuActions actions);
 
 // The snack bar a change ends with: green, red, or orange for one refused before any request.
-void tell(const QWidget *from, const PricelistListState::Outcome &outcome);
+void tell(const QWidget *from, const PricelistListState::ChangeOutcome &outcome);
 
 // Whether a list may be deleted: the default one at once (it asks nothing), any other after a
 // yes to the red delete question reading `question`.

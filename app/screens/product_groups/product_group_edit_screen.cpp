@@ -327,10 +327,10 @@ QCoro::Task<void> ProductGroupEditScreen::onSaveGeneralInfo()
         co_return;
     }
     showProgress(QStringLiteral("กำลังบันทึก..."));
-    const ProductGroupEditState::SaveOutcome outcome = co_await m_state->save(entries);
-    if (!alive || !settleWrite(outcome.failure))
+    const Outcome outcome = co_await m_state->save(entries);
+    if (!alive || !settleWrite(outcome.ok ? QString() : outcome.message))
         co_return;
-    showSnack(this, outcome.successText, Kind::Success);
+    showSnack(this, outcome.message, Kind::Success);
 }
 
 bool ProductGroupEditScreen::settleWrite(const QString &failure)
@@ -439,7 +439,7 @@ QCoro::Task<void> ProductGroupEditScreen::showAddValueDialog(ProductGroupAttribu
         co_return;
     showProgress(QStringLiteral("กำลังสร้างสินค้าใหม่..."));
     const ProductGroupEditState::AddOutcome outcome = co_await m_state->addValue(attribute.id, value->id);
-    if (!alive || !settleWrite(outcome.failure))
+    if (!alive || !settleWrite(outcome.ok ? QString() : outcome.message))
         co_return;
     auto *result = new QDialog(this);
     result->setObjectName(QStringLiteral("groupAddValueResult"));

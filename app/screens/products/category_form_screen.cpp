@@ -110,13 +110,13 @@ QCoro::Task<void> CategoryFormScreen::saveCategory()
     const QPointer<CategoryFormScreen> alive(this);
     const QJsonObject body { { QStringLiteral("name"), m_name->value().trimmed() } };
     const std::optional<qint64> id = isEditing() ? std::optional<qint64>(m_category->id) : std::nullopt;
-    QCoro::Task<FormPage::Outcome> saving = m_form.save([this, id, body] {
+    QCoro::Task<FormPage::RequestOutcome> saving = m_form.save([this, id, body] {
         if (id)
             return formpage::answerUnread(m_provider.updateCategory(*id, body));
         return formpage::answerUnread(m_provider.createCategory(body));
     });
     refreshBusy();
-    const FormPage::Outcome outcome = co_await std::move(saving);
+    const FormPage::RequestOutcome outcome = co_await std::move(saving);
     if (!alive)
         co_return;
     const QString done = isEditing() ? QStringLiteral("Category updated successfully!")
@@ -143,9 +143,9 @@ QCoro::Task<void> CategoryFormScreen::deleteCategory()
     if (!yes || !alive)
         co_return;
     const qint64 id = m_category->id;
-    QCoro::Task<FormPage::Outcome> deleting = m_form.act([this, id] { return m_provider.deleteCategory(id); });
+    QCoro::Task<FormPage::RequestOutcome> deleting = m_form.act([this, id] { return m_provider.deleteCategory(id); });
     refreshBusy();
-    const FormPage::Outcome outcome = co_await std::move(deleting);
+    const FormPage::RequestOutcome outcome = co_await std::move(deleting);
     if (!alive
         || formrows::tellSaveOutcome(this, outcome, QStringLiteral("Category deleted successfully!"),
             QStringLiteral("Error deleting category: "), {}))

@@ -415,12 +415,12 @@ QCoro::Task<void> ProductListScreen::bulkDeactivateProducts()
     const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
-    QCoro::Task<ProductListState::Outcome> deactivating = m_state.deactivateSelection();
+    QCoro::Task<Outcome> deactivating = m_state.deactivateSelection();
     refreshSelectionViews();
-    const ProductListState::Outcome outcome = co_await std::move(deactivating);
-    if (!alive || outcome.text.isEmpty())
+    const Outcome outcome = co_await std::move(deactivating);
+    if (!alive || outcome.message.isEmpty())
         co_return;
-    showSnack(this, outcome.text, outcome.ok ? Kind::Success : Kind::Error);
+    showSnack(this, outcome.message, outcome.ok ? Kind::Success : Kind::Error);
     if (outcome.ok)
         run(loadProducts());
     refreshSelectionViews();
@@ -440,10 +440,10 @@ QCoro::Task<void> ProductListScreen::toggleProductActive(Product product)
     const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
-    const ProductListState::Outcome outcome = co_await m_state.toggleActive(product);
-    if (!alive || outcome.text.isEmpty())
+    const Outcome outcome = co_await m_state.toggleActive(product);
+    if (!alive || outcome.message.isEmpty())
         co_return;
-    showSnack(this, outcome.text, outcome.ok ? Kind::Success : Kind::Error);
+    showSnack(this, outcome.message, outcome.ok ? Kind::Success : Kind::Error);
     if (outcome.ok)
         co_await loadProducts();
 }
@@ -451,13 +451,13 @@ QCoro::Task<void> ProductListScreen::toggleProductActive(Product product)
 QCoro::Task<void> ProductListScreen::downloadProductsExcel()
 {
     const QPointer<ProductListScreen> alive(this);
-    QCoro::Task<ProductListState::Outcome> downloading = m_state.downloadWorkbook();
+    QCoro::Task<Outcome> downloading = m_state.downloadWorkbook();
     refreshContent();
-    const ProductListState::Outcome outcome = co_await std::move(downloading);
+    const Outcome outcome = co_await std::move(downloading);
     if (!alive)
         co_return;
-    if (!outcome.text.isEmpty())
-        showSnack(this, outcome.text, outcome.ok ? Kind::Success : Kind::Error);
+    if (!outcome.message.isEmpty())
+        showSnack(this, outcome.message, outcome.ok ? Kind::Success : Kind::Error);
     refreshContent();
 }
 

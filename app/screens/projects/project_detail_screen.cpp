@@ -117,14 +117,13 @@ QCoro::Task<void> ProjectDetailScreen::_deleteProject()
     const bool confirmed = co_await questionkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;
-    const ProjectDetailState::Outcome outcome = co_await m_state.deleteProject();
+    const Outcome outcome = co_await m_state.deleteProject();
     if (!alive || outcome.message.isEmpty())
         co_return;
     core::SnackBarHost *bar = core::SnackBarHost::of(this);
-    if (outcome.deleted)
+    if (outcome.ok)
         if (core::Navigator *nav = core::Navigator::of(this))
             nav->pop(true);
     if (bar)
-        bar->show(
-            outcome.message, outcome.deleted ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
+        bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
 }

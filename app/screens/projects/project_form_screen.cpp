@@ -138,12 +138,11 @@ QCoro::Task<void> ProjectFormScreen::_saveProject()
     const QPointer<ProjectFormScreen> alive(this);
     if (!m_name->validate() || m_state.isSaving())
         co_return;
-    const ProjectFormState::Outcome outcome
-        = co_await m_state.save(m_name->lineEdit()->text(), m_description->edit()->toPlainText());
+    const Outcome outcome = co_await m_state.save(m_name->lineEdit()->text(), m_description->edit()->toPlainText());
     if (!alive)
         co_return;
     core::SnackBarHost *bar = core::SnackBarHost::of(this);
-    if (outcome.saved) {
+    if (outcome.ok) {
         if (core::Navigator *nav = core::Navigator::of(this))
             nav->pop(true);
         if (bar)

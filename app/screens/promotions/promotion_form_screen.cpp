@@ -511,7 +511,7 @@ QCoro::Task<void> PromotionFormScreen::submit()
         showSnack(this, outcome.refusal, Kind::Error);
         co_return;
     }
-    closeWith(outcome.saved, outcome.message);
+    closeWith(outcome.ok, outcome.message);
 }
 
 void PromotionFormScreen::closeWith(bool done, const QString &message)
@@ -525,10 +525,10 @@ void PromotionFormScreen::closeWith(bool done, const QString &message)
 QCoro::Task<void> PromotionFormScreen::toggleStatus()
 {
     const QPointer<PromotionFormScreen> alive(this);
-    const PromotionFormState::SwitchOutcome outcome = co_await m_state->toggleStatus();
+    const Outcome outcome = co_await m_state->toggleStatus();
     if (!alive || outcome.message.isEmpty())
         co_return;
-    closeWith(outcome.switched, outcome.message);
+    closeWith(outcome.ok, outcome.message);
 }
 
 QCoro::Task<void> PromotionFormScreen::selectSellProduct()

@@ -261,14 +261,14 @@ QCoro::Task<void> GoodsReceiptDialog::_confirm()
     m_sending = true;
     setBusy(true);
     refresh();
-    const PurchaseOrderDetailState::Outcome outcome = co_await m_detail->receive(sending.payload, sending.key);
+    const ThrownOutcome outcome = co_await m_detail->receive(sending.payload, sending.key);
     if (!alive)
         co_return;
-    m_state->endReceipt(outcome.success, outcome.failure);
+    m_state->endReceipt(outcome.ok, outcome.failure);
     m_sending = false;
     setBusy(false);
     refresh();
-    if (outcome.success) {
+    if (outcome.ok) {
         m_answer = outcome.message;
         accept();
     } else if (!outcome.message.isEmpty()) {

@@ -351,10 +351,10 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_confirmPurchaseOrder()
     const std::optional<bool> yes = co_await core::askDialog(dialog);
     if (!alive || !yes)
         co_return;
-    const PurchaseOrderDetailState::Outcome outcome = co_await m_state->confirm();
-    if (!alive || (!outcome.success && outcome.message.isEmpty()))
+    const ThrownOutcome outcome = co_await m_state->confirm();
+    if (!alive || (!outcome.ok && outcome.message.isEmpty()))
         co_return;
-    if (!outcome.success) {
+    if (!outcome.ok) {
         poSnack(this, outcome.message, core::SnackBarHost::Kind::Error);
         co_return;
     }

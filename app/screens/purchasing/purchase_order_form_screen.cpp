@@ -367,12 +367,12 @@ QCoro::Task<void> PurchaseOrderFormScreen::_showAddProductDialog(
         new purchasing::AddProductDialog(code, lookedUp, m_state.categoryChoices(), deliver, this));
 }
 
-QCoro::Task<PurchaseOrderFormState::Outcome> PurchaseOrderFormScreen::_deliverNewProduct(
+QCoro::Task<PurchaseOrderFormState::FormOutcome> PurchaseOrderFormScreen::_deliverNewProduct(
     QPointer<PurchaseOrderFormScreen> self, Product product, double quantity)
 {
     if (!self)
-        co_return PurchaseOrderFormState::Outcome();
-    const PurchaseOrderFormState::Outcome outcome
+        co_return PurchaseOrderFormState::FormOutcome();
+    const PurchaseOrderFormState::FormOutcome outcome
         = co_await self->m_state.createScannedProduct(std::move(product), quantity);
     if (!self)
         co_return outcome;
@@ -464,7 +464,7 @@ QCoro::Task<void> PurchaseOrderFormScreen::_savePurchaseOrder()
     const QPointer<PurchaseOrderFormScreen> alive(this);
     if (!m_state.canSave())
         co_return;
-    const PurchaseOrderFormState::Outcome outcome = co_await m_state.save();
+    const PurchaseOrderFormState::FormOutcome outcome = co_await m_state.save();
     if (!alive)
         co_return;
     if (!outcome.ok) {

@@ -61,7 +61,7 @@ public:
 private:
     QCoro::Task<void> _searchProductFromAPI(QString code);
     QCoro::Task<void> _showAddProductDialog(QString code, std::optional<purchaseorderlines::LookedUp> lookedUp);
-    static QCoro::Task<PurchaseOrderFormState::Outcome> _deliverNewProduct(
+    static QCoro::Task<PurchaseOrderFormState::FormOutcome> _deliverNewProduct(
         QPointer<PurchaseOrderFormScreen> self, Product product, double quantity);
     void _removeOrderItem(qsizetype index);
     void _scrollToBottom();

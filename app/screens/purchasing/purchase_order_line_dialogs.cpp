@@ -302,7 +302,7 @@ QCoro::Task<void> AddProductDialog::saveProduct()
     QString failure;
     QStringList categoryRefusal;
     try {
-        const PurchaseOrderFormState::Outcome outcome = co_await m_deliver(product, quantity);
+        const PurchaseOrderFormState::FormOutcome outcome = co_await m_deliver(product, quantity);
         if (outcome.refused) {
             failure = outcome.message;
             categoryRefusal = outcome.fieldErrors.value(QStringLiteral("category_id"));

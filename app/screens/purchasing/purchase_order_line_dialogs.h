@@ -85,7 +85,7 @@ class AddProductDialog final : public core::AnswerDialog
 public:
     // Takes the new record and the quantity ordered, and finishes once the form is done with
     // them; a refused product (or a failure let through) keeps the dialog open.
-    using Deliver = std::function<QCoro::Task<PurchaseOrderFormState::Outcome>(Product product, double quantity)>;
+    using Deliver = std::function<QCoro::Task<PurchaseOrderFormState::FormOutcome>(Product product, double quantity)>;
     using Answer = bool;
 
     AddProductDialog(const QString &code, const std::optional<purchaseorderlines::LookedUp> &lookedUp,

@@ -219,10 +219,10 @@ QCoro::Task<void> PurchaseOrderListScreen::cancelPurchaseOrder(PurchaseOrder ord
     const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
-    const PurchaseOrderListState::CancelOutcome outcome = co_await m_state.cancelOrder(*order.id);
-    if (!alive || outcome.dropped)
+    const Outcome outcome = co_await m_state.cancelOrder(*order.id);
+    if (!alive || outcome.message.isEmpty())
         co_return;
-    showSnack(this, outcome.message, outcome.cancelled ? Kind::Success : Kind::Error);
-    if (outcome.cancelled)
+    showSnack(this, outcome.message, outcome.ok ? Kind::Success : Kind::Error);
+    if (outcome.ok)
         co_await loadData();
 }

@@ -191,7 +191,7 @@ void SupplierFormScreen::refresh()
 
 QCoro::Task<void> SupplierFormScreen::saveSupplier()
 {
-    using Ending = SupplierFormState::Outcome::Ending;
+    using Ending = SupplierFormState::SaveEnding;
     if (m_state.isSaving())
         co_return;
     // The own checks run against the texts as typed; the server's last messages go with this save.
@@ -199,7 +199,7 @@ QCoro::Task<void> SupplierFormScreen::saveSupplier()
     if (!showChecks())
         co_return;
     const QPointer<SupplierFormScreen> alive(this);
-    const SupplierFormState::Outcome outcome = co_await m_state.save(typed());
+    const SupplierFormState::SaveOutcome outcome = co_await m_state.save(typed());
     if (!alive)
         co_return;
     switch (outcome.ending) {

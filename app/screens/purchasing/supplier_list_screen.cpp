@@ -237,10 +237,10 @@ QCoro::Task<void> SupplierListScreen::deleteSupplier(Supplier supplier)
     const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
-    const SupplierListState::DeleteOutcome outcome = co_await m_state.deleteSupplier(supplier.id);
-    if (!alive || outcome.dropped)
+    const Outcome outcome = co_await m_state.deleteSupplier(supplier.id);
+    if (!alive || outcome.message.isEmpty())
         co_return;
-    showSnack(this, outcome.message, outcome.deleted ? Kind::Success : Kind::Error);
-    if (outcome.deleted)
+    showSnack(this, outcome.message, outcome.ok ? Kind::Success : Kind::Error);
+    if (outcome.ok)
         co_await loadSuppliers();
 }

@@ -174,8 +174,8 @@ QCoro::Task<void> SalesReportScreen::_exportExcel()
     auto alive = core::aliveGuard(this);
     // The button refuses a second start while the workbook is written.
     m_bar.download->setEnabled(false);
-    QCoro::Task<ReportFilters::ExportOutcome> exporting = m_state.exportWorkbook(reportkit::workbookShopName(m_scope));
-    const ReportFilters::ExportOutcome outcome = co_await std::move(exporting);
+    QCoro::Task<FileOutcome> exporting = m_state.exportWorkbook(reportkit::workbookShopName(m_scope));
+    const FileOutcome outcome = co_await std::move(exporting);
     if (!alive)
         co_return;
     m_bar.download->setEnabled(true);

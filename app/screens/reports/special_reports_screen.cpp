@@ -171,7 +171,7 @@ QCoro::Task<void> SpecialReportsScreen::_selectEndDate()
 QCoro::Task<void> SpecialReportsScreen::_download(SpecialReportsState::Report report)
 {
     auto alive = core::aliveGuard(this);
-    const SpecialReportsState::Outcome outcome = co_await m_state.download(report);
+    const FileOutcome outcome = co_await m_state.download(report);
     if (!alive || outcome.message.isEmpty())
         co_return;
     if (auto *bar = core::SnackBarHost::of(this))

@@ -185,7 +185,7 @@ QCoro::Task<void> TaxReportScreen::_selectDateRange()
 QCoro::Task<void> TaxReportScreen::_exportToExcel()
 {
     auto alive = core::aliveGuard(this);
-    const TaxReportState::Outcome outcome = co_await m_state.exportWorkbook();
+    const FileOutcome outcome = co_await m_state.exportWorkbook();
     if (!alive || outcome.message.isEmpty())
         co_return;
     if (auto *bar = core::SnackBarHost::of(this))

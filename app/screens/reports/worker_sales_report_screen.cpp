@@ -276,9 +276,8 @@ QCoro::Task<void> WorkerSalesReportScreen::_exportExcel()
     auto alive = core::aliveGuard(this);
     // The button refuses a second start while the workbook is written on a worker.
     m_export->setEnabled(false);
-    QCoro::Task<ReportFilters::ExportOutcome> exporting
-        = m_provider.exportWorkbook(reportkit::workbookShopName(m_scope));
-    const ReportFilters::ExportOutcome outcome = co_await std::move(exporting);
+    QCoro::Task<FileOutcome> exporting = m_provider.exportWorkbook(reportkit::workbookShopName(m_scope));
+    const FileOutcome outcome = co_await std::move(exporting);
     if (!alive)
         co_return;
     m_export->setEnabled(true);

@@ -204,7 +204,7 @@ QCoro::Task<void> RequisitionDetailScreen::_act(RequisitionDetailState::Action a
     const bool confirmed = co_await questionkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;
-    const RequisitionDetailState::Outcome outcome = co_await m_state.run(action);
+    const ClosingOutcome outcome = co_await m_state.run(action);
     if (!alive || outcome.message.isEmpty())
         co_return;
     core::SnackBarHost *bar = core::SnackBarHost::of(this);

@@ -360,10 +360,10 @@ QCoro::Task<void> RequisitionFormScreen::_selectDateTime()
 QCoro::Task<void> RequisitionFormScreen::_save()
 {
     const QPointer<RequisitionFormScreen> alive(this);
-    const RequisitionFormState::Outcome outcome = co_await m_state.save(m_description->toPlainText());
+    const Outcome outcome = co_await m_state.save(m_description->toPlainText());
     if (!alive)
         co_return;
-    if (outcome.saved) {
+    if (outcome.ok) {
         core::SnackBarHost *bar = core::SnackBarHost::of(this);
         if (core::Navigator *nav = core::Navigator::of(this))
             nav->pop(true);

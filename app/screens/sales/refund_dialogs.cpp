@@ -169,13 +169,13 @@ QCoro::Task<void> RefundScreen::_processRefund(PaymentMethod method, double show
     progress->setMinimumDuration(0);
     progress->show();
     const QPointer<QProgressDialog> shown(progress);
-    const RefundState::Outcome outcome = co_await m_state->process(method, shownAmount);
+    const RefundState::RefundOutcome outcome = co_await m_state->process(method, shownAmount);
     if (shown)
         shown->deleteLater();
-    if (!alive || (!outcome.success && outcome.error.isEmpty()))
+    if (!alive || (!outcome.ok && outcome.message.isEmpty()))
         co_return;
-    if (!outcome.success) {
-        refundDialogsSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + outcome.error, Kind::Error);
+    if (!outcome.ok) {
+        refundDialogsSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + outcome.message, Kind::Error);
         co_return;
     }
     // A refund recorded without its number is still done: say so rather than show an error.

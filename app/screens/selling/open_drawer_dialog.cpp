@@ -97,7 +97,7 @@ QCoro::Task<void> OpenDrawerDialog::_openDrawer()
     const QPointer<OpenDrawerDialog> alive(this);
     const QPointer<core::SnackBarHost> bar(core::SnackBarHost::of(this));
     const draweropening::Links links { &m_shifts, &m_dubiousLogs, &m_settings };
-    const draweropening::Outcome outcome = co_await draweropening::open(links, note);
+    const draweropening::OpeningOutcome outcome = co_await draweropening::open(links, note);
     if (!alive)
         co_return;
     switch (outcome.ending) {
@@ -116,7 +116,7 @@ QCoro::Task<void> OpenDrawerDialog::_openDrawer()
         break;
     case draweropening::Ending::failed:
         if (bar)
-            bar->show(QStringLiteral("❌ เกิดข้อผิดพลาด: ") + outcome.failure, core::SnackBarHost::Kind::Error, 3000);
+            bar->show(QStringLiteral("❌ เกิดข้อผิดพลาด: ") + outcome.message, core::SnackBarHost::Kind::Error, 3000);
         setOpening(false);
         break;
     }

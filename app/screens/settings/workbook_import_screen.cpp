@@ -334,12 +334,12 @@ QCoro::Task<void> WorkbookImportScreen::validateFile(QString path)
     // A large workbook takes a while to read: it is read on a worker thread, and its count is
     // taken only while this page is open and the file is still the latest one chosen.
     const QPointer<WorkbookImportScreen> alive(this);
-    const quint64 pick = ++m_pick;
+    const quint64 pick = m_pick.begin();
     m_checking = true;
     refresh();
     QFuture<CountedWorkbook> counting = QtConcurrent::run(countWorkbookRows, path);
     const CountedWorkbook counted = co_await counting;
-    if (!alive || pick != m_pick)
+    if (!alive || !m_pick.isLatest(pick))
         co_return;
     if (counted.rows) {
         const int rows = *counted.rows;
@@ -398,7 +398,7 @@ void WorkbookImportScreen::saveFileToDownloads(const QByteArray &bytes, const QS
 void WorkbookImportScreen::clearSelectedFile()
 {
     // A count still running belongs to the file forgotten here.
-    ++m_pick;
+    m_pick.drop();
     m_checking = false;
     m_filePath.reset();
     m_fileName.reset();

@@ -4,6 +4,8 @@
 // progress, and the server's tally with the refused rows. The last tally stays with the import's
 // holder. The product and the customer imports are two of these; each says what it imports and
 // what follows an accepted upload.
+#include "providers/shared/latest_request.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -74,7 +76,7 @@ private:
     std::optional<QString> m_fileName;
     std::optional<int> m_rows;
     bool m_checking = false;
-    quint64 m_pick = 0; // the latest file chosen (or forgotten): only its count is taken
+    LatestRequest m_pick; // the latest file chosen (or forgotten): only its count is taken
 
     PageScaffold *m_scaffold = nullptr;
     QPushButton *m_template = nullptr;

@@ -218,7 +218,7 @@ void CreateExpirationScreen::refreshRows()
 
 QCoro::Task<void> CreateExpirationScreen::_saveAll()
 {
-    using Ending = ExpirationEntryState::SaveOutcome::Ending;
+    using Ending = ExpirationEntryState::SaveEnding;
     const QPointer<CreateExpirationScreen> alive(this);
     const ExpirationEntryState::SaveOutcome outcome = co_await m_state->saveAll();
     if (!alive || outcome.ending == Ending::dropped)

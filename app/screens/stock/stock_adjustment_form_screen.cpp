@@ -421,7 +421,7 @@ QCoro::Task<void> StockAdjustmentFormScreen::handleScan(QString code)
     if (code.isEmpty())
         co_return;
     m_scanner->clear();
-    const StockAdjustmentFormState::Outcome outcome = co_await m_state->scan(std::move(code));
+    const ClosingOutcome outcome = co_await m_state->scan(std::move(code));
     if (!alive)
         co_return;
     stocklook::tell(this, outcome.message, outcome.ok);
@@ -435,7 +435,7 @@ QCoro::Task<void> StockAdjustmentFormScreen::showProductSearch()
     if (!alive)
         co_return;
     if (chosen) {
-        const StockAdjustmentFormState::Outcome outcome = co_await m_state->addProduct(*chosen);
+        const ClosingOutcome outcome = co_await m_state->addProduct(*chosen);
         if (!alive)
             co_return;
         stocklook::tell(this, outcome.message, outcome.ok);
@@ -489,8 +489,7 @@ QCoro::Task<void> StockAdjustmentFormScreen::confirmAdjustment()
             QStringLiteral("เมื่อยืนยันแล้วจะไม่สามารถแก้ไขได้ และจะทำการปรับสต็อกตามจำนวนที่นับได้\n\nต้องการยืนยันหรือไม่?"),
             QStringLiteral("ยืนยัน"));
     question.confirmVariant = QStringLiteral("success");
-    const std::function<QCoro::Task<StockAdjustmentFormState::Outcome>()> confirm
-        = [this] { return m_state->confirm(); };
+    const std::function<QCoro::Task<ClosingOutcome>()> confirm = [this] { return m_state->confirm(); };
     co_await stocklook::askThenAct(this, std::move(question), confirm);
 }
 
@@ -498,7 +497,7 @@ QCoro::Task<void> StockAdjustmentFormScreen::deleteAdjustment()
 {
     if (m_state->isBusy())
         co_return;
-    const std::function<QCoro::Task<StockAdjustmentFormState::Outcome>()> remove = [this] { return m_state->remove(); };
+    const std::function<QCoro::Task<ClosingOutcome>()> remove = [this] { return m_state->remove(); };
     co_await stocklook::askThenAct(this,
         questionkit::confirmDelete(QStringLiteral("adjustmentDeleteQuestion"), QStringLiteral("ต้องการลบเอกสารนี้หรือไม่?")),
         remove);

@@ -11,4 +11,11 @@ void closePage(QWidget *page)
         nav->pop();
 }
 
+void endAction(QWidget *form, const ClosingOutcome &outcome)
+{
+    tell(form, outcome.message, outcome.ok);
+    if (outcome.closes)
+        closePage(form);
+}
+
 } // namespace stocklook

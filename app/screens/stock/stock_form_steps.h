@@ -1,6 +1,8 @@
 #pragma once
 // How the count-sheet and transfer forms end an action: the outcome told in a snack bar and the
 // form closed when the outcome says so, after a yes to the action's question where it has one.
+#include "providers/shared/outcome.h"
+#include "screens/products/product_screen_kit.h"
 #include "screens/stock/stock_look.h"
 #include "widgets/question_dialog.h"
 
@@ -15,12 +17,7 @@ namespace stocklook {
 void closePage(QWidget *page);
 
 // Tells `outcome` (its message, green when ok) and closes `form` when the outcome says so.
-template <typename Outcome> void endAction(QWidget *form, const Outcome &outcome)
-{
-    tell(form, outcome.message, outcome.ok);
-    if (outcome.close)
-        closePage(form);
-}
+void endAction(QWidget *form, const ClosingOutcome &outcome);
 
 // Asks `question` when there is one, then awaits the action `start()` begins and ends it as
 // endAction does; nothing more after a no, or when the form went meanwhile.

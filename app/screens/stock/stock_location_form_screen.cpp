@@ -125,9 +125,9 @@ QCoro::Task<void> StockLocationFormScreen::_submitForm()
     const QPointer<StockLocationFormScreen> alive(this);
     StockLocationFormState::Fields fields { m_name->value(), m_address->value(), m_description->value(),
         m_default.toggle->isChecked(), m_active.toggle->isChecked() };
-    QCoro::Task<FormPage::Outcome> saving = m_state->save(std::move(fields));
+    QCoro::Task<FormPage::RequestOutcome> saving = m_state->save(std::move(fields));
     refreshBusy();
-    const FormPage::Outcome outcome = co_await std::move(saving);
+    const FormPage::RequestOutcome outcome = co_await std::move(saving);
     if (!alive)
         co_return;
     const QString done = m_state->isEditing() ? QStringLiteral("แก้ไขสถานที่เก็บสินค้าเรียบร้อยแล้ว")

@@ -213,7 +213,7 @@ QCoro::Task<void> StockLocationListScreen::_openForm(std::optional<StockLocation
 
 QCoro::Task<void> StockLocationListScreen::_showDeleteConfirmDialog(StockLocation location)
 {
-    using Ending = StockLocationListState::DeleteOutcome::Ending;
+    using Ending = StockLocationListState::DeleteEnding;
     const QPointer<StockLocationListScreen> alive(this);
     const questionkit::Question question = questionkit::confirmDelete(
         QStringLiteral("stockLocationDeleteQuestion"), StockLocationListState::deleteQuestion(location.name));

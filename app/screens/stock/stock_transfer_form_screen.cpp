@@ -219,7 +219,7 @@ void StockTransferFormScreen::showEvent(QShowEvent *event)
 QCoro::Task<void> StockTransferFormScreen::openUp()
 {
     const QPointer<StockTransferFormScreen> alive(this);
-    const StockTransferFormState::Outcome outcome = co_await m_state->open();
+    const ClosingOutcome outcome = co_await m_state->open();
     if (!alive)
         co_return;
     stocklook::tell(this, outcome.message, outcome.ok);
@@ -319,7 +319,7 @@ void StockTransferFormScreen::rebuildTable()
 
 void StockTransferFormScreen::handleBarcodeScanned(const QString &code)
 {
-    const StockTransferFormState::Outcome outcome = m_state->scan(code);
+    const ClosingOutcome outcome = m_state->scan(code);
     stocklook::tell(this, outcome.message, outcome.ok);
     if (outcome.ok && !outcome.message.isEmpty())
         scrollToBottom();
@@ -383,6 +383,6 @@ QCoro::Task<void> StockTransferFormScreen::confirmTransfer()
             QStringLiteral("คุณต้องการยืนยันการโอนสินค้าหรือไม่?\n\nเมื่อยืนยันแล้ว สต็อกสินค้าจะถูกโอนจริง และไม่สามารถแก้ไขได้อีก"),
             QStringLiteral("ยืนยัน"));
     question.confirmVariant = QStringLiteral("success");
-    const std::function<QCoro::Task<StockTransferFormState::Outcome>()> confirm = [this] { return m_state->confirm(); };
+    const std::function<QCoro::Task<ClosingOutcome>()> confirm = [this] { return m_state->confirm(); };
     co_await stocklook::askThenAct(this, std::move(question), confirm);
 }

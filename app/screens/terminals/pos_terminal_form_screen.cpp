@@ -158,9 +158,9 @@ QCoro::Task<void> POSTerminalFormScreen::submit()
     const QPointer<POSTerminalFormScreen> alive(this);
     TerminalFormState::Values values { m_name->value(), m_description->value(), m_chosen, m_printer->value(),
         m_active.toggle->isChecked() };
-    QCoro::Task<FormPage::Outcome> saving = m_state->save(std::move(values));
+    QCoro::Task<FormPage::RequestOutcome> saving = m_state->save(std::move(values));
     refreshBusy();
-    const FormPage::Outcome outcome = co_await std::move(saving);
+    const FormPage::RequestOutcome outcome = co_await std::move(saving);
     if (!alive)
         co_return;
     const QString done

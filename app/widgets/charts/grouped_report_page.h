@@ -41,7 +41,7 @@ protected:
     // The cards under the filter card.
     virtual void fillPage(QVBoxLayout *column) = 0;
     // The workbook written on a worker.
-    virtual QCoro::Task<ReportFilters::ExportOutcome> exportWorkbook(const QString &shopName) = 0;
+    virtual QCoro::Task<FileOutcome> exportWorkbook(const QString &shopName) = 0;
 
     // Rebuilds the body from the state.
     void refresh();
@@ -76,7 +76,7 @@ protected:
     {
     }
 
-    QCoro::Task<ReportFilters::ExportOutcome> exportWorkbook(const QString &shopName) override
+    QCoro::Task<FileOutcome> exportWorkbook(const QString &shopName) override
     {
         return m_state.exportWorkbook(shopName);
     }

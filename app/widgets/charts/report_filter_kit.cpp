@@ -70,7 +70,7 @@ QString workbookShopName(core::AppScope &scope)
     return scope.get<SettingsProvider>().getSettingValue(QStringLiteral("shop_name")).value_or(QString());
 }
 
-void tellExport(QWidget *page, const ReportFilters::ExportOutcome &outcome, const QString &savedAction)
+void tellExport(QWidget *page, const FileOutcome &outcome, const QString &savedAction)
 {
     auto *bar = core::SnackBarHost::of(page);
     if (!bar)
@@ -85,10 +85,10 @@ void tellExport(QWidget *page, const ReportFilters::ExportOutcome &outcome, cons
 
 namespace {
 
-QCoro::Task<void> awaitExport(QPointer<QWidget> page, QPointer<QWidget> control,
-    QCoro::Task<ReportFilters::ExportOutcome> saving, QString savedAction)
+QCoro::Task<void> awaitExport(
+    QPointer<QWidget> page, QPointer<QWidget> control, QCoro::Task<FileOutcome> saving, QString savedAction)
 {
-    const ReportFilters::ExportOutcome outcome = co_await std::move(saving);
+    const FileOutcome outcome = co_await std::move(saving);
     if (control)
         control->setEnabled(true);
     if (page)
@@ -97,14 +97,14 @@ QCoro::Task<void> awaitExport(QPointer<QWidget> page, QPointer<QWidget> control,
 
 } // namespace
 
-void exportAside(QWidget *page, QWidget *control,
-    std::function<QCoro::Task<ReportFilters::ExportOutcome>()> exportWorkbook, const QString &savedAction)
+void exportAside(QWidget *page, QWidget *control, std::function<QCoro::Task<FileOutcome>()> exportWorkbook,
+    const QString &savedAction)
 {
     if (control && !control->isEnabled())
         return;
     if (control)
         control->setEnabled(false);
-    QCoro::Task<ReportFilters::ExportOutcome> saving = exportWorkbook();
+    QCoro::Task<FileOutcome> saving = exportWorkbook();
     core::runDetached(awaitExport(page, control, std::move(saving), savedAction), QStringLiteral("ReportExport"));
 }
 

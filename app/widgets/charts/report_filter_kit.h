@@ -47,10 +47,10 @@ FilterCard makeFilterCard(const QStringList &groupings, const std::function<QStr
 QString workbookShopName(core::AppScope &scope);
 // Shows how an export ended on `page`'s snack bar: 5 s as information, 4 s as an error. A saved
 // file's message carries `savedAction` as a button that closes the bar, where the page has one.
-void tellExport(QWidget *page, const ReportFilters::ExportOutcome &outcome, const QString &savedAction = {});
+void tellExport(QWidget *page, const FileOutcome &outcome, const QString &savedAction = {});
 // Starts `exportWorkbook` (a workbook written on a worker) with `control` refusing a second start
 // until it ends, then tells the outcome as tellExport does, if the page is still open.
-void exportAside(QWidget *page, QWidget *control,
-    std::function<QCoro::Task<ReportFilters::ExportOutcome>()> exportWorkbook, const QString &savedAction = {});
+void exportAside(QWidget *page, QWidget *control, std::function<QCoro::Task<FileOutcome>()> exportWorkbook,
+    const QString &savedAction = {});
 
 } // namespace reportkit
