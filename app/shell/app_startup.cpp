@@ -1,10 +1,9 @@
 #include "shell/app_startup.h"
 
-#include "config/api_config.h"
 #include "config/env_config.h"
-#include "config/local_mode_config.h"
 #include "core/console_log.h"
 #include "icons/custom_icons.h"
+#include "services/storage/config_store.h"
 #include "services/storage/secure_store.h"
 #include "shell/customer_display_app.h"
 #include "shell/display_window_host.h"
@@ -44,9 +43,9 @@ QCoro::Task<AppStartup::Result> AppStartup::run(QStringList arguments, QMainWind
     // Receipts may go to the operating system's printers (a saved printer in windowsApi mode).
     QtSystemPrinters::installForProgram();
 
-    LocalModeConfig::initializeFromStorage();
+    ConfigStore::loadLocalMode();
     result.steps << QStringLiteral("local mode");
-    ApiConfig::initializeShopServerIp();
+    ConfigStore::loadShopServerIp();
     result.steps << QStringLiteral("shop server address");
 
     try {

@@ -3,8 +3,8 @@
 #include "core/json_reader.h"
 #include "core/method_channel.h"
 #include "core/platform_messenger.h"
-#include "services/api/api_exceptions.h"
 #include "services/api/api_failure.h"
+#include "services/api/app_error.h"
 #include "utils/app_translations.h"
 
 #include <QJsonValue>
