@@ -150,7 +150,14 @@ QCoro::Task<void> CartDisplayPush::_printQrSlip(QString title, double amount)
 QCoro::Task<void> CartDisplayPush::open(std::optional<CartUiContext> context)
 {
     auto alive = core::aliveGuard(&m_cart);
-    co_await CustomerDisplayManager::instance().openCustomerDisplay(context, cart());
+    CustomerDisplayManager::ErrorNotice showError;
+    if (context && context->showError) {
+        showError = [lent = *context](const QString &text, int durationMs) {
+            if (lent.isAlive())
+                lent.showError(text, durationMs);
+        };
+    }
+    co_await CustomerDisplayManager::instance().openCustomerDisplay(showError, cart());
     if (!alive)
         co_return;
     if (m_cart.settingsProvider() && m_cart.settingsProvider()->idleScreenImageUrl().value_or(QString()).size() > 0)
