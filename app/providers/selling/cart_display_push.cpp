@@ -3,7 +3,7 @@
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "core/owned_delay.h"
-#include "printing/qr_payment_slip_widget.h"
+#include "providers/checkout/shop_qr_payment.h"
 #include "providers/selling/cart_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "services/api/api_exceptions.h"
@@ -136,7 +136,7 @@ QCoro::Task<void> CartDisplayPush::_printQrSlip(QString title, double amount)
     try {
         const QString shopName = settings->getSettingValue(QStringLiteral("shop_name")).value_or(QString());
         const QList<QByteArray> images
-            = co_await QrPaymentSlipWidget(amount, shopName, title).render(*settings, nullptr);
+            = co_await shopqr::renderSlip(QrPaymentSlipWidget(amount, shopName, title), *settings, nullptr);
         const bool printed = co_await PrinterService().printReceiptImage(3, images);
         if (printed)
             kLog.success(QStringLiteral("QR slip printed: ") + title);

@@ -2,7 +2,7 @@
 // The user-facing failures that services throw and screens show. Every one of them is an
 // AppError whose message() is the text a screen shows as it is (what() is that text in UTF-8).
 // describeFailure and its kin (the text a person reads for any failure) come with these types.
-#include "services/api/app_error.h"
+#include "core/app_error.h"
 #include "services/api/failure_text.h"
 
 #include <QJsonObject>

@@ -1,10 +1,10 @@
 #include "services/api/failure_text.h"
 
+#include "core/app_error.h"
 #include "core/json_reader.h"
 #include "core/method_channel.h"
 #include "core/platform_messenger.h"
 #include "services/api/api_failure.h"
-#include "services/api/app_error.h"
 #include "utils/app_translations.h"
 
 #include <QJsonValue>

@@ -1,4 +1,4 @@
-#include "services/api/app_error.h"
+#include "core/app_error.h"
 
 AppError::AppError(QString message)
     : m_message(std::move(message))

@@ -1,6 +1,7 @@
 #pragma once
-// The base of the user-facing failures (services/api/api_exceptions.h), on its own so that the
-// text of any failure (failure_text.h) can tell one without the typed failures built on it.
+// The base of the user-facing failures: thrown as it is by any layer whose failure a person reads
+// (a label that cannot be drawn, a file that cannot be saved), and the base of the services' typed
+// failures (services/api/api_exceptions.h).
 #include <QByteArray>
 #include <QString>
 #include <exception>
