@@ -6,13 +6,13 @@
 
 #include "models/selling/cart_line_edit.h"
 #include "models/selling/cart_totals_rows.h"
-#include "models/selling/product_grid_model.h"
 #include "models/selling/product_group_variants.h"
 #include "models/settings/shop_settings.h"
 #include "providers/products/product_provider.h"
 #include "providers/selling/cart_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/stock/stock_quantity_provider.h"
+#include "screens/selling/product_grid_model.h"
 #include "services/storage/storage_service.h"
 #include "utils/number_format.h"
 

@@ -1,8 +1,8 @@
 #include "screens/selling/product_grid.h"
 
 #include "icons/custom_icons.h"
-#include "models/selling/product_grid_model.h"
 #include "providers/products/product_provider.h"
+#include "screens/selling/product_grid_model.h"
 #include "screens/selling/product_group_variant_dialog.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
