@@ -3,8 +3,8 @@
 // server's answer; the rows a first screen of the table shows are read from the model.
 #include "bench_main.h"
 #include "models/product_groups/product_group.h"
-#include "models/product_groups/variant_preview_model.h"
 #include "providers/product_groups/variant_preview_state.h"
+#include "screens/product_groups/variant_preview_model.h"
 
 #include <QDateTime>
 #include <QJsonArray>

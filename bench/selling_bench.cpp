@@ -5,7 +5,7 @@
 #include "models/settings/shop_settings.h"
 #include "providers/products/product_provider.h"
 #include "providers/selling/cart_provider.h"
-#include "services/selling/scanned_code_resolver.h"
+#include "providers/selling/scanned_code_resolver.h"
 #include "services/storage/storage_service.h"
 #include "store_bench_main.h"
 #include "utils/barcode_keyboard_listener.h"

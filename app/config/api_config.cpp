@@ -2,30 +2,20 @@
 
 #include "config/local_mode_config.h"
 #include "core/console_log.h"
-#include "services/api/api_exceptions.h"
-#include "services/storage/secure_store.h"
-#include "services/storage/store_error.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QUrl>
-#include <exception>
 
 namespace {
 
 const core::Logger kLog { QStringLiteral("ApiConfig") };
-const QString kServerIpKey = QStringLiteral("shop_info_server_ip");
 // Used when ORDELO_CENTRAL_HOST is not set.
 const char kDefaultCentralHost[] = "directory.ordelo.co.th";
 
 std::optional<QString> g_shopServerIp;
 QString g_centralRootOverride;
 bool g_configurationPrinted = false;
-
-bool isLoopbackName(const QString &address)
-{
-    return address == QLatin1String("localhost") || address == QLatin1String("127.0.0.1");
-}
 
 bool isAbsoluteHttp(const QString &text)
 {
@@ -74,25 +64,14 @@ QString ApiConfig::centralRootUrl()
     return protocol() + QStringLiteral("://") + centralHost() + u':' + port();
 }
 
-void ApiConfig::initializeShopServerIp()
+bool ApiConfig::isLoopbackName(const QString &address)
 {
-    try {
-        const QString address = SecureStore::read(kServerIpKey).value_or(QString()).trimmed();
-        if (address.isEmpty()) {
-            kLog.line(core::mark::clipboard, QStringLiteral("No shop server IP found in storage"));
-            return;
-        }
-        if (isLoopbackName(address)) {
-            kLog.warning(QStringLiteral("Invalid localhost/127.0.0.1 found in storage - clearing..."));
-            SecureStore::remove(kServerIpKey);
-            g_shopServerIp.reset();
-            return;
-        }
-        g_shopServerIp = address;
-        kLog.success(QStringLiteral("Loaded shop server IP from storage: ") + address);
-    } catch (const std::exception &e) {
-        kLog.warning(QStringLiteral("Failed to load shop server IP: ") + describeFailure(e));
-    }
+    return address == QLatin1String("localhost") || address == QLatin1String("127.0.0.1");
+}
+
+void ApiConfig::restoreShopServerIp(const std::optional<QString> &address)
+{
+    g_shopServerIp = address;
 }
 
 void ApiConfig::setShopServerIp(const QString &address)

@@ -16,12 +16,16 @@ public:
     static QString centralBaseUrl(); // "http://" + host + ":8080/api"
     static QString centralRootUrl(); // "http://" + host + ":8080"
 
-    static void initializeShopServerIp(); // reads "shop_info_server_ip" from the encrypted store
+    // The address kept from the last run, taken as it is and without a console line (the store's
+    // owner reads it at start-up, ConfigStore); none forgets it.
+    static void restoreShopServerIp(const std::optional<QString> &address);
     static void setShopServerIp(const QString &address);
     static std::optional<QString> shopServerIp();
     // True for an address the directory may name as a shop's server: a host name or an IP address,
     // nothing else (no scheme, port, path, user name or password). Blanks around it are ignored.
     static bool isServerAddress(const QString &address);
+    // True for "localhost" and "127.0.0.1", never taken as the shop's server.
+    static bool isLoopbackName(const QString &address);
     static QString getDynamicBaseUrl();
     static QString getDynamicServerBaseUrl();
     static QString getFullImageUrl(const std::optional<QString> &imagePath);

@@ -1,15 +1,8 @@
 #include "config/local_mode_config.h"
 
 #include "core/console_log.h"
-#include "core/json_reader.h"
-#include "services/api/api_exceptions.h"
-#include "services/storage/preference_store.h"
-#include "services/storage/storage_service.h"
-#include "services/storage/store_error.h"
 
-#include <QJsonDocument>
 #include <QUrl>
-#include <exception>
 
 namespace {
 
@@ -23,22 +16,6 @@ std::optional<QString> g_databaseName;
 bool isLoopbackHost(const QString &host)
 {
     return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1");
-}
-
-// The stored record is a JSON object; a record kept as its JSON text is decoded first.
-QJsonObject decodeRecord(const QJsonValue &stored)
-{
-    if (stored.isObject())
-        return stored.toObject();
-    if (!stored.isString())
-        throw core::JsonError(QStringLiteral("local mode data is not a JSON object"));
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(stored.toString().toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError)
-        throw core::JsonError(QStringLiteral("cannot decode local mode data: ") + error.errorString());
-    if (!document.isObject())
-        throw core::JsonError(QStringLiteral("local mode data is not a JSON object"));
-    return document.object();
 }
 
 // The port part of a normalised address. Only the scheme's own default port is left out, so
@@ -66,49 +43,6 @@ QString pathPart(const QString &path)
 }
 
 } // namespace
-
-std::optional<LocalModeConfig::Record> LocalModeConfig::storedRecord()
-{
-    const std::optional<QJsonValue> stored = PreferenceStore::value(StorageService::Keys::localModeData);
-    if (!stored)
-        return std::nullopt;
-    const core::JsonReader record(decodeRecord(*stored), StorageService::Keys::localModeData);
-    return Record { record.requireString(QStringLiteral("api_base_url")),
-        record.requireString(QStringLiteral("database_name")) };
-}
-
-void LocalModeConfig::storeRecord(const Record &record)
-{
-    PreferenceStore::setValue(StorageService::Keys::localModeData,
-        QJsonObject { { QStringLiteral("api_base_url"), record.apiBaseUrl },
-            { QStringLiteral("database_name"), record.databaseName } });
-}
-
-std::optional<LocalModeConfig::Record> LocalModeConfig::switchToStored()
-{
-    const std::optional<Record> record = storedRecord();
-    if (record)
-        setLocalMode(record->apiBaseUrl, record->databaseName);
-    else
-        disable();
-    return record;
-}
-
-void LocalModeConfig::initializeFromStorage()
-{
-    try {
-        const std::optional<Record> record = storedRecord();
-        if (!record) {
-            kLog.line(core::mark::clipboard, QStringLiteral("No local mode data found in storage"));
-            return;
-        }
-        setLocalMode(record->apiBaseUrl, record->databaseName);
-        kLog.success(QStringLiteral("Loaded from storage"));
-        printConfiguration();
-    } catch (const std::exception &e) {
-        kLog.warning(QStringLiteral("Failed to load from storage: ") + describeFailure(e));
-    }
-}
 
 void LocalModeConfig::setLocalMode(const QString &apiBaseUrl, const QString &databaseName)
 {

@@ -7,22 +7,14 @@
 class LocalModeConfig final
 {
 public:
-    // The record the local-mode setup keeps in the preference store for the next start.
+    // The record the local-mode setup keeps in the preference store for the next start (read and
+    // written by ConfigStore).
     struct Record
     {
         QString apiBaseUrl; // as entered
         QString databaseName;
     };
 
-    static void initializeFromStorage(); // reads the stored record, when there is one
-    // The stored record; none when none is stored. Throws when the store cannot be read or the
-    // value is no object (or JSON text of one) with both texts.
-    static std::optional<Record> storedRecord();
-    // Keeps the record for the next start; throws when the store cannot write it.
-    static void storeRecord(const Record &record);
-    // Switches to what the store holds: the stored record's server (its record given back), or
-    // general mode when none is stored. Throws as storedRecord does, the mode left as it was.
-    static std::optional<Record> switchToStored();
     static void setLocalMode(const QString &apiBaseUrl, const QString &databaseName);
     static void disable(); // flag off, address and database name none
     static bool isLocalMode();

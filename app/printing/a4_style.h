@@ -1,13 +1,12 @@
 #pragma once
 // What the A4 documents share: the three colours derived from the theme colour, the one font
-// face loaded from the asset bundle, the logo (a web address or a local file) and the number and
-// date forms. Made anew for each document; a failure to derive the colours or to load the
+// face loaded from the asset bundle and the number and date forms (their logo comes from
+// A4Logo, services/printing/a4_logo.h). Made anew for each document; a failure to derive the colours or to load the
 // fallback face fails the document.
 #include "models/settings/a4_receipt_config.h"
 #include "printing/pdf_canvas.h"
 
 #include <QColor>
-#include <QCoroTask>
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -48,10 +47,6 @@ struct A4Style final
     // The family of the face "assets/fonts/<name>-Regular.ttf" under `assetRoot`, registered once
     // per process; empty when the file does not load.
     static QString loadFace(const QString &assetRoot, const QString &name);
-
-    // The logo at a web address (HTTP GET; only a 200 answer with a picture counts) or in a local
-    // file; a null picture on any failure, each outcome written to the console by `className`.
-    static QCoro::Task<QImage> loadLogo(std::optional<QString> location, QString className);
 
     // "#,##0.00".
     static QString amount(double value);

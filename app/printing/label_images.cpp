@@ -1,10 +1,10 @@
 #include "printing/label_images.h"
 
+#include "core/app_error.h"
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "printing/print_column.h"
 #include "printing/print_fonts.h"
-#include "services/api/api_exceptions.h"
 #include "utils/date_time.h"
 #include "utils/ean13_helper.h"
 #include "utils/number_format.h"

@@ -1,8 +1,8 @@
 #include "printing/payment_receipt_layout.h"
 
+#include "core/json_reader.h"
 #include "printing/pdf_canvas.h"
 #include "printing/pdf_device.h"
-#include "services/printing/receipt_pdf_service.h"
 
 #include <QDateTime>
 
@@ -23,6 +23,13 @@ const QColor kRowLine { 0xE0, 0xE0, 0xE0 };
 bool has(const std::optional<QString> &text)
 {
     return text && !text->isEmpty();
+}
+
+// An amount of the payment record read leniently: a number, or a number's text; 0 for anything
+// else.
+double paymentAmountOf(const QJsonValue &value)
+{
+    return core::JsonReader::toNumberLenient(value).value_or(0);
 }
 
 std::optional<qint64> integerOf(const QJsonValue &value)
@@ -235,7 +242,7 @@ double paymentreceipt::billsTotal(const QJsonArray &salesDetails)
 {
     double total = 0;
     for (const QJsonValue &entry : salesDetails)
-        total += ReceiptPdfService::_parseDouble(entry.toObject().value(QStringLiteral("total_after_discount")));
+        total += paymentAmountOf(entry.toObject().value(QStringLiteral("total_after_discount")));
     return total;
 }
 
@@ -251,9 +258,8 @@ QList<PaymentReceiptRow> paymentreceipt::rows(const QJsonArray &salesDetails, do
             throw std::runtime_error("a bill's \"sale_id\" is not an integer");
         ids << *id;
         if (total > 0)
-            shares.insert(*id,
-                ReceiptPdfService::_parseDouble(bill.value(QStringLiteral("total_after_discount"))) / total
-                    * amountPaid);
+            shares.insert(
+                *id, paymentAmountOf(bill.value(QStringLiteral("total_after_discount"))) / total * amountPaid);
     }
     QList<PaymentReceiptRow> out;
     for (qsizetype i = 0; i < salesDetails.size(); ++i) {
@@ -263,11 +269,11 @@ QList<PaymentReceiptRow> paymentreceipt::rows(const QJsonArray &salesDetails, do
         const QJsonValue number = bill.value(QStringLiteral("bill_number"));
         row.billNumber = number.isUndefined() || number.isNull() ? QStringLiteral("-")
                                                                  : salejson::text(number).value_or(QStringLiteral("-"));
-        row.billAmount = ReceiptPdfService::_parseDouble(bill.value(QStringLiteral("total_after_discount")));
+        row.billAmount = paymentAmountOf(bill.value(QStringLiteral("total_after_discount")));
         row.paid = shares.value(ids.at(i), 0);
         const QJsonValue remaining = bill.value(QStringLiteral("remaining_amount"));
-        row.balance = remaining.isUndefined() || remaining.isNull() ? row.billAmount - row.paid
-                                                                    : ReceiptPdfService::_parseDouble(remaining);
+        row.balance
+            = remaining.isUndefined() || remaining.isNull() ? row.billAmount - row.paid : paymentAmountOf(remaining);
         out << row;
     }
     return out;
@@ -293,8 +299,8 @@ void paymentreceipt::readRecord(const QJsonObject &payment, PaymentReceiptData &
         data.date = A4Style::dateTime(when);
     }
     const QJsonValue paid = payment.value(QStringLiteral("sale_paid_amount"));
-    data.amountPaid = ReceiptPdfService::_parseDouble(
-        paid.isUndefined() || paid.isNull() ? payment.value(QStringLiteral("amount")) : paid);
+    data.amountPaid
+        = paymentAmountOf(paid.isUndefined() || paid.isNull() ? payment.value(QStringLiteral("amount")) : paid);
     data.rows = rows(payment.value(QStringLiteral("sales_details")).toArray(), data.amountPaid);
     const QJsonValue creator = payment.value(QStringLiteral("creator_name"));
     data.receiverName = creator.isUndefined() || creator.isNull() ? std::nullopt : salejson::text(creator);

@@ -3,7 +3,7 @@
 // unsupported state) into a picture of a given size: the one drawing behind the on-screen QR view,
 // the customer display's QR and the printed QR slip. Colours come from the caller (the theme on
 // screen, ink on paper).
-#include "utils/qr_payment_content.h"
+#include "models/checkout/qr_payment_content.h"
 
 #include <QColor>
 #include <QImage>

@@ -2,8 +2,6 @@
 
 #include "printing/qr_content_picture.h"
 #include "printing/qr_slip_layout.h"
-#include "providers/settings/settings_provider.h"
-#include "services/printing/receipt_renderer_service.h"
 
 #include <QPainter>
 
@@ -30,13 +28,4 @@ QImage QrPaymentSlipWidget::qrPicture(const QrPaymentContent &content)
     flat.fill(Qt::white);
     QPainter(&flat).drawImage(0, 0, picture);
     return flat;
-}
-
-QCoro::Task<QList<QByteArray>> QrPaymentSlipWidget::render(
-    const SettingsProvider &settings, const BeamQRProvider *beam) const
-{
-    const QrPaymentContent content = QrPaymentContent::decide(
-        QrPaymentInputs::current(settings.qrCodeMode(), settings.promptPayId(), m_amount, &settings, beam));
-    ReceiptRendererService renderer;
-    co_return co_await renderer.renderQrSlipToImages(m_paymentType, m_shopName, m_amount, qrPicture(content));
 }

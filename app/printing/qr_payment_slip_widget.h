@@ -2,17 +2,12 @@
 // The printed QR payment slip a customer takes to pay the amount due: the shop's name, the QR
 // view of the shop's QR mode for the amount (as the on-screen view shows it at that moment, the
 // gateway's QR included), the amount and the time, laid out by QrSlipLayout and rendered by
-// ReceiptRendererService into one 384-dot PNG. Used by the customer-facing QR dialog and the cart.
-#include "utils/qr_payment_content.h"
+// ReceiptRendererService into one 384-dot PNG (shopqr::renderSlip, which reads the settings). Used
+// by the customer-facing QR dialog and the cart.
+#include "models/checkout/qr_payment_content.h"
 
-#include <QByteArray>
-#include <QCoroTask>
 #include <QImage>
-#include <QList>
 #include <QString>
-
-class BeamQRProvider;
-class SettingsProvider;
 
 class QrPaymentSlipWidget final
 {
@@ -22,9 +17,6 @@ public:
 
     // The slip's QR box (250 × 250) for what the settings and the gateway hold now.
     static QImage qrPicture(const QrPaymentContent &content);
-    // The one PNG of the slip, reading the settings once.
-    QCoro::Task<QList<QByteArray>> render(const SettingsProvider &settings, const BeamQRProvider *beam) const;
-
     double amount() const { return m_amount; }
     const QString &shopName() const { return m_shopName; }
     const QString &paymentType() const { return m_paymentType; }

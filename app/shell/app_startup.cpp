@@ -1,16 +1,15 @@
 #include "shell/app_startup.h"
 
-#include "config/api_config.h"
 #include "config/env_config.h"
-#include "config/local_mode_config.h"
 #include "core/console_log.h"
 #include "icons/custom_icons.h"
+#include "services/storage/config_store.h"
 #include "services/storage/secure_store.h"
+#include "shell/app_look.h"
 #include "shell/customer_display_app.h"
 #include "shell/display_window_host.h"
 #include "shell/my_app.h"
 #include "shell/qt_system_printers.h"
-#include "theme/app_theme.h"
 #include "utils/media_playback.h"
 
 #include <QApplication>
@@ -32,7 +31,7 @@ QCoro::Task<AppStartup::Result> AppStartup::run(QStringList arguments, QMainWind
     Result result;
     // The look first, so that nothing shows unstyled: fonts, style, palette and style sheet.
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        AppTheme::apply(*app);
+        AppLook::apply(*app);
     // The sealing key of the encrypted store first: step 3 reads from it. A store whose keychain
     // holds the key but stays silent cannot be opened; nothing starts on a store without its key.
     if (!co_await SecureStore::initialize()) {
@@ -44,9 +43,9 @@ QCoro::Task<AppStartup::Result> AppStartup::run(QStringList arguments, QMainWind
     // Receipts may go to the operating system's printers (a saved printer in windowsApi mode).
     QtSystemPrinters::installForProgram();
 
-    LocalModeConfig::initializeFromStorage();
+    ConfigStore::loadLocalMode();
     result.steps << QStringLiteral("local mode");
-    ApiConfig::initializeShopServerIp();
+    ConfigStore::loadShopServerIp();
     result.steps << QStringLiteral("shop server address");
 
     try {

@@ -1,12 +1,5 @@
 #include "theme/app_fonts.h"
 
-#include "icons/custom_icons.h"
-#include "printing/print_fonts.h"
-#include "theme/app_theme.h"
-#include "utils/font_files.h"
-
-#include <QApplication>
-
 QStringList AppFonts::bundledFiles()
 {
     return {
@@ -32,12 +25,4 @@ QFont AppFonts::font(int pixelSize)
     font.setFamilies(families());
     font.setPixelSize(pixelSize);
     return font;
-}
-
-void AppFonts::install()
-{
-    const QString root = CustomIcons::assetRoot();
-    FontFiles::loadOnce(root, bundledFiles());
-    PrintFonts::load(root);
-    QApplication::setFont(font(AppTheme::kBodyPx));
 }

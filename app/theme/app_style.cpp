@@ -1,7 +1,5 @@
 #include "theme/app_style.h"
 
-#include "theme/app_theme.h"
-
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -22,8 +20,9 @@ bool turnsWithWheel(const QObject *object)
 
 } // namespace
 
-AppStyle::AppStyle(QStyle *base)
+AppStyle::AppStyle(QStyle *base, int barcodeTextSpacing)
     : QProxyStyle(base)
+    , m_barcodeTextSpacing(barcodeTextSpacing)
 {
 }
 
@@ -42,7 +41,7 @@ void AppStyle::polish(QWidget *widget)
             QFont font = label->font();
             font.setStyleHint(QFont::Monospace);
             font.setFixedPitch(true);
-            font.setLetterSpacing(QFont::AbsoluteSpacing, AppTheme::kBarcodeTextSpacing);
+            font.setLetterSpacing(QFont::AbsoluteSpacing, m_barcodeTextSpacing);
             label->setFont(font);
             label->setProperty(kSpacedDigits, true);
         } else if (label->property(kSpacedDigits).toBool()) {

@@ -13,11 +13,15 @@ class AppStyle final : public QProxyStyle
     Q_DISABLE_COPY_MOVE(AppStyle)
 
 public:
-    explicit AppStyle(QStyle *base);
+    // `barcodeTextSpacing`: the extra pixels between a shown barcode's digits.
+    AppStyle(QStyle *base, int barcodeTextSpacing);
 
     void polish(QWidget *widget) override;
     using QProxyStyle::polish;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    int m_barcodeTextSpacing;
 };

@@ -547,9 +547,9 @@ AppTheme::Theme AppTheme::lightTheme()
 
 void AppTheme::apply(QApplication &app)
 {
-    AppFonts::install();
+    QApplication::setFont(AppFonts::font(kBodyPx));
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(new AppStyle(fusion));
+        QApplication::setStyle(new AppStyle(fusion, kBarcodeTextSpacing));
     const Theme theme = lightTheme();
     QApplication::setPalette(theme.palette);
     app.setStyleSheet(theme.styleSheet);

@@ -172,9 +172,10 @@ public:
     // Built anew on each call.
     static Theme lightTheme();
 
-    // Installs the theme on the application: the bundled fonts (see AppFonts), the program's style
-    // (Fusion underneath, so the palette looks the same everywhere; labels show plain text), the
-    // palette and the style sheet. The program calls it once at start-up.
+    // Installs the theme on the application: the body font (see AppFonts; its files are loaded
+    // before, AppLook), the program's style (Fusion underneath, so the palette looks the same
+    // everywhere; labels show plain text), the palette and the style sheet. The program calls it
+    // once at start-up, through AppLook::apply.
     static void apply(QApplication &app);
 
     // Chooses a look of the sheet for `widget` (and a tone, where the variant has them) and

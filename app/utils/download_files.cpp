@@ -1,13 +1,32 @@
 #include "utils/download_files.h"
 
-#include "services/api/api_exceptions.h"
-#include "services/settings/database_management_service.h"
+#include "core/app_error.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+namespace {
+
+std::function<QString()> &downloadsFolderProvider()
+{
+    static std::function<QString()> provider;
+    return provider;
+}
+
+bool isReservedWindowsFileName(const QString &name)
+{
+    static const QRegularExpression reserved(
+        QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$"), QRegularExpression::CaseInsensitiveOption);
+    return reserved.match(name.section(QLatin1Char('.'), 0, 0).trimmed()).hasMatch();
+}
+
+} // namespace
 
 namespace downloadfiles {
 
@@ -37,10 +56,42 @@ QString templateFileName(const QByteArray &contentDisposition, const QString &fa
 
 QString downloadsFolder(bool documentsFallback)
 {
-    const QString downloads = DatabaseManagementService::downloadsFolder();
+    const QString downloads = downloadsFolderProvider()
+        ? downloadsFolderProvider()()
+        : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (!downloads.isEmpty() || !documentsFallback)
         return downloads;
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString safeFileName(const QString &name)
+{
+    QString component = name;
+    const qsizetype cut = std::max(component.lastIndexOf(QLatin1Char('/')), component.lastIndexOf(QLatin1Char('\\')));
+    if (cut >= 0)
+        component = component.mid(cut + 1);
+    QString cleaned;
+    cleaned.reserve(component.size());
+    for (const QChar c : std::as_const(component)) {
+        if (c.category() == QChar::Other_Control || QStringLiteral("<>:\"|?*").contains(c))
+            cleaned.append(QLatin1Char('_'));
+        else
+            cleaned.append(c);
+    }
+    // Windows drops trailing dots and blanks; a name of dots only would name a folder.
+    cleaned = cleaned.trimmed();
+    while (cleaned.endsWith(QLatin1Char('.')) || cleaned.endsWith(QLatin1Char(' ')))
+        cleaned.chop(1);
+    if (cleaned.isEmpty())
+        return {};
+    if (isReservedWindowsFileName(cleaned))
+        cleaned.prepend(QLatin1Char('_'));
+    return cleaned;
+}
+
+void setDownloadsFolderProvider(std::function<QString()> provider)
+{
+    downloadsFolderProvider() = std::move(provider);
 }
 
 QString saveToDownloads(
@@ -49,9 +100,9 @@ QString saveToDownloads(
     const QString folder = downloadsFolder(documentsFallback);
     if (folder.isEmpty() || !QDir().mkpath(folder))
         throw AppError(QStringLiteral("ไม่สามารถหาโฟลเดอร์สำหรับบันทึกไฟล์ได้"));
-    QString name = DatabaseManagementService::safeFileName(fileName);
+    QString name = safeFileName(fileName);
     if (name.isEmpty())
-        name = DatabaseManagementService::safeFileName(fallback);
+        name = safeFileName(fallback);
     const QDir dir(folder);
     const QString path = QDir::cleanPath(dir.absoluteFilePath(name));
     if (name.isEmpty() || QFileInfo(path).absolutePath() != QDir::cleanPath(dir.absolutePath()))

@@ -4,6 +4,7 @@
 // one safe component, and the write that never lands outside that folder.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace downloadfiles {
 
@@ -19,7 +20,17 @@ QString templateFileName(const QByteArray &contentDisposition, const QString &fa
 // Throws AppError: without a folder "ไม่สามารถหาโฟลเดอร์สำหรับบันทึกไฟล์ได้", else the write's failure.
 QString saveToDownloads(
     const QByteArray &bytes, const QString &fileName, const QString &fallback, bool documentsFallback = false);
-// The folder saveToDownloads writes to; empty when there is none.
+// The folder saveToDownloads writes to: the user's downloads folder, else (with
+// `documentsFallback`) the documents folder; empty when there is none.
 QString downloadsFolder(bool documentsFallback);
+// Tests: where downloadsFolder looks instead of the platform's downloads folder (an empty answer
+// means none); an empty function returns to the platform.
+void setDownloadsFolderProvider(std::function<QString()> provider);
+
+// One file-name component of `name`: the part after the last "/" or "\", without control
+// characters or characters Windows refuses (each becomes "_"), trimmed, without trailing dots and
+// blanks, a Windows device name ("CON", "lpt1.txt") prefixed with "_"; empty for "", "." and ".."
+// (or any name of dots only).
+QString safeFileName(const QString &name);
 
 } // namespace downloadfiles

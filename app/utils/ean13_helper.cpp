@@ -1,7 +1,7 @@
 #include "utils/ean13_helper.h"
 
+#include "core/app_error.h"
 #include "core/console_log.h"
-#include "services/api/api_exceptions.h"
 #include "utils/number_format.h"
 
 #include <QStringList>

@@ -1,6 +1,5 @@
 #include "utils/weight_scale_form.h"
 
-#include "services/devices/weight_scale_service.h"
 #include "utils/number_format.h"
 
 #include <algorithm>
@@ -59,8 +58,3 @@ std::optional<QString> timeoutError(const QString &text)
 }
 
 } // namespace WeightScaleForm
-
-QStringList WeightScaleForm::availablePortChoices(const QString &selected)
-{
-    return portChoices(WeightScaleService::getAvailablePorts(), selected);
-}

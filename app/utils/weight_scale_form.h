@@ -14,8 +14,6 @@ inline constexpr int kBaudRates[] = { 1200, 2400, 4800, 9600, 19200, 38400, 5760
 // without one sorts as 0, keeping its place among those), and the selected port at the front
 // when it is not among them.
 QStringList portChoices(const QStringList &present, const QString &selected);
-// The same over the serial ports this machine has now.
-QStringList availablePortChoices(const QString &selected);
 // The time-out as the field shows it: 0.1 stays "0.1", a whole number keeps one decimal ("1.0").
 QString timeoutText(double seconds);
 // The field's text as a number, or none when it is not one.

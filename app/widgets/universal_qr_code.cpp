@@ -2,6 +2,7 @@
 
 #include "printing/qr_content_picture.h"
 #include "providers/checkout/beam_qr_provider.h"
+#include "providers/checkout/shop_qr_payment.h"
 #include "providers/settings/settings_provider.h"
 #include "theme/app_theme.h"
 
@@ -31,7 +32,7 @@ UniversalQRCode *UniversalQRCode::forSettings(
 
 void UniversalQRCode::refresh()
 {
-    m_content = QrPaymentContent::decide(QrPaymentInputs::current(m_mode, m_promptPayId, m_amount, m_settings, m_beam));
+    m_content = QrPaymentContent::decide(shopqr::inputs(m_mode, m_promptPayId, m_amount, m_settings, m_beam));
     update();
 }
 

@@ -4,7 +4,7 @@
 // customer-facing QR dialog, the customer display and the checkout. It reads the shop's
 // configurations when it is made (and when refresh() is called); in gateway mode it follows the
 // gateway's QR holder.
-#include "utils/qr_payment_content.h"
+#include "models/checkout/qr_payment_content.h"
 
 #include <QPointer>
 #include <QString>

@@ -5,6 +5,7 @@
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
+#include "shell/app_look.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -20,14 +21,14 @@
 
 namespace screentest {
 
-// The look of the program for screen tests and their screenshots: the house theme and the icon
-// font of the build's data folder. Once per test program.
+// The look of the program for screen tests and their screenshots: the house theme with the fonts
+// and the icon font of the build's data folder. Once per test program.
 inline void applyLook()
 {
     const QString dataDir = qEnvironmentVariable("ORDELO_DATA_DIR");
     if (!dataDir.isEmpty())
         CustomIcons::setAssetRoot(dataDir);
-    AppTheme::apply(*qApp);
+    AppLook::apply(*qApp);
 }
 
 struct ScreenHost

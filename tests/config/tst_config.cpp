@@ -5,6 +5,7 @@
 #include "core/event_bus.h"
 #include "models/shared/app_events.h"
 #include "providers/shared/connection_error_provider.h"
+#include "services/storage/config_store.h"
 #include "services/storage/local_database.h"
 #include "services/storage/preference_store.h"
 #include "services/storage/secure_store.h"
@@ -177,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(ApiConfig::getDynamicServerBaseUrl(), kCentralRoot);
     }
 
-    void initializeShopServerIp_data()
+    void loadShopServerIp_data()
     {
         QTest::addColumn<OptText>("inStore");
         QTest::addColumn<OptText>("address");
@@ -199,7 +200,7 @@ private Q_SLOTS:
         QTest::newRow("blank") << OptText(QStringLiteral("  ")) << none << OptText(QStringLiteral("  "))
                                << QStringLiteral("📋 [ApiConfig] No shop server IP found in storage");
     }
-    void initializeShopServerIp()
+    void loadShopServerIp()
     {
         QFETCH(OptText, inStore);
         QFETCH(OptText, address);
@@ -208,7 +209,7 @@ private Q_SLOTS:
         const QString key = QStringLiteral("shop_info_server_ip");
         if (inStore)
             SecureStore::write(key, *inStore);
-        ApiConfig::initializeShopServerIp();
+        ConfigStore::loadShopServerIp();
         QCOMPARE(ApiConfig::shopServerIp(), address);
         QCOMPARE(SecureStore::read(key), storeAfter);
         QVERIFY2(loggedLine(line), qPrintable(g_lines.join(u'\n')));
@@ -216,14 +217,14 @@ private Q_SLOTS:
             QCOMPARE(ApiConfig::getDynamicBaseUrl(), kCentralBase);
     }
 
-    void initializeShopServerIpFailure()
+    void loadShopServerIpFailure()
     {
         SecureStore::write(QStringLiteral("shop_info_server_ip"), QStringLiteral("10.0.0.7"));
         SecureStore::setFailureHook([](SecureStore::Operation op, const QString &) {
             if (op == SecureStore::Operation::Read)
                 throw StoreError(QStringLiteral("keychain locked"));
         });
-        ApiConfig::initializeShopServerIp();
+        ConfigStore::loadShopServerIp();
         QCOMPARE(ApiConfig::shopServerIp(), OptText());
         QVERIFY(loggedLine(QStringLiteral("⚠️ [ApiConfig] Failed to load shop server IP: keychain locked")));
     }
@@ -322,7 +323,7 @@ private Q_SLOTS:
         QCOMPARE(ImageUrlHelper::getFullImageUrl(path), expected);
     }
 
-    void initializeFromStorage_data()
+    void loadLocalMode_data()
     {
         QTest::addColumn<QJsonValue>("record");
         QTest::addColumn<bool>("localMode");
@@ -344,13 +345,13 @@ private Q_SLOTS:
                                           << false << failed;
         QTest::newRow("a number") << QJsonValue(5) << false << failed;
     }
-    void initializeFromStorage()
+    void loadLocalMode()
     {
         QFETCH(QJsonValue, record);
         QFETCH(bool, localMode);
         QFETCH(QString, line);
         PreferenceStore::setValue(QStringLiteral("local_mode_data"), record);
-        LocalModeConfig::initializeFromStorage();
+        ConfigStore::loadLocalMode();
         QCOMPARE(LocalModeConfig::isLocalMode(), localMode);
         QVERIFY2(loggedContaining(line), qPrintable(g_lines.join(u'\n')));
         if (localMode) {
@@ -365,21 +366,21 @@ private Q_SLOTS:
         }
     }
 
-    void initializeFromStorageWithoutRecord()
+    void loadLocalModeWithoutRecord()
     {
-        LocalModeConfig::initializeFromStorage();
+        ConfigStore::loadLocalMode();
         QVERIFY(!LocalModeConfig::isLocalMode());
         QVERIFY(loggedLine(QStringLiteral("📋 [LocalModeConfig] No local mode data found in storage")));
         LocalModeConfig::printConfiguration(); // prints nothing outside local mode
         QVERIFY(!loggedContaining(QStringLiteral("Local Mode Configuration")));
     }
 
-    void initializeFromStorageStoreFailure()
+    void loadLocalModeStoreFailure()
     {
         PreferenceStore::setFailureHook([](PreferenceStore::Operation, const QString &) {
             throw StoreError(QStringLiteral("database is locked"));
         });
-        LocalModeConfig::initializeFromStorage();
+        ConfigStore::loadLocalMode();
         QVERIFY(!LocalModeConfig::isLocalMode());
         QVERIFY(loggedLine(QStringLiteral("⚠️ [LocalModeConfig] Failed to load from storage: database is locked")));
     }

@@ -232,7 +232,7 @@ private Q_SLOTS:
         QFETCH(QString, method);
         QFETCH(QString, argument);
         CustomerDisplayManager &manager = CustomerDisplayManager::instance();
-        run(manager.openCustomerDisplay(std::nullopt, cart({ line(u"a"_s, 1, 1) })));
+        run(manager.openCustomerDisplay(nullptr, cart({ line(u"a"_s, 1, 1) })));
         CustomerDisplayApp *app = displayOf(*manager.windowId());
         QVERIFY(app);
         QTRY_COMPARE_WITH_TIMEOUT(app->state().mode(), Mode::Cart, 15000);

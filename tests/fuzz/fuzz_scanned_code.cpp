@@ -10,7 +10,7 @@
 #include "core/json_reader.h"
 #include "models/products/product.h"
 #include "models/products/product_packaging.h"
-#include "services/selling/scanned_code_resolver.h"
+#include "providers/selling/scanned_code_resolver.h"
 #include "services/storage/preference_store.h"
 #include "services/storage/storage_service.h"
 

@@ -10,8 +10,8 @@
 #include "printing/label_images.h"
 #include "printing/label_tspl.h"
 #include "printing/print_fonts.h"
+#include "providers/selling/scanned_code_resolver.h"
 #include "services/labels/label_barcode_service.h"
-#include "services/selling/scanned_code_resolver.h"
 #include "utils/ean13_helper.h"
 
 #include <QTest>

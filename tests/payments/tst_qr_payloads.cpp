@@ -5,16 +5,17 @@
 #include "config/env_config.h"
 #include "config/kshop_fixed_fields.h"
 #include "core/console_log.h"
+#include "models/checkout/qr_payment_content.h"
 #include "printing/qr_content_picture.h"
 #include "printing/qr_payment_slip_widget.h"
 #include "printing/qr_slip_layout.h"
+#include "providers/checkout/shop_qr_payment.h"
 #include "providers/settings/settings_provider.h"
 #include "utils/kshop_qr_generator.h"
 #include "utils/maemanee_qr_generator.h"
 #include "utils/mungmee_qr_generator.h"
 #include "utils/promptpay_payload.h"
 #include "utils/qr_code_image.h"
-#include "utils/qr_payment_content.h"
 #include "utils/qr_tlv_parser.h"
 
 #include <QDir>
@@ -314,7 +315,7 @@ private Q_SLOTS:
         // A shop without a PromptPay set-up: the slip still prints, its QR box showing the notice.
         SettingsProvider settings;
         const QrPaymentSlipWidget slip(1234.5, QString(), u"PromptPay QR Code"_s);
-        const auto pngs = tasktest::run(slip.render(settings, nullptr));
+        const auto pngs = tasktest::run(shopqr::renderSlip(slip, settings, nullptr));
         QVERIFY2(!pngs.failure, qPrintable(pngs.failureText()));
         QCOMPARE(pngs.value->size(), 1);
         const QImage picture = QImage::fromData(pngs.value->first());

@@ -104,7 +104,7 @@ private Q_SLOTS:
     void checkoutPrintsOverTheChannel()
     {
         const ReceiptContent receipt = sale();
-        ReceiptPrintService service(m_settings.get(), m_printers.get());
+        ReceiptPrintService service(printSetupOf(m_settings.get(), m_printers.get()));
         const auto outcome = tasktest::run(service.printSaleReceipt(receipt), 30000);
         QVERIFY2(outcome.value && outcome.value->printed(), qPrintable(outcome.failureText()));
 
@@ -125,7 +125,7 @@ private Q_SLOTS:
     void aReprintOpensNoDrawerAndNarrowPaperNarrowsTheStrips()
     {
         QVERIFY(m_printers->addPrinter(SavedPrinter(u"Narrow"_s, PrinterConnectionType::lan, kAddress, {}, u"58mm"_s)));
-        ReceiptPrintService service(m_settings.get(), m_printers.get());
+        ReceiptPrintService service(printSetupOf(m_settings.get(), m_printers.get()));
         const auto outcome = tasktest::run(service.printReceipt(sale(2), {}), 30000);
         QVERIFY(outcome.value && outcome.value->printed());
         QVERIFY(!m_sdk->callTexts().contains(kDrawerPulse));
@@ -136,7 +136,7 @@ private Q_SLOTS:
     void cafeModePrintsTheOrderTicketFirst()
     {
         const ReceiptContent receipt = sale(3);
-        ReceiptPrintService service(m_settings.get(), m_printers.get());
+        ReceiptPrintService service(printSetupOf(m_settings.get(), m_printers.get()));
         const auto outcome = tasktest::run(service.printSaleReceipt(receipt, 42), 30000);
         QVERIFY(outcome.value && outcome.value->printed());
 
@@ -158,7 +158,7 @@ private Q_SLOTS:
     void theFirstFailedStripStopsTheReceipt()
     {
         m_sdk->printImageFailsFrom = 2;
-        ReceiptPrintService service(m_settings.get(), m_printers.get());
+        ReceiptPrintService service(printSetupOf(m_settings.get(), m_printers.get()));
         const auto outcome = tasktest::run(service.printReceipt(sale(), {}), 30000);
         QVERIFY(outcome.value);
         QCOMPARE(outcome.value->status, PrintOutcome::Status::failed);
@@ -168,7 +168,7 @@ private Q_SLOTS:
 
     void nothingPrintsWithoutAReachablePrinter()
     {
-        ReceiptPrintService service(m_settings.get(), m_printers.get());
+        ReceiptPrintService service(printSetupOf(m_settings.get(), m_printers.get()));
         // The port does not open: no strip is sent.
         m_sdk->openPortCode = -1;
         auto outcome = tasktest::run(service.printSaleReceipt(sale(1)), 30000);
@@ -184,7 +184,8 @@ private Q_SLOTS:
         QCOMPARE(outcome.value->status, PrintOutcome::Status::printerDisabled);
         PreferenceStore::remove(StorageService::Keys::activePrinter);
         PrinterProvider none;
-        outcome = tasktest::run(ReceiptPrintService(m_settings.get(), &none).printSaleReceipt(sale(1)), 30000);
+        outcome = tasktest::run(
+            ReceiptPrintService(printSetupOf(m_settings.get(), &none)).printSaleReceipt(sale(1)), 30000);
         QCOMPARE(outcome.value->status, PrintOutcome::Status::noPrinter);
         QCOMPARE(m_sdk->callTexts(), QStringList());
 
@@ -201,7 +202,7 @@ private Q_SLOTS:
     void aQrSlipWaitsForTheReceiptBeingPrinted()
     {
         m_sdk->holdPrintImage = true;
-        ReceiptPrintService service(m_settings.get(), m_printers.get());
+        ReceiptPrintService service(printSetupOf(m_settings.get(), m_printers.get()));
         auto receipt = tasktest::start(service.printSaleReceipt(sale()));
         // The receipt's first strip has reached the printer (events run meanwhile) and is held there.
         QVERIFY(testsupport::waitFor([this] { return !m_sdk->printedImages().isEmpty(); }, 30000));
@@ -234,7 +235,7 @@ private Q_SLOTS:
     {
         m_sdk->holdPrintImage = true;
         core::MethodChannel::setLimitForTests(std::chrono::milliseconds(400));
-        ReceiptPrintService service(m_settings.get(), m_printers.get());
+        ReceiptPrintService service(printSetupOf(m_settings.get(), m_printers.get()));
         auto receipt = tasktest::start(service.printSaleReceipt(sale()));
         QVERIFY(testsupport::waitFor([this] { return !m_sdk->printedImages().isEmpty(); }, 30000));
         QVERIFY(tasktest::finish(receipt, 10000));
@@ -258,7 +259,7 @@ private Q_SLOTS:
         SystemPrinters::install(printers);
         QVERIFY(m_printers->addPrinter(SavedPrinter(
             u"Receipts"_s, PrinterConnectionType::lan, u"Receipts"_s, {}, u"80mm"_s, true, PrinterMode::windowsApi)));
-        ReceiptPrintService service(m_settings.get(), m_printers.get());
+        ReceiptPrintService service(printSetupOf(m_settings.get(), m_printers.get()));
         const auto outcome = tasktest::run(service.printSaleReceipt(sale(4)), 30000);
         QVERIFY(outcome.value && outcome.value->printed());
         QCOMPARE(printers->jobs.size(), 1);

@@ -139,7 +139,7 @@ private Q_SLOTS:
         QVERIFY(settings.saveSettings(PrintSettings().copyWith({ .footerText = u"ขอบคุณที่ใช้บริการ"_s })));
         QVERIFY(printers.addPrinter(
             SavedPrinter(u"Counter"_s, PrinterConnectionType::lan, u"127.0.0.1:"_s + QString::number(printer.port()))));
-        ReceiptPrintService service(&settings, &printers);
+        ReceiptPrintService service(printSetupOf(&settings, &printers));
 
         const auto outcome = tasktest::run(service.printSaleReceipt(m_sale), 60000);
         QVERIFY2(outcome.value && outcome.value->printed(),

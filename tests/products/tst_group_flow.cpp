@@ -7,7 +7,6 @@
 // page (a one-satang price change saved, a picture uploaded, a value added to a generated group).
 #include "products_world.h"
 
-#include "models/selling/product_grid_model.h"
 #include "providers/product_groups/attribute_provider.h"
 #include "providers/product_groups/product_group_edit_state.h"
 #include "providers/product_groups/product_group_provider.h"
@@ -22,6 +21,7 @@
 #include "screens/products/product_list_screen.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/product_grid.h"
+#include "screens/selling/product_grid_model.h"
 #include "screens/selling/product_group_variant_dialog.h"
 #include "services/storage/storage_service.h"
 #include "widgets/dialogs/picture_picker.h"

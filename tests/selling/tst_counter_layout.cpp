@@ -10,7 +10,6 @@
 #include "wait_for.h"
 
 #include "core/app_scope.h"
-#include "models/selling/product_grid_model.h"
 #include "providers/products/product_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/stock/stock_quantity_provider.h"
@@ -18,6 +17,7 @@
 #include "screens/selling/counter_body.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/product_grid.h"
+#include "screens/selling/product_grid_model.h"
 #include "screens/selling/product_group_variant_dialog.h"
 #include "services/api/base_api_service.h"
 #include "services/storage/cache_manager.h"

@@ -4,7 +4,6 @@
 #include "api_test_support.h"
 #include "store_fixture.h"
 
-#include "models/selling/product_grid_model.h"
 #include "models/selling/product_group_variants.h"
 #include "models/settings/shop_settings.h"
 #include "providers/products/product_provider.h"
@@ -13,6 +12,7 @@
 #include "providers/selling/cart_totals_rows.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/stock/stock_quantity_provider.h"
+#include "screens/selling/product_grid_model.h"
 #include "services/storage/storage_service.h"
 #include "utils/number_format.h"
 

@@ -2,6 +2,7 @@
 // by name from the bundled icon font, the menus' pictures, and the fonts of symbols inside texts.
 #include "icons/custom_icons.h"
 #include "models/shared/menu_item.h"
+#include "shell/app_look.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 
@@ -331,7 +332,7 @@ void TestThemeIcons::symbolsInTextsHaveGlyphs()
 {
     QFETCH(QString, text);
     CustomIcons::setAssetRoot(m_dataDir);
-    AppFonts::install();
+    AppLook::installFonts();
     // Shaped with the program's font and its fallbacks: no character may come out as the
     // empty box of a missing glyph (glyph 0).
     QTextLayout layout(text, AppFonts::font(AppTheme::kBodyPx));

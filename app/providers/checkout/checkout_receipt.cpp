@@ -3,10 +3,10 @@
 #include "core/console_log.h"
 #include "providers/printing/print_settings_provider.h"
 #include "providers/printing/printer_provider.h"
+#include "providers/sales/sale_receipt.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/shifts/shift_provider.h"
 #include "services/printing/receipt_print_service.h"
-#include "services/sales/sale_receipt.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ QCoro::Task<SaleReprint::Notice> CheckoutReceipt::print(Sale sale, Links links, 
         if (!links.settings || !links.printSettings || !links.printers)
             throw std::runtime_error("the print settings are gone");
         ReceiptContent receipt = SaleReceipt::build(sale, *links.settings, now);
-        ReceiptPrintService printing(links.printSettings.data(), links.printers.data());
+        ReceiptPrintService printing(printSetupOf(links.printSettings.data(), links.printers.data()));
         receipt.packageRights = co_await SaleReceipt::packageRights(sale);
         if (!owner || !links.settings)
             co_return notice;

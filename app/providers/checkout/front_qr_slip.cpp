@@ -2,13 +2,12 @@
 
 #include "core/console_log.h"
 #include "core/coro.h"
-#include "printing/qr_payment_slip_widget.h"
 #include "providers/checkout/beam_qr_provider.h"
 #include "providers/checkout/line_notification_provider.h"
+#include "providers/checkout/shop_qr_payment.h"
 #include "providers/settings/settings_provider.h"
 #include "services/printing/receipt_print_service.h"
 #include "utils/number_format.h"
-#include "utils/qr_payment_content.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -108,8 +107,8 @@ QCoro::Task<bool> FrontQrSlip::_attempt()
         co_return false;
     }
     const QString mode = m_settings->qrCodeMode();
-    const QrPaymentContent content = QrPaymentContent::decide(
-        QrPaymentInputs::current(mode, m_settings->promptPayId(), m_amount, m_settings, m_beam));
+    const QrPaymentContent content
+        = QrPaymentContent::decide(shopqr::inputs(mode, m_settings->promptPayId(), m_amount, m_settings, m_beam));
     // A slip without a code to pay (not configured, the gateway's QR not created yet or already
     // paid) would send the customer nowhere.
     if (content.payload.isEmpty()) {

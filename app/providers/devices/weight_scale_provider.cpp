@@ -6,6 +6,7 @@
 #include "services/devices/weight_scale_service.h"
 #include "services/storage/preference_store.h"
 #include "services/storage/storage_service.h"
+#include "utils/weight_scale_form.h"
 
 namespace {
 const core::Logger kLog { QStringLiteral("WeightScaleProvider") };
@@ -83,4 +84,9 @@ QCoro::Task<WeightResult> WeightScaleProvider::readWeight()
         kLog.given(core::mark::cross, QStringLiteral("Error reading weight: ") + describeFailure(failure));
         co_return WeightResult::failure(QStringLiteral("Error: ") + describeFailure(failure));
     }
+}
+
+QStringList WeightScaleProvider::availablePortChoices(const QString &selected)
+{
+    return WeightScaleForm::portChoices(WeightScaleService::getAvailablePorts(), selected);
 }

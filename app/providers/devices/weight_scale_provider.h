@@ -7,6 +7,8 @@
 #include "models/settings/weight_scale_config.h"
 
 #include <QCoroTask>
+#include <QString>
+#include <QStringList>
 
 class WeightScaleProvider final : public core::ChangeNotifier
 {
@@ -29,6 +31,10 @@ public:
     QCoro::Task<ConnectionTestResult> testConnection(WeightScaleConfig config);
     // One reading of the current setting; answers at once, touching no port, while it is off.
     QCoro::Task<WeightResult> readWeight();
+
+    // The port choices of the setting page (WeightScaleForm::portChoices) over the serial ports
+    // this machine has now.
+    static QStringList availablePortChoices(const QString &selected);
 
 private:
     WeightScaleConfig m_config;

@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "services/storage/cache_manager.h"
+#include "services/storage/config_store.h"
 #include "services/storage/preference_store.h"
 #include "services/storage/secure_store.h"
 #include "services/storage/storage_service.h"
@@ -43,6 +44,11 @@ StoredEntries readForViewing()
         entries.secure.insert(key, QString());
     }
     return entries;
+}
+
+void keepLocalMode(const QString &apiBaseUrl, const QString &databaseName)
+{
+    ConfigStore::storeLocalModeRecord({ apiBaseUrl, databaseName });
 }
 
 } // namespace devicedata

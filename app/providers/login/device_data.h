@@ -1,6 +1,7 @@
 #pragma once
-// The wipes and the read-out of the device's two stores that the local-mode setup and the
-// connection-error layer offer, kept out of their widgets. Each wipe keeps its own steps.
+// The wipes, the read-out and the local-mode record of the device's two stores that the local-mode
+// setup and the connection-error layer offer, kept out of their widgets. Each wipe keeps its own
+// steps.
 #include <QJsonValue>
 #include <QMap>
 #include <QString>
@@ -27,5 +28,8 @@ struct StoredEntries
     QMap<QString, QString> secure;
 };
 StoredEntries readForViewing();
+
+// Keeps the local-mode record for the next start; throws when the store cannot write it.
+void keepLocalMode(const QString &apiBaseUrl, const QString &databaseName);
 
 } // namespace devicedata

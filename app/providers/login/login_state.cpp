@@ -6,6 +6,7 @@
 #include "services/login/auth_service.h"
 #include "services/login/shop_server_chooser.h"
 #include "services/login/staff_code_service.h"
+#include "services/storage/config_store.h"
 #include "services/storage/storage_service.h"
 
 #include <QRegularExpression>
@@ -48,7 +49,7 @@ std::optional<QString> LoginState::checkLocalMode()
 {
     std::optional<QString> entryText;
     try {
-        const std::optional<LocalModeConfig::Record> record = LocalModeConfig::switchToStored();
+        const std::optional<LocalModeConfig::Record> record = ConfigStore::switchLocalModeToStored();
         if (!record) {
             const std::optional<QString> storedName = StorageService::getShopName();
             m_localMode = false;

@@ -1,14 +1,38 @@
 #include "providers/printing/printer_provider.h"
 
 #include "core/console_log.h"
+#include "providers/printing/print_settings_provider.h"
 #include "services/storage/preference_store.h"
 #include "services/storage/storage_service.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 
 namespace {
+
 const core::Logger kLog { QStringLiteral("PrinterProvider") };
+
+QCoro::Task<std::optional<PrintSetup>> loadPrintSetup(
+    QPointer<PrintSettingsProvider> settings, QPointer<PrinterProvider> printers)
+{
+    if (settings && printers)
+        co_await printers->loadPrinters();
+    if (!settings || !printers)
+        co_return std::nullopt;
+    PrintSetup setup;
+    setup.settings = settings->settings();
+    setup.printer = printers->activePrinter();
+    co_return setup;
+}
+
 } // namespace
+
+PrintSetupLoader printSetupOf(PrintSettingsProvider *settings, PrinterProvider *printers)
+{
+    return [settings = QPointer<PrintSettingsProvider>(settings), printers = QPointer<PrinterProvider>(printers)] {
+        return loadPrintSetup(settings, printers);
+    };
+}
 
 PrinterProvider::PrinterProvider(QObject *parent)
     : core::ChangeNotifier(parent)

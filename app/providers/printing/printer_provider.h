@@ -5,11 +5,14 @@
 // application.
 #include "core/change_notifier.h"
 #include "models/shared/saved_printer.h"
+#include "services/printing/print_setup.h"
 #include "services/printing/printer_service.h"
 
 #include <QCoroTask>
 #include <QStringList>
 #include <optional>
+
+class PrintSettingsProvider;
 
 class PrinterProvider final : public core::ChangeNotifier
 {
@@ -41,3 +44,8 @@ private:
     std::optional<SavedPrinter> m_activePrinter;
     QStringList m_availablePrinters;
 };
+
+// The loader a print reads its set-up with (ReceiptPrintService): reloads the saved printers, then
+// reads the print settings and the active printer; none once either holder is gone. It keeps only
+// guarded pointers to the two holders.
+PrintSetupLoader printSetupOf(PrintSettingsProvider *settings, PrinterProvider *printers);

@@ -252,3 +252,8 @@ void ProductGroupProvider::setSelectedAttributes(QList<ProductGroupAttribute> at
     m_selectedAttributes = std::move(attributes);
     notifyListeners();
 }
+
+QList<ProductGroup> ProductGroupProvider::storedProductGroups()
+{
+    return StorageService::loadList<ProductGroup>(StorageService::Family::ProductGroups);
+}

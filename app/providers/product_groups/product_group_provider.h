@@ -58,6 +58,10 @@ public:
     // The creation form's choice, handed over before the preview opens.
     void setSelectedAttributes(QList<ProductGroupAttribute> attributes);
 
+    // The groups of the device's "product_groups" cache (written by reloadProductGroupsWithCache);
+    // throws a store failure.
+    static QList<ProductGroup> storedProductGroups();
+
     // The groups whose name contains `search` ignoring case; all of them for none or empty.
     static QList<ProductGroup> matching(const QList<ProductGroup> &groups, const std::optional<QString> &search);
 

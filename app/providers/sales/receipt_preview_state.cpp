@@ -86,7 +86,7 @@ QCoro::Task<PrintOutcome> ReceiptPreviewState::print()
     notifyListeners();
     ReceiptPrintOptions options;
     options.openCashDrawer = true;
-    ReceiptPrintService service(m_links.printSettings, m_links.printers);
+    ReceiptPrintService service(printSetupOf(m_links.printSettings, m_links.printers));
     const PrintOutcome outcome = co_await service.printReceipt(sample(std::nullopt), options);
     if (alive) {
         if (!outcome.printed())

@@ -3,12 +3,12 @@
 #include "core/console_log.h"
 #include "providers/printing/print_settings_provider.h"
 #include "providers/printing/printer_provider.h"
+#include "providers/sales/sale_receipt.h"
 #include "providers/settings/settings_provider.h"
 #include "services/api/base_api_service.h"
 #include "services/customers/customer_service.h"
 #include "services/dotmatrix/dot_matrix_pdf_service.h"
 #include "services/printing/receipt_pdf_service.h"
-#include "services/sales/sale_receipt.h"
 #include "utils/translation_provider.h"
 
 namespace {
@@ -48,7 +48,7 @@ QCoro::Task<SaleReprint::Notice> SaleReprint::printReceipt(Sale sale, QPointer<P
         co_return Notice { Notice::Kind::error,
             tr(QStringLiteral("error")) + QStringLiteral(": the print settings are gone") };
     // The receipt as checkout prints it, less the drawer: a reprint never opens it.
-    ReceiptPrintService service(printSettings.data(), printers.data());
+    ReceiptPrintService service(printSetupOf(printSettings.data(), printers.data()));
     const PrintOutcome outcome = co_await service.printReceipt(SaleReceipt::build(sale, *shop, now), {});
     if (!outcome.printed())
         kLog.failure(QStringLiteral("Print error: ") + outcome.message);

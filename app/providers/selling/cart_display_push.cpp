@@ -3,7 +3,7 @@
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "core/owned_delay.h"
-#include "printing/qr_payment_slip_widget.h"
+#include "providers/checkout/shop_qr_payment.h"
 #include "providers/selling/cart_host.h"
 #include "providers/selling/cart_state.h"
 #include "providers/settings/settings_provider.h"
@@ -137,7 +137,7 @@ QCoro::Task<void> CartDisplayPush::_printQrSlip(QString title, double amount)
     try {
         const QString shopName = settings->getSettingValue(QStringLiteral("shop_name")).value_or(QString());
         const QList<QByteArray> images
-            = co_await QrPaymentSlipWidget(amount, shopName, title).render(*settings, nullptr);
+            = co_await shopqr::renderSlip(QrPaymentSlipWidget(amount, shopName, title), *settings, nullptr);
         const bool printed = co_await PrinterService().printReceiptImage(3, images);
         if (printed)
             kLog.success(QStringLiteral("QR slip printed: ") + title);
@@ -151,7 +151,14 @@ QCoro::Task<void> CartDisplayPush::_printQrSlip(QString title, double amount)
 QCoro::Task<void> CartDisplayPush::open(std::optional<CartUiContext> context)
 {
     auto alive = core::aliveGuard(m_host.hostObject());
-    co_await CustomerDisplayManager::instance().openCustomerDisplay(context, cart());
+    CustomerDisplayManager::ErrorNotice showError;
+    if (context && context->showError) {
+        showError = [lent = *context](const QString &text, int durationMs) {
+            if (lent.isAlive())
+                lent.showError(text, durationMs);
+        };
+    }
+    co_await CustomerDisplayManager::instance().openCustomerDisplay(showError, cart());
     if (!alive)
         co_return;
     if (m_host.settingsProvider() && m_host.settingsProvider()->idleScreenImageUrl().value_or(QString()).size() > 0)

@@ -3,7 +3,7 @@
 #include "core/coro.h"
 #include "providers/devices/weight_scale_provider.h"
 #include "providers/selling/cart_provider.h"
-#include "services/selling/scanned_code_resolver.h"
+#include "providers/selling/scanned_code_resolver.h"
 
 #include <cmath>
 

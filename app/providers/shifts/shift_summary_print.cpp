@@ -34,7 +34,7 @@ QCoro::Task<ShiftSummaryPrint::Notice> ShiftSummaryPrint::print(
     ShiftSummary summary, QPointer<PrintSettingsProvider> printSettings, QPointer<PrinterProvider> printers)
 {
     try {
-        ReceiptPrintService service(printSettings.data(), printers.data());
+        ReceiptPrintService service(printSetupOf(printSettings.data(), printers.data()));
         co_return noticeFor(co_await service.printShiftSummary(std::move(summary)));
     } catch (const std::exception &error) {
         kLog.failure(QStringLiteral("Error printing shift summary: ") + QString::fromUtf8(error.what()));

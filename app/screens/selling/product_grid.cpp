@@ -1,7 +1,7 @@
 #include "screens/selling/product_grid.h"
 
 #include "icons/custom_icons.h"
-#include "models/selling/product_grid_model.h"
+#include "screens/selling/product_grid_model.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 

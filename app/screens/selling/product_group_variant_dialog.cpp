@@ -1,9 +1,9 @@
 #include "screens/selling/product_group_variant_dialog.h"
 
 #include "core/ui/dialog_frame.h"
-#include "models/selling/product_grid_model.h"
 #include "providers/products/product_provider.h"
 #include "screens/selling/product_grid.h"
+#include "screens/selling/product_grid_model.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>

@@ -286,7 +286,7 @@ QCoro::Task<void> WeightScaleConfigScreen::_loadConfig()
 
 void WeightScaleConfigScreen::_loadAvailablePorts()
 {
-    m_ports = WeightScaleForm::availablePortChoices(m_port);
+    m_ports = WeightScaleProvider::availablePortChoices(m_port);
     fillPortBox();
 }
 

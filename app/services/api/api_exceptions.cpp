@@ -48,12 +48,6 @@ const QString kTokenExpiredInfo = QStringLiteral("Token expired handler will red
 
 } // namespace
 
-AppError::AppError(QString message)
-    : m_message(std::move(message))
-    , m_utf8(m_message.toUtf8())
-{
-}
-
 ValidationException::ValidationException(QString errorMessage, QMap<QString, QStringList> fieldErrors)
     : AppError(QStringLiteral("ValidationException: ") + errorMessage)
     , m_errorMessage(std::move(errorMessage))

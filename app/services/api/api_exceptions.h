@@ -2,28 +2,14 @@
 // The user-facing failures that services throw and screens show. Every one of them is an
 // AppError whose message() is the text a screen shows as it is (what() is that text in UTF-8).
 // describeFailure and its kin (the text a person reads for any failure) come with these types.
+#include "core/app_error.h"
 #include "services/api/failure_text.h"
 
-#include <QByteArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <exception>
-
-// A failure a screen can show: the text is already the user's message.
-class AppError : public std::exception
-{
-public:
-    explicit AppError(QString message);
-
-    QString message() const { return m_message; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
-};
 
 // The server refused a request field by field ("VALIDATION_ERROR").
 class ValidationException final : public AppError

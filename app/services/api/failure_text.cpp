@@ -1,9 +1,9 @@
 #include "services/api/failure_text.h"
 
+#include "core/app_error.h"
 #include "core/json_reader.h"
 #include "core/method_channel.h"
 #include "core/platform_messenger.h"
-#include "services/api/api_exceptions.h"
 #include "services/api/api_failure.h"
 #include "utils/app_translations.h"
 

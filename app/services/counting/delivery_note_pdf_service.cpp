@@ -4,6 +4,7 @@
 #include "core/console_log.h"
 #include "printing/a4_document_frame.h"
 #include "printing/pdf_canvas.h"
+#include "services/printing/a4_logo.h"
 
 #include <cmath>
 
@@ -105,7 +106,7 @@ QCoro::Task<QByteArray> DeliveryNotePdfService::generateDeliveryNotePdf(std::opt
     A4Document note;
     note.style = A4Style::make(look, m_assetRoot, QStringLiteral(" may not support Thai, using NotoSansThai instead"),
         QStringLiteral("✅ Loaded font for delivery note: "));
-    note.logo = co_await A4Style::loadLogo(logo, QStringLiteral("DeliveryNotePdfService"));
+    note.logo = co_await A4Logo::load(logo, QStringLiteral("DeliveryNotePdfService"));
     note.shop = A4Party { shopName, shopAddress, shopPhone, shopTaxId };
     note.footerText = look.footerText;
     note.title = QStringLiteral("ใบส่งสินค้า / DELIVERY NOTE");

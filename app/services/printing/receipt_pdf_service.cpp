@@ -4,6 +4,7 @@
 #include "core/console_log.h"
 #include "printing/a4_receipt_layout.h"
 #include "printing/payment_receipt_layout.h"
+#include "services/printing/a4_logo.h"
 #include "services/storage/storage_service.h"
 
 #include <QRegularExpression>
@@ -97,7 +98,7 @@ QCoro::Task<QByteArray> ReceiptPdfService::generateReceiptPdf(std::optional<A4Re
     data.isInvoice = options.isInvoice;
     data.now = core::Clock::now();
     data.sale = std::move(sale);
-    data.logo = co_await A4Style::loadLogo(logo, kClassName);
+    data.logo = co_await A4Logo::load(logo, kClassName);
     if (data.config.showColumnBarcode)
         data.barcodes = cachedBarcodes();
     const QByteArray bytes = a4receipt::render(data);
@@ -120,6 +121,6 @@ QCoro::Task<QByteArray> ReceiptPdfService::generatePaymentReceiptPdf(A4ReceiptCo
     data.customer = A4Party { customerName, customerAddress, customerPhone, customerTaxId };
     data.shop = A4Party { shopName, shopAddress, shopPhone, shopTaxId };
     paymentreceipt::readRecord(payment, data);
-    data.logo = co_await A4Style::loadLogo(logo, kClassName);
+    data.logo = co_await A4Logo::load(logo, kClassName);
     co_return paymentreceipt::render(data);
 }

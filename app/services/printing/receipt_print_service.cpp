@@ -2,8 +2,6 @@
 
 #include "core/console_log.h"
 #include "printing/receipt_widget.h"
-#include "providers/printing/print_settings_provider.h"
-#include "providers/printing/printer_provider.h"
 #include "services/api/api_exceptions.h"
 #include "services/printing/pay_device_printer_service.h"
 #include "services/printing/printer_service.h"
@@ -117,18 +115,18 @@ struct PrintTarget
     std::optional<SavedPrinter> printer;
 };
 
-QCoro::Task<PrintTarget> reloadTarget(
-    QPointer<PrintSettingsProvider> settingsHolder, QPointer<PrinterProvider> printersHolder)
+QCoro::Task<PrintTarget> reloadTarget(PrintSetupLoader loader)
 {
     PrintTarget target;
-    if (settingsHolder && printersHolder)
-        co_await printersHolder->loadPrinters();
-    if (!settingsHolder || !printersHolder) {
+    std::optional<PrintSetup> setup;
+    if (loader)
+        setup = co_await loader();
+    if (!setup) {
         target.refused = failedWith(QStringLiteral("The print settings are gone"));
         co_return target;
     }
-    target.settings = settingsHolder->settings();
-    target.printer = printersHolder->activePrinter();
+    target.settings = std::move(setup->settings);
+    target.printer = std::move(setup->printer);
     if (!target.printer) {
         kLog.warning(QStringLiteral("No printer is set up: nothing printed"));
         target.refused = PrintOutcome { PrintOutcome::Status::noPrinter, {} };
@@ -141,28 +139,27 @@ QCoro::Task<PrintTarget> reloadTarget(
 
 } // namespace
 
-ReceiptPrintService::ReceiptPrintService(PrintSettingsProvider *settings, PrinterProvider *printers)
-    : m_settings(settings)
-    , m_printers(printers)
+ReceiptPrintService::ReceiptPrintService(PrintSetupLoader setup)
+    : m_setup(std::move(setup))
 {
 }
 
 QCoro::Task<PrintOutcome> ReceiptPrintService::printSaleReceipt(
     ReceiptContent receipt, std::optional<int> cafeQueueNumber)
 {
-    return run(m_settings, m_printers, std::move(receipt),
+    return run(m_setup, std::move(receipt),
         ReceiptPrintOptions { .openCashDrawer = true, .orderTicketQueueNumber = cafeQueueNumber });
 }
 
 QCoro::Task<PrintOutcome> ReceiptPrintService::printReceipt(ReceiptContent receipt, ReceiptPrintOptions options)
 {
-    return run(m_settings, m_printers, std::move(receipt), options);
+    return run(m_setup, std::move(receipt), options);
 }
 
-QCoro::Task<PrintOutcome> ReceiptPrintService::run(QPointer<PrintSettingsProvider> settingsHolder,
-    QPointer<PrinterProvider> printersHolder, ReceiptContent receipt, ReceiptPrintOptions options)
+QCoro::Task<PrintOutcome> ReceiptPrintService::run(
+    PrintSetupLoader setup, ReceiptContent receipt, ReceiptPrintOptions options)
 {
-    const PrintTarget target = co_await reloadTarget(settingsHolder, printersHolder);
+    const PrintTarget target = co_await reloadTarget(std::move(setup));
     if (target.refused)
         co_return *target.refused;
     const PrintSettings &settings = target.settings;
@@ -202,13 +199,12 @@ QCoro::Task<PrintOutcome> ReceiptPrintService::run(QPointer<PrintSettingsProvide
 
 QCoro::Task<PrintOutcome> ReceiptPrintService::printShiftSummary(ShiftSummary summary)
 {
-    return runShiftSummary(m_settings, m_printers, std::move(summary));
+    return runShiftSummary(m_setup, std::move(summary));
 }
 
-QCoro::Task<PrintOutcome> ReceiptPrintService::runShiftSummary(
-    QPointer<PrintSettingsProvider> settingsHolder, QPointer<PrinterProvider> printersHolder, ShiftSummary summary)
+QCoro::Task<PrintOutcome> ReceiptPrintService::runShiftSummary(PrintSetupLoader setup, ShiftSummary summary)
 {
-    const PrintTarget target = co_await reloadTarget(settingsHolder, printersHolder);
+    const PrintTarget target = co_await reloadTarget(std::move(setup));
     if (target.refused)
         co_return *target.refused;
     const PrintSettings &settings = target.settings;

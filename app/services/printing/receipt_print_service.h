@@ -4,21 +4,17 @@
 // operating-system printer (the active printer in windowsApi mode, rendered at 250 dpi), or the
 // host's printer channel (connect, half a second for the port, then the strips). Each call holds
 // the printer's turn (PrintJobQueue) from start to end, so two prints never mix on the paper.
-// Made by the print callers; a print goes on to its end when its caller is gone, because it
-// keeps only guarded pointers to the two application-wide holders.
-#include "models/settings/print_settings.h"
+// Made by the print callers with the loader of the print set-up; a print goes on to its end when
+// its caller is gone, because the loader keeps only guarded pointers to the two application-wide
+// holders.
 #include "models/shared/receipt_content.h"
-#include "models/shared/saved_printer.h"
 #include "printing/shift_summary_widget.h"
+#include "services/printing/print_setup.h"
 
 #include <QCoroTask>
 #include <QImage>
-#include <QPointer>
 #include <QString>
 #include <chrono>
-
-class PrintSettingsProvider;
-class PrinterProvider;
 
 // How a print ended.
 struct PrintOutcome final
@@ -55,7 +51,7 @@ public:
     static inline const QString kPayDeviceUnsupported
         = QStringLiteral("PayDevice printer not supported on this device");
 
-    ReceiptPrintService(PrintSettingsProvider *settings, PrinterProvider *printers);
+    explicit ReceiptPrintService(PrintSetupLoader setup);
 
     // Checkout's print of a recorded sale: the printers reloaded first; in café mode (a queue
     // number) the order ticket first; the drawer opened just before the receipt.
@@ -72,11 +68,8 @@ public:
     static QCoro::Task<bool> printQrSlip(QString paymentTitle, QString shopName, double amount, QImage qrCode);
 
 private:
-    static QCoro::Task<PrintOutcome> run(QPointer<PrintSettingsProvider> settingsHolder,
-        QPointer<PrinterProvider> printersHolder, ReceiptContent receipt, ReceiptPrintOptions options);
-    static QCoro::Task<PrintOutcome> runShiftSummary(
-        QPointer<PrintSettingsProvider> settingsHolder, QPointer<PrinterProvider> printersHolder, ShiftSummary summary);
+    static QCoro::Task<PrintOutcome> run(PrintSetupLoader setup, ReceiptContent receipt, ReceiptPrintOptions options);
+    static QCoro::Task<PrintOutcome> runShiftSummary(PrintSetupLoader setup, ShiftSummary summary);
 
-    QPointer<PrintSettingsProvider> m_settings;
-    QPointer<PrinterProvider> m_printers;
+    PrintSetupLoader m_setup;
 };

@@ -4,8 +4,8 @@
 #include "core/json_reader.h"
 #include "services/storage/local_database.h"
 #include "services/storage/preference_store.h"
-#include "services/storage/storage_service.h"
 #include "services/storage/store_error.h"
+#include "services/storage/store_keys.h"
 
 #include <QJsonDocument>
 #include <QSqlDatabase>
@@ -64,7 +64,7 @@ quint64 ProductCacheStore::revision()
 
 void ProductCacheStore::stamp()
 {
-    PreferenceStore::setValue(StorageService::Keys::productsTimestamp, core::Clock::nowMsecsSinceEpoch());
+    PreferenceStore::setValue(StoreKeys::productsTimestamp, core::Clock::nowMsecsSinceEpoch());
 }
 
 void ProductCacheStore::save(const QJsonArray &products)
@@ -193,8 +193,8 @@ void ProductCacheStore::clear()
         marker.prepare(QStringLiteral("DELETE FROM store_meta WHERE name = ?"));
         marker.addBindValue(kSavedMarker);
         exec(marker);
-        PreferenceStore::remove(StorageService::Keys::productsTimestamp);
-        PreferenceStore::remove(StorageService::Keys::products); // a list kept by an older version
+        PreferenceStore::remove(StoreKeys::productsTimestamp);
+        PreferenceStore::remove(StoreKeys::products); // a list kept by an older version
     });
 }
 

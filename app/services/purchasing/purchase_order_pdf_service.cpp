@@ -4,6 +4,7 @@
 #include "printing/a4_document_frame.h"
 #include "printing/a4_receipt_layout.h"
 #include "printing/pdf_canvas.h"
+#include "services/printing/a4_logo.h"
 #include "utils/number_format.h"
 #include "utils/thai_baht_text.h"
 
@@ -134,7 +135,7 @@ QCoro::Task<QByteArray> PurchaseOrderPdfService::generatePurchaseOrderPdf(std::o
     document.style
         = A4Style::make(look, m_assetRoot, QStringLiteral(" may not support Thai, using NotoSansThai instead"),
             QStringLiteral("✅ Loaded font for purchase order: "));
-    document.logo = co_await A4Style::loadLogo(logo, QStringLiteral("PurchaseOrderPdfService"));
+    document.logo = co_await A4Logo::load(logo, QStringLiteral("PurchaseOrderPdfService"));
     document.shop = A4Party { shopName, shopAddress, shopPhone, shopTaxId };
     document.footerText = look.footerText;
     document.title = QStringLiteral("ใบสั่งซื้อ / PURCHASE ORDER");

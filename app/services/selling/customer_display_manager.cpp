@@ -47,7 +47,7 @@ void CustomerDisplayManager::_openDesktopWindow()
     host->show(id);
 }
 
-QCoro::Task<void> CustomerDisplayManager::openCustomerDisplay(std::optional<CartUiContext> context, QJsonObject cart)
+QCoro::Task<void> CustomerDisplayManager::openCustomerDisplay(ErrorNotice showError, QJsonObject cart)
 {
     QString failure;
     try {
@@ -62,8 +62,8 @@ QCoro::Task<void> CustomerDisplayManager::openCustomerDisplay(std::optional<Cart
         co_return;
     }
     kLog.failure(QStringLiteral("Error opening customer display: ") + failure);
-    if (context && context->isAlive() && context->showError)
-        context->showError(QStringLiteral("ไม่สามารถเปิดจอลูกค้าได้: ") + failure, 4000);
+    if (showError)
+        showError(QStringLiteral("ไม่สามารถเปิดจอลูกค้าได้: ") + failure, 4000);
 }
 
 void CustomerDisplayManager::_send(const QString &method, const QJsonObject &data)

@@ -4,12 +4,11 @@
 // ("beam_qr_code") as JSON texts {"type", "data"}. One per process; the cart takes it when it is
 // made. It keeps only the id of the newest display window, never cleared: a window closed by
 // hand still counts as open and later sends fail into the console.
-#include "providers/selling/cart_ui_context.h"
-
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class CustomerDisplayManager final
@@ -28,9 +27,13 @@ public:
 
     const std::optional<int> &windowId() const { return m_windowId; }
 
+    // Shows a failure over the screen that asked (text, milliseconds); it shows nothing once
+    // that screen is gone.
+    using ErrorNotice = std::function<void(const QString &text, int durationMs)>;
+
     // Opens one more display window, waits 500 ms and sends it `cart`. A failure is logged and,
-    // while the context's screen lives, shown as "ไม่สามารถเปิดจอลูกค้าได้: " + the failure.
-    QCoro::Task<void> openCustomerDisplay(std::optional<CartUiContext> context, QJsonObject cart);
+    // when `showError` is given, shown through it as "ไม่สามารถเปิดจอลูกค้าได้: " + the failure.
+    QCoro::Task<void> openCustomerDisplay(ErrorNotice showError, QJsonObject cart);
     // Silent without a window; a failed send is only logged.
     void sendCartUpdate(const QJsonObject &cart);
     // Without a window a warning line and nothing sent.

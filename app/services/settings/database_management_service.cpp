@@ -6,6 +6,7 @@
 #include "services/api/answer_shape.h"
 #include "services/api/api_exceptions.h"
 #include "services/settings/database_reset_phrase.h"
+#include "utils/download_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,12 +22,6 @@
 namespace {
 
 const core::Logger kLog { QStringLiteral("DatabaseManagement") };
-
-std::function<QString()> &downloadsProvider()
-{
-    static std::function<QString()> provider;
-    return provider;
-}
 
 // The "data" object of a command's answer; a missing one fails like a missing member, and so
 // does a refusal or an answer that is no JSON object.
@@ -126,13 +121,6 @@ QCoro::Task<ResetResult> resetTask(QCoro::Task<ApiResponse> request)
     }
 }
 
-bool isReservedWindowsName(const QString &name)
-{
-    static const QRegularExpression reserved(
-        QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$"), QRegularExpression::CaseInsensitiveOption);
-    return reserved.match(name.section(QLatin1Char('.'), 0, 0).trimmed()).hasMatch();
-}
-
 } // namespace
 
 DatabaseManagementService::DatabaseManagementService()
@@ -191,27 +179,7 @@ QString DatabaseManagementService::fileNameFromDisposition(const QByteArray &hea
 
 QString DatabaseManagementService::safeFileName(const QString &name)
 {
-    QString component = name;
-    const qsizetype cut = std::max(component.lastIndexOf(QLatin1Char('/')), component.lastIndexOf(QLatin1Char('\\')));
-    if (cut >= 0)
-        component = component.mid(cut + 1);
-    QString cleaned;
-    cleaned.reserve(component.size());
-    for (const QChar c : std::as_const(component)) {
-        if (c.category() == QChar::Other_Control || QStringLiteral("<>:\"|?*").contains(c))
-            cleaned.append(QLatin1Char('_'));
-        else
-            cleaned.append(c);
-    }
-    // Windows drops trailing dots and blanks; a name of dots only would name a folder.
-    cleaned = cleaned.trimmed();
-    while (cleaned.endsWith(QLatin1Char('.')) || cleaned.endsWith(QLatin1Char(' ')))
-        cleaned.chop(1);
-    if (cleaned.isEmpty())
-        return {};
-    if (isReservedWindowsName(cleaned))
-        cleaned.prepend(QLatin1Char('_'));
-    return cleaned;
+    return downloadfiles::safeFileName(name);
 }
 
 QString DatabaseManagementService::defaultBackupFileName()
@@ -222,14 +190,12 @@ QString DatabaseManagementService::defaultBackupFileName()
 
 QString DatabaseManagementService::downloadsFolder()
 {
-    if (downloadsProvider())
-        return downloadsProvider()();
-    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return downloadfiles::downloadsFolder(false);
 }
 
 void DatabaseManagementService::setDownloadsFolderProvider(std::function<QString()> provider)
 {
-    downloadsProvider() = std::move(provider);
+    downloadfiles::setDownloadsFolderProvider(std::move(provider));
 }
 
 QString DatabaseManagementService::saveToDownloads(const QByteArray &bytes, const QString &fileName)

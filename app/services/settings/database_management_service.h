@@ -36,18 +36,17 @@ public:
     // The name a "Content-Disposition" value gives (filename=, quoted or bare), reduced by
     // safeFileName; empty when the header has none or nothing usable remains.
     static QString fileNameFromDisposition(const QByteArray &header);
-    // One file-name component of `name`: the part after the last "/" or "\", without control
-    // characters or characters Windows refuses, trimmed; empty for "", "." and ".." (or any name
-    // of dots only).
+    // One file-name component of `name` (downloadfiles::safeFileName).
     static QString safeFileName(const QString &name);
     // "database_backup_" + milliseconds since the epoch (core::Clock) + ".zip".
     static QString defaultBackupFileName();
 
     // ---- The downloads folder ----
-    // The user's downloads folder; empty when the platform has none.
+    // The user's downloads folder; empty when the platform has none (downloadfiles::downloadsFolder
+    // without the documents fallback).
     static QString downloadsFolder();
     // Tests: where downloadsFolder() looks instead of the platform (an empty answer means none);
-    // an empty function returns to the platform.
+    // an empty function returns to the platform. Every downloads folder of the program follows it.
     static void setDownloadsFolderProvider(std::function<QString()> provider);
     // Writes the bytes to downloadsFolder() + "/" + safeFileName(fileName) (an unusable name gets
     // the default name), replacing a file of that name; the path written. Fails with AppError

@@ -2,7 +2,6 @@
 
 #include "core/console_log.h"
 #include "models/settings/telegram_config.h"
-#include "providers/settings/settings_provider.h"
 #include "services/api/api_failure.h"
 #include "services/api/api_transport.h"
 #include "services/api/public_json_call.h"
@@ -75,12 +74,6 @@ void TelegramService::setForTests(const QString &apiBaseUrl, std::chrono::millis
 {
     g_apiBase = apiBaseUrl;
     g_timeout = timeout;
-}
-
-QCoro::Task<bool> TelegramService::sendMessage(QString html, const SettingsProvider &settings)
-{
-    // The setting is read before the first suspension, so the provider is not needed afterwards.
-    return sendMessageWithConfig(std::move(html), settings.getSettingValue(QStringLiteral("telegram_config")));
 }
 
 QCoro::Task<bool> TelegramService::sendMessageWithConfig(QString html, std::optional<QString> configText)

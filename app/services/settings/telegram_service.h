@@ -1,14 +1,12 @@
 #pragma once
 // Sends the shop's short notices (low stock after a sale, a closed shift's summary) to the
-// Telegram chat of the shop setting "telegram_config". Stateless: the setting is read afresh on
-// every call. The bot token travels only in the request's address and never reaches a console
+// Telegram chat of the shop setting "telegram_config". Stateless: the caller reads the setting
+// afresh for every call. The bot token travels only in the request's address and never reaches a console
 // line; failures end in false and a console line, never in an exception.
 #include <QCoroTask>
 #include <QString>
 #include <chrono>
 #include <optional>
-
-class SettingsProvider;
 
 class TelegramService final
 {
@@ -16,9 +14,8 @@ public:
     TelegramService() = delete;
 
     // Sends `html` (the Bot API's HTML; callers escape what they insert with escapeHtml) to the
-    // configured chat. True only when the Bot API answered 200 with "ok" true.
-    static QCoro::Task<bool> sendMessage(QString html, const SettingsProvider &settings);
-    // The same with the setting's text given directly (none: no setting).
+    // chat that the setting's text `configText` names (none: no setting). True only when the Bot
+    // API answered 200 with "ok" true.
     static QCoro::Task<bool> sendMessageWithConfig(QString html, std::optional<QString> configText);
 
     // "&", "<" and ">" as entities, so a product or shift name cannot change the message's markup.

@@ -3,7 +3,6 @@
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "core/owned_delay.h"
-#include "providers/settings/settings_provider.h"
 #include "services/api/api_exceptions.h"
 #include "services/reports/dashboard_service.h"
 #include "services/settings/telegram_service.h"
@@ -78,20 +77,7 @@ QString productLines(const QList<QJsonObject> &products)
     return lines;
 }
 
-QCoro::Task<bool> sendThroughTelegram(QPointer<SettingsProvider> settings, QString html)
-{
-    if (!settings)
-        co_return false;
-    co_return co_await TelegramService::sendMessage(html, *settings);
-}
-
 } // namespace
-
-ShiftCloseNotifier::Sender ShiftCloseNotifier::telegramSender(SettingsProvider *settings)
-{
-    const QPointer<SettingsProvider> held(settings);
-    return [held](QString html) { return sendThroughTelegram(held, html); };
-}
 
 QString ShiftCloseNotifier::escape(const QString &value)
 {

@@ -14,8 +14,6 @@
 #include <chrono>
 #include <functional>
 
-class SettingsProvider;
-
 class ShiftCloseNotifier final
 {
 public:
@@ -41,9 +39,6 @@ public:
     // through) is gone, the pause ends and no alert follows.
     static QCoro::Task<void> sendTelegramNotification(Sender send, QString shiftSummary, QPointer<QObject> owner,
         std::chrono::milliseconds pause = std::chrono::seconds(1));
-
-    // Sends through the shop's Telegram chat of the settings (which live as long as the program).
-    static Sender telegramSender(SettingsProvider *settings);
 
     // Telegram's HTML escaping of a value ("&", "<", ">"), as the sender does it.
     static QString escape(const QString &value);

@@ -1,6 +1,6 @@
 #include "services/storage/storage_service.h"
 
-#include "services/api/api_exceptions.h"
+#include "services/api/failure_text.h"
 #include "services/products/product_cache_store.h"
 
 #include "core/clock.h"

@@ -348,7 +348,7 @@ void LocalModeDialog::_handleCreate()
     const QString address = m_apiUrl->text().trimmed();
     const QString databaseName = m_databaseName->text().trimmed();
     try {
-        LocalModeConfig::storeRecord({ address, databaseName });
+        devicedata::keepLocalMode(address, databaseName);
     } catch (const std::exception &e) {
         snack(QStringLiteral("Error: ") + describeFailure(e), Kind::Error, 4000);
         setCreating(false);

@@ -1,7 +1,5 @@
-#include "utils/qr_payment_content.h"
+#include "models/checkout/qr_payment_content.h"
 
-#include "providers/checkout/beam_qr_provider.h"
-#include "providers/settings/settings_provider.h"
 #include "utils/kshop_qr_generator.h"
 #include "utils/maemanee_qr_generator.h"
 #include "utils/mungmee_qr_generator.h"
@@ -26,24 +24,6 @@ QrPaymentContent contentFailure(const QString &message)
     return content;
 }
 } // namespace
-
-QrPaymentInputs QrPaymentInputs::current(const QString &mode, const std::optional<QString> &promptPayId, double amount,
-    const SettingsProvider *settings, const BeamQRProvider *beam)
-{
-    QrPaymentInputs inputs;
-    inputs.mode = mode;
-    inputs.promptPayId = promptPayId;
-    inputs.amount = amount;
-    if (settings) {
-        inputs.maeManee = settings->maeMaNeeConfigObj();
-        inputs.kshop = settings->kshopConfigObj();
-        inputs.mungmee = settings->mungmeeConfigObj();
-    }
-    if (beam)
-        inputs.beamQrCode = beam->qrCode();
-    inputs.kshopFixed = KShopFixedFields::fromEnv();
-    return inputs;
-}
 
 QrPaymentContent QrPaymentContent::decide(const QrPaymentInputs &in)
 {

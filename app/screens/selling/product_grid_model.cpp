@@ -1,12 +1,12 @@
-#include "models/selling/product_grid_model.h"
+#include "screens/selling/product_grid_model.h"
 
 #include "core/console_log.h"
 #include "models/selling/product_group_variants.h"
+#include "providers/product_groups/product_group_provider.h"
 #include "providers/products/product_provider.h"
 #include "providers/selling/cart_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/stock/stock_quantity_provider.h"
-#include "services/storage/storage_service.h"
 #include "utils/number_format.h"
 
 namespace {
@@ -26,7 +26,7 @@ ProductGridModel::ProductGridModel(ProductProvider &products, CartProvider *cart
         if (source)
             connect(source, &core::ChangeNotifier::changed, this, &ProductGridModel::refreshPrices);
     try {
-        m_groups = StorageService::loadList<ProductGroup>(StorageService::Family::ProductGroups);
+        m_groups = ProductGroupProvider::storedProductGroups();
     } catch (const std::exception &e) {
         kLog.given(
             core::mark::warning, QStringLiteral("Failed to load product groups: ") + QString::fromUtf8(e.what()));

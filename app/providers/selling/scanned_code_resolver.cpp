@@ -1,4 +1,4 @@
-#include "services/selling/scanned_code_resolver.h"
+#include "providers/selling/scanned_code_resolver.h"
 
 #include "core/console_log.h"
 #include "models/settings/shop_settings.h"

@@ -1,4 +1,4 @@
-#include "services/sales/sale_receipt.h"
+#include "providers/sales/sale_receipt.h"
 
 #include "core/console_log.h"
 #include "models/promotions/promotion.h"

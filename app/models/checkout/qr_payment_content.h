@@ -12,16 +12,10 @@
 #include <QString>
 #include <optional>
 
-class BeamQRProvider;
-class SettingsProvider;
-
+// What the decision reads; shopqr::inputs (providers/checkout/shop_qr_payment.h) fills it from the
+// holders as they are now.
 struct QrPaymentInputs final
 {
-    // The configurations as the settings hold them now, the gateway's QR and the K SHOP fixed
-    // fields of the configuration file.
-    static QrPaymentInputs current(const QString &mode, const std::optional<QString> &promptPayId, double amount,
-        const SettingsProvider *settings, const BeamQRProvider *beam);
-
     QString mode; // compared in lower case
     std::optional<QString> promptPayId;
     double amount = 0;

@@ -1,4 +1,4 @@
-#include "models/product_groups/variant_preview_model.h"
+#include "screens/product_groups/variant_preview_model.h"
 
 #include "utils/number_format.h"
 
