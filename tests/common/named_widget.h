@@ -1,0 +1,27 @@
+#pragma once
+// How a test reaches a widget of a screen: by its object name, as the anchors do. The widget
+// must be the only one of its kind with that name under `root`; a missing or repeated name is
+// reported as a test warning and gives nullptr, so the caller's QVERIFY fails at its own line.
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QtTest>
+
+namespace testseam {
+
+template <class W> W *named(const QObject *root, const QString &name)
+{
+    if (!root) {
+        qWarning("named: no root to look for \"%s\" in", qPrintable(name));
+        return nullptr;
+    }
+    const QList<W *> found = root->findChildren<W *>(name);
+    if (found.size() != 1) {
+        qWarning("named: %lld widgets named \"%s\" under %s", static_cast<long long>(found.size()), qPrintable(name),
+            root->metaObject()->className());
+        return nullptr;
+    }
+    return found.first();
+}
+
+} // namespace testseam
