@@ -4,6 +4,7 @@
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
 #include "core/ui/dialog_frame.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
@@ -121,7 +122,7 @@ QCoro::Task<void> BookingFormScreen::loadResources()
     const QPointer<BookingFormScreen> alive(this);
     const std::optional<QString> failure = co_await m_state.loadResources();
     if (alive && failure)
-        productkit::showSnack(this, *failure, productkit::Kind::Error);
+        core::showSnack(this, *failure, core::SnackKind::Error);
 }
 
 void BookingFormScreen::refresh()

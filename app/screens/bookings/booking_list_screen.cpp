@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "screens/bookings/booking_card_list.h"
 #include "screens/bookings/booking_form_screen.h"
@@ -210,5 +211,5 @@ QCoro::Task<void> BookingListScreen::cancelBooking(qint64 id)
         co_return;
     const BookingListState::Outcome outcome = co_await m_state.cancel(id);
     if (alive)
-        productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
+        core::showSnack(this, outcome.message, outcome.ok ? core::SnackKind::Success : core::SnackKind::Error);
 }

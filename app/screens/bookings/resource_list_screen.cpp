@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "screens/bookings/booking_card_list.h"
 #include "screens/bookings/resource_form_screen.h"
@@ -169,7 +170,7 @@ QCoro::Task<void> ResourceListScreen::toggle(Resource resource)
     const ResourceListState::Outcome outcome = co_await m_state.toggleActive(std::move(resource));
     if (!alive || outcome.message.isEmpty())
         co_return;
-    productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
+    core::showSnack(this, outcome.message, outcome.ok ? core::SnackKind::Success : core::SnackKind::Error);
     if (outcome.ok)
         co_await m_state.load();
 }
@@ -184,5 +185,5 @@ QCoro::Task<void> ResourceListScreen::remove(Resource resource)
         co_return;
     const ResourceListState::Outcome outcome = co_await m_state.deleteResource(std::move(resource));
     if (alive && !outcome.message.isEmpty())
-        productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
+        core::showSnack(this, outcome.message, outcome.ok ? core::SnackKind::Success : core::SnackKind::Error);
 }

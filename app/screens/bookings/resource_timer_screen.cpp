@@ -108,7 +108,7 @@ QCoro::Task<void> ResourceTimerScreen::opening()
     const QPointer<ResourceTimerScreen> alive(this);
     const std::optional<QString> failure = co_await m_state.open();
     if (alive && failure)
-        productkit::showSnack(this, *failure, core::SnackBarHost::Kind::Error);
+        core::showSnack(this, *failure, core::SnackBarHost::Kind::Error);
 }
 
 QCoro::Task<void> ResourceTimerScreen::askForShift()

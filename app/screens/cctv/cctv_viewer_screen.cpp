@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/clock.h"
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/cctv/dubious_log_provider.h"
 #include "providers/settings/settings_provider.h"
@@ -211,7 +212,7 @@ CCTVViewerScreen::CCTVViewerScreen(
 
     connect(m_state, &CctvViewerState::changed, this, &CCTVViewerScreen::refresh);
     connect(m_state, &CctvViewerState::failureNotice, this, [this](const QString &text, int durationMs) {
-        productkit::showSnack(this, text, productkit::Kind::Error, durationMs);
+        core::showSnack(this, text, core::SnackKind::Error, durationMs);
     });
     m_state->start(makePlayer);
     m_video->setPlayer(m_state->player());

@@ -60,12 +60,6 @@ QString countingDateText(const QDateTime &time)
     return time.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
-void countingListSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind)
-{
-    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
-        host->show(text, kind);
-}
-
 } // namespace
 
 CountingListScreen::CountingListScreen(core::AppScope &scope, QWidget *parent)
@@ -263,7 +257,7 @@ QCoro::Task<void> CountingListScreen::deleteCounting(Counting counting)
     if (!alive)
         co_return;
     if (failure)
-        countingListSnack(this, QStringLiteral("ลบการนับล้มเหลว: ") + *failure, core::SnackBarHost::Kind::Error);
+        core::showSnack(this, QStringLiteral("ลบการนับล้มเหลว: ") + *failure, core::SnackBarHost::Kind::Error);
     else
-        countingListSnack(this, QStringLiteral("ลบการนับสำเร็จ"), core::SnackBarHost::Kind::Success);
+        core::showSnack(this, QStringLiteral("ลบการนับสำเร็จ"), core::SnackBarHost::Kind::Success);
 }

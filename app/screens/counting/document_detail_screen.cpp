@@ -46,12 +46,6 @@ QRgb differenceColor(const DocumentItem &item)
     return hundredths > 0 ? AppTheme::kWarning : AppTheme::kDanger;
 }
 
-void documentSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind, int durationMs)
-{
-    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
-        host->show(text, kind, durationMs);
-}
-
 } // namespace
 
 DocumentDetailScreen::DocumentDetailScreen(core::AppScope &scope, qint64 documentId, QWidget *parent)
@@ -130,7 +124,7 @@ QCoro::Task<void> DocumentDetailScreen::printDeliveryNote()
     const QPointer<DocumentDetailScreen> alive(this);
     m_printing = true;
     refresh();
-    documentSnack(this, QStringLiteral("กำลังสร้าง PDF ใบส่งสินค้า..."), core::SnackBarHost::Kind::Info, 5000);
+    core::showSnack(this, QStringLiteral("กำลังสร้าง PDF ใบส่งสินค้า..."), core::SnackBarHost::Kind::Info, 5000);
     QByteArray pdf;
     QString failure;
     try {
@@ -144,7 +138,7 @@ QCoro::Task<void> DocumentDetailScreen::printDeliveryNote()
         host->dismiss();
     if (!failure.isEmpty()) {
         core::Logger(kOwner).failure(QStringLiteral("Error printing delivery note PDF: ") + failure);
-        documentSnack(
+        core::showSnack(
             this, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + failure, core::SnackBarHost::Kind::Error, 3000);
         m_printing = false;
         refresh();
@@ -158,10 +152,10 @@ QCoro::Task<void> DocumentDetailScreen::printDeliveryNote()
             self->m_printing = false;
             self->refresh();
             if (path)
-                documentSnack(
+                core::showSnack(
                     self, QStringLiteral("✅ สร้าง PDF ใบส่งสินค้าสำเร็จ"), core::SnackBarHost::Kind::Success, 2000);
             else if (!error.isEmpty())
-                documentSnack(self, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + error,
+                core::showSnack(self, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + error,
                     core::SnackBarHost::Kind::Error, 3000);
         });
 }

@@ -331,10 +331,9 @@ QCoro::Task<void> ExpenseFormScreen::pickImage()
                 ExpenseFormState::kReceiptEdge, ExpenseFormState::kReceiptEdge, ExpenseFormState::kReceiptQuality });
     } catch (const std::exception &failure) {
         if (alive)
-            if (core::SnackBarHost *bar = core::SnackBarHost::of(this))
-                bar->show(
-                    QStringLiteral("เกิดข้อผิดพลาดในการเลือกรูปภาพ: ") + userdisplay::failureText(std::current_exception()),
-                    core::SnackBarHost::Kind::Error);
+            core::showSnack(this,
+                QStringLiteral("เกิดข้อผิดพลาดในการเลือกรูปภาพ: ") + userdisplay::failureText(std::current_exception()),
+                core::SnackBarHost::Kind::Error);
         co_return;
     }
     if (alive && picture)

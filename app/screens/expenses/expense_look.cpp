@@ -176,8 +176,8 @@ QCoro::Task<bool> askDelete(QWidget *page, Expense expense)
 
 void tell(QWidget *page, const ExpenseListState::Outcome &outcome)
 {
-    if (core::SnackBarHost *bar = core::SnackBarHost::of(page))
-        bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
+    core::showSnack(
+        page, outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
 }
 
 } // namespace expenselook

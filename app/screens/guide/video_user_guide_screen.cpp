@@ -1,6 +1,7 @@
 #include "screens/guide/video_user_guide_screen.h"
 
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/guide/video_guide_state.h"
 #include "providers/shared/translation_provider.h"
@@ -87,6 +88,5 @@ QCoro::Task<void> VideoUserGuideScreen::openInBrowser()
     const QPointer<VideoUserGuideScreen> alive(this);
     const bool opened = co_await VideoGuideState::openGuide();
     if (alive && !opened)
-        productkit::showSnack(
-            this, QStringLiteral("ไม่สามารถเปิด browser ได้ กรุณาคัดลอก URL แล้วเปิดเอง"), productkit::Kind::Error);
+        core::showSnack(this, QStringLiteral("ไม่สามารถเปิด browser ได้ กรุณาคัดลอก URL แล้วเปิดเอง"), core::SnackKind::Error);
 }

@@ -5,11 +5,13 @@
 #include "core/ui/dialog_answer.h"
 #include "core/ui/dialog_frame.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/notes/product_note_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -98,8 +100,9 @@ ProductNoteManagementScreen::ProductNoteManagementScreen(core::AppScope &scope, 
     errorColumn->addStretch(1);
     m_stack->addWidget(errorPage);
 
-    m_stack->addWidget(productkit::emptyPage(QStringLiteral("note_alt"), QStringLiteral("ยังไม่มีหมายเหตุสินค้า"),
-        QStringLiteral("กดปุ่ม + เพื่อเพิ่มหมายเหตุใหม่"), QStringLiteral("noteListEmpty"), m_stack));
+    m_stack->addWidget(emptypage::make(QStringLiteral("note_alt"), QStringLiteral("ยังไม่มีหมายเหตุสินค้า"),
+        QStringLiteral("กดปุ่ม + เพื่อเพิ่มหมายเหตุใหม่"), QStringLiteral("noteListEmpty"), m_stack)
+                           .page);
 
     const listpage::RowsArea rows = listpage::makeCardColumn(m_stack);
     m_cardColumn = rows.layout;
@@ -179,7 +182,7 @@ void ProductNoteManagementScreen::rebuildCards()
 void ProductNoteManagementScreen::tell(const NoteManagementState::Outcome &outcome)
 {
     if (!outcome.message.isEmpty())
-        productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
+        core::showSnack(this, outcome.message, outcome.ok ? core::SnackKind::Success : core::SnackKind::Error);
 }
 
 QDialog *ProductNoteManagementScreen::noteDialog(
@@ -218,7 +221,7 @@ QDialog *ProductNoteManagementScreen::noteDialog(
     QPushButton *save = frame.addAction(QStringLiteral("บันทึก"), QStringLiteral("noteDialogSave"));
     connect(save, &QPushButton::clicked, dialog, [this, dialog, text] {
         if (const std::optional<QString> refused = NoteManagementState::refusal(text->text())) {
-            productkit::showSnack(this, *refused, productkit::Kind::Warning);
+            core::showSnack(this, *refused, core::SnackKind::Warning);
             return;
         }
         dialog->accept();

@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/pricelists/pricelist_provider.h"
 #include "screens/products/product_screen_kit.h"
@@ -170,7 +171,7 @@ QCoro::Task<void> PricelistFormScreen::savePricelist()
         = co_await m_state.save(m_name->value(), m_description->toPlainText(), m_active->isChecked());
     if (!alive || outcome.dropped)
         co_return;
-    productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
+    core::showSnack(this, outcome.message, outcome.ok ? core::SnackKind::Success : core::SnackKind::Error);
     if (outcome.ok)
         if (core::Navigator *nav = core::Navigator::of(this))
             nav->pop(true);

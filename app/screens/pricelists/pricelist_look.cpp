@@ -1,5 +1,6 @@
 #include "screens/pricelists/pricelist_look.h"
 
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
@@ -73,10 +74,10 @@ void tell(const QWidget *from, const PricelistListState::Outcome &outcome)
     using Tone = PricelistListState::Outcome::Tone;
     if (outcome.message.isEmpty())
         return;
-    const productkit::Kind kind = outcome.tone == Tone::success ? productkit::Kind::Success
-        : outcome.tone == Tone::refused                         ? productkit::Kind::Warning
-                                                                : productkit::Kind::Error;
-    productkit::showSnack(from, outcome.message, kind);
+    const core::SnackKind kind = outcome.tone == Tone::success ? core::SnackKind::Success
+        : outcome.tone == Tone::refused                        ? core::SnackKind::Warning
+                                                               : core::SnackKind::Error;
+    core::showSnack(from, outcome.message, kind);
 }
 
 QCoro::Task<bool> mayDelete(QWidget *from, bool isDefault, QString question)

@@ -6,6 +6,7 @@
 #include "core/ui/dialog_answer.h"
 #include "core/ui/dialog_frame.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/product_groups/attribute_provider.h"
 #include "providers/product_groups/product_group_edit_state.h"
@@ -16,6 +17,7 @@
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/picture_picker.h"
+#include "widgets/empty_page.h"
 #include "widgets/form_field.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -33,8 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 
@@ -263,9 +265,9 @@ void ProductGroupEditScreen::fillVariants()
     const QList<Product> &variants = m_state->variants();
     m_variantTitle->setText(QStringLiteral("สินค้า Variant ทั้งหมด: %1 รายการ").arg(variants.size()));
     if (variants.isEmpty()) {
-        m_variantRows->addWidget(
-            productkit::emptyPage(QStringLiteral("inventory_2"), QStringLiteral("ยังไม่มีสินค้า Variant"),
-                QStringLiteral("กรุณาสร้างสินค้าจากหน้าพรีวิวก่อน"), QStringLiteral("groupNoVariants"), nullptr));
+        m_variantRows->addWidget(emptypage::make(QStringLiteral("inventory_2"), QStringLiteral("ยังไม่มีสินค้า Variant"),
+            QStringLiteral("กรุณาสร้างสินค้าจากหน้าพรีวิวก่อน"), QStringLiteral("groupNoVariants"), nullptr)
+                                     .page);
         return;
     }
     for (const Product &product : variants) {

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/products/bom_provider.h"
 #include "screens/products/bom_material_picker.h"
@@ -9,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
@@ -133,8 +135,9 @@ QWidget *BomManagementScreen::_buildProductHeader(QWidget *parent)
 
 QWidget *BomManagementScreen::_buildEmptyState(QWidget *parent)
 {
-    return productkit::emptyPage(QStringLiteral("inventory_2"), QStringLiteral("ยังไม่มีวัตถุดิบใน BOM"),
-        QStringLiteral("กดปุ่ม \"เพิ่มวัตถุดิบ\" เพื่อเริ่มต้น"), QStringLiteral("bomEmptyTitle"), parent);
+    return emptypage::make(QStringLiteral("inventory_2"), QStringLiteral("ยังไม่มีวัตถุดิบใน BOM"),
+        QStringLiteral("กดปุ่ม \"เพิ่มวัตถุดิบ\" เพื่อเริ่มต้น"), QStringLiteral("bomEmptyTitle"), parent)
+        .page;
 }
 
 QWidget *BomManagementScreen::_buildBomItemCard(const BomItem &item, int index, QWidget *parent)
@@ -244,10 +247,10 @@ QCoro::Task<void> BomManagementScreen::_saveBom()
     if (!alive)
         co_return;
     if (saved)
-        productkit::showSnack(this, QStringLiteral("✅ บันทึก BOM สำเร็จ"), productkit::Kind::Success);
+        core::showSnack(this, QStringLiteral("✅ บันทึก BOM สำเร็จ"), core::SnackKind::Success);
     else
-        productkit::showSnack(this, QStringLiteral("❌ ") + m_holder.error().value_or(QStringLiteral("บันทึกไม่สำเร็จ")),
-            productkit::Kind::Error);
+        core::showSnack(this, QStringLiteral("❌ ") + m_holder.error().value_or(QStringLiteral("บันทึกไม่สำเร็จ")),
+            core::SnackKind::Error);
 }
 
 QCoro::Task<void> BomManagementScreen::_showAddMaterialDialog()

@@ -2,6 +2,7 @@
 
 #include "core/coro.h"
 #include "core/ui/dialog_frame.h"
+#include "core/ui/snack_bar_host.h"
 #include "providers/products/bom_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
@@ -217,8 +218,8 @@ void BomMaterialPicker::confirm()
         return;
     const std::optional<double> quantity = BomProvider::parseQuantity(m_quantity->text());
     if (!quantity) {
-        productkit::showSnack(
-            parentWidget() ? parentWidget() : this, QStringLiteral("กรุณาระบุปริมาณที่ถูกต้อง"), productkit::Kind::Error);
+        core::showSnack(
+            parentWidget() ? parentWidget() : this, QStringLiteral("กรุณาระบุปริมาณที่ถูกต้อง"), core::SnackKind::Error);
         return;
     }
     m_answer = Answer { *m_selected, *quantity };

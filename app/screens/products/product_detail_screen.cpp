@@ -1,6 +1,7 @@
 #include "screens/products/product_detail_screen.h"
 
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/products/product_detail_lookup.h"
 #include "screens/products/product_screen_kit.h"
@@ -48,17 +49,17 @@ void addLabelledRow(QFrame *box, const QString &label, const QString &value, con
     static_cast<QVBoxLayout *>(box->layout())->addLayout(row);
 }
 
-productkit::Kind kindOf(ProductDetailLookup::Tone tone)
+core::SnackKind kindOf(ProductDetailLookup::Tone tone)
 {
     switch (tone) {
     case ProductDetailLookup::Tone::Success:
-        return productkit::Kind::Success;
+        return core::SnackKind::Success;
     case ProductDetailLookup::Tone::Warning:
-        return productkit::Kind::Warning;
+        return core::SnackKind::Warning;
     case ProductDetailLookup::Tone::Error:
         break;
     }
-    return productkit::Kind::Error;
+    return core::SnackKind::Error;
 }
 
 } // namespace
@@ -126,7 +127,7 @@ ProductDetailScreen::ProductDetailScreen(core::AppScope &, QWidget *parent)
     connect(m_lookup, &ProductDetailLookup::changed, this, &ProductDetailScreen::refresh);
     connect(m_lookup, &ProductDetailLookup::snack, this,
         [this](const QString &message, ProductDetailLookup::Tone tone, int durationMs) {
-            productkit::showSnack(this, message, kindOf(tone), durationMs);
+            core::showSnack(this, message, kindOf(tone), durationMs);
         });
     connect(m_pictures, &productkit::ThumbnailCache::loaded, this, [this](const QString &url) {
         if (m_image && url == m_imageUrl)

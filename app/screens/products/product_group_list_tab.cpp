@@ -4,6 +4,7 @@
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/product_groups/product_group_provider.h"
 #include "providers/products/product_provider.h"
@@ -16,6 +17,7 @@
 #include "utils/product_group_list_rules.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/tap_row.h"
 
@@ -32,8 +34,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 
@@ -132,8 +134,9 @@ ProductGroupListTab::ProductGroupListTab(core::AppScope &scope, QWidget *parent)
     empty->addStretch(1);
     m_content->addWidget(m_emptyPage);
 
-    m_content->addWidget(productkit::emptyPage(QStringLiteral("filter_alt_off"),
-        QStringLiteral("ไม่พบกลุ่มสินค้าที่ตรงกับเงื่อนไข"), QString(), QStringLiteral("groupNoMatch"), m_content));
+    m_content->addWidget(emptypage::make(QStringLiteral("filter_alt_off"), QStringLiteral("ไม่พบกลุ่มสินค้าที่ตรงกับเงื่อนไข"),
+        QString(), QStringLiteral("groupNoMatch"), m_content)
+                             .page);
 
     const listpage::RowsArea list = listpage::makeRowsArea(m_content);
     list.scroll->setObjectName(QStringLiteral("groupList"));

@@ -16,12 +16,6 @@
 
 namespace productkit {
 
-void showSnack(const QWidget *from, const QString &text, Kind kind, int durationMs)
-{
-    if (auto *host = core::SnackBarHost::of(from))
-        host->show(text, kind, durationMs);
-}
-
 Question deleteQuestion(const QString &objectName, const QString &title, const QString &name)
 {
     Question question;
@@ -100,24 +94,6 @@ QLabel *bigIcon(const QString &name, QRgb color, QWidget *parent, int px)
     label->setPixmap(CustomIcons::materialIcon(name, px, QColor::fromRgba(color)));
     label->setAlignment(Qt::AlignCenter);
     return label;
-}
-
-QWidget *emptyPage(
-    const QString &iconName, const QString &title, const QString &hint, const QString &titleName, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->addStretch(1);
-    column->addWidget(bigIcon(iconName, AppTheme::kTextHint, page));
-    QLabel *heading = text(title, QStringLiteral("subtitle"), page);
-    heading->setObjectName(titleName);
-    heading->setAlignment(Qt::AlignCenter);
-    column->addWidget(heading);
-    QLabel *line = text(hint, QStringLiteral("muted"), page);
-    line->setAlignment(Qt::AlignCenter);
-    column->addWidget(line);
-    column->addStretch(1);
-    return page;
 }
 
 QLabel *makeTag(const QString &text, const QString &tone, QWidget *parent)

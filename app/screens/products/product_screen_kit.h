@@ -2,8 +2,6 @@
 // What the product and category pages share: their snack bars, their yes/no questions, cards and
 // wrapping labels, a
 // product's picture thumbnails loaded from the shop server, and small framed status tags.
-#include "core/ui/snack_bar_host.h"
-
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
@@ -18,10 +16,6 @@ class QNetworkAccessManager;
 class QWidget;
 
 namespace productkit {
-
-using Kind = core::SnackBarHost::Kind;
-
-void showSnack(const QWidget *from, const QString &text, Kind kind, int durationMs = 4000);
 
 struct Question
 {
@@ -53,10 +47,6 @@ QLabel *text(const QString &value, const QString &variant, QWidget *parent);
 
 // A centred Material icon, `px` pixels square.
 QLabel *bigIcon(const QString &name, QRgb color, QWidget *parent, int px = 64);
-// What a list shows without rows: a big grey icon, the title (named `titleName`) and a hint,
-// centred.
-QWidget *emptyPage(
-    const QString &iconName, const QString &title, const QString &hint, const QString &titleName, QWidget *parent);
 
 // A small framed label in a tone of the theme ("success", "error", "warning", "primary", "neutral").
 QLabel *makeTag(const QString &text, const QString &tone, QWidget *parent);

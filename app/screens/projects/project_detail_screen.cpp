@@ -89,8 +89,7 @@ QCoro::Task<void> ProjectDetailScreen::_loadProjectDetail()
     const std::optional<QString> failure = co_await m_state.reload();
     if (!alive || !failure)
         co_return;
-    if (core::SnackBarHost *bar = core::SnackBarHost::of(this))
-        bar->show(*failure, core::SnackBarHost::Kind::Error);
+    core::showSnack(this, *failure, core::SnackBarHost::Kind::Error);
 }
 
 QCoro::Task<void> ProjectDetailScreen::_editProject()

@@ -8,6 +8,7 @@
 #include "screens/requisitions/choice_dialog.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/tap_row.h"
@@ -25,16 +26,7 @@ namespace {
 
 QWidget *reportNotice(const QString &icon, const QString &text, const QString &name, QWidget *parent)
 {
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->addStretch(1);
-    column->addWidget(productkit::bigIcon(icon, AppTheme::kTextHint, page), 0, Qt::AlignCenter);
-    QLabel *label = detailkit::line(text, QStringLiteral("subtitle"), page);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    column->addWidget(label);
-    column->addStretch(1);
-    return page;
+    return emptypage::make(icon, text, QString(), name, parent).page;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/ui/dialog_answer.h"
 #include "core/ui/dialog_frame.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "models/promotions/promotion_picker_model.h"
 #include "providers/promotions/promotion_form_state.h"
@@ -37,8 +38,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 using Field = PromotionFormState::Field;
 
 namespace {

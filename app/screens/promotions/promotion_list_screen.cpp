@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/promotions/promotion_provider.h"
 #include "providers/shared/translation_provider.h"
@@ -11,6 +12,7 @@
 #include "utils/promotion_list_rules.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -27,8 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 
@@ -104,8 +106,9 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);
     m_pages->addWidget(errorPage);
-    m_pages->addWidget(productkit::emptyPage(QStringLiteral("local_offer"), QStringLiteral("ไม่พบโปรโมชั่น"), QString(),
-        QStringLiteral("promotionEmpty"), m_pages));
+    m_pages->addWidget(emptypage::make(QStringLiteral("local_offer"), QStringLiteral("ไม่พบโปรโมชั่น"), QString(),
+        QStringLiteral("promotionEmpty"), m_pages)
+                           .page);
     auto *scroll = new QScrollArea(m_pages);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -34,12 +34,6 @@ QLabel *receiptChip(const QString &text, const QString &tone, QWidget *parent)
     return chip;
 }
 
-void receiptSnack(const QWidget *from, const QString &text)
-{
-    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
-        host->show(text, core::SnackBarHost::Kind::Error, 4000);
-}
-
 } // namespace
 
 GoodsReceiptDialog::GoodsReceiptDialog(
@@ -252,7 +246,7 @@ QCoro::Task<void> GoodsReceiptDialog::_confirm()
         co_return;
     }
     if (!m_state->isLocked() && !check.payload) {
-        receiptSnack(this, QStringLiteral("กรุณาระบุจำนวนสินค้าที่รับ"));
+        core::showSnack(this, QStringLiteral("กรุณาระบุจำนวนสินค้าที่รับ"), core::SnackKind::Error);
         co_return;
     }
     const QPointer<GoodsReceiptDialog> alive(this);
@@ -271,6 +265,6 @@ QCoro::Task<void> GoodsReceiptDialog::_confirm()
         m_answer = outcome.message;
         accept();
     } else if (!outcome.message.isEmpty()) {
-        receiptSnack(this, outcome.message);
+        core::showSnack(this, outcome.message, core::SnackKind::Error);
     }
 }

@@ -39,12 +39,6 @@ namespace {
 
 const QString kOwner = QStringLiteral("PurchaseOrderDetailScreen");
 
-void poSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind, int durationMs = 4000)
-{
-    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
-        host->show(text, kind, durationMs);
-}
-
 QFrame *poCard(QWidget *parent, const QString &name, QVBoxLayout **rows)
 {
     auto *card = new QFrame(parent);
@@ -311,13 +305,13 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_loadData()
     const QPointer<PurchaseOrderDetailScreen> alive(this);
     const std::optional<QString> failure = co_await m_state->load();
     if (alive && failure)
-        poSnack(this, *failure, core::SnackBarHost::Kind::Error);
+        core::showSnack(this, *failure, core::SnackBarHost::Kind::Error);
 }
 
 QCoro::Task<void> PurchaseOrderDetailScreen::_editPurchaseOrder()
 {
     if (!m_state->order().isDraft()) {
-        poSnack(
+        core::showSnack(
             this, QStringLiteral("สามารถแก้ไขได้เฉพาะใบสั่งซื้อที่มีสถานะ draft เท่านั้น"), core::SnackBarHost::Kind::Error, 4000);
         co_return;
     }
@@ -358,10 +352,10 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_confirmPurchaseOrder()
     if (!alive || (!outcome.success && outcome.message.isEmpty()))
         co_return;
     if (!outcome.success) {
-        poSnack(this, outcome.message, core::SnackBarHost::Kind::Error);
+        core::showSnack(this, outcome.message, core::SnackBarHost::Kind::Error);
         co_return;
     }
-    poSnack(this, outcome.message, core::SnackBarHost::Kind::Success, 4000);
+    core::showSnack(this, outcome.message, core::SnackBarHost::Kind::Success, 4000);
     co_await _loadData();
 }
 
@@ -374,7 +368,8 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_confirmReceived()
     if (!alive)
         co_return;
     if (!location) {
-        poSnack(this, QStringLiteral("ไม่พบคลังสินค้าหลัก กรุณาตั้งค่าคลังสินค้าก่อน"), core::SnackBarHost::Kind::Error, 4000);
+        core::showSnack(
+            this, QStringLiteral("ไม่พบคลังสินค้าหลัก กรุณาตั้งค่าคลังสินค้าก่อน"), core::SnackBarHost::Kind::Error, 4000);
         co_return;
     }
     if (window()->findChild<GoodsReceiptDialog *>())
@@ -382,7 +377,7 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_confirmReceived()
     auto *dialog = new GoodsReceiptDialog(*m_state, m_state->order(), *location, this);
     const std::optional<QString> done = co_await core::askDialog(dialog);
     if (alive && done)
-        poSnack(this, *done, core::SnackBarHost::Kind::Success, 3000);
+        core::showSnack(this, *done, core::SnackBarHost::Kind::Success, 3000);
 }
 
 QCoro::Task<void> PurchaseOrderDetailScreen::_navigateToDocument()
@@ -392,11 +387,11 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_navigateToDocument()
     if (!alive)
         co_return;
     if (found.failure) {
-        poSnack(this, *found.failure, core::SnackBarHost::Kind::Error, 4000);
+        core::showSnack(this, *found.failure, core::SnackBarHost::Kind::Error, 4000);
         co_return;
     }
     if (!found.documentId) {
-        poSnack(this, QStringLiteral("ยังไม่มีเอกสารสำหรับใบสั่งซื้อนี้"), core::SnackBarHost::Kind::Warning, 4000);
+        core::showSnack(this, QStringLiteral("ยังไม่มีเอกสารสำหรับใบสั่งซื้อนี้"), core::SnackBarHost::Kind::Warning, 4000);
         co_return;
     }
     if (auto *navigator = core::Navigator::of(this))
@@ -423,7 +418,8 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_showReceivedDetailsDialog()
     if (!alive)
         co_return;
     if (failure) {
-        poSnack(this, QStringLiteral("ไม่สามารถดึงข้อมูลการรับสินค้าได้: ") + *failure, core::SnackBarHost::Kind::Error);
+        core::showSnack(
+            this, QStringLiteral("ไม่สามารถดึงข้อมูลการรับสินค้าได้: ") + *failure, core::SnackBarHost::Kind::Error);
         co_return;
     }
     purchasing::openReceivedDetailsDialog(this, m_state->order(), rows);
@@ -435,7 +431,7 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_generatePurchaseOrderPdf()
         co_return;
     const QPointer<PurchaseOrderDetailScreen> alive(this);
     const QPointer<PurchaseOrderDetailState> state(m_state);
-    poSnack(this, QStringLiteral("กำลังสร้าง PDF ใบสั่งซื้อ..."), core::SnackBarHost::Kind::Info, 5000);
+    core::showSnack(this, QStringLiteral("กำลังสร้าง PDF ใบสั่งซื้อ..."), core::SnackBarHost::Kind::Info, 5000);
     QByteArray pdf;
     std::optional<QString> failure;
     try {
@@ -449,7 +445,8 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_generatePurchaseOrderPdf()
         host->dismiss();
     if (failure) {
         core::Logger(kOwner).failure(QStringLiteral("Error generating purchase order PDF: ") + *failure);
-        poSnack(this, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + *failure, core::SnackBarHost::Kind::Error, 3000);
+        core::showSnack(
+            this, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + *failure, core::SnackBarHost::Kind::Error, 3000);
         m_state->endPrint();
         co_return;
     }
@@ -460,9 +457,9 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_generatePurchaseOrderPdf()
             return;
         // Told as done only when the file was written.
         if (path)
-            poSnack(alive, QStringLiteral("✅ สร้าง PDF ใบสั่งซื้อสำเร็จ"), core::SnackBarHost::Kind::Success, 2000);
+            core::showSnack(alive, QStringLiteral("✅ สร้าง PDF ใบสั่งซื้อสำเร็จ"), core::SnackBarHost::Kind::Success, 2000);
         else if (!error.isEmpty())
-            poSnack(
+            core::showSnack(
                 alive, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + error, core::SnackBarHost::Kind::Error, 3000);
     });
 }

@@ -45,12 +45,6 @@ namespace {
 
 const QString kOwner = QStringLiteral("PurchaseOrderFormScreen");
 
-void orderFormSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind, int ms)
-{
-    if (!text.isEmpty())
-        productkit::showSnack(from, text, kind, ms);
-}
-
 // A label with its amount at the right end of the row.
 QLabel *orderTotalRow(QVBoxLayout *into, const QString &label, const QString &name, bool strong, QWidget *parent,
     QLabel **labelOut = nullptr)
@@ -333,14 +327,16 @@ QCoro::Task<void> PurchaseOrderFormScreen::_handleBarcodeScanned(QString code)
     case Kind::ignored:
         co_return;
     case Kind::packagingCode:
-        orderFormSnack(this, scan.message, core::SnackBarHost::Kind::Warning, 4000);
+        if (!scan.message.isEmpty())
+            core::showSnack(this, scan.message, core::SnackBarHost::Kind::Warning, 4000);
         co_return;
     case Kind::unknown:
         co_await _searchProductFromAPI(scan.code);
         co_return;
     case Kind::added:
     case Kind::increased:
-        orderFormSnack(this, scan.message, core::SnackBarHost::Kind::Success, 1000);
+        if (!scan.message.isEmpty())
+            core::showSnack(this, scan.message, core::SnackBarHost::Kind::Success, 1000);
         _scrollToBottom();
         co_return;
     }
@@ -353,7 +349,7 @@ QCoro::Task<void> PurchaseOrderFormScreen::_searchProductFromAPI(QString code)
     if (!alive)
         co_return;
     if (!found.warning.isEmpty())
-        orderFormSnack(this, found.warning, core::SnackBarHost::Kind::Warning, 3000);
+        core::showSnack(this, found.warning, core::SnackBarHost::Kind::Warning, 3000);
     co_await _showAddProductDialog(code, found.found);
 }
 
@@ -378,9 +374,11 @@ QCoro::Task<PurchaseOrderFormState::Outcome> PurchaseOrderFormScreen::_deliverNe
         co_return outcome;
     if (outcome.ok) {
         self->_scrollToBottom();
-        orderFormSnack(self, outcome.message, core::SnackBarHost::Kind::Success, 2000);
+        if (!outcome.message.isEmpty())
+            core::showSnack(self, outcome.message, core::SnackBarHost::Kind::Success, 2000);
     } else if (!outcome.refused) {
-        orderFormSnack(self, outcome.message, core::SnackBarHost::Kind::Error, 5000);
+        if (!outcome.message.isEmpty())
+            core::showSnack(self, outcome.message, core::SnackBarHost::Kind::Error, 5000);
     }
     // A refused product keeps the dialog open with everything typed; the dialog says why.
     co_return outcome;
@@ -468,7 +466,8 @@ QCoro::Task<void> PurchaseOrderFormScreen::_savePurchaseOrder()
     if (!alive)
         co_return;
     if (!outcome.ok) {
-        orderFormSnack(this, outcome.message, core::SnackBarHost::Kind::Error, 4000);
+        if (!outcome.message.isEmpty())
+            core::showSnack(this, outcome.message, core::SnackBarHost::Kind::Error, 4000);
         co_return;
     }
     core::SnackBarHost *bar = core::SnackBarHost::of(this);

@@ -4,6 +4,7 @@
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/purchasing/purchase_order_provider.h"
 #include "providers/purchasing/supplier_provider.h"
@@ -31,8 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 const QString kOwner = QStringLiteral("PurchaseOrderListScreen");

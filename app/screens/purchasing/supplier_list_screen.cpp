@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/purchasing/supplier_provider.h"
 #include "providers/shared/translation_provider.h"
@@ -11,6 +12,7 @@
 #include "screens/purchasing/supplier_form_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -31,8 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 
@@ -78,8 +80,9 @@ SupplierListScreen::SupplierListScreen(core::AppScope &scope, QWidget *parent)
 
     m_stack = new QStackedWidget(body);
     listpage::addSpinnerPage(m_stack);
-    QWidget *empty = productkit::emptyPage(QStringLiteral("business"), QStringLiteral("ไม่พบซัพพลายเออร์"),
-        QStringLiteral("ลองเปลี่ยนเงื่อนไขการค้นหา"), QStringLiteral("supplierListEmpty"), m_stack);
+    QWidget *empty = emptypage::make(QStringLiteral("business"), QStringLiteral("ไม่พบซัพพลายเออร์"),
+        QStringLiteral("ลองเปลี่ยนเงื่อนไขการค้นหา"), QStringLiteral("supplierListEmpty"), m_stack)
+                         .page;
     // The hint is the page's last line; it shows only while a search is set.
     m_emptyHint = empty->findChildren<QLabel *>(Qt::FindDirectChildrenOnly).constLast();
     m_emptyHint->setObjectName(QStringLiteral("supplierEmptyHint"));

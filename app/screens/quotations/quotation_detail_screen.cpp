@@ -31,7 +31,6 @@
 #include <QVBoxLayout>
 
 using core::SnackBarHost;
-using quotationlook::snack;
 
 namespace {
 
@@ -318,7 +317,7 @@ QCoro::Task<void> QuotationDetailScreen::printDocument(QuotationPrint print)
         co_return;
     const QPointer<QuotationDetailScreen> alive(this);
     refresh();
-    snack(this, print.busyText, SnackBarHost::Kind::Info, 5000);
+    core::showSnack(this, print.busyText, SnackBarHost::Kind::Info, 5000);
     const Quotation quotation = *m_state->quotation();
     QByteArray pdf;
     QString failure;
@@ -334,7 +333,7 @@ QCoro::Task<void> QuotationDetailScreen::printDocument(QuotationPrint print)
         host->dismiss();
     if (!failure.isEmpty()) {
         core::Logger(kOwner).failure(print.logPrefix + failure);
-        snack(this, print.failurePrefix + failure, SnackBarHost::Kind::Error, 3000);
+        core::showSnack(this, print.failurePrefix + failure, SnackBarHost::Kind::Error, 3000);
         m_state->endPrinting();
         refresh();
         co_return;
@@ -349,9 +348,9 @@ QCoro::Task<void> QuotationDetailScreen::printDocument(QuotationPrint print)
             alive->m_state->endPrinting();
             alive->refresh();
             if (path)
-                snack(alive, doneText, SnackBarHost::Kind::Success, 2000);
+                core::showSnack(alive, doneText, SnackBarHost::Kind::Success, 2000);
             else if (!error.isEmpty())
-                snack(alive, failurePrefix + error, SnackBarHost::Kind::Error, 3000);
+                core::showSnack(alive, failurePrefix + error, SnackBarHost::Kind::Error, 3000);
         });
 }
 
@@ -382,10 +381,11 @@ QCoro::Task<void> QuotationDetailScreen::loadToPos()
     if (!alive)
         co_return;
     if (!failure.isEmpty()) {
-        snack(this, QStringLiteral("❌ ไม่สามารถโหลดรายการสินค้าได้: ") + failure, SnackBarHost::Kind::Error, 3000);
+        core::showSnack(
+            this, QStringLiteral("❌ ไม่สามารถโหลดรายการสินค้าได้: ") + failure, SnackBarHost::Kind::Error, 3000);
         co_return;
     }
-    snack(this,
+    core::showSnack(this,
         QStringLiteral("✅ โหลดรายการสินค้า ") + QString::number(quotation.items.size())
             + QStringLiteral(" รายการเข้า POS แล้ว"),
         SnackBarHost::Kind::Success, 2000);

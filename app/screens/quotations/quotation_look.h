@@ -23,7 +23,5 @@ QString createdText(const Quotation &quotation);
 
 // A label of plain text in the theme's `variant`.
 QLabel *plainLabel(const QString &text, const QString &variant, QWidget *parent);
-// A snack bar over the window of `widget`, when it has a host.
-void snack(const QWidget *widget, const QString &text, core::SnackBarHost::Kind kind, int ms = 4000);
 
 } // namespace quotationlook

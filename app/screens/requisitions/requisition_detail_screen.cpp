@@ -163,7 +163,7 @@ QCoro::Task<void> RequisitionDetailScreen::_loadDetail()
     const std::optional<QString> failure = co_await m_state.load();
     if (!alive || !failure)
         co_return;
-    productkit::showSnack(this, *failure, core::SnackBarHost::Kind::Error);
+    core::showSnack(this, *failure, core::SnackBarHost::Kind::Error);
 }
 
 QCoro::Task<void> RequisitionDetailScreen::_editRequisition()

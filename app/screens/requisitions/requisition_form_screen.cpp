@@ -45,12 +45,6 @@ namespace {
 
 const QString kOwner = QStringLiteral("RequisitionFormScreen");
 
-void formSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind)
-{
-    if (!text.isEmpty())
-        productkit::showSnack(from, text, kind);
-}
-
 // The index of the entry picked in a choice dialog over `screen`; nothing when cancelled or when
 // the screen went meanwhile.
 QCoro::Task<std::optional<qsizetype>> askRequisitionChoice(
@@ -272,7 +266,7 @@ QCoro::Task<void> RequisitionFormScreen::_start()
         co_return;
     m_description->setPlainText(m_state.description());
     if (failure)
-        formSnack(this, *failure, core::SnackBarHost::Kind::Error);
+        core::showSnack(this, *failure, core::SnackBarHost::Kind::Error);
 }
 
 QCoro::Task<void> RequisitionFormScreen::_addRow()
@@ -371,6 +365,7 @@ QCoro::Task<void> RequisitionFormScreen::_save()
             bar->show(outcome.message, core::SnackBarHost::Kind::Success);
         co_return;
     }
-    formSnack(this, outcome.message,
-        m_state.rows().isEmpty() ? core::SnackBarHost::Kind::Warning : core::SnackBarHost::Kind::Error);
+    if (!outcome.message.isEmpty())
+        core::showSnack(this, outcome.message,
+            m_state.rows().isEmpty() ? core::SnackBarHost::Kind::Warning : core::SnackBarHost::Kind::Error);
 }

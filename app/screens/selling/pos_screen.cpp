@@ -337,13 +337,11 @@ void POSScreen::onProductTap(const Product &product)
 void POSScreen::onCheckout()
 {
     if (m_cart.items().isEmpty()) {
-        if (auto *bar = core::SnackBarHost::of(this))
-            bar->show(TranslationExtension::tr(QStringLiteral("message_on_checkout")));
+        core::showSnack(this, TranslationExtension::tr(QStringLiteral("message_on_checkout")));
         return;
     }
     if (const std::optional<QString> refusal = m_cart.checkoutRefusal()) {
-        if (auto *bar = core::SnackBarHost::of(this))
-            bar->show(*refusal, core::SnackBarHost::Kind::Error);
+        core::showSnack(this, *refusal, core::SnackBarHost::Kind::Error);
         return;
     }
     const QStringList missing = CounterScanState::incompleteSerialLines(m_cart.items());

@@ -1,6 +1,7 @@
 #include "screens/settings/advanced_print_tab.h"
 
 #include "core/app_scope.h"
+#include "core/ui/snack_bar_host.h"
 #include "providers/printing/print_settings_provider.h"
 #include "providers/shared/translation_provider.h"
 #include "screens/settings/print_tab_layout.h"
@@ -186,9 +187,9 @@ void AdvancedPrintTab::_saveAdvanced()
     changes.logoMaxHeight = m_logoMaxHeight;
     changes.thermalPrinterMode = m_mode;
     if (m_holder.updateSettings(changes))
-        settingsui::snack(this, TE::tr(QStringLiteral("save_advanced_success")), Kind::Success);
+        core::showSnack(this, TE::tr(QStringLiteral("save_advanced_success")), Kind::Success);
     else
-        settingsui::snack(this,
+        core::showSnack(this,
             TE::tr(QStringLiteral("error")) + QStringLiteral(": ") + QStringLiteral("บันทึกการตั้งค่าลงเครื่องไม่สำเร็จ"),
             Kind::Error);
 }
@@ -208,13 +209,13 @@ WarningConfirmDialog *AdvancedPrintTab::_resetToDefault()
         if (!self)
             return;
         if (!m_holder.resetToDefault()) {
-            settingsui::snack(this,
+            core::showSnack(this,
                 TE::tr(QStringLiteral("error")) + QStringLiteral(": ") + QStringLiteral("รีเซ็ตการตั้งค่าไม่สำเร็จ"),
                 Kind::Error);
             return;
         }
         takeFrom(PrintSettingsProvider::initialSettings());
-        settingsui::snack(this, TE::tr(QStringLiteral("reset_success")), Kind::Success);
+        core::showSnack(this, TE::tr(QStringLiteral("reset_success")), Kind::Success);
     });
     dialog->open();
     return dialog;

@@ -107,12 +107,6 @@ QWidget *tintedIcon(const QString &iconName, const QColor &color, const QString 
     return box;
 }
 
-void snack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind, int durationMs)
-{
-    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
-        host->show(text, kind, durationMs);
-}
-
 QString failureText(const std::exception &failure)
 {
     return describeFailure(failure);

@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/settings/workbook_import_provider.h"
 #include "screens/products/product_screen_kit.h"
@@ -31,7 +32,7 @@
 #include <functional>
 
 using productkit::card;
-using productkit::Kind;
+using Kind = core::SnackKind;
 using productkit::text;
 
 namespace {
@@ -194,11 +195,6 @@ QString WorkbookImportScreen::perNoun(const QString &before, const QString &afte
     return before + m_texts.noun + after;
 }
 
-void WorkbookImportScreen::showSnack(const QString &text, bool success, int durationMs) const
-{
-    productkit::showSnack(this, text, success ? Kind::Success : Kind::Warning, durationMs);
-}
-
 void WorkbookImportScreen::run(QCoro::Task<void> task)
 {
     core::runDetached(std::move(task), m_texts.objectName);
@@ -345,14 +341,14 @@ QCoro::Task<void> WorkbookImportScreen::validateFile(QString path)
         const int rows = *counted.rows;
         m_rows = rows;
         if (rows > m_texts.rowLimit)
-            productkit::showSnack(this,
+            core::showSnack(this,
                 perNoun(QStringLiteral("ไฟล์มีจำนวน"), QStringLiteral(" ")) + QString::number(rows)
                     + QStringLiteral(" รายการ เกินกว่าที่กำหนด (%1)").arg(m_texts.rowLimit),
                 Kind::Warning, 5000);
     } else {
         const QString reason = userdisplay::failureText(counted.failure);
         core::Logger { m_texts.objectName }.failure(QStringLiteral("Validate file error: ") + reason);
-        productkit::showSnack(this, QStringLiteral("ไม่สามารถอ่านไฟล์ Excel ได้: ") + reason, Kind::Error);
+        core::showSnack(this, QStringLiteral("ไม่สามารถอ่านไฟล์ Excel ได้: ") + reason, Kind::Error);
         clearSelectedFile();
     }
     m_checking = false;
@@ -386,10 +382,10 @@ void WorkbookImportScreen::saveFileToDownloads(const QByteArray &bytes, const QS
     try {
         const QString path = downloadfiles::saveToDownloads(bytes, name, m_texts.templateFallback);
         core::Logger { m_texts.objectName }.success(QStringLiteral("File saved to: ") + path);
-        productkit::showSnack(
+        core::showSnack(
             this, QStringLiteral("ดาวน์โหลด ") + QFileInfo(path).fileName() + QStringLiteral(" สำเร็จ"), Kind::Success);
     } catch (...) {
-        productkit::showSnack(this,
+        core::showSnack(this,
             QStringLiteral("เกิดข้อผิดพลาดในการบันทึกไฟล์: ") + userdisplay::failureText(std::current_exception()),
             Kind::Error);
     }

@@ -113,8 +113,7 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
 
     connect(m_state, &ShiftDetailState::changed, this, &ShiftDetailScreen::refresh);
     connect(m_state, &ShiftDetailState::printNotice, this, [this](const ShiftSummaryPrint::Notice &notice) {
-        if (auto *host = core::SnackBarHost::of(this))
-            host->show(notice.text, snackKindOf(notice.kind), notice.durationMs);
+        core::showSnack(this, notice.text, snackKindOf(notice.kind), notice.durationMs);
     });
     refresh();
     core::runDetached(m_state->load(), kOwner);

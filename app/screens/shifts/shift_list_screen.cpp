@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/login/auth_provider.h"
 #include "providers/shifts/shift_history_state.h"
@@ -103,7 +104,7 @@ ShiftListScreen::ShiftListScreen(core::AppScope &scope, QWidget *parent)
 
     connect(m_state, &ShiftHistoryState::changed, this, &ShiftListScreen::refresh);
     connect(m_state, &ShiftHistoryState::historyFailed, this,
-        [this](const QString &message) { productkit::showSnack(this, message, productkit::Kind::Info); });
+        [this](const QString &message) { core::showSnack(this, message, core::SnackKind::Info); });
     refresh();
     core::afterFrame(this, [this] { core::runDetached(m_state->loadData(), kOwner); });
 }

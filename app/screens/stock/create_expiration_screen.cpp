@@ -6,6 +6,7 @@
 #include "core/ui/dialog_answer.h"
 #include "core/ui/dialog_frame.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/products/product_provider.h"
 #include "providers/stock/expiration_entry_state.h"
@@ -223,13 +224,13 @@ QCoro::Task<void> CreateExpirationScreen::_saveAll()
     if (!alive || outcome.ending == Ending::dropped)
         co_return;
     if (outcome.ending == Ending::nothingToSave) {
-        productkit::showSnack(this, QStringLiteral("ไม่มีรายการที่จะบันทึก"), productkit::Kind::Warning);
+        core::showSnack(this, QStringLiteral("ไม่มีรายการที่จะบันทึก"), core::SnackKind::Warning);
         co_return;
     }
     if (outcome.ending == Ending::allSaved) {
-        productkit::showSnack(this,
+        core::showSnack(this,
             QStringLiteral("บันทึกสำเร็จทั้งหมด ") + QString::number(outcome.result.success) + QStringLiteral(" รายการ"),
-            productkit::Kind::Success);
+            core::SnackKind::Success);
         if (core::Navigator *nav = core::Navigator::of(this))
             nav->pop(true);
         co_return;

@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/stock/serial_look.h"
@@ -189,7 +190,7 @@ QCoro::Task<void> SerialNumberListScreen::_loadMore()
     const QPointer<SerialNumberListScreen> alive(this);
     const std::optional<QString> failure = co_await m_state.loadMore();
     if (alive && failure)
-        productkit::showSnack(this, *failure, productkit::Kind::Error);
+        core::showSnack(this, *failure, core::SnackKind::Error);
 }
 
 QFrame *SerialNumberListScreen::makeProductCard(const SerialNumberProduct &group)

@@ -16,6 +16,7 @@
 #include "utils/date_time.h"
 #include "widgets/detail_kit.h"
 #include "widgets/elided_label.h"
+#include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
@@ -125,16 +126,10 @@ StockAdjustmentFormScreen::StockAdjustmentFormScreen(
         [this] { core::runDetached(handleScan(m_scanner->text()), kFormOwner); });
 
     m_linePages = new QStackedWidget(content);
-    auto *empty = new QWidget(m_linePages);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(listpage::makeEmptyPage(
-        QStringLiteral("inventory_2"), QStringLiteral("ยังไม่มีรายการสินค้า"), QStringLiteral("adjustmentNoLines"), empty));
-    m_emptyHint = detailkit::plain(QStringLiteral("สแกนบาร์โค้ดหรือค้นหาสินค้าเพื่อเพิ่มรายการ"), QStringLiteral("muted"), empty);
-    m_emptyHint->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(m_emptyHint);
-    emptyColumn->addStretch(1);
-    m_linePages->addWidget(empty);
+    const emptypage::Parts empty = emptypage::make(QStringLiteral("inventory_2"), QStringLiteral("ยังไม่มีรายการสินค้า"),
+        QStringLiteral("สแกนบาร์โค้ดหรือค้นหาสินค้าเพื่อเพิ่มรายการ"), QStringLiteral("adjustmentNoLines"), m_linePages);
+    m_emptyHint = empty.hint;
+    m_linePages->addWidget(empty.page);
 
     auto *table = new QWidget(m_linePages);
     auto *tableColumn = new QVBoxLayout(table);

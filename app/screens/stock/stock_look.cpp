@@ -1,5 +1,6 @@
 #include "screens/stock/stock_look.h"
 
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/stock/transfer_line_edit.h"
 #include "screens/products/product_screen_kit.h"
@@ -72,7 +73,7 @@ public:
 void tell(const QWidget *from, const QString &text, bool ok)
 {
     if (!text.isEmpty())
-        productkit::showSnack(from, text, ok ? productkit::Kind::Success : productkit::Kind::Error);
+        core::showSnack(from, text, ok ? core::SnackKind::Success : core::SnackKind::Error);
 }
 
 QLabel *adjustmentBadge(const QString &status, QWidget *parent)

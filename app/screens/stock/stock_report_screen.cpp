@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/products/category_provider.h"
 #include "providers/stock/stock_location_provider.h"
@@ -37,7 +38,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
+using Kind = core::SnackKind;
 
 namespace {
 
@@ -454,7 +455,7 @@ QCoro::Task<void> StockReportScreen::_downloadReport()
     if (progress)
         progress->deleteLater();
     if (outcome.ending == Ending::saved)
-        productkit::showSnack(this, QStringLiteral("บันทึกไฟล์สำเร็จ\n") + outcome.text, Kind::Success);
+        core::showSnack(this, QStringLiteral("บันทึกไฟล์สำเร็จ\n") + outcome.text, Kind::Success);
     else
-        productkit::showSnack(this, outcome.text, Kind::Error);
+        core::showSnack(this, outcome.text, Kind::Error);
 }

@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/terminals/pos_terminal_provider.h"
 #include "providers/terminals/terminal_list_state.h"
@@ -10,6 +11,7 @@
 #include "screens/terminals/pos_terminal_form_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -29,8 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 
@@ -88,8 +90,9 @@ POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *par
 
     m_content = new QStackedWidget(scaffold->body());
     listpage::addSpinnerPage(m_content);
-    m_content->addWidget(productkit::emptyPage(QStringLiteral("point_of_sale"), QStringLiteral("ไม่พบจุดขาย"),
-        QStringLiteral("เพิ่มจุดขายใหม่โดยกดปุ่ม + ด้านล่าง"), QStringLiteral("terminalListEmpty"), m_content));
+    m_content->addWidget(emptypage::make(QStringLiteral("point_of_sale"), QStringLiteral("ไม่พบจุดขาย"),
+        QStringLiteral("เพิ่มจุดขายใหม่โดยกดปุ่ม + ด้านล่าง"), QStringLiteral("terminalListEmpty"), m_content)
+                             .page);
     m_rows = listpage::makeRowsArea(m_content);
     m_content->addWidget(m_rows.scroll);
     body->addWidget(m_content, 1);
