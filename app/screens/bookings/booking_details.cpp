@@ -2,7 +2,6 @@
 
 #include "core/ui/snack_bar_host.h"
 #include "models/bookings/booking_texts.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
 

@@ -9,8 +9,10 @@
 #include "screens/bookings/resource_form_screen.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
+#include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/tag_kit.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -97,15 +99,15 @@ QFrame *ResourceListScreen::makeCard(const Resource &resource)
     const listpage::CardRow card = listpage::makeCardRow(nullptr, QStringLiteral("resourceCard"),
         resourceAvatar(resource, nullptr), resource.name, QStringLiteral("resourceCardName"));
     if (!resource.isActive) {
-        QLabel *off = productkit::makeTag(QStringLiteral("ปิดใช้งาน"), QStringLiteral("error"), card.card);
+        QLabel *off = tagkit::tag(QStringLiteral("ปิดใช้งาน"), QStringLiteral("error"), card.card);
         off->setObjectName(QStringLiteral("resourceInactiveBadge"));
         card.row->addWidget(off);
     }
     card.texts->addWidget(
-        productkit::text(ResourceListState::typeLabel(resource.resourceType), QStringLiteral("muted"), card.card));
+        detailkit::plain(ResourceListState::typeLabel(resource.resourceType), QStringLiteral("muted"), card.card));
     if (resource.description)
-        card.texts->addWidget(productkit::text(*resource.description, QStringLiteral("muted"), card.card));
-    QLabel *today = productkit::text(
+        card.texts->addWidget(detailkit::plain(*resource.description, QStringLiteral("muted"), card.card));
+    QLabel *today = detailkit::plain(
         QStringLiteral("การจองวันนี้: ") + QString::number(resource.bookingsToday), QStringLiteral("muted"), card.card);
     today->setObjectName(QStringLiteral("resourceCardToday"));
     card.texts->addWidget(today);

@@ -12,6 +12,7 @@
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/full_screen_menu_overlay.h"
@@ -153,7 +154,7 @@ QFrame *CountingListScreen::makeCard(const Counting &counting, QWidget *parent)
     auto *card = new TapRow([this, counting] { core::runDetached(openCounting(counting), kOwner); }, parent);
     card->setObjectName(QStringLiteral("countingCard"));
     card->setCursor(Qt::PointingHandCursor);
-    QVBoxLayout *column = detailkit::cardColumn(card, 6);
+    QVBoxLayout *column = cardkit::column(card, 6);
     auto *top = new QHBoxLayout();
     top->addWidget(countinglook::statusChip(Counting::statusLabel(counting.status), countingTone(counting.status),
         QStringLiteral("countingStatusChip"), card));

@@ -12,6 +12,7 @@
 #include "screens/users/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
 #include "widgets/list_page_kit.h"
@@ -165,7 +166,7 @@ void DocumentDetailScreen::fill(const Document &document)
     listpage::clearLayout(m_column);
     auto *header = new QFrame(m_content);
     header->setObjectName(QStringLiteral("documentHeaderCard"));
-    QVBoxLayout *headerColumn = detailkit::cardColumn(header, 8);
+    QVBoxLayout *headerColumn = cardkit::column(header, 8);
     auto *top = new QHBoxLayout();
     QLabel *number
         = detailkit::line(document.documentNumber.value_or(QStringLiteral("เอกสาร #") + QString::number(document.id)),
@@ -200,7 +201,7 @@ void DocumentDetailScreen::fill(const Document &document)
     const QList<DocumentItem> items = document.items.value_or(QList<DocumentItem>());
     auto *lines = new QFrame(m_content);
     lines->setObjectName(QStringLiteral("documentLinesCard"));
-    QVBoxLayout *linesColumn = detailkit::cardColumn(lines, 8);
+    QVBoxLayout *linesColumn = cardkit::column(lines, 8);
     linesColumn->addWidget(detailkit::line(
         QStringLiteral("รายการสินค้า (") + QString::number(items.size()) + u')', QStringLiteral("title"), lines));
     if (items.isEmpty())

@@ -12,7 +12,6 @@
 #include "screens/customers/customer_list_model.h"
 #include "screens/customers/customer_packages_tab.h"
 #include "screens/customers/manual_points_dialog.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/users/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/customer_form_rules.h"

@@ -6,6 +6,7 @@
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
 #include "widgets/empty_page.h"
@@ -93,7 +94,7 @@ QLabel *debtview::badge(const QString &text, debts::Tone tone, QWidget *parent)
 QFrame *debtview::card(QWidget *parent, QVBoxLayout **layout)
 {
     auto *frame = new QFrame(parent);
-    QVBoxLayout *column = detailkit::cardColumn(frame, AppTheme::kGap);
+    QVBoxLayout *column = cardkit::column(frame, AppTheme::kGap);
     if (layout)
         *layout = column;
     return frame;

@@ -4,6 +4,8 @@
 #include "icons/custom_icons.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
+#include "widgets/detail_kit.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -139,14 +141,6 @@ QLabel *categoryTile(const QString &key, QWidget *parent)
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(CustomIcons::materialIcon(categoryIcon(key), AppTheme::kBarIconSize, QColor(categoryColor(key))));
     return tile;
-}
-
-QFrame *titledCard(const QString &title, QWidget *parent, QVBoxLayout **rows)
-{
-    QFrame *card = productkit::card(parent);
-    *rows = qobject_cast<QVBoxLayout *>(card->layout());
-    (*rows)->addWidget(productkit::text(title, QStringLiteral("strong"), card));
-    return card;
 }
 
 QPixmap filled(const QPixmap &picture, QSize size)

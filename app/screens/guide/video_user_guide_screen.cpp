@@ -5,8 +5,8 @@
 #include "icons/custom_icons.h"
 #include "providers/guide/video_guide_state.h"
 #include "providers/shared/translation_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
@@ -41,7 +41,7 @@ VideoUserGuideScreen::VideoUserGuideScreen(core::AppScope &, QWidget *parent)
 
     QVBoxLayout *body = scaffold->bodyLayout();
     body->addStretch(1);
-    QFrame *card = productkit::card(scaffold->body());
+    QFrame *card = cardkit::card(scaffold->body());
     card->setMinimumWidth(520);
     card->setMaximumWidth(600);
     auto *column = qobject_cast<QVBoxLayout *>(card->layout());

@@ -10,6 +10,7 @@
 #include "providers/notes/product_note_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
@@ -73,11 +74,11 @@ ProductNoteManagementScreen::ProductNoteManagementScreen(core::AppScope &scope, 
     auto *errorColumn = new QVBoxLayout(errorPage);
     errorColumn->addStretch(1);
     errorColumn->addWidget(
-        productkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, errorPage), 0, Qt::AlignCenter);
+        detailkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, errorPage), 0, Qt::AlignCenter);
     QLabel *errorTitle = detailkit::strong(QStringLiteral("เกิดข้อผิดพลาด"), AppTheme::kDanger, errorPage);
     errorTitle->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(errorTitle);
-    m_errorText = productkit::text(QString(), QString(), errorPage);
+    m_errorText = detailkit::plain(QString(), QString(), errorPage);
     m_errorText->setObjectName(QStringLiteral("noteErrorText"));
     m_errorText->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(m_errorText);
@@ -145,7 +146,7 @@ void ProductNoteManagementScreen::rebuildCards()
     listpage::clearLayout(m_cardColumn);
     const QList<ProductNote> &notes = m_state.notes();
     for (const ProductNote &note : notes) {
-        QFrame *card = productkit::card(nullptr);
+        QFrame *card = cardkit::card(nullptr);
         card->setObjectName(QStringLiteral("noteCard"));
         card->setProperty("noteId", note.id);
         auto *row = new QHBoxLayout;
@@ -157,10 +158,10 @@ void ProductNoteManagementScreen::rebuildCards()
         AppTheme::setVariant(badge, QStringLiteral("badge"));
         row->addWidget(badge);
         auto *texts = new QVBoxLayout;
-        QLabel *text = productkit::text(note.noteMessage, QStringLiteral("strong"), card);
+        QLabel *text = detailkit::plain(note.noteMessage, QStringLiteral("strong"), card);
         text->setObjectName(QStringLiteral("noteCardText"));
         texts->addWidget(text);
-        QLabel *order = productkit::text(
+        QLabel *order = detailkit::plain(
             QStringLiteral("ลำดับ: ") + QString::number(note.sequence), QStringLiteral("muted"), card);
         order->setObjectName(QStringLiteral("noteCardSequence"));
         texts->addWidget(order);
@@ -194,12 +195,12 @@ QDialog *ProductNoteManagementScreen::noteDialog(
     dialog->setMinimumWidth(420);
     core::DialogFrame frame(dialog, title);
     frame.column()->addWidget(
-        productkit::text(QStringLiteral("ข้อความหมายเหตุ *"), QStringLiteral("fieldLabel"), dialog));
+        detailkit::plain(QStringLiteral("ข้อความหมายเหตุ *"), QStringLiteral("fieldLabel"), dialog));
     auto *text = new QLineEdit(entry.text, dialog);
     text->setObjectName(QStringLiteral("noteTextField"));
     text->setMaxLength(kNoteLimit);
     frame.column()->addWidget(text);
-    QLabel *counter = productkit::text(QString(), QStringLiteral("muted"), dialog);
+    QLabel *counter = detailkit::plain(QString(), QStringLiteral("muted"), dialog);
     counter->setObjectName(QStringLiteral("noteTextCounter"));
     counter->setAlignment(Qt::AlignRight);
     const auto count = [text, counter] {
@@ -208,7 +209,7 @@ QDialog *ProductNoteManagementScreen::noteDialog(
     count();
     connect(text, &QLineEdit::textChanged, counter, count);
     frame.column()->addWidget(counter);
-    frame.column()->addWidget(productkit::text(QStringLiteral("ลำดับการแสดง"), QStringLiteral("fieldLabel"), dialog));
+    frame.column()->addWidget(detailkit::plain(QStringLiteral("ลำดับการแสดง"), QStringLiteral("fieldLabel"), dialog));
     auto *sequence = new QLineEdit(entry.sequence, dialog);
     sequence->setObjectName(QStringLiteral("noteSequenceField"));
     sequence->setInputMethodHints(Qt::ImhDigitsOnly);

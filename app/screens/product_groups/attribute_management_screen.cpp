@@ -11,6 +11,7 @@
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
@@ -270,7 +271,7 @@ void AttributeManagementScreen::fillValues()
     }
     for (qsizetype i = 0; i < values.size(); ++i) {
         const AttributeValue value = values.at(i);
-        QFrame *card = productkit::card(nullptr);
+        QFrame *card = cardkit::card(nullptr);
         card->setObjectName(QStringLiteral("valueCard_%1").arg(value.id));
         auto *line = new QHBoxLayout();
         auto *number = detailkit::plain(QString::number(i + 1), QStringLiteral("stepCurrent"), card);

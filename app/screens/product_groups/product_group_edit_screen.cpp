@@ -15,6 +15,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/picture_picker.h"
 #include "widgets/empty_page.h"
@@ -85,7 +86,7 @@ ProductGroupEditScreen::ProductGroupEditScreen(core::AppScope &scope, qint64 gro
     for (FormField *field : { m_name, m_description, m_category, m_price })
         column->addWidget(field);
 
-    QFrame *pictureCard = productkit::card(general);
+    QFrame *pictureCard = cardkit::card(general);
     auto *pictureColumn = qobject_cast<QVBoxLayout *>(pictureCard->layout());
     pictureColumn->addWidget(
         detailkit::plain(QStringLiteral("รูปภาพ Product Group"), QStringLiteral("sectionTitle"), pictureCard));
@@ -114,7 +115,7 @@ ProductGroupEditScreen::ProductGroupEditScreen(core::AppScope &scope, qint64 gro
     pictureColumn->addWidget(formats);
     column->addWidget(pictureCard);
 
-    QFrame *statusCard = productkit::card(general);
+    QFrame *statusCard = cardkit::card(general);
     auto *statusColumn = qobject_cast<QVBoxLayout *>(statusCard->layout());
     statusColumn->addWidget(detailkit::plain(QStringLiteral("สถานะ"), QStringLiteral("sectionTitle"), statusCard));
     m_status = detailkit::plain(QString(), QString(), statusCard);
@@ -124,7 +125,7 @@ ProductGroupEditScreen::ProductGroupEditScreen(core::AppScope &scope, qint64 gro
     statusColumn->addWidget(m_dates);
     column->addWidget(statusCard);
 
-    QFrame *attributeCard = productkit::card(general);
+    QFrame *attributeCard = cardkit::card(general);
     m_attributeCard = attributeCard;
     m_attributeCard->setObjectName(QStringLiteral("groupAttributesCard"));
     auto *attributeColumn = qobject_cast<QVBoxLayout *>(attributeCard->layout());
@@ -271,7 +272,7 @@ void ProductGroupEditScreen::fillVariants()
         return;
     }
     for (const Product &product : variants) {
-        QFrame *card = productkit::card(nullptr);
+        QFrame *card = cardkit::card(nullptr);
         card->setObjectName(QStringLiteral("variantCard_%1").arg(product.id));
         auto *column = qobject_cast<QVBoxLayout *>(card->layout());
         column->addWidget(detailkit::plain(product.name, QStringLiteral("strong"), card));

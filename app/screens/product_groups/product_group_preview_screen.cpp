@@ -14,6 +14,7 @@
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/tag_kit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -162,9 +163,9 @@ QWidget *ProductGroupPreviewScreen::buildHeader()
     top->addWidget(box);
     column->addLayout(top);
     auto *chips = new QHBoxLayout();
-    m_totalChip = productkit::makeTag(QString(), QStringLiteral("primary"), header);
-    m_categoryChip = productkit::makeTag(QString(), QStringLiteral("neutral"), header);
-    m_priceChip = productkit::makeTag(QString(), QStringLiteral("success"), header);
+    m_totalChip = tagkit::tag(QString(), QStringLiteral("primary"), header);
+    m_categoryChip = tagkit::tag(QString(), QStringLiteral("neutral"), header);
+    m_priceChip = tagkit::tag(QString(), QStringLiteral("success"), header);
     for (QLabel *chip : { m_totalChip, m_categoryChip, m_priceChip })
         chips->addWidget(chip);
     chips->addStretch(1);

@@ -19,6 +19,7 @@
 #include "widgets/detail_kit.h"
 #include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
+#include "widgets/tag_kit.h"
 #include "widgets/tap_row.h"
 
 #include <QComboBox>
@@ -86,7 +87,7 @@ QWidget *tag(const QString &iconName, const QString &text, const QString &tone, 
     auto *mark = new QLabel(box);
     mark->setPixmap(CustomIcons::materialIcon(iconName, 16, QColor::fromRgba(color)));
     row->addWidget(mark);
-    row->addWidget(productkit::makeTag(text, tone, box));
+    row->addWidget(tagkit::tag(text, tone, box));
     return box;
 }
 
@@ -118,7 +119,7 @@ ProductGroupListTab::ProductGroupListTab(core::AppScope &scope, QWidget *parent)
     m_emptyPage = new QWidget(m_content);
     auto *empty = new QVBoxLayout(m_emptyPage);
     empty->addStretch(1);
-    empty->addWidget(productkit::bigIcon(QStringLiteral("inventory_2"), AppTheme::kTextHint, m_emptyPage));
+    empty->addWidget(detailkit::bigIcon(QStringLiteral("inventory_2"), AppTheme::kTextHint, m_emptyPage));
     auto *title = line(grouplist::emptyTitle({}), QStringLiteral("subtitle"), m_emptyPage);
     title->setObjectName(QStringLiteral("groupEmptyTitle"));
     title->setAlignment(Qt::AlignCenter);

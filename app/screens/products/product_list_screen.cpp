@@ -170,7 +170,7 @@ QWidget *ProductListScreen::buildProductTab()
     auto *errorView = new QWidget(m_content);
     auto *errorColumn = new QVBoxLayout(errorView);
     errorColumn->addStretch(1);
-    errorColumn->addWidget(productkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, errorView));
+    errorColumn->addWidget(detailkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, errorView));
     m_errorLabel = new QLabel(errorView);
     m_errorLabel->setObjectName(QStringLiteral("productListError"));
     m_errorLabel->setWordWrap(true);

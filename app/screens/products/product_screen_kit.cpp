@@ -1,13 +1,9 @@
 #include "screens/products/product_screen_kit.h"
 
 #include "core/ui/dialog_end.h"
-#include "icons/custom_icons.h"
 #include "theme/app_theme.h"
-#include "widgets/detail_kit.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -74,35 +70,6 @@ QCoro::Task<bool> ask(QWidget *parent, Question question)
     dialog->open();
     const std::optional<int> answer = co_await core::dialogEnd(dialog);
     co_return answer == QDialog::Accepted;
-}
-
-QFrame *card(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    detailkit::cardColumn(frame, AppTheme::kGap);
-    return frame;
-}
-
-QLabel *text(const QString &value, const QString &variant, QWidget *parent)
-{
-    return detailkit::plain(value, variant, parent);
-}
-
-QLabel *bigIcon(const QString &name, QRgb color, QWidget *parent, int px)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(CustomIcons::materialIcon(name, px, QColor::fromRgba(color)));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-QLabel *makeTag(const QString &text, const QString &tone, QWidget *parent)
-{
-    auto *tag = new QLabel(text, parent);
-    tag->setTextFormat(Qt::PlainText);
-    AppTheme::setVariant(tag, QStringLiteral("chip"), tone);
-    tag->setAlignment(Qt::AlignCenter);
-    return tag;
 }
 
 ThumbnailCache::ThumbnailCache(int edge, QObject *parent)

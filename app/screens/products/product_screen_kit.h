@@ -1,17 +1,13 @@
 #pragma once
-// What the product and category pages share: their snack bars, their yes/no questions, cards and
-// wrapping labels, a
-// product's picture thumbnails loaded from the shop server, and small framed status tags.
+// What the product and category pages share: their yes/no questions and a product's picture
+// thumbnails loaded from the shop server.
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
-#include <QRgb>
 #include <QSet>
 #include <QString>
 
-class QFrame;
-class QLabel;
 class QNetworkAccessManager;
 class QWidget;
 
@@ -39,17 +35,6 @@ Question confirmQuestion(
 Question confirmDelete(const QString &objectName, const QString &text);
 // Opens the question over `parent`'s window; true only for its confirming button.
 QCoro::Task<bool> ask(QWidget *parent, Question question);
-
-// A white card with the theme's padding and a vertical layout.
-QFrame *card(QWidget *parent);
-// A wrapping plain-text label in a variant of the theme (none when empty).
-QLabel *text(const QString &value, const QString &variant, QWidget *parent);
-
-// A centred Material icon, `px` pixels square.
-QLabel *bigIcon(const QString &name, QRgb color, QWidget *parent, int px = 64);
-
-// A small framed label in a tone of the theme ("success", "error", "warning", "primary", "neutral").
-QLabel *makeTag(const QString &text, const QString &tone, QWidget *parent);
 
 // Pictures by their address, fetched once and kept scaled to `edge` pixels; `loaded` tells when
 // one arrived (a failed one stays missing).

@@ -9,6 +9,7 @@
 #include "screens/projects/project_form_screen.h"
 #include "screens/projects/record_list_frame.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 
 #include <QFrame>
@@ -54,7 +55,7 @@ void ProjectDetailScreen::refresh()
     const Project &project = m_state.project();
     auto *head = new QFrame(m_frame.content);
     head->setObjectName(QStringLiteral("projectHeadCard"));
-    QVBoxLayout *headColumn = detailkit::cardColumn(head, AppTheme::kGap);
+    QVBoxLayout *headColumn = cardkit::column(head, AppTheme::kGap);
     QLabel *name = detailkit::plain(project.name, QStringLiteral("headline"), head);
     name->setObjectName(QStringLiteral("projectDetailName"));
     headColumn->addWidget(name);

@@ -4,7 +4,6 @@
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
 #include "providers/projects/project_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/requisitions/choice_dialog.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
@@ -54,8 +53,7 @@ ProjectReportPage::ProjectReportPage(
     auto *failed = new QWidget(m_faces);
     auto *failedColumn = new QVBoxLayout(failed);
     failedColumn->addStretch(1);
-    failedColumn->addWidget(
-        productkit::bigIcon(QStringLiteral("error"), AppTheme::kDanger, failed), 0, Qt::AlignCenter);
+    failedColumn->addWidget(detailkit::bigIcon(QStringLiteral("error"), AppTheme::kDanger, failed), 0, Qt::AlignCenter);
     m_error = detailkit::plain(QString(), QString(), failed);
     m_error->setObjectName(texts.objectName + QStringLiteral("Error"));
     m_error->setAlignment(Qt::AlignCenter);

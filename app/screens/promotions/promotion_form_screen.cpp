@@ -9,7 +9,6 @@
 #include "models/promotions/promotion_picker_model.h"
 #include "providers/promotions/promotion_form_state.h"
 #include "providers/shared/translation_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/promotions/promotion_picker_dialog.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
@@ -48,7 +47,7 @@ const QString kOwner = QStringLiteral("PromotionFormScreen");
 
 QLabel *formLabel(const QString &text, const QString &variant, QWidget *parent)
 {
-    return productkit::text(text, variant, parent);
+    return detailkit::plain(text, variant, parent);
 }
 
 // A field that opens a picker: its label above, the value (or a grey placeholder) in a tap box.

@@ -11,6 +11,7 @@
 #include "screens/selling/serial_number_input.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
@@ -98,7 +99,7 @@ QWidget *GoodsReceiptDialog::buildLine(qsizetype line, QWidget *parent)
     const PurchaseOrderItem &item = m_state->item(line);
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("receiptLineCard"));
-    QVBoxLayout *rows = detailkit::cardColumn(card, AppTheme::kGap);
+    QVBoxLayout *rows = cardkit::column(card, AppTheme::kGap);
 
     auto *title = new QHBoxLayout;
     title->addWidget(detailkit::strong(GoodsReceiptState::productName(item), std::nullopt, card), 1);

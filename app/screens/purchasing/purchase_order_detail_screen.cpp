@@ -20,6 +20,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
@@ -38,14 +39,6 @@
 namespace {
 
 const QString kOwner = QStringLiteral("PurchaseOrderDetailScreen");
-
-QFrame *poCard(QWidget *parent, const QString &name, QVBoxLayout **rows)
-{
-    auto *card = new QFrame(parent);
-    card->setObjectName(name);
-    *rows = detailkit::cardColumn(card, AppTheme::kGap);
-    return card;
-}
 
 // A label in its grey column 120 pixels wide, then the value.
 QWidget *poInfoRow(const QString &label, const QString &value, const QString &valueName, QWidget *parent)
@@ -186,7 +179,7 @@ QWidget *PurchaseOrderDetailScreen::buildInfoCard(QWidget *parent)
 {
     const PurchaseOrder &order = m_state->order();
     QVBoxLayout *rows = nullptr;
-    QFrame *card = poCard(parent, QStringLiteral("purchaseOrderInfoCard"), &rows);
+    QFrame *card = cardkit::card(parent, QStringLiteral("purchaseOrderInfoCard"), &rows);
     auto *heading = new QHBoxLayout;
     heading->addWidget(detailkit::line(QStringLiteral("ข้อมูลใบสั่งซื้อ"), QStringLiteral("title"), card), 1);
     QLabel *chip = poChip(
@@ -215,7 +208,7 @@ QWidget *PurchaseOrderDetailScreen::buildInfoCard(QWidget *parent)
 QWidget *PurchaseOrderDetailScreen::buildLinesCard(QWidget *parent)
 {
     QVBoxLayout *rows = nullptr;
-    QFrame *card = poCard(parent, QStringLiteral("purchaseOrderLinesCard"), &rows);
+    QFrame *card = cardkit::card(parent, QStringLiteral("purchaseOrderLinesCard"), &rows);
     rows->addWidget(detailkit::line(QStringLiteral("รายการสินค้า"), QStringLiteral("title"), card));
     for (const PurchaseOrderItem &item : m_state->order().items) {
         auto *tile = new QFrame(card);
@@ -262,7 +255,7 @@ QWidget *PurchaseOrderDetailScreen::buildTotalsCard(QWidget *parent)
 {
     const PurchaseOrder &order = m_state->order();
     QVBoxLayout *rows = nullptr;
-    QFrame *card = poCard(parent, QStringLiteral("purchaseOrderTotalsCard"), &rows);
+    QFrame *card = cardkit::card(parent, QStringLiteral("purchaseOrderTotalsCard"), &rows);
     rows->addWidget(
         poSummaryRow(QStringLiteral("ยอดรวมย่อย"), order.subtotal, QStringLiteral("poSubtotal"), false, card));
     rows->addWidget(poSummaryRow(m_state->taxLabel(), order.tax, QStringLiteral("poTax"), false, card));

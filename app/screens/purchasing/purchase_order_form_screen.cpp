@@ -13,7 +13,6 @@
 #include "providers/settings/settings_provider.h"
 #include "providers/shared/translation_provider.h"
 #include "screens/counting/counting_look.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/projects/project_look.h"
 #include "screens/purchasing/purchase_order_line_dialogs.h"
 #include "screens/requisitions/choice_dialog.h"
@@ -25,6 +24,7 @@
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/tag_kit.h"
 #include "widgets/tap_row.h"
 
 #include <QEasingCurve>
@@ -112,7 +112,7 @@ PurchaseOrderFormScreen::PurchaseOrderFormScreen(
     m_number = detailkit::line(QString(), QStringLiteral("valueStrong"), header);
     m_number->setObjectName(QStringLiteral("purchaseOrderNumber"));
     numberRow->addWidget(m_number, 1);
-    numberRow->addWidget(productkit::makeTag(QStringLiteral("พร้อมสแกนบาร์โค้ด"), QStringLiteral("success"), header));
+    numberRow->addWidget(tagkit::tag(QStringLiteral("พร้อมสแกนบาร์โค้ด"), QStringLiteral("success"), header));
     numberRow->insertWidget(numberRow->count() - 1,
         detailkit::iconLabel(QStringLiteral("qr_code_scanner"), AppTheme::kIconSize, AppTheme::kSuccess, header));
     headerColumn->addLayout(numberRow);
@@ -133,7 +133,7 @@ PurchaseOrderFormScreen::PurchaseOrderFormScreen(
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(
-        productkit::bigIcon(QStringLiteral("remove_shopping_cart"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
+        detailkit::bigIcon(QStringLiteral("remove_shopping_cart"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
     QLabel *emptyTitle = detailkit::line(QStringLiteral("ยังไม่มีรายการสินค้า"), QStringLiteral("subtitle"), empty);
     emptyTitle->setObjectName(QStringLiteral("purchaseOrderNoLines"));
     emptyTitle->setAlignment(Qt::AlignCenter);
@@ -292,12 +292,11 @@ QFrame *PurchaseOrderFormScreen::lineCard(qsizetype index, const PurchaseOrderIt
     auto *chips = new QHBoxLayout;
     const QString packaging = PurchaseOrderFormState::packagingChip(item);
     if (!packaging.isEmpty()) {
-        QLabel *unit = productkit::makeTag(packaging, QStringLiteral("warning"), card.card);
+        QLabel *unit = tagkit::tag(packaging, QStringLiteral("warning"), card.card);
         unit->setObjectName(QStringLiteral("purchaseLineUnit"));
         chips->addWidget(unit);
     }
-    QLabel *count
-        = productkit::makeTag(PurchaseOrderFormState::quantityChip(item), QStringLiteral("primary"), card.card);
+    QLabel *count = tagkit::tag(PurchaseOrderFormState::quantityChip(item), QStringLiteral("primary"), card.card);
     count->setObjectName(QStringLiteral("purchaseLineQuantity"));
     chips->addWidget(count);
     const QString packages = PurchaseOrderFormState::packageCount(item);

@@ -17,6 +17,7 @@
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
+#include "widgets/tag_kit.h"
 
 #include <QAction>
 #include <QFrame>
@@ -191,7 +192,7 @@ QWidget *SupplierListScreen::makeCard(const Supplier &supplier)
         phone->setObjectName(QStringLiteral("supplierCardPhone"));
         details->addWidget(phone);
     }
-    QLabel *status = productkit::makeTag(supplier.isActive ? QStringLiteral("ใช้งาน") : QStringLiteral("ไม่ใช้งาน"),
+    QLabel *status = tagkit::tag(supplier.isActive ? QStringLiteral("ใช้งาน") : QStringLiteral("ไม่ใช้งาน"),
         supplier.isActive ? QStringLiteral("success") : QStringLiteral("error"), card.card);
     status->setObjectName(QStringLiteral("supplierCardStatus"));
     details->addWidget(status);

@@ -15,6 +15,7 @@
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -52,9 +53,7 @@ QString quotationDetailBaht(double value)
 QFrame *quotationDetailCard(const QString &title, QWidget *parent, QVBoxLayout **column)
 {
     auto *frame = new QFrame(parent);
-    AppTheme::setVariant(frame, QStringLiteral("card"));
-    *column = new QVBoxLayout(frame);
-    (*column)->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapLarge, AppTheme::kGapLarge, AppTheme::kGapLarge);
+    *column = cardkit::column(frame, -1);
     if (!title.isEmpty())
         (*column)->addWidget(quotationDetailPlain(title, QStringLiteral("title"), frame));
     return frame;

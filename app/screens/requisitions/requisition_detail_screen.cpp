@@ -11,6 +11,7 @@
 #include "screens/projects/record_list_frame.h"
 #include "screens/requisitions/requisition_form_screen.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 
 #include <QFrame>
@@ -70,7 +71,7 @@ QWidget *RequisitionDetailScreen::statusCard()
     const Requisition &requisition = m_state.requisition();
     auto *card = new QFrame(m_frame.content);
     card->setObjectName(QStringLiteral("requisitionStatusCard"));
-    QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGap);
+    QVBoxLayout *column = cardkit::column(card, AppTheme::kGap);
     QLabel *status = detailkit::strong(
         projectlook::statusLabel(requisition.status), projectlook::statusColor(requisition.status), card);
     status->setObjectName(QStringLiteral("requisitionStatus"));

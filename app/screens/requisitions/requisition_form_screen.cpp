@@ -12,7 +12,6 @@
 #include "providers/requisitions/requisition_provider.h"
 #include "providers/stock/stock_location_provider.h"
 #include "providers/workers/worker_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/requisitions/choice_dialog.h"
 #include "screens/requisitions/requisition_row_dialogs.h"
 #include "theme/app_theme.h"
@@ -23,6 +22,7 @@
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/tag_kit.h"
 #include "widgets/tap_row.h"
 
 #include <QButtonGroup>
@@ -143,7 +143,7 @@ RequisitionFormScreen::RequisitionFormScreen(
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(
-        productkit::bigIcon(QStringLiteral("inventory_2"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
+        detailkit::bigIcon(QStringLiteral("inventory_2"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
     QLabel *emptyText = detailkit::line(QStringLiteral("ยังไม่มีรายการสินค้า"), QStringLiteral("muted"), empty);
     emptyText->setObjectName(QStringLiteral("requisitionNoRows"));
     emptyText->setAlignment(Qt::AlignCenter);
@@ -236,14 +236,14 @@ QFrame *RequisitionFormScreen::rowCard(qsizetype index, const RequisitionRow &ro
     auto *chips = new QHBoxLayout;
     const bool packaged = row.packagingName && !row.packagingName->isEmpty();
     if (packaged) {
-        QLabel *unit = productkit::makeTag(*row.packagingName + QStringLiteral(" (")
+        QLabel *unit = tagkit::tag(*row.packagingName + QStringLiteral(" (")
                 + QString::number(qint64(std::trunc(row.perPackage.value_or(0)))) + QStringLiteral(" ชิ้น/แพ็ค)"),
             QStringLiteral("warning"), card.card);
         unit->setObjectName(QStringLiteral("requisitionRowUnit"));
         chips->addWidget(unit);
     }
     QLabel *count
-        = productkit::makeTag(QStringLiteral("จำนวน: ") + numfmt::formatQuantity(row.quantity) + QStringLiteral(" ชิ้น"),
+        = tagkit::tag(QStringLiteral("จำนวน: ") + numfmt::formatQuantity(row.quantity) + QStringLiteral(" ชิ้น"),
             QStringLiteral("primary"), card.card);
     count->setObjectName(QStringLiteral("requisitionRowCount"));
     chips->addWidget(count);

@@ -3,7 +3,6 @@
 #include "core/coro.h"
 #include "core/ui/dialog_frame.h"
 #include "core/ui/snack_bar_host.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/projects/project_look.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"

@@ -10,9 +10,9 @@
 #include "providers/shifts/shift_provider.h"
 #include "providers/terminals/pos_terminal_provider.h"
 #include "providers/users/user_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/shifts/shift_history_widgets.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -140,7 +140,7 @@ void ShiftListScreen::refresh()
         m_content->setCurrentIndex(0);
     } else {
         if (m_state->summary()) {
-            QFrame *card = productkit::card(m_column);
+            QFrame *card = cardkit::card(m_column);
             card->setObjectName(QStringLiteral("shiftSummaryCard"));
             auto *cardColumn = qobject_cast<QVBoxLayout *>(card->layout());
             cardColumn->addWidget(detailkit::line(QStringLiteral("สรุปภาพรวม"), QStringLiteral("subtitle"), card));

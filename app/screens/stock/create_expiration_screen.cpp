@@ -16,6 +16,7 @@
 #include "screens/stock/stock_page_look.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/form_field.h"
@@ -57,7 +58,7 @@ CreateExpirationScreen::CreateExpirationScreen(core::AppScope &scope, QWidget *p
     QWidget *page = form.content;
     QVBoxLayout *column = form.layout;
 
-    QFrame *card = productkit::card(page);
+    QFrame *card = cardkit::card(page);
     auto *fields = qobject_cast<QVBoxLayout *>(card->layout());
     m_lot = new FormField(FormField::Kind::Text, QStringLiteral("เลขล็อต"), card);
     m_lot->setObjectName(QStringLiteral("expirationLotField"));

@@ -14,6 +14,7 @@
 #include "screens/stock/stock_look.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/elided_label.h"
 #include "widgets/empty_page.h"
@@ -135,7 +136,7 @@ StockAdjustmentFormScreen::StockAdjustmentFormScreen(
     auto *tableColumn = new QVBoxLayout(table);
     tableColumn->setContentsMargins(0, 0, 0, 0);
     auto *heading = new QFrame(table);
-    QVBoxLayout *headingColumn = detailkit::cardColumn(heading, 2);
+    QVBoxLayout *headingColumn = cardkit::column(heading, 2);
     headingColumn->addWidget(detailkit::strong(QStringLiteral("ชื่อสินค้า"), std::nullopt, heading));
     auto *labels = new QHBoxLayout;
     labels->addStretch(1);
@@ -186,7 +187,7 @@ StockAdjustmentFormScreen::~StockAdjustmentFormScreen() = default;
 QWidget *StockAdjustmentFormScreen::buildHeader(QWidget *parent)
 {
     auto *header = new QFrame(parent);
-    QVBoxLayout *column = detailkit::cardColumn(header, AppTheme::kGapSmall);
+    QVBoxLayout *column = cardkit::column(header, AppTheme::kGapSmall);
     m_headerToggle = new QPushButton(header);
     m_headerToggle->setObjectName(QStringLiteral("adjustmentHeaderToggle"));
     m_headerToggle->setIcon(
@@ -364,7 +365,7 @@ QFrame *StockAdjustmentFormScreen::lineCard(int index, const StockAdjustmentItem
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("adjustmentLine"));
     card->setProperty("productId", line.productId);
-    QVBoxLayout *column = detailkit::cardColumn(card, 2);
+    QVBoxLayout *column = cardkit::column(card, 2);
     QLabel *name = detailkit::plain(line.productName.value_or(QStringLiteral("N/A")), QString(), card);
     name->setObjectName(QStringLiteral("adjustmentLineName"));
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);

@@ -16,6 +16,7 @@
 #include "screens/stock/stock_report_texts.h"
 #include "screens/stock/stock_report_views.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -111,7 +112,7 @@ QWidget *StockReportScreen::buildFilterCard()
 {
     auto *card = new QFrame(m_scaffold->body());
     card->setObjectName(QStringLiteral("stockReportFilters"));
-    QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGap);
+    QVBoxLayout *column = cardkit::column(card, AppTheme::kGap);
     auto *head = new QHBoxLayout;
     head->addWidget(detailkit::line(QStringLiteral("ตัวกรองข้อมูล"), QStringLiteral("subtitle"), card), 1);
     auto *clear = new QPushButton(QStringLiteral("ล้างตัวกรอง"), card);
@@ -344,7 +345,7 @@ void StockReportScreen::refreshProducts()
         const StockLocationReport &location = *report.stockLocationReport();
         auto *card = new QFrame(m_productFaces);
         card->setObjectName(QStringLiteral("stockReportLocationCard"));
-        QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGapSmall);
+        QVBoxLayout *column = cardkit::column(card, AppTheme::kGapSmall);
         QLabel *name = detailkit::plain(location.locationName, QStringLiteral("title"), card);
         name->setObjectName(QStringLiteral("stockReportLocationName"));
         column->addWidget(name);

@@ -4,7 +4,6 @@
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/stock/stock_transfer_form_state.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/stock/stock_look.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"

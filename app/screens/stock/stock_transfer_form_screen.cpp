@@ -14,6 +14,7 @@
 #include "screens/stock/stock_transfer_dialogs.h"
 #include "theme/app_theme.h"
 #include "widgets/barcode_keyboard_widget.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
@@ -62,7 +63,7 @@ QLabel *transferProblemLabel(const QString &name, QWidget *parent)
 QFrame *transferCard(const QString &title, QWidget *parent, QVBoxLayout **column)
 {
     auto *card = new QFrame(parent);
-    *column = detailkit::cardColumn(card, AppTheme::kGap);
+    *column = cardkit::column(card, AppTheme::kGap);
     if (!title.isEmpty())
         (*column)->addWidget(detailkit::strong(title, std::nullopt, card));
     return card;

@@ -16,6 +16,7 @@
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
+#include "widgets/tag_kit.h"
 
 #include <QAction>
 #include <QFrame>
@@ -174,7 +175,7 @@ QWidget *POSTerminalListScreen::buildCard(const POSTerminal &terminal, QWidget *
     if (terminal.printerName() && !terminal.printerName()->isEmpty())
         texts->addWidget(detailkit::line(
             QStringLiteral("เครื่องพิมพ์: ") + *terminal.printerName(), QStringLiteral("muted"), card.card));
-    QLabel *badge = productkit::makeTag(terminal.isActive() ? QStringLiteral("ใช้งาน") : QStringLiteral("ปิดใช้งาน"),
+    QLabel *badge = tagkit::tag(terminal.isActive() ? QStringLiteral("ใช้งาน") : QStringLiteral("ปิดใช้งาน"),
         terminal.isActive() ? QStringLiteral("success") : QStringLiteral("error"), card.card);
     badge->setObjectName(QStringLiteral("terminalStatus"));
     // Centred on the row, as a chip: stretched to the card's height it reads as a button.

@@ -14,6 +14,7 @@
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/tag_kit.h"
 
 #include <QAction>
 #include <QFrame>
@@ -109,7 +110,7 @@ WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *p
     auto *empty = new QWidget;
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(productkit::bigIcon(QStringLiteral("people"), AppTheme::kTextHint, empty));
+    emptyColumn->addWidget(detailkit::bigIcon(QStringLiteral("people"), AppTheme::kTextHint, empty));
     auto *emptyText = detailkit::line(QStringLiteral("ไม่มี Worker"), QStringLiteral("subtitle"), empty);
     emptyText->setObjectName(QStringLiteral("workerListEmpty"));
     emptyColumn->addWidget(emptyText, 0, Qt::AlignCenter);
@@ -239,7 +240,7 @@ QWidget *WorkerManagementScreen::buildCard(const Worker &worker, QWidget *parent
     phone->setObjectName(QStringLiteral("workerPhone"));
     phoneRow->addWidget(phone, 1);
     row.texts->addLayout(phoneRow);
-    QLabel *badge = productkit::makeTag(worker.isActive ? QStringLiteral("✅ ใช้งานอยู่") : QStringLiteral("❌ ปิดใช้งาน"),
+    QLabel *badge = tagkit::tag(worker.isActive ? QStringLiteral("✅ ใช้งานอยู่") : QStringLiteral("❌ ปิดใช้งาน"),
         worker.isActive ? QStringLiteral("success") : QStringLiteral("neutral"), card);
     badge->setObjectName(QStringLiteral("workerStatus"));
     // Centred on the row, as a chip: stretched to the card's height it reads as a button.
