@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "core/json_reader.h"
+#include "services/api/failure_text.h"
 #include "services/storage/secure_store.h"
 
 #include <QJsonArray>
