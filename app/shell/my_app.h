@@ -1,6 +1,4 @@
 #pragma once
-
-#include "core/ui/snack_bar_host.h"
 // The root of the main window: the tree of application-wide objects, the page stack with the
 // route generator and the initial route, the connection-error layer over every page, and the
 // reloads after each rebuild of the frame. Lives as long as the main window.

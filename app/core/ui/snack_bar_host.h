@@ -1,6 +1,4 @@
 #pragma once
-
-#include "core/ui/snack_bar_host.h"
 // The one snack bar of a window: a bar over the bottom of its parent showing a short message,
 // replaced by the next one and hidden after a while. Owned by the main window; screens tell
 // through core::showSnack(this, ...), or reach the bar itself with SnackBarHost::of(this).

@@ -22,6 +22,7 @@
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
+#include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/tag_kit.h"
@@ -129,21 +130,9 @@ PurchaseOrderFormScreen::PurchaseOrderFormScreen(
     column->addWidget(header);
 
     m_linePages = new QStackedWidget(content);
-    auto *empty = new QWidget(m_linePages);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(
-        detailkit::bigIcon(QStringLiteral("remove_shopping_cart"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
-    QLabel *emptyTitle = detailkit::line(QStringLiteral("ยังไม่มีรายการสินค้า"), QStringLiteral("subtitle"), empty);
-    emptyTitle->setObjectName(QStringLiteral("purchaseOrderNoLines"));
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyTitle);
-    QLabel *emptyHint
-        = detailkit::plain(QStringLiteral("สแกนบาร์โค้ดหรือเพิ่มสินค้าเพื่อเริ่มสร้างใบสั่งซื้อ"), QStringLiteral("muted"), empty);
-    emptyHint->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyHint);
-    emptyColumn->addStretch(1);
-    m_linePages->addWidget(empty);
+    m_linePages->addWidget(emptypage::make(QStringLiteral("remove_shopping_cart"), QStringLiteral("ยังไม่มีรายการสินค้า"),
+        QStringLiteral("สแกนบาร์โค้ดหรือเพิ่มสินค้าเพื่อเริ่มสร้างใบสั่งซื้อ"), QStringLiteral("purchaseOrderNoLines"), m_linePages)
+                               .page);
     listpage::RowsArea rows = listpage::makeRowsArea(m_linePages);
     m_scroll = rows.scroll;
     m_lines = rows.layout;

@@ -1,8 +1,7 @@
 #pragma once
 // How the quotation screens show a state and a validity date: the badge of a status (its label
 // in its colour on a pale ground: grey, blue, green, red, orange) and the colour of the validity
-// line (red once expired, green before); the labels and snack bars the quotation screens share.
-#include "core/ui/snack_bar_host.h"
+// line (red once expired, green before); the labels the quotation screens share.
 #include "models/quotations/quotation.h"
 
 #include <QColor>

@@ -19,6 +19,7 @@
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
+#include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -139,17 +140,10 @@ RequisitionFormScreen::RequisitionFormScreen(
     column->addWidget(m_description);
 
     m_rowsStack = new QStackedWidget(form);
-    auto *empty = new QWidget(m_rowsStack);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(
-        detailkit::bigIcon(QStringLiteral("inventory_2"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
-    QLabel *emptyText = detailkit::line(QStringLiteral("ยังไม่มีรายการสินค้า"), QStringLiteral("muted"), empty);
-    emptyText->setObjectName(QStringLiteral("requisitionNoRows"));
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyText);
-    emptyColumn->addStretch(1);
-    m_rowsStack->addWidget(empty);
+    const emptypage::Parts empty = emptypage::make(
+        QStringLiteral("inventory_2"), QString(), QStringLiteral("ยังไม่มีรายการสินค้า"), QString(), m_rowsStack);
+    empty.hint->setObjectName(QStringLiteral("requisitionNoRows"));
+    m_rowsStack->addWidget(empty.page);
     listpage::RowsArea rows = listpage::makeRowsArea(m_rowsStack);
     m_rows = rows.layout;
     m_rowsStack->addWidget(rows.scroll);

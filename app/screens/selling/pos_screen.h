@@ -5,7 +5,6 @@
 // any control. Owns no sale data: its CounterScanState decides what a scan or a chosen product
 // does to CartProvider. Shows the counter's short messages (success, warning, error, loading), one
 // after the other, and the dialogs the counter asks for. Owned by the navigator.
-#include "core/ui/snack_bar_host.h"
 #include "models/products/product.h"
 #include "providers/selling/counter_scan_state.h"
 

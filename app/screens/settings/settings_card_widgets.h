@@ -1,8 +1,6 @@
 #pragma once
 // Small building blocks shared by the cards of the settings page: the card frame, its headings
 // and notes, a field's message under it, a full-width button and the text/validity helpers.
-#include "core/ui/snack_bar_host.h"
-
 #include <QColor>
 #include <QString>
 #include <exception>
