@@ -135,8 +135,7 @@ QCoro::Task<void> DocumentDetailScreen::printDeliveryNote()
     }
     if (!alive)
         co_return;
-    if (core::SnackBarHost *host = core::SnackBarHost::of(this))
-        host->dismiss();
+    core::dismissSnack(this);
     if (!failure.isEmpty()) {
         core::Logger(kOwner).failure(QStringLiteral("Error printing delivery note PDF: ") + failure);
         core::showSnack(

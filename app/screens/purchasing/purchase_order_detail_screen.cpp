@@ -434,8 +434,7 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_generatePurchaseOrderPdf()
     }
     if (!alive)
         co_return;
-    if (core::SnackBarHost *host = core::SnackBarHost::of(this))
-        host->dismiss();
+    core::dismissSnack(this);
     if (failure) {
         core::Logger(kOwner).failure(QStringLiteral("Error generating purchase order PDF: ") + *failure);
         core::showSnack(

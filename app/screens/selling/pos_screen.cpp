@@ -301,8 +301,7 @@ void POSScreen::_dropCartMessages()
     if (m_shown && m_shown->untilCartPaid) {
         m_shown.reset();
         m_messageTimer.stop();
-        if (auto *bar = core::SnackBarHost::of(this))
-            bar->dismiss();
+        core::dismissSnack(this);
         _showNext();
     }
 }
@@ -429,8 +428,7 @@ void POSScreen::clearMessages()
     m_queue.clear();
     m_shown.reset();
     m_messageTimer.stop();
-    if (auto *bar = core::SnackBarHost::of(this))
-        bar->dismiss();
+    core::dismissSnack(this);
 }
 
 void POSScreen::feedback(ScanFeedback kind)
