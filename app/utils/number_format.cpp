@@ -1,6 +1,7 @@
 #include "utils/number_format.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -233,6 +234,12 @@ QString formatQuantity(double quantity, bool isWeight)
 QString formatCounterBaht(double value)
 {
     return QStringLiteral("฿") + formatFixed(value, 2);
+}
+
+QString taxLabel(const QString &taxWord, double vatRate)
+{
+    return taxWord + QStringLiteral(" (") + formatShortest(vatRate).remove(QRegularExpression(QStringLiteral("\\.0$")))
+        + QStringLiteral("%)");
 }
 
 } // namespace numfmt

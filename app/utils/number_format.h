@@ -48,4 +48,7 @@ qint64 toSatang(double value);
 // after snapping, so 2.9999999999999996 (a sum of fractions) shows as "3".
 QString formatQuantity(double quantity, bool isWeight = false);
 
+// A tax row's label with the shop's own VAT rate: "ภาษี (7%)", "ภาษี (10%)", "ภาษี (1.5%)".
+QString taxLabel(const QString &taxWord, double vatRate);
+
 } // namespace numfmt

@@ -11,8 +11,7 @@ std::function<void(const QString &, int)> shower(QWidget *screen, core::SnackBar
     return [guard = QPointer<QWidget>(screen), kind](const QString &text, int durationMs) {
         if (!guard)
             return;
-        if (core::SnackBarHost *bar = core::SnackBarHost::of(guard))
-            bar->show(text, kind, durationMs);
+        core::showSnack(guard, text, kind, durationMs);
     };
 }
 

@@ -124,10 +124,8 @@ CustomerSelectionDialog::CustomerSelectionDialog(core::AppScope &scope, QWidget 
     buttons->setStretchFactor(cancel, 1);
 
     connect(&m_selection, &core::ChangeNotifier::changed, this, &CustomerSelectionDialog::refresh);
-    connect(&m_selection, &CustomerSelection::failed, this, [this](const QString &message) {
-        if (core::SnackBarHost *host = core::SnackBarHost::of(this))
-            host->show(message, core::SnackBarHost::Kind::Error);
-    });
+    connect(&m_selection, &CustomerSelection::failed, this,
+        [this](const QString &message) { core::showSnack(this, message, core::SnackBarHost::Kind::Error); });
     refresh();
 }
 

@@ -25,16 +25,6 @@ QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
     return label;
 }
 
-QVBoxLayout *cardColumn(QFrame *card, int spacing)
-{
-    AppTheme::setVariant(card, QStringLiteral("card"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(
-        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
-    column->setSpacing(spacing);
-    return column;
-}
-
 QLabel *line(const QString &text, const QString &variant, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -69,6 +59,13 @@ QLabel *iconLabel(const QString &name, int size, QRgb color, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setPixmap(CustomIcons::materialIcon(name, size, QColor::fromRgba(color)));
+    return label;
+}
+
+QLabel *bigIcon(const QString &name, QRgb color, QWidget *parent, int px)
+{
+    QLabel *label = iconLabel(name, px, color, parent);
+    label->setAlignment(Qt::AlignCenter);
     return label;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Pieces the pages build their cards and detail dialogs from: plain-text labels (wrapping or on
-// one line), a card's padded column, an icon label, a labelled detail row, the modal progress
+// one line), an icon label, a labelled detail row, the modal progress
 // shown while work runs, and the frame of a detail dialog (a tinted header band, a scrolling body,
 // "ปิด").
 #include <QIcon>
@@ -24,14 +24,14 @@ QLabel *line(const QString &text, const QString &variant, QWidget *parent);
 // A bold plain-text label in `color` when given. It takes no variant of the theme: a variant's
 // rule of the style sheet would win over the colour.
 QLabel *strong(const QString &text, std::optional<QRgb> color, QWidget *parent);
-// Gives `card` the theme's card look and a column with the cards' padding, its items `spacing`
-// pixels apart.
-QVBoxLayout *cardColumn(QFrame *card, int spacing);
 // A Material icon at the theme's icon size for buttons, actions and menus: medium grey, or `color`.
 QIcon icon(const QString &name);
 QIcon icon(const QString &name, QRgb color);
 // A Material icon, `size` pixels square.
 QLabel *iconLabel(const QString &name, int size, QRgb color, QWidget *parent);
+// The same centred in its label, 64 pixels square unless `px` says otherwise: the big icon of a
+// page's empty or failed face.
+QLabel *bigIcon(const QString &name, QRgb color, QWidget *parent, int px = 64);
 
 // A row of a detail: a grey icon, the label (in a column `labelWidth` wide, 0: taking the free
 // width), the value in bold and, when given, in `valueColor`. The value is named

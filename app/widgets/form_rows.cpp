@@ -116,8 +116,7 @@ void tellSaved(QWidget *page, bool ok, const QString &message)
 {
     if (message.isEmpty())
         return;
-    if (auto *host = core::SnackBarHost::of(page))
-        host->show(message, ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
+    core::showSnack(page, message, ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
     if (ok)
         if (core::Navigator *nav = core::Navigator::of(page))
             nav->pop(true);

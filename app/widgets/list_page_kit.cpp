@@ -6,6 +6,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
@@ -295,22 +296,6 @@ StateFaces loadingAndFailureFaces(QWidget *parent, const StateTexts &texts)
 
 } // namespace
 
-QWidget *makeEmptyPage(const QString &iconName, const QString &title, const QString &titleName, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->addStretch(1);
-    column->addWidget(centredIcon(iconName, AppTheme::kTextHint, page));
-    auto *heading = new QLabel(title, page);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setObjectName(titleName);
-    heading->setAlignment(Qt::AlignCenter);
-    AppTheme::setVariant(heading, QStringLiteral("subtitle"));
-    column->addWidget(heading);
-    column->addStretch(1);
-    return page;
-}
-
 EmptyOffer makeEmptyOffer(const QString &iconName, const QString &title, const QString &titleName,
     const QString &buttonText, const QString &buttonName, QWidget *parent)
 {
@@ -318,7 +303,7 @@ EmptyOffer makeEmptyOffer(const QString &iconName, const QString &title, const Q
     offer.page = new QWidget(parent);
     auto *column = new QVBoxLayout(offer.page);
     column->addStretch(1);
-    column->addWidget(makeEmptyPage(iconName, title, titleName, offer.page));
+    column->addWidget(emptypage::make(iconName, title, QString(), titleName, offer.page).page);
     offer.button = new QPushButton(buttonText, offer.page);
     offer.button->setObjectName(buttonName);
     column->addWidget(offer.button, 0, Qt::AlignCenter);
@@ -339,17 +324,10 @@ void StateFaces::show(bool loading, const std::optional<QString> &error, bool em
 
 StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &texts)
 {
-    auto *empty = new QWidget(parent);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    if (!texts.emptyIcon.isEmpty())
-        emptyColumn->addWidget(centredIcon(texts.emptyIcon, AppTheme::kTextHint, empty));
-    QLabel *emptyText = centredText(texts.emptyText, QStringLiteral("muted"), empty);
-    emptyText->setObjectName(texts.name + QStringLiteral("Empty"));
-    emptyColumn->addWidget(emptyText);
-    emptyColumn->addStretch(1);
-    StateFaces faces = makeStateFaces(parent, content, texts, empty);
-    faces.emptyText = emptyText;
+    const emptypage::Parts empty = emptypage::make(texts.emptyIcon, QString(), texts.emptyText, QString(), parent);
+    empty.hint->setObjectName(texts.name + QStringLiteral("Empty"));
+    StateFaces faces = makeStateFaces(parent, content, texts, empty.page);
+    faces.emptyText = empty.hint;
     return faces;
 }
 

@@ -107,9 +107,8 @@ void clearLayout(QLayout *layout);
 // The frames (a list's cards) among the widgets of `layout`, in its order.
 QList<QFrame *> framesIn(const QLayout *layout);
 
-// A centred grey icon over a title (named `titleName`) in the "subtitle" look.
-QWidget *makeEmptyPage(const QString &iconName, const QString &title, const QString &titleName, QWidget *parent);
-// The same over a centred button reading `buttonText` (named `buttonName`) that offers to make
+// An empty page (emptypage::make: a centred grey icon over a title named `titleName`) over a
+// centred button reading `buttonText` (named `buttonName`) that offers to make
 // the first record; the caller connects it.
 struct EmptyOffer
 {

@@ -2,6 +2,7 @@
 
 #include "icons/custom_icons.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 
 #include <QFrame>
@@ -20,7 +21,7 @@ QFrame *card(const QString &objectName, QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(objectName);
-    detailkit::cardColumn(frame, AppTheme::kGapMedium);
+    cardkit::column(frame, AppTheme::kGapMedium);
     return frame;
 }
 

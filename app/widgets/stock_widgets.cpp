@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 
 #include <QGridLayout>
@@ -40,7 +41,7 @@ StockSummaryCard::StockSummaryCard(const QString &title, const QJsonObject &summ
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("stockSummaryCard"));
-    QVBoxLayout *column = detailkit::cardColumn(this, AppTheme::kGapMedium);
+    QVBoxLayout *column = cardkit::column(this, AppTheme::kGapMedium);
     QLabel *heading = detailkit::line(title, QStringLiteral("title"), this);
     heading->setObjectName(QStringLiteral("stockSummaryTitle"));
     column->addWidget(heading);

@@ -7,8 +7,8 @@
 #include "providers/checkout/debt_payment_form.h"
 #include "providers/debts/debt_documents.h"
 #include "providers/debts/debt_records.h"
-#include "providers/quotations/quotation_documents.h"
 #include "providers/sales/sale_reprint.h"
+#include "providers/shared/document_details.h"
 #include "services/api/api_exceptions.h"
 #include "services/sales/sale_service.h"
 
@@ -330,7 +330,7 @@ private Q_SLOTS:
         QFETCH(QString, base);
         QTEST(SaleReprint::a4LogoUrl(logo, base).value_or(QString()), "expected");
         // The quotation's document shares the rule.
-        QTEST(quotationdocs::logoAddress(logo, base).value_or(QString()), "expected");
+        QTEST(docdetails::logoAddress(logo, base).value_or(QString()), "expected");
     }
 
     void theDocumentsAreNamedAfterTheirNumbers()

@@ -9,6 +9,7 @@
 #include "providers/quotations/quotation_documents.h"
 #include "providers/quotations/quotation_to_cart.h"
 #include "providers/selling/cart_provider.h"
+#include "providers/shared/document_details.h"
 #include "services/login/auth_service.h"
 #include "services/settings/shop_setting_service.h"
 #include "standin_server.h"
@@ -269,7 +270,7 @@ private Q_SLOTS:
     void theLogoAddressFollowsTheRestBase()
     {
         QFETCH(QString, value);
-        QTEST(quotationdocs::logoAddress(value, u"http://shop.local:8080/api"_s).value_or(QString()), "expected");
+        QTEST(docdetails::logoAddress(value, u"http://shop.local:8080/api"_s).value_or(QString()), "expected");
     }
 
     void theA4DocumentIsDrawnAgainstTheShop()

@@ -81,6 +81,18 @@ SnackBarHost *SnackBarHost::of(const QWidget *widget)
     return nullptr;
 }
 
+void showSnack(const QWidget *from, const QString &text, SnackKind kind, int durationMs)
+{
+    if (SnackBarHost *host = SnackBarHost::of(from))
+        host->show(text, kind, durationMs);
+}
+
+void dismissSnack(const QWidget *from)
+{
+    if (SnackBarHost *host = SnackBarHost::of(from))
+        host->dismiss();
+}
+
 void SnackBarHost::show(
     const QString &text, Kind kind, int durationMs, const QString &actionLabel, std::function<void()> action)
 {

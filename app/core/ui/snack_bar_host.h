@@ -1,7 +1,7 @@
 #pragma once
 // The one snack bar of a window: a bar over the bottom of its parent showing a short message,
-// replaced by the next one and hidden after a while. Owned by the main window; screens reach it
-// with SnackBarHost::of(this).
+// replaced by the next one and hidden after a while. Owned by the main window; screens tell
+// through core::showSnack(this, ...), or reach the bar itself with SnackBarHost::of(this).
 #include <QColor>
 #include <QList>
 #include <QPointer>
@@ -71,5 +71,14 @@ private:
     Kind m_kind = Kind::Info;
     bool m_showing = false;
 };
+
+using SnackKind = SnackBarHost::Kind;
+
+// The one way a page tells something in passing: shows `text` on the bar of the window holding
+// `from` (as SnackBarHost::of finds it) for `durationMs` (never hiding for zero or less); nothing
+// when that window has no bar.
+void showSnack(const QWidget *from, const QString &text, SnackKind kind = SnackKind::Info, int durationMs = 4000);
+// Hides the bar of the window holding `from`, when there is one.
+void dismissSnack(const QWidget *from);
 
 } // namespace core

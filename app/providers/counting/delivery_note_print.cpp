@@ -1,13 +1,13 @@
 #include "providers/counting/delivery_note_print.h"
 
-#include "providers/quotations/quotation_documents.h"
+#include "providers/shared/document_details.h"
 #include "services/counting/delivery_note_pdf_service.h"
 #include "services/printing/receipt_pdf_service.h"
 
 QCoro::Task<QByteArray> deliverynote::pdf(Document document, QString assetRoot)
 {
-    const quotationdocs::ShopDocumentHeader shop
-        = co_await quotationdocs::shopDocumentHeader(QStringLiteral("DocumentDetailScreen"));
+    const docdetails::ShopDocumentHeader shop
+        = co_await docdetails::shopDocumentHeader(QStringLiteral("DocumentDetailScreen"));
     const DeliveryNotePdfService notes(assetRoot);
     co_return co_await notes.generateDeliveryNotePdf(
         shop.layout, std::move(document), shop.logo, shop.address, shop.shopName, shop.phone, shop.taxId);

@@ -54,9 +54,9 @@ debtdocs::ShopDetails debtdocs::shopDetails(const SettingsProvider &shop, const 
     return details;
 }
 
-QCoro::Task<quotationdocs::CustomerDetails> debtdocs::customerOf(QJsonObject debt)
+QCoro::Task<docdetails::CustomerDetails> debtdocs::customerOf(QJsonObject debt)
 {
-    quotationdocs::CustomerDetails details;
+    docdetails::CustomerDetails details;
     if (debt.value(u"customer").isObject()) {
         const QJsonObject customer = debt.value(u"customer").toObject();
         details = { debtDocText(customer.value(u"name")), debtDocText(customer.value(u"phone")),
@@ -90,7 +90,7 @@ QCoro::Task<QByteArray> debtdocs::invoicePdf(QJsonObject debt, QPointer<Settings
     const ShopDetails details = shopDetails(*shop, BaseApiService::baseUrl());
     const A4ReceiptConfig layout = a4LayoutOf(*shop);
     const double vatRate = shop->vatRate();
-    const quotationdocs::CustomerDetails customer = co_await customerOf(debt);
+    const docdetails::CustomerDetails customer = co_await customerOf(debt);
     const Sale sale = debts::convertToSale(debt, core::Clock::now());
     ReceiptPdfService::ReceiptOptions options;
     options.isInvoice = true;
@@ -106,7 +106,7 @@ QCoro::Task<QByteArray> debtdocs::dotMatrixPdf(QJsonObject debt, QPointer<Settin
         throw std::runtime_error("the shop settings are gone");
     const DotMatrixConfig layout = DotMatrixConfig::fromSetting(shop->dotmatrixConfig(), kLog.className());
     const double vatRate = shop->vatRate();
-    const quotationdocs::CustomerDetails customer = co_await customerOf(debt);
+    const docdetails::CustomerDetails customer = co_await customerOf(debt);
     const Sale sale = debts::convertToSale(debt, core::Clock::now());
     DotMatrixPdfOptions options;
     options.isInvoice = true;

@@ -3,7 +3,7 @@
 // record, and the A4 receipt of a payment, with the shop's details, logo and layouts from the
 // shop settings and the customer settled by the debt's rule. Stateless.
 #include "models/customers/customer.h"
-#include "providers/quotations/quotation_documents.h"
+#include "providers/shared/document_details.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -30,7 +30,7 @@ ShopDetails shopDetails(const SettingsProvider &shop, const QString &apiBaseUrl)
 // The debt's customer: its "customer" map when it has one (no lookup, even with values missing);
 // else, with a "customer_id", the customer read from the server (none of the four when that
 // fails); else none.
-QCoro::Task<quotationdocs::CustomerDetails> customerOf(QJsonObject debt);
+QCoro::Task<docdetails::CustomerDetails> customerOf(QJsonObject debt);
 
 // The A4 invoice of the debt record.
 QCoro::Task<QByteArray> invoicePdf(QJsonObject debt, QPointer<SettingsProvider> shop, QString assetRoot);

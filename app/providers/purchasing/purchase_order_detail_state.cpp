@@ -4,9 +4,8 @@
 #include "core/coro.h"
 #include "models/counting/document.h"
 #include "providers/purchasing/purchase_order_provider.h"
-#include "providers/quotations/quotation_documents.h"
-#include "providers/sales/sales_history.h"
 #include "providers/settings/settings_provider.h"
+#include "providers/shared/document_details.h"
 #include "providers/stock/stock_location_provider.h"
 #include "services/api/api_exceptions.h"
 #include "services/counting/document_service.h"
@@ -124,7 +123,7 @@ bool PurchaseOrderDetailState::showsReceivedPanel() const
 
 QString PurchaseOrderDetailState::taxLabel() const
 {
-    return saleshistory::taxLabel(QStringLiteral("ภาษี"), m_links.settings ? m_links.settings->vatRate() : 7.0);
+    return numfmt::taxLabel(QStringLiteral("ภาษี"), m_links.settings ? m_links.settings->vatRate() : 7.0);
 }
 
 bool PurchaseOrderDetailState::isWeighed(const PurchaseOrderItem &item) const
@@ -350,10 +349,10 @@ void PurchaseOrderDetailState::endPrint()
 QCoro::Task<QByteArray> PurchaseOrderDetailState::pdf(QString assetRoot) const
 {
     const PurchaseOrder order = m_order;
-    quotationdocs::ShopDocumentHeader shop;
+    docdetails::ShopDocumentHeader shop;
     shop.shopName = QStringLiteral("ร้านค้า");
     try {
-        shop = co_await quotationdocs::shopDocumentHeader(kDetailOwner, QStringLiteral("ร้านค้า"));
+        shop = co_await docdetails::shopDocumentHeader(kDetailOwner, QStringLiteral("ร้านค้า"));
     } catch (...) {
         kLog.warning(QStringLiteral("Failed to read the shop's name: ") + describeCurrentFailure());
     }

@@ -5,10 +5,8 @@
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "models/dotmatrix/dot_matrix_config.h"
-#include "models/settings/a4_receipt_config.h"
 #include "providers/quotations/quotation_to_cart.h"
 #include "services/api/api_exceptions.h"
-#include "services/api/base_api_service.h"
 #include "services/customers/customer_service.h"
 #include "services/dotmatrix/dot_matrix_pdf_service.h"
 #include "services/printing/receipt_pdf_service.h"
@@ -36,28 +34,9 @@ QString documentFailureText(const std::exception_ptr &failure)
     }
 }
 
-// A setting's value, or none when it cannot be read or is empty (with `missingLine` on the console).
-QCoro::Task<std::optional<QString>> optionalSetting(
-    ShopSettingService service, QString name, QString missingLine, QString owner)
-{
-    try {
-        const ShopSettings setting = co_await service.getShopSettingByName(name);
-        if (const std::optional<QString> value = quotationNonEmpty(setting.variableValue()))
-            co_return value;
-    } catch (...) {
-    }
-    core::Logger(owner).warning(missingLine);
-    co_return std::nullopt;
-}
-
 } // namespace
 
-std::optional<QString> quotationdocs::logoAddress(const QString &value, const QString &restBase)
-{
-    return SaleReprint::a4LogoUrl(value, restBase);
-}
-
-QCoro::Task<quotationdocs::CustomerDetails> quotationdocs::customerDetails(Quotation quotation, QString loadedLine)
+QCoro::Task<docdetails::CustomerDetails> quotationdocs::customerDetails(Quotation quotation, QString loadedLine)
 {
     std::optional<Customer> customer = quotation.customer;
     if (!customer && quotation.customerId) {
@@ -71,47 +50,15 @@ QCoro::Task<quotationdocs::CustomerDetails> quotationdocs::customerDetails(Quota
         }
     }
     if (!customer)
-        co_return CustomerDetails {};
-    co_return CustomerDetails { quotationNonEmpty(customer->name), quotationNonEmpty(customer->phone),
+        co_return docdetails::CustomerDetails {};
+    co_return docdetails::CustomerDetails { quotationNonEmpty(customer->name), quotationNonEmpty(customer->phone),
         quotationNonEmpty(customer->address), quotationNonEmpty(customer->taxId) };
-}
-
-QCoro::Task<quotationdocs::ShopDocumentHeader> quotationdocs::shopDocumentHeader(QString owner, QString emptyName)
-{
-    const ShopSettingService settings;
-    ShopDocumentHeader header;
-    // The shop's name is required: a failure here fails the document.
-    const ShopSettings nameSetting = co_await settings.getShopSettingByName(QStringLiteral("shop_name"));
-    header.shopName = nameSetting.variableValue().isEmpty() ? emptyName : nameSetting.variableValue();
-    header.address = co_await optionalSetting(
-        settings, QStringLiteral("shop_address"), QStringLiteral("Shop address not available"), owner);
-    header.phone = co_await optionalSetting(
-        settings, QStringLiteral("shop_phone_number"), QStringLiteral("Shop phone not available"), owner);
-    header.taxId
-        = co_await optionalSetting(settings, QStringLiteral("tax_id"), QStringLiteral("Tax ID not available"), owner);
-    try {
-        const ShopSettings logoSetting = co_await settings.getShopSettingByName(QStringLiteral("logo"));
-        header.logo = logoAddress(logoSetting.variableValue(), BaseApiService::baseUrl());
-        if (header.logo)
-            core::Logger(owner).info(QStringLiteral("Logo URL: ") + *header.logo);
-    } catch (...) {
-        core::Logger(owner).warning(
-            QStringLiteral("Shop logo not available: ") + documentFailureText(std::current_exception()));
-    }
-    try {
-        const ShopSettings a4 = co_await settings.getShopSettingByName(A4ReceiptConfig::kSettingName);
-        if (!a4.variableValue().isEmpty())
-            header.layout = A4ReceiptConfig::fromJson(a4.variableValue());
-    } catch (...) {
-        header.layout = A4ReceiptConfig();
-    }
-    co_return header;
 }
 
 QCoro::Task<QByteArray> quotationdocs::a4Pdf(Quotation quotation, double vatRate, QString assetRoot)
 {
-    const ShopDocumentHeader shop = co_await shopDocumentHeader(kOwner);
-    const CustomerDetails customer = co_await customerDetails(quotation);
+    const docdetails::ShopDocumentHeader shop = co_await docdetails::shopDocumentHeader(kOwner);
+    const docdetails::CustomerDetails customer = co_await customerDetails(quotation);
     const Sale sale = quotationcart::toSale(quotation, core::Clock::now());
     ReceiptPdfService::ReceiptOptions options;
     options.documentTitle = QStringLiteral("ใบเสนอราคา");
@@ -137,7 +84,7 @@ QCoro::Task<QByteArray> quotationdocs::dotMatrixPdf(Quotation quotation, double 
         core::Logger(kOwner).warning(
             QStringLiteral("Dot matrix layout not available: ") + documentFailureText(std::current_exception()));
     }
-    const CustomerDetails customer
+    const docdetails::CustomerDetails customer
         = co_await customerDetails(quotation, QStringLiteral("Loaded customer data (DotMatrix): name="));
     const Sale sale = quotationcart::toSale(quotation, core::Clock::now());
     const DotMatrixPdfService documents(assetRoot);

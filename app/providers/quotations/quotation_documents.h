@@ -1,11 +1,10 @@
 #pragma once
-// The A4 document of a quotation: the shop's details, logo and A4 layout read from the shop
-// settings, the customer's details (from the quotation's customer object, else read by its id),
-// and the shop's receipt document drawn for the quotation's sale form under the title
-// "ใบเสนอราคา". Only a failure to read the shop's name fails it; every other detail that cannot
-// be read is left out with a console line.
+// The A4 document of a quotation: the shop's document header (docdetails), the customer's details
+// (from the quotation's customer object, else read by its id), and the shop's receipt document
+// drawn for the quotation's sale form under the title "ใบเสนอราคา". Only a failure to read the
+// shop's name fails it; every other detail that cannot be read is left out with a console line.
 #include "models/quotations/quotation.h"
-#include "models/settings/a4_receipt_config.h"
+#include "providers/shared/document_details.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -14,36 +13,10 @@
 
 namespace quotationdocs {
 
-// The logo setting's value as an address, as SaleReprint::a4LogoUrl makes it: http(s) as it is;
-// otherwise on the server's root, the REST base without its trailing "/api" ("/x.png" appended,
-// "x.png" after a "/"). None for an empty value.
-std::optional<QString> logoAddress(const QString &value, const QString &restBase);
-
-// The customer details a document prints.
-struct CustomerDetails
-{
-    std::optional<QString> name;
-    std::optional<QString> phone;
-    std::optional<QString> address;
-    std::optional<QString> taxId;
-};
+// The customer details of the quotation: from its customer object, else read by its id.
 // `loadedLine` opens the console line written when the customer is read by its id.
-QCoro::Task<CustomerDetails> customerDetails(
+QCoro::Task<docdetails::CustomerDetails> customerDetails(
     Quotation quotation, QString loadedLine = QStringLiteral("Loaded customer data: name="));
-
-// The shop's part of an A4 document, read from the shop settings: its name (a failure to read it
-// throws), address, phone, tax id and logo address (each left out, with a console line of
-// `owner`, when empty or unreadable) and the A4 layout (the default one when empty or unreadable).
-struct ShopDocumentHeader
-{
-    QString shopName; // `emptyName` when the setting is empty
-    std::optional<QString> address;
-    std::optional<QString> phone;
-    std::optional<QString> taxId;
-    std::optional<QString> logo;
-    A4ReceiptConfig layout;
-};
-QCoro::Task<ShopDocumentHeader> shopDocumentHeader(QString owner, QString emptyName = QStringLiteral("POS System"));
 
 QCoro::Task<QByteArray> a4Pdf(Quotation quotation, double vatRate, QString assetRoot);
 

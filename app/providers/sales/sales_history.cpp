@@ -3,7 +3,6 @@
 #include "utils/number_format.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace saleshistory {
 
@@ -99,12 +98,6 @@ bool hasCustomer(const Sale &sale)
 bool canRefund(const Sale &sale)
 {
     return !sale.isRefund && (!sale.refundInfo || sale.refundInfo->refundable);
-}
-
-QString taxLabel(const QString &taxWord, double vatRate)
-{
-    return taxWord + QStringLiteral(" (")
-        + numfmt::formatShortest(vatRate).remove(QRegularExpression(QStringLiteral("\\.0$"))) + QStringLiteral("%)");
 }
 
 double totalReceived(const Sale &sale)

@@ -48,8 +48,6 @@ bool hasActionStatus(const Sale &sale);
 bool hasCustomer(const Sale &sale);
 // Not a refund bill, and refund_info missing or refundable.
 bool canRefund(const Sale &sale);
-// The tax row's label with the shop's own VAT rate: "ภาษี (7%)", "ภาษี (10%)", "ภาษี (1.5%)".
-QString taxLabel(const QString &taxWord, double vatRate);
 double totalReceived(const Sale &sale);
 double netCollected(const Sale &sale);
 // "MMM dd, yyyy 'at' HH:mm" as the server's text gives the time.

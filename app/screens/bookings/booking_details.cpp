@@ -1,7 +1,7 @@
 #include "screens/bookings/booking_details.h"
 
+#include "core/ui/snack_bar_host.h"
 #include "models/bookings/booking_texts.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
 
@@ -84,7 +84,7 @@ QCoro::Task<void> showFailure(QWidget *page, QCoro::Task<std::optional<QString>>
     const QPointer<QWidget> alive(page);
     const std::optional<QString> failure = co_await std::move(load);
     if (alive && failure)
-        productkit::showSnack(alive, *failure, productkit::Kind::Error);
+        core::showSnack(alive, *failure, core::SnackKind::Error);
 }
 
 } // namespace bookingdetails

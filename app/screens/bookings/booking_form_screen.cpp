@@ -4,9 +4,10 @@
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
 #include "core/ui/dialog_frame.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
+#include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/form_rows.h"
 #include "widgets/page_scaffold.h"
@@ -121,7 +122,7 @@ QCoro::Task<void> BookingFormScreen::loadResources()
     const QPointer<BookingFormScreen> alive(this);
     const std::optional<QString> failure = co_await m_state.loadResources();
     if (alive && failure)
-        productkit::showSnack(this, *failure, productkit::Kind::Error);
+        core::showSnack(this, *failure, core::SnackKind::Error);
 }
 
 void BookingFormScreen::refresh()
@@ -172,7 +173,7 @@ QCoro::Task<std::optional<TimeOfDay>> BookingFormScreen::askTime(BookingFormStat
     dialog->setObjectName(QStringLiteral("bookingTimeWheel"));
     dialog->setMinimumWidth(360);
     core::DialogFrame frame(dialog, QStringLiteral("เลือกเวลา"));
-    frame.column()->addWidget(productkit::text(QStringLiteral("เวลาทำการ: ") + BookingFormState::timeText(wheel.lower)
+    frame.column()->addWidget(detailkit::plain(QStringLiteral("เวลาทำการ: ") + BookingFormState::timeText(wheel.lower)
             + QStringLiteral(" - ") + BookingFormState::timeText(wheel.upper),
         QStringLiteral("caption"), dialog));
     auto *list = new QListWidget(dialog);

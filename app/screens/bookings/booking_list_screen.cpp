@@ -3,15 +3,17 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "screens/bookings/booking_card_list.h"
 #include "screens/bookings/booking_form_screen.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
+#include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/question_dialog.h"
+#include "widgets/tag_kit.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -41,10 +43,10 @@ QString bookingTone(const QString &status)
 void addDetail(QVBoxLayout *column, const QString &label, const QString &value, QWidget *parent)
 {
     auto *row = new QHBoxLayout;
-    QLabel *name = productkit::text(label, QStringLiteral("fieldLabel"), parent);
+    QLabel *name = detailkit::plain(label, QStringLiteral("fieldLabel"), parent);
     name->setFixedWidth(100);
     row->addWidget(name, 0, Qt::AlignTop);
-    row->addWidget(productkit::text(value, QString(), parent), 1);
+    row->addWidget(detailkit::plain(value, QString(), parent), 1);
     column->addLayout(row);
 }
 
@@ -121,14 +123,13 @@ QFrame *BookingListScreen::makeCard(const Booking &booking)
     leading->setPixmap(CustomIcons::materialIcon(QStringLiteral("event"), 32, QColor(AppTheme::kPrimary)));
     const listpage::CardRow card = listpage::makeCardRow(
         nullptr, QStringLiteral("bookingCard"), leading, customer, QStringLiteral("bookingCardName"));
-    card.texts->addWidget(productkit::text(resource, QStringLiteral("caption"), card.card));
-    QLabel *span = productkit::text(BookingListState::timeText(booking.startTime) + QStringLiteral(" - ")
+    card.texts->addWidget(detailkit::plain(resource, QStringLiteral("caption"), card.card));
+    QLabel *span = detailkit::plain(BookingListState::timeText(booking.startTime) + QStringLiteral(" - ")
             + BookingListState::timeText(booking.endTime),
         QStringLiteral("caption"), card.card);
     span->setObjectName(QStringLiteral("bookingCardSpan"));
     card.texts->addWidget(span);
-    QLabel *badge
-        = productkit::makeTag(BookingListState::statusLabel(booking.status), bookingTone(booking.status), card.card);
+    QLabel *badge = tagkit::tag(BookingListState::statusLabel(booking.status), bookingTone(booking.status), card.card);
     badge->setObjectName(QStringLiteral("bookingCardStatus"));
     card.row->addWidget(badge, 0, Qt::AlignTop);
 
@@ -211,5 +212,5 @@ QCoro::Task<void> BookingListScreen::cancelBooking(qint64 id)
         co_return;
     const Outcome outcome = co_await m_state.cancel(id);
     if (alive)
-        productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
+        core::showSnack(this, outcome.message, outcome.ok ? core::SnackKind::Success : core::SnackKind::Error);
 }

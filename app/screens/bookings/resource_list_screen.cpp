@@ -3,14 +3,16 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "screens/bookings/booking_card_list.h"
 #include "screens/bookings/resource_form_screen.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
+#include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/question_dialog.h"
+#include "widgets/tag_kit.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -97,15 +99,15 @@ QFrame *ResourceListScreen::makeCard(const Resource &resource)
     const listpage::CardRow card = listpage::makeCardRow(nullptr, QStringLiteral("resourceCard"),
         resourceAvatar(resource, nullptr), resource.name, QStringLiteral("resourceCardName"));
     if (!resource.isActive) {
-        QLabel *off = productkit::makeTag(QStringLiteral("ปิดใช้งาน"), QStringLiteral("error"), card.card);
+        QLabel *off = tagkit::tag(QStringLiteral("ปิดใช้งาน"), QStringLiteral("error"), card.card);
         off->setObjectName(QStringLiteral("resourceInactiveBadge"));
         card.row->addWidget(off);
     }
     card.texts->addWidget(
-        productkit::text(ResourceListState::typeLabel(resource.resourceType), QStringLiteral("muted"), card.card));
+        detailkit::plain(ResourceListState::typeLabel(resource.resourceType), QStringLiteral("muted"), card.card));
     if (resource.description)
-        card.texts->addWidget(productkit::text(*resource.description, QStringLiteral("muted"), card.card));
-    QLabel *today = productkit::text(
+        card.texts->addWidget(detailkit::plain(*resource.description, QStringLiteral("muted"), card.card));
+    QLabel *today = detailkit::plain(
         QStringLiteral("การจองวันนี้: ") + QString::number(resource.bookingsToday), QStringLiteral("muted"), card.card);
     today->setObjectName(QStringLiteral("resourceCardToday"));
     card.texts->addWidget(today);
@@ -170,7 +172,7 @@ QCoro::Task<void> ResourceListScreen::toggle(Resource resource)
     const Outcome outcome = co_await m_state.toggleActive(std::move(resource));
     if (!alive || outcome.message.isEmpty())
         co_return;
-    productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
+    core::showSnack(this, outcome.message, outcome.ok ? core::SnackKind::Success : core::SnackKind::Error);
     if (outcome.ok)
         co_await m_state.load();
 }
@@ -185,5 +187,5 @@ QCoro::Task<void> ResourceListScreen::remove(Resource resource)
         co_return;
     const Outcome outcome = co_await m_state.deleteResource(std::move(resource));
     if (alive && !outcome.message.isEmpty())
-        productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
+        core::showSnack(this, outcome.message, outcome.ok ? core::SnackKind::Success : core::SnackKind::Error);
 }

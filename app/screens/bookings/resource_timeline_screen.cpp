@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
+#include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
@@ -74,8 +75,9 @@ ResourceTimelineScreen::ResourceTimelineScreen(core::AppScope &scope, QWidget *p
 
     m_stack = new QStackedWidget(scaffold->body());
     listpage::addSpinnerPage(m_stack);
-    QWidget *empty = listpage::makeEmptyPage(QStringLiteral("inventory_2"),
-        QStringLiteral("ไม่พบทรัพยากร\nกรุณาเพิ่มทรัพยากรก่อนใช้งาน"), QStringLiteral("timelineEmptyText"), m_stack);
+    QWidget *empty = emptypage::make(QStringLiteral("inventory_2"),
+        QStringLiteral("ไม่พบทรัพยากร\nกรุณาเพิ่มทรัพยากรก่อนใช้งาน"), QString(), QStringLiteral("timelineEmptyText"), m_stack)
+                         .page;
     m_stack->addWidget(empty);
 
     auto *content = new QWidget(m_stack);

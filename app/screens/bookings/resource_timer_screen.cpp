@@ -9,8 +9,8 @@
 #include "providers/selling/cart_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/shifts/shift_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
+#include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/question_dialog.h"
@@ -77,7 +77,7 @@ ResourceTimerScreen::ResourceTimerScreen(core::AppScope &scope, QWidget *parent)
 
     m_faces = new QStackedWidget(scaffold->body());
     listpage::addSpinnerPage(m_faces);
-    QLabel *empty = productkit::text(QStringLiteral("ไม่มีทรัพยากรที่ใช้งานได้"), QStringLiteral("empty"), m_faces);
+    QLabel *empty = detailkit::plain(QStringLiteral("ไม่มีทรัพยากรที่ใช้งานได้"), QStringLiteral("empty"), m_faces);
     empty->setObjectName(QStringLiteral("resourceTimerEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     m_faces->addWidget(empty);
@@ -109,7 +109,7 @@ QCoro::Task<void> ResourceTimerScreen::opening()
     const QPointer<ResourceTimerScreen> alive(this);
     const std::optional<QString> failure = co_await m_state.open();
     if (alive && failure)
-        productkit::showSnack(this, *failure, core::SnackBarHost::Kind::Error);
+        core::showSnack(this, *failure, core::SnackBarHost::Kind::Error);
 }
 
 QCoro::Task<void> ResourceTimerScreen::askForShift()
@@ -172,12 +172,12 @@ void ResourceTimerScreen::rebuildTiles()
         tile.icon = new QLabel(tile.frame);
         tile.icon->setAlignment(Qt::AlignCenter);
         column->addWidget(tile.icon);
-        QLabel *name = productkit::text(resource.name, QStringLiteral("strong"), tile.frame);
+        QLabel *name = detailkit::plain(resource.name, QStringLiteral("strong"), tile.frame);
         name->setObjectName(QStringLiteral("resourceTileName"));
         name->setAlignment(Qt::AlignCenter);
         name->setMaximumHeight(2 * name->fontMetrics().lineSpacing() + 2);
         column->addWidget(name);
-        tile.elapsed = productkit::text(QString(), QStringLiteral("errorStrong"), tile.frame);
+        tile.elapsed = detailkit::plain(QString(), QStringLiteral("errorStrong"), tile.frame);
         tile.elapsed->setObjectName(QStringLiteral("resourceTileElapsed"));
         tile.elapsed->setAlignment(Qt::AlignCenter);
         column->addWidget(tile.elapsed);

@@ -3,19 +3,21 @@
 #include "core/app_scope.h"
 #include "core/clock.h"
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/cctv/dubious_log_provider.h"
 #include "providers/settings/settings_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "utils/mpv_player.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/tag_kit.h"
 #include "widgets/tap_row.h"
 #include "widgets/video_view.h"
 
@@ -66,7 +68,7 @@ CCTVViewerScreen::CCTVViewerScreen(
     scaffold->bodyLayout()->addLayout(row, 1);
 
     // The log of the period.
-    QFrame *left = productkit::card(scaffold->body());
+    QFrame *left = cardkit::card(scaffold->body());
     auto *leftColumn = qobject_cast<QVBoxLayout *>(left->layout());
     leftColumn->addWidget(detailkit::line(QStringLiteral("พฤติกรรมน่าสงสัย"), QStringLiteral("subtitle"), left));
     m_filterBar = new TapRow([this] { m_state->toggleFilter(); }, left);
@@ -169,7 +171,7 @@ CCTVViewerScreen::CCTVViewerScreen(
     auto *idle = new VideoView(m_videoFaces);
     auto *idleColumn = new QVBoxLayout(idle);
     idleColumn->addStretch(1);
-    idleColumn->addWidget(productkit::bigIcon(QStringLiteral("videocam_off"), AppTheme::kTextHint, idle));
+    idleColumn->addWidget(detailkit::bigIcon(QStringLiteral("videocam_off"), AppTheme::kTextHint, idle));
     auto *hint = detailkit::line(QStringLiteral("เลือกรายการพฤติกรรมน่าสงสัยด้านซ้าย"), QStringLiteral("onPrimary"), idle);
     hint->setAlignment(Qt::AlignCenter);
     idleColumn->addWidget(hint);
@@ -211,7 +213,7 @@ CCTVViewerScreen::CCTVViewerScreen(
 
     connect(m_state, &CctvViewerState::changed, this, &CCTVViewerScreen::refresh);
     connect(m_state, &CctvViewerState::failureNotice, this, [this](const QString &text, int durationMs) {
-        productkit::showSnack(this, text, productkit::Kind::Error, durationMs);
+        core::showSnack(this, text, core::SnackKind::Error, durationMs);
     });
     m_state->start(makePlayer);
     m_video->setPlayer(m_state->player());
@@ -331,8 +333,7 @@ void CCTVViewerScreen::rebuildLogs()
                 QStringLiteral("กะ #") + QString::number(*log.shiftId), QStringLiteral("caption"), card));
         column->addWidget(detailkit::line(log.dateTime.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
             QStringLiteral("caption"), card));
-        column->addWidget(
-            productkit::makeTag(log.getOperationDisplayName(), QStringLiteral("error"), card), 0, Qt::AlignLeft);
+        column->addWidget(tagkit::tag(log.getOperationDisplayName(), QStringLiteral("error"), card), 0, Qt::AlignLeft);
         if (log.amount)
             column->addWidget(detailkit::line(
                 QStringLiteral("฿") + numfmt::formatGrouped(*log.amount, 2), QStringLiteral("strong"), card));

@@ -25,12 +25,6 @@
 
 namespace {
 
-void comparisonSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind, int ms)
-{
-    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
-        host->show(text, kind, ms);
-}
-
 } // namespace
 
 CountingComparisonDialog::CountingComparisonDialog(DocumentProvider &documents, const CountingProvider &counting,
@@ -107,7 +101,7 @@ QCoro::Task<void> CountingComparisonDialog::load()
     if (!alive)
         co_return;
     if (failure)
-        comparisonSnack(
+        core::showSnack(
             parentWidget(), QStringLiteral("โหลดข้อมูลล้มเหลว: ") + *failure, core::SnackBarHost::Kind::Error, 4000);
 }
 
@@ -153,12 +147,12 @@ QCoro::Task<void> CountingComparisonDialog::confirm()
     if (!alive)
         co_return;
     if (failure) {
-        comparisonSnack(window, QStringLiteral("เกิดข้อผิดพลาด: ") + *failure, core::SnackBarHost::Kind::Error, 4000);
+        core::showSnack(window, QStringLiteral("เกิดข้อผิดพลาด: ") + *failure, core::SnackBarHost::Kind::Error, 4000);
         co_return;
     }
     m_confirmed = true;
     const QList<ComparisonItem> leftOut = m_comparison.notInDocument();
-    comparisonSnack(window, CountingComparison::confirmedText(leftOut), core::SnackBarHost::Kind::Success,
+    core::showSnack(window, CountingComparison::confirmedText(leftOut), core::SnackBarHost::Kind::Success,
         leftOut.isEmpty() ? 3000 : 6000);
     accept();
 }

@@ -19,6 +19,7 @@
 #include "widgets/barcode_keyboard_widget.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/form_field.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -37,12 +38,6 @@
 namespace {
 
 const QString kOwner = QStringLiteral("CountingFormScreen");
-
-void countingFormSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind, int ms = 4000)
-{
-    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
-        host->show(text, kind, ms);
-}
 
 } // namespace
 
@@ -136,16 +131,9 @@ CountingFormScreen::CountingFormScreen(core::AppScope &scope, std::optional<qint
             core::runDetached(editLine(m_model->lines().at(index.row()).productId), kOwner);
     });
     m_linePages->addWidget(m_lines);
-    auto *empty = new QWidget(m_linePages);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(listpage::makeEmptyPage(
-        QStringLiteral("inventory_2"), QStringLiteral("ยังไม่มีรายการสินค้า"), QStringLiteral("countingLinesEmpty"), empty));
-    QLabel *hint = detailkit::plain(QStringLiteral("กดค้นหาหรือสแกนบาร์โค้ดเพื่อเพิ่มสินค้า"), QStringLiteral("muted"), empty);
-    hint->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(hint);
-    emptyColumn->addStretch(1);
-    m_linePages->addWidget(empty);
+    m_linePages->addWidget(emptypage::make(QStringLiteral("inventory_2"), QStringLiteral("ยังไม่มีรายการสินค้า"),
+        QStringLiteral("กดค้นหาหรือสแกนบาร์โค้ดเพื่อเพิ่มสินค้า"), QStringLiteral("countingLinesEmpty"), m_linePages)
+                               .page);
     column->addWidget(m_linePages, 1);
 
     auto *bar = new QFrame(content);
@@ -229,7 +217,7 @@ QCoro::Task<void> CountingFormScreen::onBarcodeScanned(QString code)
     const std::optional<Product> product = CountingFormState::productForCode(code);
     m_state.setScanning(false);
     if (!product) {
-        countingFormSnack(this, QStringLiteral("ไม่พบสินค้าบาร์โค้ด: ") + code.trimmed(), core::SnackBarHost::Kind::Warning);
+        core::showSnack(this, QStringLiteral("ไม่พบสินค้าบาร์โค้ด: ") + code.trimmed(), core::SnackBarHost::Kind::Warning);
         co_return;
     }
     co_await askQuantities(m_state.inputForProduct(*product));
@@ -270,9 +258,9 @@ QCoro::Task<void> CountingFormScreen::askQuantities(CountingFormState::QuantityI
             co_return;
         }
         m_state.applyQuantities(input, answer->quantities);
-        countingFormSnack(this, QStringLiteral("บันทึกสำเร็จ"), core::SnackBarHost::Kind::Success, 1000);
+        core::showSnack(this, QStringLiteral("บันทึกสำเร็จ"), core::SnackBarHost::Kind::Success, 1000);
     } catch (...) {
-        countingFormSnack(
+        core::showSnack(
             this, QStringLiteral("เกิดข้อผิดพลาด: ") + describeCurrentFailure(), core::SnackBarHost::Kind::Error);
     }
 }
@@ -293,18 +281,18 @@ QCoro::Task<void> CountingFormScreen::save()
         co_return;
     case Ending::noLines:
         m_name->setErrorText(std::nullopt);
-        countingFormSnack(this, QStringLiteral("กรุณาเพิ่มสินค้าอย่างน้อย 1 รายการ"), core::SnackBarHost::Kind::Warning);
+        core::showSnack(this, QStringLiteral("กรุณาเพิ่มสินค้าอย่างน้อย 1 รายการ"), core::SnackBarHost::Kind::Warning);
         co_return;
     case Ending::failed:
-        countingFormSnack(this, QStringLiteral("บันทึกล้มเหลว: ") + result.message, core::SnackBarHost::Kind::Error);
+        core::showSnack(this, QStringLiteral("บันทึกล้มเหลว: ") + result.message, core::SnackBarHost::Kind::Error);
         co_return;
     case Ending::saved:
         break;
     }
     if (result.undeletedLines.isEmpty())
-        countingFormSnack(this, QStringLiteral("บันทึกแบบร่างสำเร็จ"), core::SnackBarHost::Kind::Success);
+        core::showSnack(this, QStringLiteral("บันทึกแบบร่างสำเร็จ"), core::SnackBarHost::Kind::Success);
     else
-        countingFormSnack(this,
+        core::showSnack(this,
             QStringLiteral("บันทึกแบบร่างสำเร็จ แต่ลบรายการไม่สำเร็จ: ") + result.undeletedLines.join(QStringLiteral(", ")),
             core::SnackBarHost::Kind::Warning);
     if (core::Navigator *nav = core::Navigator::of(this))

@@ -12,6 +12,7 @@
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/list_page_kit.h"
@@ -58,12 +59,6 @@ QString countingTone(int status)
 QString countingDateText(const QDateTime &time)
 {
     return time.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-}
-
-void countingListSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind)
-{
-    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
-        host->show(text, kind);
 }
 
 } // namespace
@@ -159,7 +154,7 @@ QFrame *CountingListScreen::makeCard(const Counting &counting, QWidget *parent)
     auto *card = new TapRow([this, counting] { core::runDetached(openCounting(counting), kOwner); }, parent);
     card->setObjectName(QStringLiteral("countingCard"));
     card->setCursor(Qt::PointingHandCursor);
-    QVBoxLayout *column = detailkit::cardColumn(card, 6);
+    QVBoxLayout *column = cardkit::column(card, 6);
     auto *top = new QHBoxLayout();
     top->addWidget(countinglook::statusChip(Counting::statusLabel(counting.status), countingTone(counting.status),
         QStringLiteral("countingStatusChip"), card));
@@ -257,7 +252,7 @@ QCoro::Task<void> CountingListScreen::deleteCounting(Counting counting)
     if (!alive)
         co_return;
     if (failure)
-        countingListSnack(this, QStringLiteral("ลบการนับล้มเหลว: ") + *failure, core::SnackBarHost::Kind::Error);
+        core::showSnack(this, QStringLiteral("ลบการนับล้มเหลว: ") + *failure, core::SnackBarHost::Kind::Error);
     else
-        countingListSnack(this, QStringLiteral("ลบการนับสำเร็จ"), core::SnackBarHost::Kind::Success);
+        core::showSnack(this, QStringLiteral("ลบการนับสำเร็จ"), core::SnackBarHost::Kind::Success);
 }

@@ -3,6 +3,7 @@
 #include "models/counting/document.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/page_scaffold.h"
 
 #include <QFrame>
@@ -100,7 +101,7 @@ ListBody addListBody(PageScaffold *scaffold, const QString &name, const QString 
     list.rows = listpage::makeRowsArea(body);
     list.faces = listpage::makeStateFaces(body, list.rows.scroll,
         listpage::StateTexts { name, {}, QStringLiteral("ลองอีกครั้ง"), {}, {} },
-        listpage::makeEmptyPage(emptyIcon, emptyText, name + QStringLiteral("Empty"), body));
+        emptypage::make(emptyIcon, emptyText, QString(), name + QStringLiteral("Empty"), body).page);
     scaffold->bodyLayout()->addWidget(list.faces.stack, 1);
     return list;
 }

@@ -12,6 +12,7 @@
 #include "screens/users/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
 #include "widgets/list_page_kit.h"
@@ -44,12 +45,6 @@ QRgb differenceColor(const DocumentItem &item)
     if (hundredths == 0)
         return AppTheme::kSuccessText;
     return hundredths > 0 ? AppTheme::kWarning : AppTheme::kDanger;
-}
-
-void documentSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind, int durationMs)
-{
-    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
-        host->show(text, kind, durationMs);
 }
 
 } // namespace
@@ -130,7 +125,7 @@ QCoro::Task<void> DocumentDetailScreen::printDeliveryNote()
     const QPointer<DocumentDetailScreen> alive(this);
     m_printing = true;
     refresh();
-    documentSnack(this, QStringLiteral("กำลังสร้าง PDF ใบส่งสินค้า..."), core::SnackBarHost::Kind::Info, 5000);
+    core::showSnack(this, QStringLiteral("กำลังสร้าง PDF ใบส่งสินค้า..."), core::SnackBarHost::Kind::Info, 5000);
     QByteArray pdf;
     QString failure;
     try {
@@ -140,11 +135,10 @@ QCoro::Task<void> DocumentDetailScreen::printDeliveryNote()
     }
     if (!alive)
         co_return;
-    if (core::SnackBarHost *host = core::SnackBarHost::of(this))
-        host->dismiss();
+    core::dismissSnack(this);
     if (!failure.isEmpty()) {
         core::Logger(kOwner).failure(QStringLiteral("Error printing delivery note PDF: ") + failure);
-        documentSnack(
+        core::showSnack(
             this, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + failure, core::SnackBarHost::Kind::Error, 3000);
         m_printing = false;
         refresh();
@@ -158,10 +152,10 @@ QCoro::Task<void> DocumentDetailScreen::printDeliveryNote()
             self->m_printing = false;
             self->refresh();
             if (path)
-                documentSnack(
+                core::showSnack(
                     self, QStringLiteral("✅ สร้าง PDF ใบส่งสินค้าสำเร็จ"), core::SnackBarHost::Kind::Success, 2000);
             else if (!error.isEmpty())
-                documentSnack(self, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + error,
+                core::showSnack(self, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + error,
                     core::SnackBarHost::Kind::Error, 3000);
         });
 }
@@ -171,7 +165,7 @@ void DocumentDetailScreen::fill(const Document &document)
     listpage::clearLayout(m_column);
     auto *header = new QFrame(m_content);
     header->setObjectName(QStringLiteral("documentHeaderCard"));
-    QVBoxLayout *headerColumn = detailkit::cardColumn(header, 8);
+    QVBoxLayout *headerColumn = cardkit::column(header, 8);
     auto *top = new QHBoxLayout();
     QLabel *number
         = detailkit::line(document.documentNumber.value_or(QStringLiteral("เอกสาร #") + QString::number(document.id)),
@@ -206,7 +200,7 @@ void DocumentDetailScreen::fill(const Document &document)
     const QList<DocumentItem> items = document.items.value_or(QList<DocumentItem>());
     auto *lines = new QFrame(m_content);
     lines->setObjectName(QStringLiteral("documentLinesCard"));
-    QVBoxLayout *linesColumn = detailkit::cardColumn(lines, 8);
+    QVBoxLayout *linesColumn = cardkit::column(lines, 8);
     linesColumn->addWidget(detailkit::line(
         QStringLiteral("รายการสินค้า (") + QString::number(items.size()) + u')', QStringLiteral("title"), lines));
     if (items.isEmpty())

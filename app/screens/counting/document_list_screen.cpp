@@ -7,6 +7,7 @@
 #include "providers/counting/document_provider.h"
 #include "screens/counting/counting_look.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/list_page_kit.h"
@@ -145,7 +146,7 @@ QFrame *DocumentListScreen::makeCard(const Document &document, QWidget *parent)
     auto *card = new TapRow([this, id] { core::runDetached(openDocument(id), kOwner); }, parent);
     card->setObjectName(QStringLiteral("documentCard"));
     card->setCursor(Qt::PointingHandCursor);
-    QVBoxLayout *column = detailkit::cardColumn(card, 6);
+    QVBoxLayout *column = cardkit::column(card, 6);
     auto *top = new QHBoxLayout();
     top->addWidget(countinglook::statusChip(Document::statusLabel(document.status),
         countinglook::documentStatusTone(document.status, false), QStringLiteral("documentStatusChip"), card));

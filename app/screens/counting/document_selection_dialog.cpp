@@ -7,6 +7,7 @@
 #include "screens/counting/counting_look.h"
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/tap_row.h"
@@ -84,7 +85,7 @@ void DocumentSelectionDialog::refresh()
         auto *card = new TapRow([this, document] { choose(document); }, m_rows->parentWidget());
         card->setObjectName(QStringLiteral("documentSelectionCard"));
         card->setCursor(Qt::PointingHandCursor);
-        QVBoxLayout *column = detailkit::cardColumn(card, 4);
+        QVBoxLayout *column = cardkit::column(card, 4);
         QLabel *type = detailkit::line(Document::typeLabel(document.documentType), QStringLiteral("chip"), card);
         AppTheme::setVariant(type, QStringLiteral("chip"), QStringLiteral("primary"));
         column->addWidget(type, 0, Qt::AlignLeft);

@@ -13,12 +13,12 @@
 #include "screens/customers/customer_list_model.h"
 #include "screens/customers/customer_packages_tab.h"
 #include "screens/customers/manual_points_dialog.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/users/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
 
 #include <QFrame>
@@ -219,8 +219,9 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     header.row->addWidget(m_pointsCount);
     pointsColumn->addWidget(header.frame);
     m_pointsArea = new QStackedWidget(points);
-    m_pointsArea->addWidget(productkit::emptyPage(QStringLiteral("star_border"), QStringLiteral("ยังไม่มีประวัติการใช้แต้ม"),
-        QStringLiteral("แต้มจะถูกเพิ่มเมื่อลูกค้าซื้อสินค้า"), QStringLiteral("pointsEmpty"), m_pointsArea));
+    m_pointsArea->addWidget(emptypage::make(QStringLiteral("star_border"), QStringLiteral("ยังไม่มีประวัติการใช้แต้ม"),
+        QStringLiteral("แต้มจะถูกเพิ่มเมื่อลูกค้าซื้อสินค้า"), QStringLiteral("pointsEmpty"), m_pointsArea)
+                                .page);
     m_pointsList = customerHistoryList(QStringLiteral("pointsList"), m_pointsArea);
     connect(m_pointsList->verticalScrollBar(), &QScrollBar::valueChanged, this, &CustomerDetailScreen::_onPointsScroll);
     m_pointsArea->addWidget(m_pointsList);
@@ -252,9 +253,9 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     creditErrorColumn->addWidget(creditRetry, 0, Qt::AlignCenter);
     creditErrorColumn->addStretch(1);
     m_creditArea->addWidget(creditError);
-    m_creditArea->addWidget(
-        productkit::emptyPage(QStringLiteral("receipt_long"), QStringLiteral("ยังไม่มีประวัติการทำรายการ"),
-            QStringLiteral("ประวัติจะแสดงเมื่อมีการเติมหรือตัดเครดิต"), QStringLiteral("creditEmpty"), m_creditArea));
+    m_creditArea->addWidget(emptypage::make(QStringLiteral("receipt_long"), QStringLiteral("ยังไม่มีประวัติการทำรายการ"),
+        QStringLiteral("ประวัติจะแสดงเมื่อมีการเติมหรือตัดเครดิต"), QStringLiteral("creditEmpty"), m_creditArea)
+                                .page);
     m_creditList = customerHistoryList(QStringLiteral("creditList"), m_creditArea);
     connect(m_creditList->verticalScrollBar(), &QScrollBar::valueChanged, this, &CustomerDetailScreen::_onCreditScroll);
     m_creditArea->addWidget(m_creditList);
@@ -518,8 +519,7 @@ QCoro::Task<void> CustomerDetailScreen::_showManualPointsDialog()
         = co_await core::askDialog(new ManualPointsDialog(m_provider, m_customer.id, this));
     if (!alive || !applied)
         co_return;
-    if (core::SnackBarHost *host = core::SnackBarHost::of(this))
-        host->show(QStringLiteral("ปรับแต้มสำเร็จ"), core::SnackBarHost::Kind::Success);
+    core::showSnack(this, QStringLiteral("ปรับแต้มสำเร็จ"), core::SnackBarHost::Kind::Success);
     co_await m_provider.refreshCustomerPoints(m_customer.id);
 }
 

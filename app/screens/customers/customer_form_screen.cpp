@@ -36,12 +36,6 @@ namespace {
 const QString kOwner = QStringLiteral("CustomerFormScreen");
 using Kind = core::SnackBarHost::Kind;
 
-void customerFormSnack(const QWidget *from, const QString &text, Kind kind)
-{
-    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
-        host->show(text, kind);
-}
-
 } // namespace
 
 CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Customer> customer, QWidget *parent)
@@ -345,25 +339,25 @@ QCoro::Task<void> CustomerFormScreen::_saveCustomer()
         // A field the user emptied that the server kept is a change that did not happen.
         const QStringList kept = editing ? customerform::notCleared(record, answer) : QStringList();
         if (kept.isEmpty()) {
-            customerFormSnack(
+            core::showSnack(
                 this, editing ? QStringLiteral("แก้ไขข้อมูลลูกค้าสำเร็จ") : QStringLiteral("เพิ่มลูกค้าใหม่สำเร็จ"), Kind::Success);
             m_saving = false;
             if (core::Navigator *nav = core::Navigator::of(this))
                 nav->pop(true);
             co_return;
         }
-        customerFormSnack(
+        core::showSnack(
             this, QStringLiteral("เกิดข้อผิดพลาด: เซิร์ฟเวอร์ไม่ได้ล้างข้อมูล ") + kept.join(QStringLiteral(", ")), Kind::Error);
     } catch (const ValidationException &refusal) {
         if (!alive)
             co_return;
         m_fieldErrors.set(refusal.fieldErrors());
         validateAll();
-        customerFormSnack(this, refusal.errorMessage(), Kind::Warning);
+        core::showSnack(this, refusal.errorMessage(), Kind::Warning);
     } catch (...) {
         if (!alive)
             co_return;
-        customerFormSnack(
+        core::showSnack(
             this, QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()), Kind::Error);
     }
     m_saving = false;

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/console_log.h"
+#include "core/ui/snack_bar_host.h"
 #include "providers/customers/customer_import_provider.h"
 #include "providers/customers/customer_provider.h"
 
@@ -29,5 +30,5 @@ QCoro::Task<void> CustomerImportScreen::afterAccepted()
     co_await m_scope.get<CustomerProvider>().loadCustomers();
     log.success(QStringLiteral("Customers reloaded successfully"));
     if (alive)
-        showSnack(QStringLiteral("นำเข้าลูกค้าสำเร็จ และอัพเดทข้อมูลแล้ว"), true, 2000);
+        core::showSnack(this, QStringLiteral("นำเข้าลูกค้าสำเร็จ และอัพเดทข้อมูลแล้ว"), core::SnackKind::Success, 2000);
 }

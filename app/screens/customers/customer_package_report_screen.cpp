@@ -237,8 +237,7 @@ void CustomerPackageReportScreen::_showFilterDialog()
 
 void CustomerPackageReportScreen::showFailure(const QString &text)
 {
-    if (core::SnackBarHost *host = core::SnackBarHost::of(this))
-        host->show(QStringLiteral("ไม่สามารถโหลดรายละเอียดได้: ") + text, core::SnackBarHost::Kind::Error);
+    core::showSnack(this, QStringLiteral("ไม่สามารถโหลดรายละเอียดได้: ") + text, core::SnackBarHost::Kind::Error);
 }
 
 template <class Detail>

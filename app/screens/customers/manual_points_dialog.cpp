@@ -15,11 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-void manualPointsSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind)
-{
-    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
-        host->show(text, kind);
-}
 } // namespace
 
 ManualPointsDialog::ManualPointsDialog(CustomerProvider &provider, qint64 customerId, QWidget *parent)
@@ -101,13 +96,13 @@ QCoro::Task<void> ManualPointsDialog::save()
         refreshBusy();
         m_points->validate();
         m_reason->validate();
-        manualPointsSnack(this, refusal.errorMessage(), core::SnackBarHost::Kind::Warning);
+        core::showSnack(this, refusal.errorMessage(), core::SnackBarHost::Kind::Warning);
         co_return;
     } catch (...) {
         if (!alive)
             co_return;
         m_key.failed(std::current_exception());
-        manualPointsSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
+        core::showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
             core::SnackBarHost::Kind::Error);
     }
     m_saving = false;

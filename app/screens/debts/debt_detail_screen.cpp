@@ -5,6 +5,7 @@
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/debts/debt_detail_state.h"
 #include "providers/debts/debt_records.h"
@@ -310,7 +311,7 @@ QCoro::Task<void> DebtDetailScreen::print(bool invoice)
     words.logLead = invoice ? QStringLiteral("Error printing PDF: ") : QStringLiteral("Error printing Dot Matrix: ");
     const QString fileName
         = invoice ? debts::invoiceFileName(*m_state->record()) : debts::dotMatrixFileName(*m_state->record());
-    debtview::snack(this, making, debtview::Snack::info, 5000);
+    core::showSnack(this, making, core::SnackKind::Info, 5000);
     if (invoice)
         co_await debtview::savePdf(
             this, m_state->invoicePdf(CustomIcons::assetRoot()), fileName, words, finish, kOwner);
@@ -326,11 +327,11 @@ QCoro::Task<void> DebtDetailScreen::_navigateToDocument()
     if (!alive)
         co_return;
     if (found.failure) {
-        debtview::snack(this, *found.failure, debtview::Snack::error);
+        core::showSnack(this, *found.failure, core::SnackKind::Error);
         co_return;
     }
     if (!found.documentId) {
-        debtview::snack(this, QStringLiteral("ยังไม่มีเอกสารสำหรับบิลนี้"), debtview::Snack::warning);
+        core::showSnack(this, QStringLiteral("ยังไม่มีเอกสารสำหรับบิลนี้"), core::SnackKind::Warning);
         co_return;
     }
     if (auto *navigator = core::Navigator::of(this))

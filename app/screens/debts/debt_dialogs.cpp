@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/coro.h"
 #include "core/ui/dialog_frame.h"
+#include "core/ui/snack_bar_host.h"
 #include "providers/debts/debt_filter_form.h"
 #include "providers/debts/debt_records.h"
 #include "screens/debts/debt_view_kit.h"
@@ -253,11 +254,11 @@ void DebtPaymentAmountDialog::submit()
 {
     const std::optional<double> amount = debts::payableAmount(m_amount->text());
     if (!amount) {
-        debtview::snack(this, QStringLiteral("กรุณาระบุจำนวนเงินที่ถูกต้อง"), debtview::Snack::error);
+        core::showSnack(this, QStringLiteral("กรุณาระบุจำนวนเงินที่ถูกต้อง"), core::SnackKind::Error);
         return;
     }
     if (m_type->currentIndex() < 0) {
-        debtview::snack(this, QStringLiteral("กรุณาเลือกประเภทการชำระ"), debtview::Snack::error);
+        core::showSnack(this, QStringLiteral("กรุณาเลือกประเภทการชำระ"), core::SnackKind::Error);
         return;
     }
     m_answer = Answer { m_type->currentData().toInt(), *amount };

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/debts/debt_payment_detail_state.h"
 #include "providers/debts/debt_records.h"
@@ -223,6 +224,6 @@ QCoro::Task<void> DebtPaymentDetailScreen::_printPaymentReceipt()
     words.done = QStringLiteral("✅ สร้าง PDF สำเร็จ");
     words.failed = QStringLiteral("❌ เกิดข้อผิดพลาด: ");
     const QString fileName = m_state->receiptFileName();
-    debtview::snack(this, QStringLiteral("กำลังสร้าง PDF..."), debtview::Snack::info, 1000);
+    core::showSnack(this, QStringLiteral("กำลังสร้าง PDF..."), core::SnackKind::Info, 1000);
     co_await debtview::savePdf(this, m_state->receiptPdf(CustomIcons::assetRoot()), fileName, words, finish, kOwner);
 }

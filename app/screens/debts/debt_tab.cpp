@@ -5,6 +5,7 @@
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/debts/debt_records.h"
 #include "providers/sales/sales_provider.h"
@@ -321,7 +322,7 @@ QCoro::Task<void> DebtTab::_loadDebts()
 void DebtTab::_applyDaysFilter()
 {
     if (!m_state->applyDays(m_days->text())) {
-        debtview::snack(this, QStringLiteral("กรุณาระบุจำนวนวันที่ถูกต้อง"), debtview::Snack::error, 4000);
+        core::showSnack(this, QStringLiteral("กรุณาระบุจำนวนวันที่ถูกต้อง"), core::SnackKind::Error, 4000);
         return;
     }
     core::runDetached(_loadDebts(), kOwner);

@@ -6,8 +6,10 @@
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
+#include "widgets/empty_page.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -92,7 +94,7 @@ QLabel *debtview::badge(const QString &text, debts::Tone tone, QWidget *parent)
 QFrame *debtview::card(QWidget *parent, QVBoxLayout **layout)
 {
     auto *frame = new QFrame(parent);
-    QVBoxLayout *column = detailkit::cardColumn(frame, AppTheme::kGap);
+    QVBoxLayout *column = cardkit::column(frame, AppTheme::kGap);
     if (layout)
         *layout = column;
     return frame;
@@ -141,27 +143,6 @@ QFrame *debtview::divider(QWidget *parent)
     return line;
 }
 
-void debtview::snack(QWidget *from, const QString &text, Snack kind, int durationMs)
-{
-    auto *host = core::SnackBarHost::of(from);
-    if (!host)
-        return;
-    core::SnackBarHost::Kind shown = core::SnackBarHost::Kind::Info;
-    if (kind == Snack::success)
-        shown = core::SnackBarHost::Kind::Success;
-    else if (kind == Snack::warning)
-        shown = core::SnackBarHost::Kind::Warning;
-    else if (kind == Snack::error)
-        shown = core::SnackBarHost::Kind::Error;
-    host->show(text, shown, durationMs);
-}
-
-void debtview::dismissSnack(QWidget *from)
-{
-    if (auto *host = core::SnackBarHost::of(from))
-        host->dismiss();
-}
-
 QWidget *debtview::errorFace(const QString &message, const QString &name, QWidget *parent, QPushButton **retry)
 {
     auto *face = new QWidget(parent);
@@ -187,21 +168,9 @@ QWidget *debtview::errorFace(const QString &message, const QString &name, QWidge
 
 QWidget *debtview::centred(const QString &message, const QString &iconName, QWidget *parent)
 {
-    auto *face = new QWidget(parent);
-    auto *column = new QVBoxLayout(face);
-    column->addStretch();
-    if (!iconName.isEmpty()) {
-        auto *icon = new QLabel(face);
-        icon->setPixmap(CustomIcons::materialIcon(iconName, 64, QColor(AppTheme::kTextHint)));
-        icon->setAlignment(Qt::AlignCenter);
-        column->addWidget(icon);
-    }
-    QLabel *shown = text(message, QStringLiteral("muted"), face);
-    shown->setObjectName(QStringLiteral("debtEmptyText"));
-    shown->setAlignment(Qt::AlignCenter);
-    column->addWidget(shown);
-    column->addStretch();
-    return face;
+    const emptypage::Parts face = emptypage::make(iconName, QString(), message, QString(), parent);
+    face.hint->setObjectName(QStringLiteral("debtEmptyText"));
+    return face.page;
 }
 
 QWidget *debtview::spinner(QWidget *parent)
@@ -254,7 +223,7 @@ QCoro::Task<void> debtview::payBehindProgress(QWidget *page, QCoro::Task<Outcome
         progress->deleteLater();
     if (!alive || outcome.message.isEmpty())
         co_return;
-    snack(page, outcome.message, outcome.ok ? Snack::success : Snack::error);
+    core::showSnack(page, outcome.message, outcome.ok ? core::SnackKind::Success : core::SnackKind::Error);
 }
 
 QCoro::Task<void> debtview::savePdf(QWidget *page, QCoro::Task<QByteArray> making, QString fileName, PdfWords words,
@@ -270,10 +239,10 @@ QCoro::Task<void> debtview::savePdf(QWidget *page, QCoro::Task<QByteArray> makin
     }
     if (!alive)
         co_return;
-    dismissSnack(page);
+    core::dismissSnack(page);
     if (failure) {
         core::Logger(owner).failure(words.logLead + *failure);
-        snack(page, words.failed + *failure, Snack::error, 3000);
+        core::showSnack(page, words.failed + *failure, core::SnackKind::Error, 3000);
         finish();
         co_return;
     }
@@ -283,9 +252,9 @@ QCoro::Task<void> debtview::savePdf(QWidget *page, QCoro::Task<QByteArray> makin
             return;
         // Told as done only when the file was written.
         if (path)
-            snack(alive, words.done, Snack::success, 2000);
+            core::showSnack(alive, words.done, core::SnackKind::Success, 2000);
         else if (!error.isEmpty())
-            snack(alive, words.failed + error, Snack::error, 3000);
+            core::showSnack(alive, words.failed + error, core::SnackKind::Error, 3000);
     });
 }
 

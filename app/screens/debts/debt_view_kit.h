@@ -1,7 +1,7 @@
 #pragma once
 // What the debt screens draw alike: the tones of the debt records as theme colours, a tone
-// badge, a card, a label-and-value row, the snack bar of the window, the page shown while a
-// page loads or failed, and a button that shows a date and opens the calendar.
+// badge, a card, a label-and-value row, the page shown while a page loads or failed, and a
+// button that shows a date and opens the calendar.
 #include "providers/debts/debt_records.h"
 #include "providers/shared/outcome.h"
 
@@ -40,10 +40,6 @@ QFrame *divider(QWidget *parent);
 QLabel *text(const QString &value, const QString &variant, QWidget *parent);
 // Plain text in a colour, bold when asked, at a size when given.
 QLabel *colored(const QString &value, const QColor &color, bool bold, QWidget *parent, int pixelSize = 0);
-// The window's snack bar.
-enum class Snack { info, success, warning, error };
-void snack(QWidget *from, const QString &text, Snack kind, int durationMs = 4000);
-void dismissSnack(QWidget *from);
 
 // A debt payment behind the modal payment progress ("debtPaymentProgress"); once it ends, its
 // message in a green or red snack bar over `page`, unless the page went meanwhile or the payment

@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/settings/settings_provider.h"
 #include "screens/dotmatrix/dot_matrix_visual_editor.h"
@@ -274,7 +275,7 @@ QCoro::Task<void> DotMatrixSettingsScreen::_saveConfig()
     if (!alive || (!outcome.ok && outcome.message.isEmpty()))
         co_return;
     if (outcome.ok)
-        settingsui::snack(this, QStringLiteral("✅ บันทึกการตั้งค่า Dot Matrix สำเร็จ"), Kind::Success, 4000);
+        core::showSnack(this, QStringLiteral("✅ บันทึกการตั้งค่า Dot Matrix สำเร็จ"), Kind::Success, 4000);
     else
-        settingsui::snack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + outcome.message, Kind::Error);
+        core::showSnack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + outcome.message, Kind::Error);
 }

@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/dotmatrix/dot_matrix_settings_state.h"
 #include "screens/dotmatrix/dot_matrix_canvas.h"
@@ -120,12 +121,12 @@ QCoro::Task<void> DotMatrixVisualEditor::_pickBackgroundImage()
         if (!alive || !picked)
             co_return;
         m_state.setBackgroundPath(picked->path);
-        settingsui::snack(this, QStringLiteral("โหลดรูปพื้นหลังสำเร็จ"), Kind::Success, 2000);
+        core::showSnack(this, QStringLiteral("โหลดรูปพื้นหลังสำเร็จ"), Kind::Success, 2000);
     } catch (const std::exception &error) {
         const QString text = settingsui::failureText(error);
         kLog.given(QStringLiteral("Error picking image: ") + text);
         if (alive)
-            settingsui::snack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + text, Kind::Error);
+            core::showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + text, Kind::Error);
     }
 }
 

@@ -9,11 +9,11 @@
 #include "providers/expenses/expense_provider.h"
 #include "screens/expenses/expense_form_screen.h"
 #include "screens/expenses/expense_look.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
@@ -53,7 +53,7 @@ protected:
 
 QFrame *dividedCard(const QString &title, QWidget *parent, QVBoxLayout **rows)
 {
-    QFrame *card = expenselook::titledCard(title, parent, rows);
+    QFrame *card = cardkit::titled(title, parent, QString(), rows);
     auto *rule = new QFrame(card);
     AppTheme::setVariant(rule, QStringLiteral("divider"));
     (*rows)->addWidget(rule);
@@ -231,13 +231,13 @@ void ExpenseDetailScreen::rebuild(const Expense &expense)
     }
 
     if (expense.receiptUrl) {
-        QFrame *receipt = productkit::card(cards);
+        QFrame *receipt = cardkit::card(cards);
         receipt->setObjectName(QStringLiteral("expenseDetailReceiptCard"));
         auto *receiptRows = qobject_cast<QVBoxLayout *>(receipt->layout());
         auto *title = new QHBoxLayout;
         title->addWidget(
             detailkit::iconLabel(QStringLiteral("receipt"), AppTheme::kIconSize, AppTheme::kPrimary, receipt));
-        title->addWidget(productkit::text(QStringLiteral("ใบเสร็จ"), QStringLiteral("strong"), receipt), 1);
+        title->addWidget(detailkit::plain(QStringLiteral("ใบเสร็จ"), QStringLiteral("strong"), receipt), 1);
         receiptRows->addLayout(title);
         auto *tile = new expenselook::PictureTile(receipt);
         tile->setObjectName(QStringLiteral("expenseDetailReceipt"));
@@ -245,7 +245,7 @@ void ExpenseDetailScreen::rebuild(const Expense &expense)
         connect(tile, &expenselook::PictureTile::clicked, this, [this] { run(showReceipt()); });
         m_receiptButton = tile;
         receiptRows->addWidget(m_receiptButton);
-        QLabel *hint = productkit::text(QStringLiteral("แตะเพื่อดูขนาดเต็ม"), QStringLiteral("muted"), receipt);
+        QLabel *hint = detailkit::plain(QStringLiteral("แตะเพื่อดูขนาดเต็ม"), QStringLiteral("muted"), receipt);
         hint->setAlignment(Qt::AlignCenter);
         receiptRows->addWidget(hint);
         cardColumn->addWidget(receipt);

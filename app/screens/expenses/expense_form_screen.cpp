@@ -9,12 +9,13 @@
 #include "providers/expenses/expense_provider.h"
 #include "providers/settings/payment_method_provider.h"
 #include "screens/expenses/expense_look.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/users/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "widgets/barcode_keyboard_widget.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
+#include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/dialogs/picture_picker.h"
 #include "widgets/page_scaffold.h"
@@ -40,7 +41,7 @@ const QString kOwner = QStringLiteral("ExpenseFormScreen");
 
 QLabel *errorLabel(const QString &name, QWidget *parent)
 {
-    QLabel *label = productkit::text(QString(), QStringLiteral("error"), parent);
+    QLabel *label = detailkit::plain(QString(), QStringLiteral("error"), parent);
     label->setObjectName(name);
     label->hide();
     return label;
@@ -80,7 +81,7 @@ ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expens
     column->setSpacing(AppTheme::kGapMedium);
     QVBoxLayout *rows = nullptr;
 
-    column->addWidget(expenselook::titledCard(QStringLiteral("หมวดหมู่รายจ่าย *"), form, &rows));
+    column->addWidget(cardkit::titled(QStringLiteral("หมวดหมู่รายจ่าย *"), form, QString(), &rows));
     m_category = new QComboBox(form);
     m_category->setObjectName(QStringLiteral("expenseCategory"));
     for (const ExpenseFormState::Choice &choice : m_state.categoryChoices())
@@ -92,7 +93,7 @@ ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expens
     m_categoryError = errorLabel(QStringLiteral("expenseCategoryError"), form);
     rows->addWidget(m_categoryError);
 
-    column->addWidget(expenselook::titledCard(QStringLiteral("รายละเอียด *"), form, &rows));
+    column->addWidget(cardkit::titled(QStringLiteral("รายละเอียด *"), form, QString(), &rows));
     m_description = textArea(QStringLiteral("expenseDescription"), QStringLiteral("เช่น ค่าไฟฟ้าประจำเดือนมีนาคม"), 2, form);
     m_description->setPlainText(m_state.description());
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
@@ -103,7 +104,7 @@ ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expens
     m_descriptionError = errorLabel(QStringLiteral("expenseDescriptionError"), form);
     rows->addWidget(m_descriptionError);
 
-    column->addWidget(expenselook::titledCard(QStringLiteral("จำนวนเงิน (บาท) *"), form, &rows));
+    column->addWidget(cardkit::titled(QStringLiteral("จำนวนเงิน (บาท) *"), form, QString(), &rows));
     m_amount = new QLineEdit(m_state.amountText(), form);
     m_amount->setObjectName(QStringLiteral("expenseAmount"));
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
@@ -119,7 +120,7 @@ ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expens
     m_amountError = errorLabel(QStringLiteral("expenseAmountError"), form);
     rows->addWidget(m_amountError);
 
-    column->addWidget(expenselook::titledCard(QStringLiteral("วันที่ *"), form, &rows));
+    column->addWidget(cardkit::titled(QStringLiteral("วันที่ *"), form, QString(), &rows));
     m_date = new QPushButton(form);
     m_date->setObjectName(QStringLiteral("expenseDate"));
     AppTheme::setVariant(m_date, QStringLiteral("secondary"));
@@ -128,10 +129,10 @@ ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expens
     connect(m_date, &QPushButton::clicked, this, [this] { run(selectDate()); });
     rows->addWidget(m_date);
 
-    column->addWidget(expenselook::titledCard(QStringLiteral("วิธีการชำระเงิน *"), form, &rows));
+    column->addWidget(cardkit::titled(QStringLiteral("วิธีการชำระเงิน *"), form, QString(), &rows));
     m_paymentFaces = new QStackedWidget(form);
     m_paymentFaces->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 24, m_paymentFaces));
-    QLabel *noMethod = productkit::text(QStringLiteral("ไม่พบวิธีการชำระเงิน"), QStringLiteral("muted"), m_paymentFaces);
+    QLabel *noMethod = detailkit::plain(QStringLiteral("ไม่พบวิธีการชำระเงิน"), QStringLiteral("muted"), m_paymentFaces);
     noMethod->setObjectName(QStringLiteral("expenseNoPaymentMethod"));
     m_paymentFaces->addWidget(noMethod);
     m_payment = new QComboBox(m_paymentFaces);
@@ -145,16 +146,16 @@ ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expens
     m_paymentError = errorLabel(QStringLiteral("expensePaymentError"), form);
     rows->addWidget(m_paymentError);
 
-    column->addWidget(expenselook::titledCard(QStringLiteral("หมายเหตุ"), form, &rows));
+    column->addWidget(cardkit::titled(QStringLiteral("หมายเหตุ"), form, QString(), &rows));
     m_notes = textArea(QStringLiteral("expenseNotes"), QStringLiteral("หมายเหตุเพิ่มเติม (ถ้ามี)"), 3, form);
     m_notes->setPlainText(m_state.notes());
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] { m_state.setNotes(m_notes->toPlainText()); });
     rows->addWidget(m_notes);
 
-    QFrame *receiptCard = productkit::card(form);
+    QFrame *receiptCard = cardkit::card(form);
     auto *receiptRows = qobject_cast<QVBoxLayout *>(receiptCard->layout());
     auto *receiptTitle = new QHBoxLayout;
-    receiptTitle->addWidget(productkit::text(QStringLiteral("ใบเสร็จ"), QStringLiteral("strong"), receiptCard), 1);
+    receiptTitle->addWidget(detailkit::plain(QStringLiteral("ใบเสร็จ"), QStringLiteral("strong"), receiptCard), 1);
     m_addPicture = new QPushButton(QStringLiteral("เพิ่มรูป"), receiptCard);
     m_addPicture->setObjectName(QStringLiteral("expenseAddPicture"));
     AppTheme::setVariant(m_addPicture, QStringLiteral("text"));
@@ -186,19 +187,19 @@ ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expens
     m_receiptFaces->addWidget(picked);
     auto *uploaded = new QWidget(m_receiptFaces);
     auto *uploadedColumn = new QVBoxLayout(uploaded);
-    QLabel *uploadedText = productkit::text(QStringLiteral("มีใบเสร็จที่อัพโหลดแล้ว"), QStringLiteral("strong"), uploaded);
+    QLabel *uploadedText = detailkit::plain(QStringLiteral("มีใบเสร็จที่อัพโหลดแล้ว"), QStringLiteral("strong"), uploaded);
     uploadedText->setObjectName(QStringLiteral("expenseUploadedReceipt"));
     uploadedColumn->addWidget(uploadedText);
     uploadedColumn->addWidget(
-        productkit::text(QStringLiteral("(เลือกรูปใหม่เพื่อแทนที่)"), QStringLiteral("muted"), uploaded));
+        detailkit::plain(QStringLiteral("(เลือกรูปใหม่เพื่อแทนที่)"), QStringLiteral("muted"), uploaded));
     m_receiptFaces->addWidget(uploaded);
     auto *none = new QFrame(m_receiptFaces);
     AppTheme::setVariant(none, QStringLiteral("panel"), QStringLiteral("neutral"));
     none->setFixedHeight(100);
     auto *noneColumn = new QVBoxLayout(none);
     noneColumn->addWidget(
-        productkit::bigIcon(QStringLiteral("receipt"), AppTheme::kTextHint, none, 32), 0, Qt::AlignCenter);
-    QLabel *noneText = productkit::text(QStringLiteral("ยังไม่มีรูปใบเสร็จ"), QStringLiteral("muted"), none);
+        detailkit::bigIcon(QStringLiteral("receipt"), AppTheme::kTextHint, none, 32), 0, Qt::AlignCenter);
+    QLabel *noneText = detailkit::plain(QStringLiteral("ยังไม่มีรูปใบเสร็จ"), QStringLiteral("muted"), none);
     noneText->setObjectName(QStringLiteral("expenseNoReceipt"));
     noneText->setAlignment(Qt::AlignCenter);
     noneColumn->addWidget(noneText);
@@ -302,7 +303,7 @@ QCoro::Task<void> ExpenseFormScreen::showImageSourceDialog()
     dialog->setModal(true);
     dialog->setWindowTitle(QStringLiteral("เลือกแหล่งที่มาของรูปภาพ"));
     auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(productkit::text(QStringLiteral("เลือกแหล่งที่มาของรูปภาพ"), QStringLiteral("title"), dialog));
+    layout->addWidget(detailkit::plain(QStringLiteral("เลือกแหล่งที่มาของรูปภาพ"), QStringLiteral("title"), dialog));
     // The desktop has no camera of its own: both entries pick a picture file.
     for (const auto &[icon, label, name] :
         { std::tuple { QStringLiteral("photo_camera"), QStringLiteral("ถ่ายรูป"), QStringLiteral("expenseImageCamera") },
@@ -331,10 +332,9 @@ QCoro::Task<void> ExpenseFormScreen::pickImage()
                 ExpenseFormState::kReceiptEdge, ExpenseFormState::kReceiptEdge, ExpenseFormState::kReceiptQuality });
     } catch (const std::exception &failure) {
         if (alive)
-            if (core::SnackBarHost *bar = core::SnackBarHost::of(this))
-                bar->show(
-                    QStringLiteral("เกิดข้อผิดพลาดในการเลือกรูปภาพ: ") + userdisplay::failureText(std::current_exception()),
-                    core::SnackBarHost::Kind::Error);
+            core::showSnack(this,
+                QStringLiteral("เกิดข้อผิดพลาดในการเลือกรูปภาพ: ") + userdisplay::failureText(std::current_exception()),
+                core::SnackBarHost::Kind::Error);
         co_return;
     }
     if (alive && picture)

@@ -10,10 +10,10 @@
 #include "screens/expenses/expense_detail_screen.h"
 #include "screens/expenses/expense_form_screen.h"
 #include "screens/expenses/expense_look.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
+#include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_range_picker_dialog.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
@@ -98,14 +98,14 @@ ExpenseListScreen::ExpenseListScreen(core::AppScope &scope, QWidget *parent)
     auto *summaryRow = new QHBoxLayout(summary);
     summaryRow->addWidget(iconOf(QStringLiteral("account_balance_wallet"), AppTheme::kOnPrimary, summary, 32));
     auto *sumColumn = new QVBoxLayout;
-    sumColumn->addWidget(productkit::text(QStringLiteral("รายจ่ายทั้งหมด"), QString(), summary));
-    m_sum = productkit::text(QString(), QStringLiteral("headline"), summary);
+    sumColumn->addWidget(detailkit::plain(QStringLiteral("รายจ่ายทั้งหมด"), QString(), summary));
+    m_sum = detailkit::plain(QString(), QStringLiteral("headline"), summary);
     m_sum->setObjectName(QStringLiteral("expenseSum"));
     sumColumn->addWidget(m_sum);
     summaryRow->addLayout(sumColumn, 1);
     auto *countColumn = new QVBoxLayout;
-    countColumn->addWidget(productkit::text(QStringLiteral("รายการ"), QString(), summary), 0, Qt::AlignRight);
-    m_count = productkit::text(QString(), QStringLiteral("headline"), summary);
+    countColumn->addWidget(detailkit::plain(QStringLiteral("รายการ"), QString(), summary), 0, Qt::AlignRight);
+    m_count = detailkit::plain(QString(), QStringLiteral("headline"), summary);
     m_count->setObjectName(QStringLiteral("expenseCount"));
     countColumn->addWidget(m_count, 0, Qt::AlignRight);
     summaryRow->addLayout(countColumn);
@@ -126,8 +126,8 @@ ExpenseListScreen::ExpenseListScreen(core::AppScope &scope, QWidget *parent)
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(
-        productkit::bigIcon(QStringLiteral("receipt_long"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
-    QLabel *emptyText = productkit::text(QStringLiteral("ยังไม่มีรายจ่าย"), QStringLiteral("subtitle"), empty);
+        detailkit::bigIcon(QStringLiteral("receipt_long"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
+    QLabel *emptyText = detailkit::plain(QStringLiteral("ยังไม่มีรายจ่าย"), QStringLiteral("subtitle"), empty);
     emptyText->setObjectName(QStringLiteral("expenseListEmpty"));
     emptyText->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyText);
@@ -224,21 +224,21 @@ QFrame *ExpenseListScreen::makeCard(const Expense &expense)
     auto *top = new QHBoxLayout;
     top->addWidget(expenselook::categoryTag(expense.category, expense.categoryDisplayName(), card));
     top->addStretch(1);
-    QLabel *number = productkit::text(expense.expenseNumber, QStringLiteral("muted"), card);
+    QLabel *number = detailkit::plain(expense.expenseNumber, QStringLiteral("muted"), card);
     number->setObjectName(QStringLiteral("expenseCardNumber"));
     top->addWidget(number);
     rows->addLayout(top);
 
-    QLabel *description = productkit::text(expense.description, QStringLiteral("strong"), card);
+    QLabel *description = detailkit::plain(expense.description, QStringLiteral("strong"), card);
     description->setObjectName(QStringLiteral("expenseCardDescription"));
     rows->addWidget(description);
 
     auto *amountRow = new QHBoxLayout;
-    QLabel *amount = productkit::text(numfmt::formatBaht(expense.amount), QStringLiteral("errorHeadline"), card);
+    QLabel *amount = detailkit::plain(numfmt::formatBaht(expense.amount), QStringLiteral("errorHeadline"), card);
     amount->setObjectName(QStringLiteral("expenseCardAmount"));
     amountRow->addWidget(amount, 1);
     amountRow->addWidget(iconOf(QStringLiteral("calendar_today"), AppTheme::kTextSecondary, card));
-    QLabel *date = productkit::text(datetime::formatDate(expense.expenseDay()), QStringLiteral("muted"), card);
+    QLabel *date = detailkit::plain(datetime::formatDate(expense.expenseDay()), QStringLiteral("muted"), card);
     date->setObjectName(QStringLiteral("expenseCardDate"));
     amountRow->addWidget(date);
     rows->addLayout(amountRow);
@@ -246,7 +246,7 @@ QFrame *ExpenseListScreen::makeCard(const Expense &expense)
     auto *payRow = new QHBoxLayout;
     payRow->addWidget(iconOf(QStringLiteral("payment"), AppTheme::kTextSecondary, card));
     QLabel *method
-        = productkit::text(expense.paymentMethodName.value_or(QStringLiteral("-")), QStringLiteral("muted"), card);
+        = detailkit::plain(expense.paymentMethodName.value_or(QStringLiteral("-")), QStringLiteral("muted"), card);
     method->setObjectName(QStringLiteral("expenseCardMethod"));
     payRow->addWidget(method, 1);
     if (expense.receiptImage) {
@@ -285,8 +285,8 @@ QCoro::Task<void> ExpenseListScreen::showFilterDialog()
     dialog->setWindowTitle(QStringLiteral("กรองข้อมูล"));
     dialog->setMinimumWidth(420);
     auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(productkit::text(QStringLiteral("กรองข้อมูล"), QStringLiteral("title"), dialog));
-    layout->addWidget(productkit::text(QStringLiteral("หมวดหมู่รายจ่าย"), QStringLiteral("fieldLabel"), dialog));
+    layout->addWidget(detailkit::plain(QStringLiteral("กรองข้อมูล"), QStringLiteral("title"), dialog));
+    layout->addWidget(detailkit::plain(QStringLiteral("หมวดหมู่รายจ่าย"), QStringLiteral("fieldLabel"), dialog));
     auto *category = new QComboBox(dialog);
     category->setObjectName(QStringLiteral("expenseFilterCategory"));
     category->addItem(QStringLiteral("ทั้งหมด"));
@@ -296,7 +296,7 @@ QCoro::Task<void> ExpenseListScreen::showFilterDialog()
         m_state.chosenCategory() ? std::max(0, category->findData(*m_state.chosenCategory())) : 0);
     layout->addWidget(category);
 
-    layout->addWidget(productkit::text(QStringLiteral("ช่วงเวลา"), QStringLiteral("fieldLabel"), dialog));
+    layout->addWidget(detailkit::plain(QStringLiteral("ช่วงเวลา"), QStringLiteral("fieldLabel"), dialog));
     auto range = std::make_shared<std::optional<ExpenseListState::Range>>(m_state.chosenRange());
     auto *rangeRow = new QHBoxLayout;
     auto *rangeBox = new QPushButton(dialog);

@@ -2,8 +2,9 @@
 
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
+#include "widgets/detail_kit.h"
 #include "widgets/question_dialog.h"
 
 #include <QLinearGradient>
@@ -142,14 +143,6 @@ QLabel *categoryTile(const QString &key, QWidget *parent)
     return tile;
 }
 
-QFrame *titledCard(const QString &title, QWidget *parent, QVBoxLayout **rows)
-{
-    QFrame *card = productkit::card(parent);
-    *rows = qobject_cast<QVBoxLayout *>(card->layout());
-    (*rows)->addWidget(productkit::text(title, QStringLiteral("strong"), card));
-    return card;
-}
-
 QPixmap filled(const QPixmap &picture, QSize size)
 {
     if (picture.isNull())
@@ -177,8 +170,8 @@ QCoro::Task<bool> askDelete(QWidget *page, Expense expense)
 
 void tell(QWidget *page, const Outcome &outcome)
 {
-    if (core::SnackBarHost *bar = core::SnackBarHost::of(page))
-        bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
+    core::showSnack(
+        page, outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
 }
 
 } // namespace expenselook

@@ -84,8 +84,6 @@ TintedLabel *categoryTag(const QString &key, const QString &text, QWidget *paren
 // A 40 x 40 tile of the category's colour at 20 % holding its icon.
 QLabel *categoryTile(const QString &key, QWidget *parent);
 
-// A card that starts with `title` in bold; `rows` is set to its column, for the caller's rows.
-QFrame *titledCard(const QString &title, QWidget *parent, QVBoxLayout **rows);
 // `picture` scaled to cover `size` and cut to it about its centre (a null picture stays null).
 QPixmap filled(const QPixmap &picture, QSize size);
 

@@ -6,12 +6,12 @@
 #include "icons/custom_icons.h"
 #include "providers/expenses/expense_provider.h"
 #include "screens/expenses/expense_look.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "utils/chart_scale.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/charts/bar_chart.h"
 #include "widgets/charts/report_kit.h"
 #include "widgets/detail_kit.h"
@@ -130,14 +130,14 @@ void ExpenseReportScreen::rebuild()
         return;
     QWidget *parent = m_column->parentWidget();
 
-    QFrame *periodCard = productkit::card(parent);
+    QFrame *periodCard = cardkit::card(parent);
     auto *periodRow = new QHBoxLayout;
     qobject_cast<QVBoxLayout *>(periodCard->layout())->addLayout(periodRow);
     periodRow->addWidget(
         detailkit::iconLabel(QStringLiteral("date_range"), AppTheme::kBarIconSize, AppTheme::kPrimary, periodCard));
     auto *periodColumn = new QVBoxLayout;
-    periodColumn->addWidget(productkit::text(QStringLiteral("ช่วงเวลา"), QStringLiteral("muted"), periodCard));
-    QLabel *period = productkit::text(m_state.periodText(), QStringLiteral("strong"), periodCard);
+    periodColumn->addWidget(detailkit::plain(QStringLiteral("ช่วงเวลา"), QStringLiteral("muted"), periodCard));
+    QLabel *period = detailkit::plain(m_state.periodText(), QStringLiteral("strong"), periodCard);
     period->setObjectName(QStringLiteral("expenseReportPeriod"));
     periodColumn->addWidget(period);
     periodRow->addLayout(periodColumn, 1);
@@ -228,8 +228,8 @@ void ExpenseReportScreen::addCategorySummary(QVBoxLayout *column)
         auto *row = new QHBoxLayout;
         row->addWidget(expenselook::categoryTile(summary.category, parent));
         auto *names = new QVBoxLayout;
-        names->addWidget(productkit::text(summary.categoryDisplayName(), QStringLiteral("strong"), parent));
-        names->addWidget(productkit::text(
+        names->addWidget(detailkit::plain(summary.categoryDisplayName(), QStringLiteral("strong"), parent));
+        names->addWidget(detailkit::plain(
             QString::number(summary.count) + QStringLiteral(" รายการ"), QStringLiteral("muted"), parent));
         row->addLayout(names, 1);
         row->addWidget(reportkit::colouredLabel(numfmt::formatBaht(summary.totalAmount),

@@ -1,11 +1,12 @@
 #include "screens/guide/video_user_guide_screen.h"
 
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/guide/video_guide_state.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "utils/translation_provider.h"
+#include "widgets/card_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
@@ -40,7 +41,7 @@ VideoUserGuideScreen::VideoUserGuideScreen(core::AppScope &, QWidget *parent)
 
     QVBoxLayout *body = scaffold->bodyLayout();
     body->addStretch(1);
-    QFrame *card = productkit::card(scaffold->body());
+    QFrame *card = cardkit::card(scaffold->body());
     card->setMinimumWidth(520);
     card->setMaximumWidth(600);
     auto *column = qobject_cast<QVBoxLayout *>(card->layout());
@@ -87,6 +88,5 @@ QCoro::Task<void> VideoUserGuideScreen::openInBrowser()
     const QPointer<VideoUserGuideScreen> alive(this);
     const bool opened = co_await VideoGuideState::openGuide();
     if (alive && !opened)
-        productkit::showSnack(
-            this, QStringLiteral("ไม่สามารถเปิด browser ได้ กรุณาคัดลอก URL แล้วเปิดเอง"), productkit::Kind::Error);
+        core::showSnack(this, QStringLiteral("ไม่สามารถเปิด browser ได้ กรุณาคัดลอก URL แล้วเปิดเอง"), core::SnackKind::Error);
 }

@@ -28,12 +28,6 @@ const core::Logger kLog { QStringLiteral("LabelPrintDialog") };
 
 using Kind = core::SnackBarHost::Kind;
 
-void snack(QWidget *over, const QString &text, Kind kind)
-{
-    if (core::SnackBarHost *host = core::SnackBarHost::of(over))
-        host->show(text, kind);
-}
-
 QWidget *loadingView(QWidget *parent)
 {
     auto *view = new QWidget(parent);
@@ -201,7 +195,7 @@ QCoro::Task<void> LabelPrintDialog::_printBarcode()
     const int count = labeldialog::countOf(m_count->value());
     const std::optional<LabelPrinterSettings> settings = m_provider.settings();
     if (!settings || !settings->isValid()) {
-        snack(this, QStringLiteral("กรุณาตั้งค่าเครื่องพิมพ์ก่อน"), Kind::Error);
+        core::showSnack(this, QStringLiteral("กรุณาตั้งค่าเครื่องพิมพ์ก่อน"), Kind::Error);
         co_return;
     }
     setPrinting(true);
@@ -215,12 +209,12 @@ QCoro::Task<void> LabelPrintDialog::_printBarcode()
     if (failure) {
         kLog.failure(QStringLiteral("Error printing barcode: ") + *failure);
         setPrinting(false);
-        snack(this, labeldialog::failedMessage(*failure), Kind::Error);
+        core::showSnack(this, labeldialog::failedMessage(*failure), Kind::Error);
         co_return;
     }
     accept();
     if (owner)
-        snack(owner, printed, Kind::Success);
+        core::showSnack(owner, printed, Kind::Success);
 }
 
 // ---- The product dialog

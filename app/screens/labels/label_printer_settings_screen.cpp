@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/labels/label_print_jobs.h"
 #include "providers/labels/label_printer_provider.h"
@@ -328,12 +329,12 @@ QCoro::Task<void> LabelPrinterSettingsScreen::_testPrint()
         co_await m_provider.testPrint();
     } catch (const std::exception &failure) {
         if (alive)
-            settingsui::snack(
+            core::showSnack(
                 this, QStringLiteral("การพิมพ์ทดสอบล้มเหลว: ") + labelprint::failureText(failure), Kind::Error, 4000);
         co_return;
     }
     if (alive)
-        settingsui::snack(this, QStringLiteral("ส่งคำสั่งพิมพ์ทดสอบแล้ว"), Kind::Info, 4000);
+        core::showSnack(this, QStringLiteral("ส่งคำสั่งพิมพ์ทดสอบแล้ว"), Kind::Info, 4000);
 }
 
 QCoro::Task<void> LabelPrinterSettingsScreen::_saveSettings()
@@ -341,7 +342,7 @@ QCoro::Task<void> LabelPrinterSettingsScreen::_saveSettings()
     if (!validate())
         co_return;
     if (LabelPrinterForm::printerError(m_printer)) {
-        settingsui::snack(this, LabelPrinterForm::kChoosePrinter, Kind::Error, 4000);
+        core::showSnack(this, LabelPrinterForm::kChoosePrinter, Kind::Error, 4000);
         co_return;
     }
     auto alive = core::aliveGuard(this);
@@ -351,7 +352,7 @@ QCoro::Task<void> LabelPrinterSettingsScreen::_saveSettings()
     if (!alive)
         co_return;
     if (saved)
-        settingsui::snack(this, QStringLiteral("บันทึกการตั้งค่าสำเร็จ"), Kind::Success, 4000);
+        core::showSnack(this, QStringLiteral("บันทึกการตั้งค่าสำเร็จ"), Kind::Success, 4000);
     else
-        settingsui::snack(this, m_provider.error().value_or(QStringLiteral("บันทึกการตั้งค่าล้มเหลว")), Kind::Error, 4000);
+        core::showSnack(this, m_provider.error().value_or(QStringLiteral("บันทึกการตั้งค่าล้มเหลว")), Kind::Error, 4000);
 }

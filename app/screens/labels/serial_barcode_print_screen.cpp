@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/labels/label_printer_provider.h"
 #include "providers/labels/serial_label_state.h"
@@ -119,7 +120,7 @@ SerialBarcodePrintScreen::SerialBarcodePrintScreen(core::AppScope &scope, QWidge
 
     connect(m_state, &core::ChangeNotifier::changed, this, &SerialBarcodePrintScreen::redraw);
     connect(m_state, &SerialLabelState::message, this, [this](const QString &text, bool success) {
-        settingsui::snack(this, text, success ? Kind::Success : Kind::Error, 3000);
+        core::showSnack(this, text, success ? Kind::Success : Kind::Error, 3000);
     });
     m_state->open();
     redraw();

@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/devices/weight_scale_provider.h"
 #include "providers/labels/label_printer_provider.h"
@@ -141,7 +142,7 @@ WeightBarcodePrintScreen::WeightBarcodePrintScreen(core::AppScope &scope, QWidge
 
     connect(m_state, &core::ChangeNotifier::changed, this, &WeightBarcodePrintScreen::redraw);
     connect(m_state, &WeightLabelState::message, this, [this](const QString &text, bool success) {
-        settingsui::snack(this, text, success ? Kind::Success : Kind::Error, success ? 2000 : 3000);
+        core::showSnack(this, text, success ? Kind::Success : Kind::Error, success ? 2000 : 3000);
     });
     redraw();
     core::afterFrame(this, [this] { m_state->start(); });

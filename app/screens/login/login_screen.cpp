@@ -6,6 +6,7 @@
 #include "core/coro.h"
 #include "core/ui/dialog_end.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/login/auth_provider.h"
 #include "providers/login/login_state.h"
@@ -320,12 +321,6 @@ void LoginScreen::refresh()
     m_signInSpinner->setVisible(loading);
 }
 
-void LoginScreen::showSnack(const QString &text, Kind kind, int durationMs)
-{
-    if (auto *host = core::SnackBarHost::of(this))
-        host->show(text, kind, durationMs);
-}
-
 void LoginScreen::showFieldError(QLineEdit *edit, QLabel *label, const QString &message)
 {
     label->setText(message);
@@ -397,12 +392,13 @@ QCoro::Task<bool> LoginScreen::chooseShopServer(QString shopName)
 {
     auto alive = core::aliveGuard(this);
     // Named before the await: GCC 12 mishandles a lambda turned into std::function inside a co_await.
-    const std::function<void()> beforeLookUp = [this] { showSnack(LoginState::lookingUpText(), Kind::Info, 2000); };
+    const std::function<void()> beforeLookUp
+        = [this] { core::showSnack(this, LoginState::lookingUpText(), Kind::Info, 2000); };
     const std::optional<QString> failure = co_await m_state->chooseShopServer(shopName, beforeLookUp);
     if (!alive)
         co_return false;
     if (failure) {
-        showSnack(*failure, Kind::Error);
+        core::showSnack(this, *failure, Kind::Error);
         co_return false;
     }
     co_return true;
@@ -430,7 +426,7 @@ QCoro::Task<void> LoginScreen::verifyStaffCode(QPointer<StaffVerificationDialog>
     auto alive = core::aliveGuard(this);
     const QString code = dialog->code().trimmed();
     if (const std::optional<QString> refusal = LoginState::staffCodeRefusal(code)) {
-        showSnack(*refusal, Kind::Error, 4000);
+        core::showSnack(this, *refusal, Kind::Error, 4000);
         co_return;
     }
     dialog->setVerifying(true);
@@ -439,7 +435,7 @@ QCoro::Task<void> LoginScreen::verifyStaffCode(QPointer<StaffVerificationDialog>
         co_return;
     if (failure) {
         dialog->setVerifying(false);
-        showSnack(*failure, Kind::Error);
+        core::showSnack(this, *failure, Kind::Error);
         co_return;
     }
     dialog->accept();

@@ -54,7 +54,6 @@ private:
     void refresh();
     void showFieldError(QLineEdit *entry, QLabel *label, const QString &message);
     bool validate();
-    void showSnack(const QString &text, core::SnackBarHost::Kind kind, int durationMs = 4000);
 
     // Reads the local-mode record and sets normal or local mode (again after the console closes).
     void _checkLocalMode();

@@ -380,10 +380,10 @@ QCoro::Task<void> RegisterShopScreen::_sendOtp()
     const std::optional<QJsonObject> sent = co_await m_state->sendCode(enteredShop());
     if (!alive || !sent)
         co_return;
-    if (auto *host = core::SnackBarHost::of(this))
-        host->show(QStringLiteral("ส่ง OTP ไปที่ ") + sent->value(u"phone_number").toString()
-                + QStringLiteral(" แล้ว\nRef: ") + m_state->referenceCode().value_or(QString()),
-            core::SnackBarHost::Kind::Success, 5000);
+    core::showSnack(this,
+        QStringLiteral("ส่ง OTP ไปที่ ") + sent->value(u"phone_number").toString() + QStringLiteral(" แล้ว\nRef: ")
+            + m_state->referenceCode().value_or(QString()),
+        core::SnackBarHost::Kind::Success, 5000);
 }
 
 void RegisterShopScreen::goBack()

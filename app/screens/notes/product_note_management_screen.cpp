@@ -5,11 +5,13 @@
 #include "core/ui/dialog_answer.h"
 #include "core/ui/dialog_frame.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/notes/product_note_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -72,11 +74,11 @@ ProductNoteManagementScreen::ProductNoteManagementScreen(core::AppScope &scope, 
     auto *errorColumn = new QVBoxLayout(errorPage);
     errorColumn->addStretch(1);
     errorColumn->addWidget(
-        productkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, errorPage), 0, Qt::AlignCenter);
+        detailkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, errorPage), 0, Qt::AlignCenter);
     QLabel *errorTitle = detailkit::strong(QStringLiteral("เกิดข้อผิดพลาด"), AppTheme::kDanger, errorPage);
     errorTitle->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(errorTitle);
-    m_errorText = productkit::text(QString(), QString(), errorPage);
+    m_errorText = detailkit::plain(QString(), QString(), errorPage);
     m_errorText->setObjectName(QStringLiteral("noteErrorText"));
     m_errorText->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(m_errorText);
@@ -99,8 +101,9 @@ ProductNoteManagementScreen::ProductNoteManagementScreen(core::AppScope &scope, 
     errorColumn->addStretch(1);
     m_stack->addWidget(errorPage);
 
-    m_stack->addWidget(productkit::emptyPage(QStringLiteral("note_alt"), QStringLiteral("ยังไม่มีหมายเหตุสินค้า"),
-        QStringLiteral("กดปุ่ม + เพื่อเพิ่มหมายเหตุใหม่"), QStringLiteral("noteListEmpty"), m_stack));
+    m_stack->addWidget(emptypage::make(QStringLiteral("note_alt"), QStringLiteral("ยังไม่มีหมายเหตุสินค้า"),
+        QStringLiteral("กดปุ่ม + เพื่อเพิ่มหมายเหตุใหม่"), QStringLiteral("noteListEmpty"), m_stack)
+                           .page);
 
     const listpage::RowsArea rows = listpage::makeCardColumn(m_stack);
     m_cardColumn = rows.layout;
@@ -143,7 +146,7 @@ void ProductNoteManagementScreen::rebuildCards()
     listpage::clearLayout(m_cardColumn);
     const QList<ProductNote> &notes = m_state.notes();
     for (const ProductNote &note : notes) {
-        QFrame *card = productkit::card(nullptr);
+        QFrame *card = cardkit::card(nullptr);
         card->setObjectName(QStringLiteral("noteCard"));
         card->setProperty("noteId", note.id);
         auto *row = new QHBoxLayout;
@@ -155,10 +158,10 @@ void ProductNoteManagementScreen::rebuildCards()
         AppTheme::setVariant(badge, QStringLiteral("badge"));
         row->addWidget(badge);
         auto *texts = new QVBoxLayout;
-        QLabel *text = productkit::text(note.noteMessage, QStringLiteral("strong"), card);
+        QLabel *text = detailkit::plain(note.noteMessage, QStringLiteral("strong"), card);
         text->setObjectName(QStringLiteral("noteCardText"));
         texts->addWidget(text);
-        QLabel *order = productkit::text(
+        QLabel *order = detailkit::plain(
             QStringLiteral("ลำดับ: ") + QString::number(note.sequence), QStringLiteral("muted"), card);
         order->setObjectName(QStringLiteral("noteCardSequence"));
         texts->addWidget(order);
@@ -180,7 +183,7 @@ void ProductNoteManagementScreen::rebuildCards()
 void ProductNoteManagementScreen::tell(const Outcome &outcome)
 {
     if (!outcome.message.isEmpty())
-        productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
+        core::showSnack(this, outcome.message, outcome.ok ? core::SnackKind::Success : core::SnackKind::Error);
 }
 
 QDialog *ProductNoteManagementScreen::noteDialog(
@@ -192,12 +195,12 @@ QDialog *ProductNoteManagementScreen::noteDialog(
     dialog->setMinimumWidth(420);
     core::DialogFrame frame(dialog, title);
     frame.column()->addWidget(
-        productkit::text(QStringLiteral("ข้อความหมายเหตุ *"), QStringLiteral("fieldLabel"), dialog));
+        detailkit::plain(QStringLiteral("ข้อความหมายเหตุ *"), QStringLiteral("fieldLabel"), dialog));
     auto *text = new QLineEdit(entry.text, dialog);
     text->setObjectName(QStringLiteral("noteTextField"));
     text->setMaxLength(kNoteLimit);
     frame.column()->addWidget(text);
-    QLabel *counter = productkit::text(QString(), QStringLiteral("muted"), dialog);
+    QLabel *counter = detailkit::plain(QString(), QStringLiteral("muted"), dialog);
     counter->setObjectName(QStringLiteral("noteTextCounter"));
     counter->setAlignment(Qt::AlignRight);
     const auto count = [text, counter] {
@@ -206,7 +209,7 @@ QDialog *ProductNoteManagementScreen::noteDialog(
     count();
     connect(text, &QLineEdit::textChanged, counter, count);
     frame.column()->addWidget(counter);
-    frame.column()->addWidget(productkit::text(QStringLiteral("ลำดับการแสดง"), QStringLiteral("fieldLabel"), dialog));
+    frame.column()->addWidget(detailkit::plain(QStringLiteral("ลำดับการแสดง"), QStringLiteral("fieldLabel"), dialog));
     auto *sequence = new QLineEdit(entry.sequence, dialog);
     sequence->setObjectName(QStringLiteral("noteSequenceField"));
     sequence->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -219,7 +222,7 @@ QDialog *ProductNoteManagementScreen::noteDialog(
     QPushButton *save = frame.addAction(QStringLiteral("บันทึก"), QStringLiteral("noteDialogSave"));
     connect(save, &QPushButton::clicked, dialog, [this, dialog, text] {
         if (const std::optional<QString> refused = NoteManagementState::refusal(text->text())) {
-            productkit::showSnack(this, *refused, productkit::Kind::Warning);
+            core::showSnack(this, *refused, core::SnackKind::Warning);
             return;
         }
         dialog->accept();

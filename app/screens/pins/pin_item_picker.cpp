@@ -1,9 +1,9 @@
 #include "screens/pins/pin_item_picker.h"
 
 #include "core/ui/dialog_frame.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
+#include "widgets/detail_kit.h"
 
 #include <QAbstractListModel>
 #include <QLabel>
@@ -120,7 +120,7 @@ QStackedWidget *pickerPages(QListView *list, const QString &none, const QString 
     auto *pages = new QStackedWidget(parent);
     list->setParent(pages);
     pages->addWidget(list);
-    QLabel *text = productkit::text(none, QStringLiteral("empty"), pages);
+    QLabel *text = detailkit::plain(none, QStringLiteral("empty"), pages);
     text->setObjectName(noneName);
     text->setAlignment(Qt::AlignCenter);
     pages->addWidget(text);

@@ -4,12 +4,12 @@
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/pins/product_pin_provider.h"
 #include "providers/product_groups/product_group_provider.h"
 #include "providers/products/product_provider.h"
 #include "screens/pins/pin_item_picker.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/app_drawer.h"
@@ -320,7 +320,7 @@ QCoro::Task<void> ProductPinManagementScreen::showPinProductDialog(qint64 positi
         co_return;
     const Outcome outcome = co_await m_state.pin(position, chosen->first, chosen->second);
     if (alive && outcome.ok)
-        productkit::showSnack(this, outcome.message, productkit::Kind::Success);
+        core::showSnack(this, outcome.message, core::SnackKind::Success);
 }
 
 QCoro::Task<void> ProductPinManagementScreen::showUnpinConfirmDialog(ProductPin pin)
@@ -337,5 +337,5 @@ QCoro::Task<void> ProductPinManagementScreen::showUnpinConfirmDialog(ProductPin 
         co_return;
     const Outcome outcome = co_await m_state.unpin(pin.id);
     if (alive && outcome.ok)
-        productkit::showSnack(this, outcome.message, productkit::Kind::Success);
+        core::showSnack(this, outcome.message, core::SnackKind::Success);
 }

@@ -7,9 +7,9 @@
 #include "providers/pricelists/pricelist_provider.h"
 #include "screens/pricelists/pricelist_form_screen.h"
 #include "screens/pricelists/pricelist_look.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -29,23 +29,15 @@ namespace {
 const QString kOwner = QStringLiteral("PricelistDetailScreen");
 constexpr int kInfoLabelWidth = 140;
 
-QFrame *headedCard(const QString &title, const QString &name, QWidget *parent)
-{
-    QFrame *card = productkit::card(parent);
-    card->setObjectName(name);
-    card->layout()->addWidget(productkit::text(title, QStringLiteral("strong"), card));
-    return card;
-}
-
 QWidget *infoRow(const QString &label, const QString &value, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    QLabel *name = productkit::text(label + QStringLiteral(":"), QStringLiteral("muted"), row);
+    QLabel *name = detailkit::plain(label + QStringLiteral(":"), QStringLiteral("muted"), row);
     name->setFixedWidth(kInfoLabelWidth);
     line->addWidget(name, 0, Qt::AlignTop);
-    QLabel *shown = productkit::text(value, QString(), row);
+    QLabel *shown = detailkit::plain(value, QString(), row);
     shown->setObjectName(QStringLiteral("pricelistInfoValue"));
     shown->setAccessibleName(label);
     line->addWidget(shown, 1);
@@ -58,7 +50,7 @@ QWidget *iconLine(const QString &icon, QRgb color, const QString &text, const QS
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(detailkit::iconLabel(icon, AppTheme::kIconSize, color, row));
-    QLabel *label = productkit::text(text, QString(), row);
+    QLabel *label = detailkit::plain(text, QString(), row);
     label->setObjectName(name);
     line->addWidget(label, 1);
     return row;
@@ -90,8 +82,8 @@ PricelistDetailScreen::PricelistDetailScreen(core::AppScope &scope, Pricelist pr
     auto *errorColumn = new QVBoxLayout(errorPage);
     errorColumn->addStretch(1);
     errorColumn->addWidget(
-        productkit::bigIcon(QStringLiteral("error"), AppTheme::kDanger, errorPage), 0, Qt::AlignCenter);
-    m_errorText = productkit::text(QString(), QStringLiteral("error"), errorPage);
+        detailkit::bigIcon(QStringLiteral("error"), AppTheme::kDanger, errorPage), 0, Qt::AlignCenter);
+    m_errorText = detailkit::plain(QString(), QStringLiteral("error"), errorPage);
     m_errorText->setObjectName(QStringLiteral("pricelistDetailError"));
     m_errorText->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(m_errorText);
@@ -154,7 +146,7 @@ void PricelistDetailScreen::rebuildCards()
     QWidget *parent = m_cards->parentWidget();
     const Pricelist &pricelist = m_state.pricelist();
 
-    QFrame *info = headedCard(QStringLiteral("ข้อมูลทั่วไป"), QStringLiteral("pricelistInfoCard"), parent);
+    QFrame *info = cardkit::titled(QStringLiteral("ข้อมูลทั่วไป"), parent, QStringLiteral("pricelistInfoCard"));
     info->layout()->addWidget(infoRow(QStringLiteral("ชื่อรายการราคา"), pricelist.name, info));
     if (pricelist.description && !pricelist.description->isEmpty())
         info->layout()->addWidget(infoRow(QStringLiteral("คำอธิบาย"), *pricelist.description, info));
@@ -164,7 +156,7 @@ void PricelistDetailScreen::rebuildCards()
         infoRow(QStringLiteral("แก้ไขล่าสุด"), PricelistDetailState::timeText(pricelist.updatedAt), info));
     m_cards->insertWidget(0, info);
 
-    QFrame *status = headedCard(QStringLiteral("สถานะและการตั้งค่า"), QStringLiteral("pricelistStatusCard"), parent);
+    QFrame *status = cardkit::titled(QStringLiteral("สถานะและการตั้งค่า"), parent, QStringLiteral("pricelistStatusCard"));
     status->layout()->addWidget(pricelistlook::statusLine(pricelist.isActive, status));
     status->layout()->addWidget(pricelist.isDefault
             ? iconLine(QStringLiteral("star"), AppTheme::kWarning, QStringLiteral("รายการราคาค่าเริ่มต้น"),
@@ -173,9 +165,9 @@ void PricelistDetailScreen::rebuildCards()
                 QStringLiteral("pricelistDefaultLine"), status));
     m_cards->insertWidget(1, status);
 
-    QFrame *prices = headedCard(QStringLiteral("ราคาสินค้า"), QStringLiteral("pricelistPricesCard"), parent);
+    QFrame *prices = cardkit::titled(QStringLiteral("ราคาสินค้า"), parent, QStringLiteral("pricelistPricesCard"));
     if (const std::optional<QString> count = m_state.priceCountText()) {
-        QLabel *countText = productkit::text(*count, QStringLiteral("muted"), prices);
+        QLabel *countText = detailkit::plain(*count, QStringLiteral("muted"), prices);
         countText->setObjectName(QStringLiteral("pricelistPriceCount"));
         prices->layout()->addWidget(countText);
         for (const ProductPrice &price : m_state.shownPrices()) {
@@ -186,12 +178,12 @@ void PricelistDetailScreen::rebuildCards()
             line->addWidget(detailkit::iconLabel(
                 QStringLiteral("inventory_2"), AppTheme::kIconSize, AppTheme::kTextSecondary, row));
             auto *names = new QVBoxLayout;
-            QLabel *name = productkit::text(PricelistDetailState::productText(price), QString(), row);
+            QLabel *name = detailkit::plain(PricelistDetailState::productText(price), QString(), row);
             name->setObjectName(QStringLiteral("pricelistPriceProduct"));
             names->addWidget(name);
             if (price.barcode) {
                 QLabel *barcode
-                    = productkit::text(QStringLiteral("Barcode: ") + *price.barcode, QStringLiteral("muted"), row);
+                    = detailkit::plain(QStringLiteral("Barcode: ") + *price.barcode, QStringLiteral("muted"), row);
                 barcode->setObjectName(QStringLiteral("pricelistPriceBarcode"));
                 names->addWidget(barcode);
             }
@@ -202,7 +194,7 @@ void PricelistDetailScreen::rebuildCards()
             prices->layout()->addWidget(row);
         }
         if (const std::optional<QString> more = m_state.moreText()) {
-            QLabel *moreText = productkit::text(*more, QStringLiteral("muted"), prices);
+            QLabel *moreText = detailkit::plain(*more, QStringLiteral("muted"), prices);
             moreText->setObjectName(QStringLiteral("pricelistPriceMore"));
             prices->layout()->addWidget(moreText);
         }

@@ -3,10 +3,12 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/pricelists/pricelist_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
+#include "widgets/detail_kit.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
 
@@ -23,13 +25,6 @@
 namespace {
 
 const QString kOwner = QStringLiteral("PricelistFormScreen");
-
-QFrame *sectionCard(const QString &title, QWidget *parent)
-{
-    QFrame *card = productkit::card(parent);
-    card->layout()->addWidget(productkit::text(title, QStringLiteral("strong"), card));
-    return card;
-}
 
 } // namespace
 
@@ -51,32 +46,32 @@ PricelistFormScreen::PricelistFormScreen(core::AppScope &scope, std::optional<Pr
     QVBoxLayout *column = scaffold->bodyLayout();
     column->setSpacing(AppTheme::kGapLarge);
 
-    QFrame *info = sectionCard(QStringLiteral("ข้อมูลรายการราคา"), body);
+    QFrame *info = cardkit::titled(QStringLiteral("ข้อมูลรายการราคา"), body);
     m_name = new FormField(FormField::Kind::Text, QStringLiteral("ชื่อรายการราคา *"), info);
     m_name->setObjectName(QStringLiteral("pricelistNameField"));
     m_name->lineEdit()->setPlaceholderText(QStringLiteral("เช่น ราคาส่ง, ราคา VIP"));
     m_name->setRule([](const QString &v) { return PricelistFormState::nameError(v); });
     info->layout()->addWidget(m_name);
-    info->layout()->addWidget(productkit::text(QStringLiteral("คำอธิบาย"), QStringLiteral("fieldLabel"), info));
+    info->layout()->addWidget(detailkit::plain(QStringLiteral("คำอธิบาย"), QStringLiteral("fieldLabel"), info));
     m_description = new QPlainTextEdit(info);
     m_description->setObjectName(QStringLiteral("pricelistDescriptionField"));
     m_description->setPlaceholderText(QStringLiteral("รายละเอียดเพิ่มเติมเกี่ยวกับรายการราคานี้"));
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 3 + 2 * AppTheme::kGap);
     info->layout()->addWidget(m_description);
-    m_descriptionError = productkit::text(QString(), QStringLiteral("error"), info);
+    m_descriptionError = detailkit::plain(QString(), QStringLiteral("error"), info);
     m_descriptionError->setObjectName(QStringLiteral("pricelistDescriptionError"));
     m_descriptionError->hide();
     info->layout()->addWidget(m_descriptionError);
     column->addWidget(info);
 
-    QFrame *settings = sectionCard(QStringLiteral("การตั้งค่า"), body);
+    QFrame *settings = cardkit::titled(QStringLiteral("การตั้งค่า"), body);
     auto *switchRow = new QHBoxLayout;
     auto *eye = new QLabel(settings);
     switchRow->addWidget(eye);
     auto *switchTexts = new QVBoxLayout;
-    switchTexts->addWidget(productkit::text(QStringLiteral("เปิดใช้งาน"), QString(), settings));
+    switchTexts->addWidget(detailkit::plain(QStringLiteral("เปิดใช้งาน"), QString(), settings));
     switchTexts->addWidget(
-        productkit::text(QStringLiteral("รายการราคานี้สามารถใช้งานได้"), QStringLiteral("muted"), settings));
+        detailkit::plain(QStringLiteral("รายการราคานี้สามารถใช้งานได้"), QStringLiteral("muted"), settings));
     switchRow->addLayout(switchTexts, 1);
     m_active = new QCheckBox(settings);
     m_active->setObjectName(QStringLiteral("pricelistActiveSwitch"));
@@ -109,9 +104,9 @@ PricelistFormScreen::PricelistFormScreen(core::AppScope &scope, std::optional<Pr
     help->setObjectName(QStringLiteral("pricelistFormHelp"));
     AppTheme::setVariant(help, QStringLiteral("panel"), QStringLiteral("info"));
     auto *helpColumn = new QVBoxLayout(help);
-    helpColumn->addWidget(productkit::text(QStringLiteral("คำแนะนำ"), QStringLiteral("strong"), help));
+    helpColumn->addWidget(detailkit::plain(QStringLiteral("คำแนะนำ"), QStringLiteral("strong"), help));
     helpColumn->addWidget(
-        productkit::text(QStringList { QStringLiteral("• รายการราคาเป็นเครื่องมือสำหรับกำหนดราคาสินค้าแบบหลายระดับ"),
+        detailkit::plain(QStringList { QStringLiteral("• รายการราคาเป็นเครื่องมือสำหรับกำหนดราคาสินค้าแบบหลายระดับ"),
                              QStringLiteral("• สามารถกำหนดให้ลูกค้าแต่ละรายใช้รายการราคาที่ต่างกันได้"),
                              QStringLiteral("• รายการราคาที่เป็นค่าเริ่มต้นจะถูกใช้เมื่อไม่ได้ระบุรายการราคาอื่น"),
                              QStringLiteral("• สามารถปิดการใช้งานรายการราคาชั่วคราวได้โดยไม่ต้องลบ") }
@@ -169,7 +164,7 @@ QCoro::Task<void> PricelistFormScreen::savePricelist()
     const Outcome outcome = co_await m_state.save(m_name->value(), m_description->toPlainText(), m_active->isChecked());
     if (!alive || outcome.message.isEmpty())
         co_return;
-    productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
+    core::showSnack(this, outcome.message, outcome.ok ? core::SnackKind::Success : core::SnackKind::Error);
     if (outcome.ok)
         if (core::Navigator *nav = core::Navigator::of(this))
             nav->pop(true);

@@ -9,12 +9,12 @@
 #include "screens/pricelists/pricelist_detail_screen.h"
 #include "screens/pricelists/pricelist_form_screen.h"
 #include "screens/pricelists/pricelist_look.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/tag_kit.h"
 #include "widgets/tap_row.h"
 
 #include <QCheckBox>
@@ -69,8 +69,8 @@ PricelistListScreen::PricelistListScreen(core::AppScope &scope, QWidget *parent)
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(
-        productkit::bigIcon(QStringLiteral("price_change"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
-    m_emptyText = productkit::text(QString(), QStringLiteral("subtitle"), empty);
+        detailkit::bigIcon(QStringLiteral("price_change"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
+    m_emptyText = detailkit::plain(QString(), QStringLiteral("subtitle"), empty);
     m_emptyText->setObjectName(QStringLiteral("pricelistListEmpty"));
     m_emptyText->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(m_emptyText);
@@ -132,11 +132,11 @@ QFrame *PricelistListScreen::makeCard(const Pricelist &pricelist)
     rows->setContentsMargins(AppTheme::kCardPadding, AppTheme::kGapMedium, AppTheme::kCardPadding, AppTheme::kGap);
 
     auto *top = new QHBoxLayout;
-    QLabel *name = productkit::text(pricelist.name, QStringLiteral("title"), card);
+    QLabel *name = detailkit::plain(pricelist.name, QStringLiteral("title"), card);
     name->setObjectName(QStringLiteral("pricelistCardName"));
     top->addWidget(name, 1);
     if (pricelist.isDefault) {
-        QLabel *badge = productkit::makeTag(QStringLiteral("ค่าเริ่มต้น"), QStringLiteral("warning"), card);
+        QLabel *badge = tagkit::tag(QStringLiteral("ค่าเริ่มต้น"), QStringLiteral("warning"), card);
         badge->setObjectName(QStringLiteral("pricelistDefaultBadge"));
         top->addWidget(badge);
     }
@@ -145,13 +145,13 @@ QFrame *PricelistListScreen::makeCard(const Pricelist &pricelist)
             [this, pricelist] { run(deletePricelist(pricelist)); } }));
     rows->addLayout(top);
     if (pricelist.description && !pricelist.description->isEmpty()) {
-        QLabel *description = productkit::text(*pricelist.description, QStringLiteral("muted"), card);
+        QLabel *description = detailkit::plain(*pricelist.description, QStringLiteral("muted"), card);
         description->setObjectName(QStringLiteral("pricelistCardDescription"));
         rows->addWidget(description);
     }
     rows->addWidget(pricelistlook::statusLine(pricelist.isActive, card));
     auto *foot = new QHBoxLayout;
-    QLabel *created = productkit::text(
+    QLabel *created = detailkit::plain(
         QStringLiteral("สร้างเมื่อ: ") + PricelistListState::dayText(pricelist.createdAt), QStringLiteral("muted"), card);
     created->setObjectName(QStringLiteral("pricelistCardCreated"));
     foot->addWidget(created, 1);
@@ -171,7 +171,7 @@ void PricelistListScreen::showSearchDialog()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setMinimumWidth(420);
     core::DialogFrame frame(dialog, QStringLiteral("ค้นหารายการราคา"));
-    frame.column()->addWidget(productkit::text(QStringLiteral("ชื่อรายการราคา"), QStringLiteral("fieldLabel"), dialog));
+    frame.column()->addWidget(detailkit::plain(QStringLiteral("ชื่อรายการราคา"), QStringLiteral("fieldLabel"), dialog));
     auto *field = new QLineEdit(m_state.searchText(), dialog);
     field->setObjectName(QStringLiteral("pricelistSearchField"));
     field->setPlaceholderText(QStringLiteral("พิมพ์ชื่อที่ต้องการค้นหา"));

@@ -1,7 +1,7 @@
 #include "screens/pricelists/pricelist_look.h"
 
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
 #include "widgets/question_dialog.h"
@@ -74,10 +74,10 @@ void tell(const QWidget *from, const PricelistListState::ChangeOutcome &outcome)
     using Ending = PricelistListState::ChangeEnding;
     if (outcome.message.isEmpty())
         return;
-    const productkit::Kind kind = outcome.ending == Ending::success ? productkit::Kind::Success
-        : outcome.ending == Ending::refused                         ? productkit::Kind::Warning
-                                                                    : productkit::Kind::Error;
-    productkit::showSnack(from, outcome.message, kind);
+    const core::SnackKind kind = outcome.ending == Ending::success ? core::SnackKind::Success
+        : outcome.ending == Ending::refused                        ? core::SnackKind::Warning
+                                                                   : core::SnackKind::Error;
+    core::showSnack(from, outcome.message, kind);
 }
 
 QCoro::Task<bool> mayDelete(QWidget *from, bool isDefault, QString question)

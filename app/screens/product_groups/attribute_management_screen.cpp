@@ -4,13 +4,15 @@
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/product_groups/attribute_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/question_dialog.h"
@@ -27,8 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 
@@ -193,8 +195,9 @@ void AttributeManagementScreen::fillAttributes()
 {
     listpage::clearLayout(m_attributeRows);
     if (m_attributes.attributes().isEmpty()) {
-        m_attributeRows->addWidget(productkit::emptyPage(QStringLiteral("category"), QStringLiteral("ยังไม่มีหัวข้อคุณสมบัติ"),
-            QStringLiteral("กดปุ่มด้านบนเพื่อเพิ่มหัวข้อใหม่"), QStringLiteral("attributeEmptyTitle"), nullptr));
+        m_attributeRows->addWidget(emptypage::make(QStringLiteral("category"), QStringLiteral("ยังไม่มีหัวข้อคุณสมบัติ"),
+            QStringLiteral("กดปุ่มด้านบนเพื่อเพิ่มหัวข้อใหม่"), QStringLiteral("attributeEmptyTitle"), nullptr)
+                                       .page);
         return;
     }
     for (const Attribute &attribute : m_attributes.attributes()) {
@@ -256,8 +259,9 @@ void AttributeManagementScreen::fillValues()
     }
     const QList<AttributeValue> values = m_attributes.getValues(id);
     if (values.isEmpty()) {
-        m_valuePane->addWidget(productkit::emptyPage(QStringLiteral("inbox"), QStringLiteral("ยังไม่มีตัวเลือก"), QString(),
-                                   QStringLiteral("attributeNoValues"), nullptr),
+        m_valuePane->addWidget(emptypage::make(QStringLiteral("inbox"), QStringLiteral("ยังไม่มีตัวเลือก"), QString(),
+                                   QStringLiteral("attributeNoValues"), nullptr)
+                                   .page,
             1);
         auto *first = new QPushButton(QStringLiteral("เพิ่มตัวเลือกแรก"));
         first->setObjectName(QStringLiteral("attributeFirstValueButton"));
@@ -267,7 +271,7 @@ void AttributeManagementScreen::fillValues()
     }
     for (qsizetype i = 0; i < values.size(); ++i) {
         const AttributeValue value = values.at(i);
-        QFrame *card = productkit::card(nullptr);
+        QFrame *card = cardkit::card(nullptr);
         card->setObjectName(QStringLiteral("valueCard_%1").arg(value.id));
         auto *line = new QHBoxLayout();
         auto *number = detailkit::plain(QString::number(i + 1), QStringLiteral("stepCurrent"), card);

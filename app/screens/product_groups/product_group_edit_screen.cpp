@@ -6,16 +6,18 @@
 #include "core/ui/dialog_answer.h"
 #include "core/ui/dialog_frame.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/product_groups/attribute_provider.h"
 #include "providers/product_groups/product_group_edit_state.h"
-#include "screens/products/product_screen_kit.h"
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/picture_picker.h"
+#include "widgets/empty_page.h"
 #include "widgets/form_field.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -34,8 +36,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 
@@ -84,7 +86,7 @@ ProductGroupEditScreen::ProductGroupEditScreen(core::AppScope &scope, qint64 gro
     for (FormField *field : { m_name, m_description, m_category, m_price })
         column->addWidget(field);
 
-    QFrame *pictureCard = productkit::card(general);
+    QFrame *pictureCard = cardkit::card(general);
     auto *pictureColumn = qobject_cast<QVBoxLayout *>(pictureCard->layout());
     pictureColumn->addWidget(
         detailkit::plain(QStringLiteral("รูปภาพ Product Group"), QStringLiteral("sectionTitle"), pictureCard));
@@ -113,7 +115,7 @@ ProductGroupEditScreen::ProductGroupEditScreen(core::AppScope &scope, qint64 gro
     pictureColumn->addWidget(formats);
     column->addWidget(pictureCard);
 
-    QFrame *statusCard = productkit::card(general);
+    QFrame *statusCard = cardkit::card(general);
     auto *statusColumn = qobject_cast<QVBoxLayout *>(statusCard->layout());
     statusColumn->addWidget(detailkit::plain(QStringLiteral("สถานะ"), QStringLiteral("sectionTitle"), statusCard));
     m_status = detailkit::plain(QString(), QString(), statusCard);
@@ -123,7 +125,7 @@ ProductGroupEditScreen::ProductGroupEditScreen(core::AppScope &scope, qint64 gro
     statusColumn->addWidget(m_dates);
     column->addWidget(statusCard);
 
-    QFrame *attributeCard = productkit::card(general);
+    QFrame *attributeCard = cardkit::card(general);
     m_attributeCard = attributeCard;
     m_attributeCard->setObjectName(QStringLiteral("groupAttributesCard"));
     auto *attributeColumn = qobject_cast<QVBoxLayout *>(attributeCard->layout());
@@ -264,13 +266,13 @@ void ProductGroupEditScreen::fillVariants()
     const QList<Product> &variants = m_state->variants();
     m_variantTitle->setText(QStringLiteral("สินค้า Variant ทั้งหมด: %1 รายการ").arg(variants.size()));
     if (variants.isEmpty()) {
-        m_variantRows->addWidget(
-            productkit::emptyPage(QStringLiteral("inventory_2"), QStringLiteral("ยังไม่มีสินค้า Variant"),
-                QStringLiteral("กรุณาสร้างสินค้าจากหน้าพรีวิวก่อน"), QStringLiteral("groupNoVariants"), nullptr));
+        m_variantRows->addWidget(emptypage::make(QStringLiteral("inventory_2"), QStringLiteral("ยังไม่มีสินค้า Variant"),
+            QStringLiteral("กรุณาสร้างสินค้าจากหน้าพรีวิวก่อน"), QStringLiteral("groupNoVariants"), nullptr)
+                                     .page);
         return;
     }
     for (const Product &product : variants) {
-        QFrame *card = productkit::card(nullptr);
+        QFrame *card = cardkit::card(nullptr);
         card->setObjectName(QStringLiteral("variantCard_%1").arg(product.id));
         auto *column = qobject_cast<QVBoxLayout *>(card->layout());
         column->addWidget(detailkit::plain(product.name, QStringLiteral("strong"), card));

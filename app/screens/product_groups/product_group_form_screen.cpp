@@ -3,15 +3,16 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/product_groups/attribute_provider.h"
 #include "providers/product_groups/product_group_provider.h"
 #include "providers/products/category_provider.h"
 #include "screens/product_groups/product_group_preview_screen.h"
-#include "screens/products/product_screen_kit.h"
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
@@ -27,8 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 
@@ -99,7 +100,7 @@ QWidget *ProductGroupFormScreen::buildForm()
     body->addWidget(stepIndicator(content));
     body->addWidget(detailkit::plain(QStringLiteral("ข้อมูลทั่วไป"), QStringLiteral("sectionTitle"), content));
 
-    QFrame *general = productkit::card(content);
+    QFrame *general = cardkit::card(content);
     auto *generalLayout = qobject_cast<QVBoxLayout *>(general->layout());
     m_name = new FormField(FormField::Kind::Text, QStringLiteral("ชื่อกลุ่มสินค้า *"), general);
     m_name->setObjectName(QStringLiteral("groupNameField"));
@@ -182,7 +183,7 @@ void ProductGroupFormScreen::refreshPreviewButton()
 QWidget *ProductGroupFormScreen::buildCard(qsizetype index)
 {
     const ProductGroupFormState::Card &card = m_state.cards().at(index);
-    QFrame *frame = productkit::card(nullptr);
+    QFrame *frame = cardkit::card(nullptr);
     frame->setObjectName(QStringLiteral("attributeCard_%1").arg(index));
     auto *column = qobject_cast<QVBoxLayout *>(frame->layout());
     auto *top = new QHBoxLayout();
@@ -254,10 +255,10 @@ void ProductGroupFormScreen::rebuildCards()
         delete item;
     }
     if (m_state.cards().isEmpty()) {
-        QFrame *none = productkit::card(nullptr);
+        QFrame *none = cardkit::card(nullptr);
         none->setObjectName(QStringLiteral("noAttributeCard"));
         auto *column = qobject_cast<QVBoxLayout *>(none->layout());
-        column->addWidget(productkit::bigIcon(QStringLiteral("layers"), AppTheme::kTextHint, none, 40));
+        column->addWidget(detailkit::bigIcon(QStringLiteral("layers"), AppTheme::kTextHint, none, 40));
         // Centred inside their full-width rows: a wrapping label placed by the layout's alignment
         // gets its width guessed and its second line cut.
         for (const auto &[text, variant] : { std::pair { QStringLiteral("ยังไม่มีคุณสมบัติที่เลือก"), QString() },

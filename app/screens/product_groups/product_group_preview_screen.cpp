@@ -3,10 +3,10 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/product_groups/product_group_provider.h"
 #include "screens/product_groups/variant_preview_model.h"
-#include "screens/products/product_screen_kit.h"
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
@@ -14,6 +14,7 @@
 #include "widgets/detail_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/question_dialog.h"
+#include "widgets/tag_kit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -27,8 +28,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 
@@ -162,9 +163,9 @@ QWidget *ProductGroupPreviewScreen::buildHeader()
     top->addWidget(box);
     column->addLayout(top);
     auto *chips = new QHBoxLayout();
-    m_totalChip = productkit::makeTag(QString(), QStringLiteral("primary"), header);
-    m_categoryChip = productkit::makeTag(QString(), QStringLiteral("neutral"), header);
-    m_priceChip = productkit::makeTag(QString(), QStringLiteral("success"), header);
+    m_totalChip = tagkit::tag(QString(), QStringLiteral("primary"), header);
+    m_categoryChip = tagkit::tag(QString(), QStringLiteral("neutral"), header);
+    m_priceChip = tagkit::tag(QString(), QStringLiteral("success"), header);
     for (QLabel *chip : { m_totalChip, m_categoryChip, m_priceChip })
         chips->addWidget(chip);
     chips->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/products/bom_provider.h"
 #include "screens/products/bom_material_picker.h"
@@ -9,9 +10,13 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
+#include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/question_dialog.h"
+#include "widgets/tag_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,8 +81,8 @@ BomManagementScreen::BomManagementScreen(core::AppScope &scope, Product product,
     banner->setObjectName(QStringLiteral("bomErrorBanner"));
     AppTheme::setVariant(banner, QStringLiteral("panel"), QStringLiteral("error"));
     auto *bannerRow = new QHBoxLayout(banner);
-    bannerRow->addWidget(productkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, banner, 24));
-    m_bannerText = productkit::text(QString(), QStringLiteral("errorBody"), banner);
+    bannerRow->addWidget(detailkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, banner, 24));
+    m_bannerText = detailkit::plain(QString(), QStringLiteral("errorBody"), banner);
     m_bannerText->setObjectName(QStringLiteral("bomErrorText"));
     bannerRow->addWidget(m_bannerText, 1);
     auto *closeBanner = new QToolButton(banner);
@@ -116,16 +121,16 @@ BomManagementScreen::BomManagementScreen(core::AppScope &scope, Product product,
 
 QWidget *BomManagementScreen::_buildProductHeader(QWidget *parent)
 {
-    QFrame *header = productkit::card(parent);
+    QFrame *header = cardkit::card(parent);
     header->setObjectName(QStringLiteral("bomProductHeader"));
     auto *rows = qobject_cast<QVBoxLayout *>(header->layout());
-    rows->addWidget(productkit::text(QStringLiteral("สินค้าผลิตผล"), QStringLiteral("caption"), header));
-    QLabel *name = productkit::text(m_product.name, QStringLiteral("title"), header);
+    rows->addWidget(detailkit::plain(QStringLiteral("สินค้าผลิตผล"), QStringLiteral("caption"), header));
+    QLabel *name = detailkit::plain(m_product.name, QStringLiteral("title"), header);
     name->setObjectName(QStringLiteral("bomProductName"));
     rows->addWidget(name);
     if (m_product.barcode && !m_product.barcode->isEmpty()) {
         QLabel *barcode
-            = productkit::text(QStringLiteral("บาร์โค้ด: ") + *m_product.barcode, QStringLiteral("muted"), header);
+            = detailkit::plain(QStringLiteral("บาร์โค้ด: ") + *m_product.barcode, QStringLiteral("muted"), header);
         barcode->setObjectName(QStringLiteral("bomProductBarcode"));
         rows->addWidget(barcode);
     }
@@ -134,30 +139,31 @@ QWidget *BomManagementScreen::_buildProductHeader(QWidget *parent)
 
 QWidget *BomManagementScreen::_buildEmptyState(QWidget *parent)
 {
-    return productkit::emptyPage(QStringLiteral("inventory_2"), QStringLiteral("ยังไม่มีวัตถุดิบใน BOM"),
-        QStringLiteral("กดปุ่ม \"เพิ่มวัตถุดิบ\" เพื่อเริ่มต้น"), QStringLiteral("bomEmptyTitle"), parent);
+    return emptypage::make(QStringLiteral("inventory_2"), QStringLiteral("ยังไม่มีวัตถุดิบใน BOM"),
+        QStringLiteral("กดปุ่ม \"เพิ่มวัตถุดิบ\" เพื่อเริ่มต้น"), QStringLiteral("bomEmptyTitle"), parent)
+        .page;
 }
 
 QWidget *BomManagementScreen::_buildBomItemCard(const BomItem &item, int index, QWidget *parent)
 {
-    QFrame *card = productkit::card(parent);
+    QFrame *card = cardkit::card(parent);
     card->setObjectName(QStringLiteral("bomItemCard"));
     auto *rows = qobject_cast<QVBoxLayout *>(card->layout());
     auto *top = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     QLabel *name
-        = productkit::text(item.materialName.value_or(QStringLiteral("ไม่ระบุชื่อ")), QStringLiteral("strong"), card);
+        = detailkit::plain(item.materialName.value_or(QStringLiteral("ไม่ระบุชื่อ")), QStringLiteral("strong"), card);
     name->setObjectName(QStringLiteral("bomItemName"));
     texts->addWidget(name);
     if (item.materialBarcode && !item.materialBarcode->isEmpty())
         texts->addWidget(
-            productkit::text(QStringLiteral("บาร์โค้ด: ") + *item.materialBarcode, QStringLiteral("muted"), card));
+            detailkit::plain(QStringLiteral("บาร์โค้ด: ") + *item.materialBarcode, QStringLiteral("muted"), card));
     auto *tags = new QHBoxLayout;
     const bool raw = item.materialType == Product::kRawMaterial;
-    tags->addWidget(productkit::makeTag(raw ? QStringLiteral("วัตถุดิบ") : QStringLiteral("สินค้าทั่วไป"),
+    tags->addWidget(tagkit::tag(raw ? QStringLiteral("วัตถุดิบ") : QStringLiteral("สินค้าทั่วไป"),
         raw ? QStringLiteral("warning") : QStringLiteral("primary"), card));
     if (item.materialCost)
-        tags->addWidget(productkit::text(
+        tags->addWidget(detailkit::plain(
             QStringLiteral("ต้นทุน: ฿") + numfmt::formatFixed(*item.materialCost, 2), QStringLiteral("muted"), card));
     tags->addStretch(1);
     texts->addLayout(tags);
@@ -176,7 +182,7 @@ QWidget *BomManagementScreen::_buildBomItemCard(const BomItem &item, int index, 
     AppTheme::setVariant(divider, QStringLiteral("divider"));
     rows->addWidget(divider);
     auto *quantityRow = new QHBoxLayout;
-    quantityRow->addWidget(productkit::text(QStringLiteral("ปริมาณต่อหน่วย:"), QStringLiteral("fieldLabel"), card));
+    quantityRow->addWidget(detailkit::plain(QStringLiteral("ปริมาณต่อหน่วย:"), QStringLiteral("fieldLabel"), card));
     auto *quantity = new QLineEdit(BomProvider::quantityText(item.quantity), card);
     quantity->setObjectName(QStringLiteral("bomItemQuantity"));
     quantity->setPlaceholderText(QStringLiteral("0.000"));
@@ -189,7 +195,7 @@ QWidget *BomManagementScreen::_buildBomItemCard(const BomItem &item, int index, 
             m_holder.updateQuantity(index, *value);
     });
     quantityRow->addWidget(quantity, 1);
-    quantityRow->addWidget(productkit::text(QStringLiteral("หน่วย"), QString(), card));
+    quantityRow->addWidget(detailkit::plain(QStringLiteral("หน่วย"), QString(), card));
     rows->addLayout(quantityRow);
     return card;
 }
@@ -245,10 +251,10 @@ QCoro::Task<void> BomManagementScreen::_saveBom()
     if (!alive)
         co_return;
     if (saved)
-        productkit::showSnack(this, QStringLiteral("✅ บันทึก BOM สำเร็จ"), productkit::Kind::Success);
+        core::showSnack(this, QStringLiteral("✅ บันทึก BOM สำเร็จ"), core::SnackKind::Success);
     else
-        productkit::showSnack(this, QStringLiteral("❌ ") + m_holder.error().value_or(QStringLiteral("บันทึกไม่สำเร็จ")),
-            productkit::Kind::Error);
+        core::showSnack(this, QStringLiteral("❌ ") + m_holder.error().value_or(QStringLiteral("บันทึกไม่สำเร็จ")),
+            core::SnackKind::Error);
 }
 
 QCoro::Task<void> BomManagementScreen::_showAddMaterialDialog()

@@ -2,10 +2,11 @@
 
 #include "core/coro.h"
 #include "core/ui/dialog_frame.h"
+#include "core/ui/snack_bar_host.h"
 #include "providers/products/bom_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
+#include "widgets/detail_kit.h"
 #include "widgets/record_list_model.h"
 
 #include <QApplication>
@@ -158,7 +159,7 @@ BomMaterialPicker::BomMaterialPicker(BomProvider &holder, QWidget *parent)
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     connect(m_list, &QListView::clicked, this, &BomMaterialPicker::select);
     m_listPages->addWidget(m_list);
-    QLabel *none = productkit::text(QStringLiteral("ไม่พบวัตถุดิบ"), QStringLiteral("empty"), m_listPages);
+    QLabel *none = detailkit::plain(QStringLiteral("ไม่พบวัตถุดิบ"), QStringLiteral("empty"), m_listPages);
     none->setObjectName(QStringLiteral("bomMaterialNone"));
     none->setAlignment(Qt::AlignCenter);
     m_listPages->addWidget(none);
@@ -168,7 +169,7 @@ BomMaterialPicker::BomMaterialPicker(BomProvider &holder, QWidget *parent)
     auto *quantityLine = new QHBoxLayout(m_quantityRow);
     quantityLine->setContentsMargins(0, 0, 0, 0);
     quantityLine->addWidget(
-        productkit::text(QStringLiteral("ปริมาณต่อหน่วย:"), QStringLiteral("fieldLabel"), m_quantityRow));
+        detailkit::plain(QStringLiteral("ปริมาณต่อหน่วย:"), QStringLiteral("fieldLabel"), m_quantityRow));
     m_quantity = new QLineEdit(m_quantityRow);
     m_quantity->setObjectName(QStringLiteral("bomMaterialQuantity"));
     m_quantity->setPlaceholderText(QStringLiteral("0.000"));
@@ -176,7 +177,7 @@ BomMaterialPicker::BomMaterialPicker(BomProvider &holder, QWidget *parent)
     m_quantity->setValidator(
         new QRegularExpressionValidator(QRegularExpression(BomProvider::quantityPattern()), m_quantity));
     quantityLine->addWidget(m_quantity, 1);
-    quantityLine->addWidget(productkit::text(QStringLiteral("หน่วย"), QString(), m_quantityRow));
+    quantityLine->addWidget(detailkit::plain(QStringLiteral("หน่วย"), QString(), m_quantityRow));
     m_quantityRow->setVisible(false);
     column->addWidget(m_quantityRow);
 
@@ -217,8 +218,8 @@ void BomMaterialPicker::confirm()
         return;
     const std::optional<double> quantity = BomProvider::parseQuantity(m_quantity->text());
     if (!quantity) {
-        productkit::showSnack(
-            parentWidget() ? parentWidget() : this, QStringLiteral("กรุณาระบุปริมาณที่ถูกต้อง"), productkit::Kind::Error);
+        core::showSnack(
+            parentWidget() ? parentWidget() : this, QStringLiteral("กรุณาระบุปริมาณที่ถูกต้อง"), core::SnackKind::Error);
         return;
     }
     m_answer = Answer { *m_selected, *quantity };

@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/products/category_provider.h"
 #include "providers/products/product_form_rules.h"
@@ -23,8 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 CategoryFormScreen::CategoryFormScreen(core::AppScope &scope, std::optional<Category> category, QWidget *parent)
     : QWidget(parent)

@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/products/category_provider.h"
 #include "screens/products/category_form_screen.h"
@@ -11,6 +12,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -31,8 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 const QString kOwner = QStringLiteral("CategoryListScreen");
@@ -69,8 +71,9 @@ CategoryListScreen::CategoryListScreen(core::AppScope &scope, QWidget *parent)
     body->addWidget(band);
 
     m_rows = listpage::makeRowsArea(scaffold->body());
-    QWidget *empty = productkit::emptyPage(QStringLiteral("category"), QStringLiteral("ไม่พบหมวดหมู่"),
-        QStringLiteral("เพิ่มหมวดหมู่เพื่อจัดระเบียบสินค้า"), QStringLiteral("categoryListEmpty"), nullptr);
+    QWidget *empty = emptypage::make(QStringLiteral("category"), QStringLiteral("ไม่พบหมวดหมู่"),
+        QStringLiteral("เพิ่มหมวดหมู่เพื่อจัดระเบียบสินค้า"), QStringLiteral("categoryListEmpty"), nullptr)
+                         .page;
     m_faces = listpage::makeStateFaces(scaffold->body(), m_rows.scroll,
         { QStringLiteral("categoryList"), {}, QStringLiteral("ลองใหม่"), {}, {} }, empty);
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(loadCategories()); });

@@ -2,6 +2,7 @@
 
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/products/packaging_form_rules.h"
 #include "providers/products/packaging_units.h"
@@ -10,6 +11,7 @@
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/question_dialog.h"
 
@@ -21,8 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 
@@ -66,8 +68,8 @@ PackagingManagementSection::PackagingManagementSection(LabelPrinterProvider &pri
 
     auto *header = new QHBoxLayout;
     header->addWidget(
-        productkit::bigIcon(QStringLiteral("inventory_2"), AppTheme::kPrimary, this, AppTheme::kBarIconSize));
-    auto *title = productkit::text(QStringLiteral("การตั้งค่าหน่วยนับ"), QStringLiteral("section"), this);
+        detailkit::bigIcon(QStringLiteral("inventory_2"), AppTheme::kPrimary, this, AppTheme::kBarIconSize));
+    auto *title = detailkit::plain(QStringLiteral("การตั้งค่าหน่วยนับ"), QStringLiteral("section"), this);
     header->addWidget(title, 1);
     m_add = new QPushButton(QStringLiteral("เพิ่มหน่วยนับ"), this);
     m_add->setObjectName(QStringLiteral("packagingAddButton"));
@@ -77,7 +79,7 @@ PackagingManagementSection::PackagingManagementSection(LabelPrinterProvider &pri
     header->addWidget(m_add);
     column->addLayout(header);
     column->addWidget(
-        productkit::text(QStringLiteral("จัดการหน่วยนับ เช่น แพ็ค, ลัง, โหล สำหรับสินค้านี้"), QStringLiteral("caption"), this));
+        detailkit::plain(QStringLiteral("จัดการหน่วยนับ เช่น แพ็ค, ลัง, โหล สำหรับสินค้านี้"), QStringLiteral("caption"), this));
     column->addWidget(divider(this));
 
     m_progress = new BusyIndicator(QColor(AppTheme::kPrimary), 32, this);
@@ -120,11 +122,11 @@ void PackagingManagementSection::refreshRows()
     if (m_isLoading)
         return;
     if (m_packagings.isEmpty()) {
-        auto *none = productkit::text(QStringLiteral("ยังไม่มีหน่วยนับ"), QStringLiteral("muted"), this);
+        auto *none = detailkit::plain(QStringLiteral("ยังไม่มีหน่วยนับ"), QStringLiteral("muted"), this);
         none->setObjectName(QStringLiteral("packagingEmpty"));
         none->setAlignment(Qt::AlignCenter);
         m_rows->addWidget(none);
-        auto *hint = productkit::text(QStringLiteral("คลิก \"เพิ่มหน่วยนับ\" เพื่อเริ่มต้น"), QStringLiteral("caption"), this);
+        auto *hint = detailkit::plain(QStringLiteral("คลิก \"เพิ่มหน่วยนับ\" เพื่อเริ่มต้น"), QStringLiteral("caption"), this);
         hint->setAlignment(Qt::AlignCenter);
         m_rows->addWidget(hint);
         return;
@@ -156,19 +158,19 @@ QWidget *PackagingManagementSection::buildRow(qsizetype index, const ProductPack
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(AppTheme::kGapSmall);
-    auto *name = productkit::text(unit.name, QStringLiteral("strong"), row);
+    auto *name = detailkit::plain(unit.name, QStringLiteral("strong"), row);
     name->setObjectName(QStringLiteral("packagingName"));
     texts->addWidget(name);
-    auto *price = productkit::text(packagingform::priceLine(unit), QString(), row);
+    auto *price = detailkit::plain(packagingform::priceLine(unit), QString(), row);
     price->setObjectName(QStringLiteral("packagingPrice"));
     texts->addWidget(price);
     if (unit.barcode && !unit.barcode->isEmpty()) {
-        auto *barcode = productkit::text(QStringLiteral("บาร์โค้ด: ") + *unit.barcode, QStringLiteral("caption"), row);
+        auto *barcode = detailkit::plain(QStringLiteral("บาร์โค้ด: ") + *unit.barcode, QStringLiteral("caption"), row);
         barcode->setObjectName(QStringLiteral("packagingBarcode"));
         texts->addWidget(barcode);
     }
     if (!unit.isActive) {
-        auto *off = productkit::text(QStringLiteral("ปิดใช้งาน"), QStringLiteral("errorStrong"), row);
+        auto *off = detailkit::plain(QStringLiteral("ปิดใช้งาน"), QStringLiteral("errorStrong"), row);
         off->setObjectName(QStringLiteral("packagingInactive"));
         texts->addWidget(off);
     }

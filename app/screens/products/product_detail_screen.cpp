@@ -1,6 +1,7 @@
 #include "screens/products/product_detail_screen.h"
 
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/products/product_detail_lookup.h"
 #include "screens/products/product_screen_kit.h"
@@ -9,8 +10,11 @@
 #include "utils/number_format.h"
 #include "widgets/barcode_keyboard_widget.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
+#include "widgets/detail_kit.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/tag_kit.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,8 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::card;
-using productkit::text;
+using cardkit::card;
 
 namespace {
 
@@ -39,26 +42,26 @@ QVBoxLayout *centredColumn(QWidget *page)
 void addLabelledRow(QFrame *box, const QString &label, const QString &value, const QString &name)
 {
     auto *row = new QHBoxLayout;
-    QLabel *caption = text(label, QStringLiteral("muted"), box);
+    QLabel *caption = detailkit::plain(label, QStringLiteral("muted"), box);
     caption->setFixedWidth(120);
     row->addWidget(caption);
-    QLabel *shown = text(value, QStringLiteral("strong"), box);
+    QLabel *shown = detailkit::plain(value, QStringLiteral("strong"), box);
     shown->setObjectName(name);
     row->addWidget(shown, 1);
     static_cast<QVBoxLayout *>(box->layout())->addLayout(row);
 }
 
-productkit::Kind kindOf(ProductDetailLookup::Tone tone)
+core::SnackKind kindOf(ProductDetailLookup::Tone tone)
 {
     switch (tone) {
     case ProductDetailLookup::Tone::Success:
-        return productkit::Kind::Success;
+        return core::SnackKind::Success;
     case ProductDetailLookup::Tone::Warning:
-        return productkit::Kind::Warning;
+        return core::SnackKind::Warning;
     case ProductDetailLookup::Tone::Error:
         break;
     }
-    return productkit::Kind::Error;
+    return core::SnackKind::Error;
 }
 
 } // namespace
@@ -93,7 +96,7 @@ ProductDetailScreen::ProductDetailScreen(core::AppScope &, QWidget *parent)
     m_loadingPage = new QWidget(m_pages);
     QVBoxLayout *loading = centredColumn(m_loadingPage);
     loading->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 36, m_loadingPage), 0, Qt::AlignCenter);
-    QLabel *loadingText = text(QStringLiteral("กำลังโหลดข้อมูล..."), QStringLiteral("muted"), m_loadingPage);
+    QLabel *loadingText = detailkit::plain(QStringLiteral("กำลังโหลดข้อมูล..."), QStringLiteral("muted"), m_loadingPage);
     loadingText->setAlignment(Qt::AlignCenter);
     loading->addWidget(loadingText);
     loading->addStretch(1);
@@ -102,14 +105,14 @@ ProductDetailScreen::ProductDetailScreen(core::AppScope &, QWidget *parent)
     m_promptPage = new QWidget(m_pages);
     m_promptPage->setObjectName(QStringLiteral("productDetailPrompt"));
     QVBoxLayout *prompt = centredColumn(m_promptPage);
-    prompt->addWidget(productkit::bigIcon(QStringLiteral("qr_code_scanner"), AppTheme::kTextHint, m_promptPage, 96));
+    prompt->addWidget(detailkit::bigIcon(QStringLiteral("qr_code_scanner"), AppTheme::kTextHint, m_promptPage, 96));
     for (const auto &[line, variant] : { std::pair { QStringLiteral("สแกนบาร์โค้ดสินค้า"), QStringLiteral("title") },
              std::pair { QStringLiteral("ใช้เครื่องสแกนบาร์โค้ดเพื่อดูรายละเอียดสินค้า"), QStringLiteral("muted") } }) {
-        QLabel *label = text(line, variant, m_promptPage);
+        QLabel *label = detailkit::plain(line, variant, m_promptPage);
         label->setAlignment(Qt::AlignCenter);
         prompt->addWidget(label);
     }
-    m_message = text(QString(), QStringLiteral("warning"), m_promptPage);
+    m_message = detailkit::plain(QString(), QStringLiteral("warning"), m_promptPage);
     m_message->setObjectName(QStringLiteral("productDetailMessage"));
     AppTheme::setVariant(m_message, QStringLiteral("panel"), QStringLiteral("warning"));
     m_message->setAlignment(Qt::AlignCenter);
@@ -126,7 +129,7 @@ ProductDetailScreen::ProductDetailScreen(core::AppScope &, QWidget *parent)
     connect(m_lookup, &ProductDetailLookup::changed, this, &ProductDetailScreen::refresh);
     connect(m_lookup, &ProductDetailLookup::snack, this,
         [this](const QString &message, ProductDetailLookup::Tone tone, int durationMs) {
-            productkit::showSnack(this, message, kindOf(tone), durationMs);
+            core::showSnack(this, message, kindOf(tone), durationMs);
         });
     connect(m_pictures, &productkit::ThumbnailCache::loaded, this, [this](const QString &url) {
         if (m_image && url == m_imageUrl)
@@ -160,7 +163,7 @@ void ProductDetailScreen::refresh()
 
 void ProductDetailScreen::addSection(const QString &title)
 {
-    m_details->addWidget(text(title, QStringLiteral("subtitle"), m_details->parentWidget()));
+    m_details->addWidget(detailkit::plain(title, QStringLiteral("subtitle"), m_details->parentWidget()));
 }
 
 void ProductDetailScreen::addImage(const QString &url)
@@ -212,12 +215,12 @@ void ProductDetailScreen::rebuildDetails()
         for (const ProductPackaging &unit : m_lookup->packagings()) {
             auto *row = new QHBoxLayout;
             auto *names = new QVBoxLayout;
-            names->addWidget(text(unit.name, QStringLiteral("strong"), units));
-            names->addWidget(text(numfmt::formatShortest(unit.quantityPerPackage) + QStringLiteral(" หน่วย"),
+            names->addWidget(detailkit::plain(unit.name, QStringLiteral("strong"), units));
+            names->addWidget(detailkit::plain(numfmt::formatShortest(unit.quantityPerPackage) + QStringLiteral(" หน่วย"),
                 QStringLiteral("muted"), units));
             row->addLayout(names, 1);
             if (unit.barcode)
-                row->addWidget(productkit::makeTag(*unit.barcode, QStringLiteral("primary"), units));
+                row->addWidget(tagkit::tag(*unit.barcode, QStringLiteral("primary"), units));
             static_cast<QVBoxLayout *>(units->layout())->addLayout(row);
         }
         m_details->addWidget(units);
@@ -227,14 +230,14 @@ void ProductDetailScreen::rebuildDetails()
     const std::optional<ProductStockLevels> &levels = m_lookup->stockLevels();
     if (!levels) {
         QFrame *none = card(page);
-        none->layout()->addWidget(text(QStringLiteral("ไม่มีข้อมูลสต็อก"), QStringLiteral("muted"), none));
+        none->layout()->addWidget(detailkit::plain(QStringLiteral("ไม่มีข้อมูลสต็อก"), QStringLiteral("muted"), none));
         m_details->addWidget(none);
     } else {
         auto *total = new QFrame(page);
         AppTheme::setVariant(total, QStringLiteral("panel"), QStringLiteral("info"));
         auto *totalRow = new QHBoxLayout(total);
-        totalRow->addWidget(text(QStringLiteral("จำนวนรวมทั้งหมด"), QStringLiteral("strong"), total), 1);
-        QLabel *sum = text(
+        totalRow->addWidget(detailkit::plain(QStringLiteral("จำนวนรวมทั้งหมด"), QStringLiteral("strong"), total), 1);
+        QLabel *sum = detailkit::plain(
             ProductDetailLookup::amount(levels->totalStock, QStringLiteral("หน่วย")), QStringLiteral("headline"), total);
         sum->setObjectName(QStringLiteral("detailTotalStock"));
         totalRow->addWidget(sum);
@@ -245,21 +248,22 @@ void ProductDetailScreen::rebuildDetails()
             const bool inStock = level.quantity > 0;
             const QRgb tone = inStock ? AppTheme::kSuccess : AppTheme::kTextHint;
             auto *line = new QHBoxLayout;
-            line->addWidget(productkit::bigIcon(QStringLiteral("warehouse"), tone, row, AppTheme::kBarIconSize));
+            line->addWidget(detailkit::bigIcon(QStringLiteral("warehouse"), tone, row, AppTheme::kBarIconSize));
             auto *where = new QVBoxLayout;
-            where->addWidget(text(level.locationName, QStringLiteral("strong"), row));
+            where->addWidget(detailkit::plain(level.locationName, QStringLiteral("strong"), row));
             if (level.locationDescription && !level.locationDescription->isEmpty())
-                where->addWidget(text(*level.locationDescription, QStringLiteral("muted"), row));
+                where->addWidget(detailkit::plain(*level.locationDescription, QStringLiteral("muted"), row));
             line->addLayout(where, 1);
             auto *amounts = new QVBoxLayout;
-            QLabel *quantity = text(ProductDetailLookup::amount(level.quantity, QStringLiteral("หน่วย")),
+            QLabel *quantity = detailkit::plain(ProductDetailLookup::amount(level.quantity, QStringLiteral("หน่วย")),
                 inStock ? QStringLiteral("success") : QStringLiteral("hint"), row);
             quantity->setObjectName(QStringLiteral("detailQuantity"));
             quantity->setAlignment(Qt::AlignRight);
             amounts->addWidget(quantity);
             if (level.lastUpdated) {
-                QLabel *updated = text(QStringLiteral("อัพเดท: ") + ProductDetailLookup::formatDate(*level.lastUpdated),
-                    QStringLiteral("caption"), row);
+                QLabel *updated
+                    = detailkit::plain(QStringLiteral("อัพเดท: ") + ProductDetailLookup::formatDate(*level.lastUpdated),
+                        QStringLiteral("caption"), row);
                 updated->setObjectName(QStringLiteral("detailUpdated"));
                 updated->setAlignment(Qt::AlignRight);
                 amounts->addWidget(updated);

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/labels/label_printer_provider.h"
 #include "providers/pricelists/pricelist_provider.h"
@@ -37,8 +38,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The title-bar actions of an existing product's form: its stock per location, its labels and its
 // deletion.
+#include "core/ui/snack_bar_host.h"
 #include "screens/products/product_form_screen.h"
 
 #include "core/app_scope.h"
@@ -27,8 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 

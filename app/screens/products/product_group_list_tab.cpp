@@ -4,6 +4,7 @@
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/product_groups/product_group_list_rules.h"
 #include "providers/product_groups/product_group_provider.h"
@@ -16,8 +17,10 @@
 #include "utils/image_url_helper.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/question_dialog.h"
+#include "widgets/tag_kit.h"
 #include "widgets/tap_row.h"
 
 #include <QComboBox>
@@ -33,8 +36,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 
@@ -85,7 +88,7 @@ QWidget *tag(const QString &iconName, const QString &text, const QString &tone, 
     auto *mark = new QLabel(box);
     mark->setPixmap(CustomIcons::materialIcon(iconName, 16, QColor::fromRgba(color)));
     row->addWidget(mark);
-    row->addWidget(productkit::makeTag(text, tone, box));
+    row->addWidget(tagkit::tag(text, tone, box));
     return box;
 }
 
@@ -117,7 +120,7 @@ ProductGroupListTab::ProductGroupListTab(core::AppScope &scope, QWidget *parent)
     m_emptyPage = new QWidget(m_content);
     auto *empty = new QVBoxLayout(m_emptyPage);
     empty->addStretch(1);
-    empty->addWidget(productkit::bigIcon(QStringLiteral("inventory_2"), AppTheme::kTextHint, m_emptyPage));
+    empty->addWidget(detailkit::bigIcon(QStringLiteral("inventory_2"), AppTheme::kTextHint, m_emptyPage));
     auto *title = line(grouplist::emptyTitle({}), QStringLiteral("subtitle"), m_emptyPage);
     title->setObjectName(QStringLiteral("groupEmptyTitle"));
     title->setAlignment(Qt::AlignCenter);
@@ -133,8 +136,9 @@ ProductGroupListTab::ProductGroupListTab(core::AppScope &scope, QWidget *parent)
     empty->addStretch(1);
     m_content->addWidget(m_emptyPage);
 
-    m_content->addWidget(productkit::emptyPage(QStringLiteral("filter_alt_off"),
-        QStringLiteral("ไม่พบกลุ่มสินค้าที่ตรงกับเงื่อนไข"), QString(), QStringLiteral("groupNoMatch"), m_content));
+    m_content->addWidget(emptypage::make(QStringLiteral("filter_alt_off"), QStringLiteral("ไม่พบกลุ่มสินค้าที่ตรงกับเงื่อนไข"),
+        QString(), QStringLiteral("groupNoMatch"), m_content)
+                             .page);
 
     const listpage::RowsArea list = listpage::makeRowsArea(m_content);
     list.scroll->setObjectName(QStringLiteral("groupList"));

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/console_log.h"
+#include "core/ui/snack_bar_host.h"
 #include "providers/products/category_provider.h"
 #include "providers/products/product_import_provider.h"
 #include "providers/products/product_provider.h"
@@ -26,12 +27,13 @@ QCoro::Task<void> ProductImportScreen::afterAccepted()
         co_await ProductImportProvider::reloadCatalogue(
             &m_scope.get<CategoryProvider>(), &m_scope.get<ProductProvider>());
         if (alive)
-            showSnack(QStringLiteral("นำเข้าสินค้าสำเร็จ และอัพเดทข้อมูลแล้ว"), true, 2000);
+            core::showSnack(this, QStringLiteral("นำเข้าสินค้าสำเร็จ และอัพเดทข้อมูลแล้ว"), core::SnackKind::Success, 2000);
     } catch (...) {
         const QString reason = userdisplay::failureText(std::current_exception());
         core::Logger { QStringLiteral("ProductImportScreen") }.warning(
             QStringLiteral("Failed to refresh cache: ") + reason);
         if (alive)
-            showSnack(QStringLiteral("นำเข้าสำเร็จ แต่ไม่สามารถอัพเดทข้อมูลได้: ") + reason, false, 3000);
+            core::showSnack(
+                this, QStringLiteral("นำเข้าสำเร็จ แต่ไม่สามารถอัพเดทข้อมูลได้: ") + reason, core::SnackKind::Warning, 3000);
     }
 }

@@ -4,6 +4,7 @@
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/products/category_provider.h"
 #include "providers/products/product_provider.h"
@@ -16,6 +17,7 @@
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -40,8 +42,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 
@@ -169,7 +171,7 @@ QWidget *ProductListScreen::buildProductTab()
     auto *errorView = new QWidget(m_content);
     auto *errorColumn = new QVBoxLayout(errorView);
     errorColumn->addStretch(1);
-    errorColumn->addWidget(productkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, errorView));
+    errorColumn->addWidget(detailkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, errorView));
     m_errorLabel = new QLabel(errorView);
     m_errorLabel->setObjectName(QStringLiteral("productListError"));
     m_errorLabel->setWordWrap(true);
@@ -216,8 +218,9 @@ QWidget *ProductListScreen::buildProductTab()
     listColumn->addWidget(m_view, 1);
     m_content->addWidget(listPage);
 
-    m_content->addWidget(productkit::emptyPage(QStringLiteral("inventory_2"), QStringLiteral("ไม่พบสินค้า"),
-        QStringLiteral("เพิ่มสินค้าเพื่อเริ่มต้นการขาย"), QStringLiteral("productListEmpty"), m_content));
+    m_content->addWidget(emptypage::make(QStringLiteral("inventory_2"), QStringLiteral("ไม่พบสินค้า"),
+        QStringLiteral("เพิ่มสินค้าเพื่อเริ่มต้นการขาย"), QStringLiteral("productListEmpty"), m_content)
+                             .page);
     column->addWidget(m_content, 1);
 
     PaginationControls::Options options;

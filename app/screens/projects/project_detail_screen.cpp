@@ -8,6 +8,7 @@
 #include "screens/projects/project_form_screen.h"
 #include "screens/projects/record_list_frame.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/question_dialog.h"
 
@@ -54,7 +55,7 @@ void ProjectDetailScreen::refresh()
     const Project &project = m_state.project();
     auto *head = new QFrame(m_frame.content);
     head->setObjectName(QStringLiteral("projectHeadCard"));
-    QVBoxLayout *headColumn = detailkit::cardColumn(head, AppTheme::kGap);
+    QVBoxLayout *headColumn = cardkit::column(head, AppTheme::kGap);
     QLabel *name = detailkit::plain(project.name, QStringLiteral("headline"), head);
     name->setObjectName(QStringLiteral("projectDetailName"));
     headColumn->addWidget(name);
@@ -89,8 +90,7 @@ QCoro::Task<void> ProjectDetailScreen::_loadProjectDetail()
     const std::optional<QString> failure = co_await m_state.reload();
     if (!alive || !failure)
         co_return;
-    if (core::SnackBarHost *bar = core::SnackBarHost::of(this))
-        bar->show(*failure, core::SnackBarHost::Kind::Error);
+    core::showSnack(this, *failure, core::SnackBarHost::Kind::Error);
 }
 
 QCoro::Task<void> ProjectDetailScreen::_editProject()

@@ -8,7 +8,6 @@
 #include "core/ui/snack_bar_host.h"
 #include "providers/projects/project_provider.h"
 #include "providers/workers/worker_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/projects/responsible_worker_dialog.h"
 #include "theme/app_theme.h"
 #include "widgets/dialogs/date_picker_dialog.h"

@@ -1,10 +1,11 @@
 #include "screens/projects/project_items_report_screen.h"
 
-#include "screens/products/product_screen_kit.h"
 #include "screens/projects/project_look.h"
 #include "screens/projects/project_report_page.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
+#include "widgets/tag_kit.h"
 #include "widgets/tap_row.h"
 
 #include <QFrame>
@@ -46,7 +47,7 @@ void ProjectItemsReportScreen::fill()
     for (const ProjectReportState::ItemGroup &group : ProjectReportState::groupByProduct(m_page->state().items())) {
         auto *card = new QFrame(m_page);
         card->setObjectName(QStringLiteral("projectItemGroup"));
-        QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGap);
+        QVBoxLayout *column = cardkit::column(card, AppTheme::kGap);
         auto *lines = new QWidget(card);
         auto *linesColumn = new QVBoxLayout(lines);
         linesColumn->setContentsMargins(AppTheme::kGapLarge, 0, 0, 0);
@@ -66,7 +67,7 @@ void ProjectItemsReportScreen::fill()
         column->addWidget(head);
         for (const RequisitionItem &item : group.lines) {
             auto *row = new QHBoxLayout;
-            row->addWidget(productkit::makeTag(ProjectReportState::lineStatusText(item.requisitionStatus),
+            row->addWidget(tagkit::tag(ProjectReportState::lineStatusText(item.requisitionStatus),
                 lineStatusTone(item.requisitionStatus), lines));
             auto *texts = new QVBoxLayout;
             QLabel *text = detailkit::line(ProjectReportState::lineText(item), QString(), lines);

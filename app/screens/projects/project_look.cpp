@@ -3,6 +3,7 @@
 #include "icons/custom_icons.h"
 #include "screens/expenses/expense_look.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/tap_row.h"
 
@@ -20,7 +21,7 @@ Card tapCard(std::function<void()> onTap, const QString &objectName, QWidget *pa
     auto *card = new TapRow(std::move(onTap), parent);
     card->setObjectName(objectName);
     card->setCursor(Qt::PointingHandCursor);
-    QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGap);
+    QVBoxLayout *column = cardkit::column(card, AppTheme::kGap);
     return Card { card, column };
 }
 

@@ -4,10 +4,10 @@
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
 #include "providers/projects/project_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/requisitions/choice_dialog.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/tap_row.h"
@@ -25,16 +25,7 @@ namespace {
 
 QWidget *reportNotice(const QString &icon, const QString &text, const QString &name, QWidget *parent)
 {
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->addStretch(1);
-    column->addWidget(productkit::bigIcon(icon, AppTheme::kTextHint, page), 0, Qt::AlignCenter);
-    QLabel *label = detailkit::line(text, QStringLiteral("subtitle"), page);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    column->addWidget(label);
-    column->addStretch(1);
-    return page;
+    return emptypage::make(icon, text, QString(), name, parent).page;
 }
 
 } // namespace
@@ -62,8 +53,7 @@ ProjectReportPage::ProjectReportPage(
     auto *failed = new QWidget(m_faces);
     auto *failedColumn = new QVBoxLayout(failed);
     failedColumn->addStretch(1);
-    failedColumn->addWidget(
-        productkit::bigIcon(QStringLiteral("error"), AppTheme::kDanger, failed), 0, Qt::AlignCenter);
+    failedColumn->addWidget(detailkit::bigIcon(QStringLiteral("error"), AppTheme::kDanger, failed), 0, Qt::AlignCenter);
     m_error = detailkit::plain(QString(), QString(), failed);
     m_error->setObjectName(texts.objectName + QStringLiteral("Error"));
     m_error->setAlignment(Qt::AlignCenter);

@@ -4,6 +4,7 @@
 #include "screens/projects/project_look.h"
 #include "screens/projects/project_report_page.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/tap_row.h"
@@ -74,7 +75,7 @@ void ProjectRequisitionReportScreen::fill()
     for (const Requisition &requisition : m_page->state().requisitions()) {
         auto *card = new QFrame(m_page);
         card->setObjectName(QStringLiteral("projectRequisitionCard"));
-        QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGap);
+        QVBoxLayout *column = cardkit::column(card, AppTheme::kGap);
         auto *top = new QHBoxLayout;
         QLabel *status = detailkit::strong(
             projectlook::statusLabel(requisition.status), projectlook::statusColor(requisition.status), card);

@@ -2,9 +2,9 @@
 
 #include "icons/custom_icons.h"
 #include "providers/shared/holder_page_state.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/projects/project_look.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/page_scaffold.h"
@@ -58,8 +58,7 @@ Frame make(QWidget *page, const Texts &texts)
     auto *empty = new QWidget(body);
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(
-        productkit::bigIcon(QStringLiteral("inbox"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
+    emptyColumn->addWidget(detailkit::bigIcon(QStringLiteral("inbox"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
     QLabel *emptyText = detailkit::line(texts.emptyText, QStringLiteral("subtitle"), empty);
     emptyText->setObjectName(texts.name + QStringLiteral("ListEmpty"));
     emptyText->setAlignment(Qt::AlignCenter);
@@ -158,7 +157,7 @@ QVBoxLayout *DetailFrame::addCard(const QString &objectName, const QString &head
 {
     auto *frame = new QFrame(content);
     frame->setObjectName(objectName);
-    QVBoxLayout *rows = detailkit::cardColumn(frame, AppTheme::kGap);
+    QVBoxLayout *rows = cardkit::column(frame, AppTheme::kGap);
     rows->addWidget(detailkit::line(heading, QStringLiteral("strong"), frame));
     rows->addWidget(rule(frame));
     column->addWidget(frame);

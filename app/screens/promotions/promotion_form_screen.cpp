@@ -4,10 +4,10 @@
 #include "core/ui/dialog_answer.h"
 #include "core/ui/dialog_frame.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "models/promotions/promotion_picker_model.h"
 #include "providers/promotions/promotion_form_state.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/promotions/promotion_picker_dialog.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
@@ -37,8 +37,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 using Field = PromotionFormState::Field;
 
 namespace {
@@ -47,7 +47,7 @@ const QString kOwner = QStringLiteral("PromotionFormScreen");
 
 QLabel *formLabel(const QString &text, const QString &variant, QWidget *parent)
 {
-    return productkit::text(text, variant, parent);
+    return detailkit::plain(text, variant, parent);
 }
 
 // A field that opens a picker: its label above, the value (or a grey placeholder) in a tap box.

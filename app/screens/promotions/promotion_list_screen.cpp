@@ -3,18 +3,20 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/promotions/promotion_list_rules.h"
 #include "providers/promotions/promotion_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "utils/translation_provider.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/question_dialog.h"
+#include "widgets/tag_kit.h"
 #include "widgets/tap_row.h"
 
 #include <QFrame>
@@ -28,8 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 
@@ -84,7 +86,7 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
         [this] { core::runDetached(searchPromotions(m_search->text()), kOwner); });
     connect(m_clear, &QToolButton::clicked, this, [this] { m_search->clear(); });
 
-    m_total = productkit::text(QString(), QStringLiteral("muted"), scaffold->body());
+    m_total = detailkit::plain(QString(), QStringLiteral("muted"), scaffold->body());
     m_total->setObjectName(QStringLiteral("promotionTotalLine"));
     scaffold->bodyLayout()->addWidget(m_total);
 
@@ -93,8 +95,8 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     auto *errorPage = new QWidget(m_pages);
     auto *errorColumn = new QVBoxLayout(errorPage);
     errorColumn->addStretch(1);
-    errorColumn->addWidget(productkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, errorPage));
-    m_error = productkit::text(QString(), QStringLiteral("error"), errorPage);
+    errorColumn->addWidget(detailkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, errorPage));
+    m_error = detailkit::plain(QString(), QStringLiteral("error"), errorPage);
     m_error->setObjectName(QStringLiteral("promotionErrorText"));
     m_error->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(m_error);
@@ -105,8 +107,9 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);
     m_pages->addWidget(errorPage);
-    m_pages->addWidget(productkit::emptyPage(QStringLiteral("local_offer"), QStringLiteral("ไม่พบโปรโมชั่น"), QString(),
-        QStringLiteral("promotionEmpty"), m_pages));
+    m_pages->addWidget(emptypage::make(QStringLiteral("local_offer"), QStringLiteral("ไม่พบโปรโมชั่น"), QString(),
+        QStringLiteral("promotionEmpty"), m_pages)
+                           .page);
     auto *scroll = new QScrollArea(m_pages);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -167,13 +170,13 @@ QWidget *PromotionListScreen::buildCard(const Promotion &promotion)
     auto *column = new QVBoxLayout(card);
     auto *top = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
-    texts->addWidget(productkit::text(promotion.promotionName, QStringLiteral("strong"), card));
+    texts->addWidget(detailkit::plain(promotion.promotionName, QStringLiteral("strong"), card));
     auto *tags = new QHBoxLayout;
-    QLabel *status = productkit::makeTag(
-        promotion.statusDisplay(), promolist::statusTone(promotion.status, promotion.isEnable), card);
+    QLabel *status
+        = tagkit::tag(promotion.statusDisplay(), promolist::statusTone(promotion.status, promotion.isEnable), card);
     status->setObjectName(QStringLiteral("promotionStatusTag"));
     tags->addWidget(status);
-    QLabel *type = productkit::makeTag(promolist::typeLabel(promotion.promotionType), QStringLiteral("primary"), card);
+    QLabel *type = tagkit::tag(promolist::typeLabel(promotion.promotionType), QStringLiteral("primary"), card);
     type->setObjectName(QStringLiteral("promotionTypeTag"));
     tags->addWidget(type);
     tags->addStretch(1);
@@ -214,9 +217,9 @@ QWidget *PromotionListScreen::buildCard(const Promotion &promotion)
     divider->setFrameShape(QFrame::HLine);
     AppTheme::setVariant(divider, QStringLiteral("divider"));
     column->addWidget(divider);
-    column->addWidget(productkit::text(QStringLiteral("📅 ") + promolist::dateRange(promotion), QString(), card));
+    column->addWidget(detailkit::plain(QStringLiteral("📅 ") + promolist::dateRange(promotion), QString(), card));
     if (promotion.createdByUsername && !promotion.createdByUsername->isEmpty())
-        column->addWidget(productkit::text(
+        column->addWidget(detailkit::plain(
             QStringLiteral("👤 สร้างโดย: ") + *promotion.createdByUsername, QStringLiteral("muted"), card));
     return card;
 }

@@ -11,6 +11,7 @@
 #include "screens/selling/serial_number_input.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/question_dialog.h"
@@ -32,12 +33,6 @@ QLabel *receiptChip(const QString &text, const QString &tone, QWidget *parent)
     QLabel *chip = detailkit::line(text, QString(), parent);
     AppTheme::setVariant(chip, QStringLiteral("chip"), tone);
     return chip;
-}
-
-void receiptSnack(const QWidget *from, const QString &text)
-{
-    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
-        host->show(text, core::SnackBarHost::Kind::Error, 4000);
 }
 
 } // namespace
@@ -104,7 +99,7 @@ QWidget *GoodsReceiptDialog::buildLine(qsizetype line, QWidget *parent)
     const PurchaseOrderItem &item = m_state->item(line);
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("receiptLineCard"));
-    QVBoxLayout *rows = detailkit::cardColumn(card, AppTheme::kGap);
+    QVBoxLayout *rows = cardkit::column(card, AppTheme::kGap);
 
     auto *title = new QHBoxLayout;
     title->addWidget(detailkit::strong(GoodsReceiptState::productName(item), std::nullopt, card), 1);
@@ -253,7 +248,7 @@ QCoro::Task<void> GoodsReceiptDialog::_confirm()
         co_return;
     }
     if (!m_state->isLocked() && !check.payload) {
-        receiptSnack(this, QStringLiteral("กรุณาระบุจำนวนสินค้าที่รับ"));
+        core::showSnack(this, QStringLiteral("กรุณาระบุจำนวนสินค้าที่รับ"), core::SnackKind::Error);
         co_return;
     }
     const QPointer<GoodsReceiptDialog> alive(this);
@@ -272,6 +267,6 @@ QCoro::Task<void> GoodsReceiptDialog::_confirm()
         m_answer = outcome.message;
         accept();
     } else if (!outcome.message.isEmpty()) {
-        receiptSnack(this, outcome.message);
+        core::showSnack(this, outcome.message, core::SnackKind::Error);
     }
 }

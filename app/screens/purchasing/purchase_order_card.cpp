@@ -2,12 +2,12 @@
 
 #include "icons/custom_icons.h"
 #include "providers/purchasing/purchase_order_list_state.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/purchasing/purchasing_look.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 #include "widgets/detail_kit.h"
+#include "widgets/tag_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,7 +44,7 @@ PurchaseOrderCard::PurchaseOrderCard(
     number->setObjectName(QStringLiteral("purchaseOrderNumber"));
     top->addWidget(number, 1);
     QLabel *status
-        = productkit::makeTag(PurchaseOrderListState::statusText(order.status), purchasinglook::statusTone(tone), this);
+        = tagkit::tag(PurchaseOrderListState::statusText(order.status), purchasinglook::statusTone(tone), this);
     status->setObjectName(QStringLiteral("purchaseOrderStatus"));
     top->addWidget(status);
     texts->addLayout(top);

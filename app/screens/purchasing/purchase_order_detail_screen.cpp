@@ -20,6 +20,7 @@
 #include "utils/number_format.h"
 #include "utils/translation_provider.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
 #include "widgets/list_page_kit.h"
@@ -38,20 +39,6 @@
 namespace {
 
 const QString kOwner = QStringLiteral("PurchaseOrderDetailScreen");
-
-void poSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind, int durationMs = 4000)
-{
-    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
-        host->show(text, kind, durationMs);
-}
-
-QFrame *poCard(QWidget *parent, const QString &name, QVBoxLayout **rows)
-{
-    auto *card = new QFrame(parent);
-    card->setObjectName(name);
-    *rows = detailkit::cardColumn(card, AppTheme::kGap);
-    return card;
-}
 
 // A label in its grey column 120 pixels wide, then the value.
 QWidget *poInfoRow(const QString &label, const QString &value, const QString &valueName, QWidget *parent)
@@ -192,7 +179,7 @@ QWidget *PurchaseOrderDetailScreen::buildInfoCard(QWidget *parent)
 {
     const PurchaseOrder &order = m_state->order();
     QVBoxLayout *rows = nullptr;
-    QFrame *card = poCard(parent, QStringLiteral("purchaseOrderInfoCard"), &rows);
+    QFrame *card = cardkit::card(parent, QStringLiteral("purchaseOrderInfoCard"), &rows);
     auto *heading = new QHBoxLayout;
     heading->addWidget(detailkit::line(QStringLiteral("ข้อมูลใบสั่งซื้อ"), QStringLiteral("title"), card), 1);
     QLabel *chip = poChip(
@@ -221,7 +208,7 @@ QWidget *PurchaseOrderDetailScreen::buildInfoCard(QWidget *parent)
 QWidget *PurchaseOrderDetailScreen::buildLinesCard(QWidget *parent)
 {
     QVBoxLayout *rows = nullptr;
-    QFrame *card = poCard(parent, QStringLiteral("purchaseOrderLinesCard"), &rows);
+    QFrame *card = cardkit::card(parent, QStringLiteral("purchaseOrderLinesCard"), &rows);
     rows->addWidget(detailkit::line(QStringLiteral("รายการสินค้า"), QStringLiteral("title"), card));
     for (const PurchaseOrderItem &item : m_state->order().items) {
         auto *tile = new QFrame(card);
@@ -268,7 +255,7 @@ QWidget *PurchaseOrderDetailScreen::buildTotalsCard(QWidget *parent)
 {
     const PurchaseOrder &order = m_state->order();
     QVBoxLayout *rows = nullptr;
-    QFrame *card = poCard(parent, QStringLiteral("purchaseOrderTotalsCard"), &rows);
+    QFrame *card = cardkit::card(parent, QStringLiteral("purchaseOrderTotalsCard"), &rows);
     rows->addWidget(
         poSummaryRow(QStringLiteral("ยอดรวมย่อย"), order.subtotal, QStringLiteral("poSubtotal"), false, card));
     rows->addWidget(poSummaryRow(m_state->taxLabel(), order.tax, QStringLiteral("poTax"), false, card));
@@ -311,13 +298,13 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_loadData()
     const QPointer<PurchaseOrderDetailScreen> alive(this);
     const std::optional<QString> failure = co_await m_state->load();
     if (alive && failure)
-        poSnack(this, *failure, core::SnackBarHost::Kind::Error);
+        core::showSnack(this, *failure, core::SnackBarHost::Kind::Error);
 }
 
 QCoro::Task<void> PurchaseOrderDetailScreen::_editPurchaseOrder()
 {
     if (!m_state->order().isDraft()) {
-        poSnack(
+        core::showSnack(
             this, QStringLiteral("สามารถแก้ไขได้เฉพาะใบสั่งซื้อที่มีสถานะ draft เท่านั้น"), core::SnackBarHost::Kind::Error, 4000);
         co_return;
     }
@@ -355,10 +342,10 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_confirmPurchaseOrder()
     if (!alive || (!outcome.ok && outcome.message.isEmpty()))
         co_return;
     if (!outcome.ok) {
-        poSnack(this, outcome.message, core::SnackBarHost::Kind::Error);
+        core::showSnack(this, outcome.message, core::SnackBarHost::Kind::Error);
         co_return;
     }
-    poSnack(this, outcome.message, core::SnackBarHost::Kind::Success, 4000);
+    core::showSnack(this, outcome.message, core::SnackBarHost::Kind::Success, 4000);
     co_await _loadData();
 }
 
@@ -371,7 +358,8 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_confirmReceived()
     if (!alive)
         co_return;
     if (!location) {
-        poSnack(this, QStringLiteral("ไม่พบคลังสินค้าหลัก กรุณาตั้งค่าคลังสินค้าก่อน"), core::SnackBarHost::Kind::Error, 4000);
+        core::showSnack(
+            this, QStringLiteral("ไม่พบคลังสินค้าหลัก กรุณาตั้งค่าคลังสินค้าก่อน"), core::SnackBarHost::Kind::Error, 4000);
         co_return;
     }
     if (window()->findChild<GoodsReceiptDialog *>())
@@ -379,7 +367,7 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_confirmReceived()
     auto *dialog = new GoodsReceiptDialog(*m_state, m_state->order(), *location, this);
     const std::optional<QString> done = co_await core::askDialog(dialog);
     if (alive && done)
-        poSnack(this, *done, core::SnackBarHost::Kind::Success, 3000);
+        core::showSnack(this, *done, core::SnackBarHost::Kind::Success, 3000);
 }
 
 QCoro::Task<void> PurchaseOrderDetailScreen::_navigateToDocument()
@@ -389,11 +377,11 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_navigateToDocument()
     if (!alive)
         co_return;
     if (found.failure) {
-        poSnack(this, *found.failure, core::SnackBarHost::Kind::Error, 4000);
+        core::showSnack(this, *found.failure, core::SnackBarHost::Kind::Error, 4000);
         co_return;
     }
     if (!found.documentId) {
-        poSnack(this, QStringLiteral("ยังไม่มีเอกสารสำหรับใบสั่งซื้อนี้"), core::SnackBarHost::Kind::Warning, 4000);
+        core::showSnack(this, QStringLiteral("ยังไม่มีเอกสารสำหรับใบสั่งซื้อนี้"), core::SnackBarHost::Kind::Warning, 4000);
         co_return;
     }
     if (auto *navigator = core::Navigator::of(this))
@@ -420,7 +408,8 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_showReceivedDetailsDialog()
     if (!alive)
         co_return;
     if (failure) {
-        poSnack(this, QStringLiteral("ไม่สามารถดึงข้อมูลการรับสินค้าได้: ") + *failure, core::SnackBarHost::Kind::Error);
+        core::showSnack(
+            this, QStringLiteral("ไม่สามารถดึงข้อมูลการรับสินค้าได้: ") + *failure, core::SnackBarHost::Kind::Error);
         co_return;
     }
     purchasing::openReceivedDetailsDialog(this, m_state->order(), rows);
@@ -432,7 +421,7 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_generatePurchaseOrderPdf()
         co_return;
     const QPointer<PurchaseOrderDetailScreen> alive(this);
     const QPointer<PurchaseOrderDetailState> state(m_state);
-    poSnack(this, QStringLiteral("กำลังสร้าง PDF ใบสั่งซื้อ..."), core::SnackBarHost::Kind::Info, 5000);
+    core::showSnack(this, QStringLiteral("กำลังสร้าง PDF ใบสั่งซื้อ..."), core::SnackBarHost::Kind::Info, 5000);
     QByteArray pdf;
     std::optional<QString> failure;
     try {
@@ -442,11 +431,11 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_generatePurchaseOrderPdf()
     }
     if (!alive)
         co_return;
-    if (core::SnackBarHost *host = core::SnackBarHost::of(this))
-        host->dismiss();
+    core::dismissSnack(this);
     if (failure) {
         core::Logger(kOwner).failure(QStringLiteral("Error generating purchase order PDF: ") + *failure);
-        poSnack(this, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + *failure, core::SnackBarHost::Kind::Error, 3000);
+        core::showSnack(
+            this, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + *failure, core::SnackBarHost::Kind::Error, 3000);
         m_state->endPrint();
         co_return;
     }
@@ -457,9 +446,9 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_generatePurchaseOrderPdf()
             return;
         // Told as done only when the file was written.
         if (path)
-            poSnack(alive, QStringLiteral("✅ สร้าง PDF ใบสั่งซื้อสำเร็จ"), core::SnackBarHost::Kind::Success, 2000);
+            core::showSnack(alive, QStringLiteral("✅ สร้าง PDF ใบสั่งซื้อสำเร็จ"), core::SnackBarHost::Kind::Success, 2000);
         else if (!error.isEmpty())
-            poSnack(
+            core::showSnack(
                 alive, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + error, core::SnackBarHost::Kind::Error, 3000);
     });
 }

@@ -12,7 +12,6 @@
 #include "providers/purchasing/supplier_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "screens/counting/counting_look.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/projects/project_look.h"
 #include "screens/purchasing/purchase_order_line_dialogs.h"
 #include "screens/requisitions/choice_dialog.h"
@@ -22,8 +21,10 @@
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
+#include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/tag_kit.h"
 #include "widgets/tap_row.h"
 #include "widgets/toggle_switch.h"
 
@@ -44,12 +45,6 @@
 namespace {
 
 const QString kOwner = QStringLiteral("PurchaseOrderFormScreen");
-
-void orderFormSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind, int ms)
-{
-    if (!text.isEmpty())
-        productkit::showSnack(from, text, kind, ms);
-}
 
 // A label with its amount at the right end of the row.
 QLabel *orderTotalRow(QVBoxLayout *into, const QString &label, const QString &name, bool strong, QWidget *parent,
@@ -118,7 +113,7 @@ PurchaseOrderFormScreen::PurchaseOrderFormScreen(
     m_number = detailkit::line(QString(), QStringLiteral("valueStrong"), header);
     m_number->setObjectName(QStringLiteral("purchaseOrderNumber"));
     numberRow->addWidget(m_number, 1);
-    numberRow->addWidget(productkit::makeTag(QStringLiteral("พร้อมสแกนบาร์โค้ด"), QStringLiteral("success"), header));
+    numberRow->addWidget(tagkit::tag(QStringLiteral("พร้อมสแกนบาร์โค้ด"), QStringLiteral("success"), header));
     numberRow->insertWidget(numberRow->count() - 1,
         detailkit::iconLabel(QStringLiteral("qr_code_scanner"), AppTheme::kIconSize, AppTheme::kSuccess, header));
     headerColumn->addLayout(numberRow);
@@ -135,21 +130,9 @@ PurchaseOrderFormScreen::PurchaseOrderFormScreen(
     column->addWidget(header);
 
     m_linePages = new QStackedWidget(content);
-    auto *empty = new QWidget(m_linePages);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(
-        productkit::bigIcon(QStringLiteral("remove_shopping_cart"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
-    QLabel *emptyTitle = detailkit::line(QStringLiteral("ยังไม่มีรายการสินค้า"), QStringLiteral("subtitle"), empty);
-    emptyTitle->setObjectName(QStringLiteral("purchaseOrderNoLines"));
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyTitle);
-    QLabel *emptyHint
-        = detailkit::plain(QStringLiteral("สแกนบาร์โค้ดหรือเพิ่มสินค้าเพื่อเริ่มสร้างใบสั่งซื้อ"), QStringLiteral("muted"), empty);
-    emptyHint->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyHint);
-    emptyColumn->addStretch(1);
-    m_linePages->addWidget(empty);
+    m_linePages->addWidget(emptypage::make(QStringLiteral("remove_shopping_cart"), QStringLiteral("ยังไม่มีรายการสินค้า"),
+        QStringLiteral("สแกนบาร์โค้ดหรือเพิ่มสินค้าเพื่อเริ่มสร้างใบสั่งซื้อ"), QStringLiteral("purchaseOrderNoLines"), m_linePages)
+                               .page);
     listpage::RowsArea rows = listpage::makeRowsArea(m_linePages);
     m_scroll = rows.scroll;
     m_lines = rows.layout;
@@ -298,12 +281,11 @@ QFrame *PurchaseOrderFormScreen::lineCard(qsizetype index, const PurchaseOrderIt
     auto *chips = new QHBoxLayout;
     const QString packaging = PurchaseOrderFormState::packagingChip(item);
     if (!packaging.isEmpty()) {
-        QLabel *unit = productkit::makeTag(packaging, QStringLiteral("warning"), card.card);
+        QLabel *unit = tagkit::tag(packaging, QStringLiteral("warning"), card.card);
         unit->setObjectName(QStringLiteral("purchaseLineUnit"));
         chips->addWidget(unit);
     }
-    QLabel *count
-        = productkit::makeTag(PurchaseOrderFormState::quantityChip(item), QStringLiteral("primary"), card.card);
+    QLabel *count = tagkit::tag(PurchaseOrderFormState::quantityChip(item), QStringLiteral("primary"), card.card);
     count->setObjectName(QStringLiteral("purchaseLineQuantity"));
     chips->addWidget(count);
     const QString packages = PurchaseOrderFormState::packageCount(item);
@@ -333,14 +315,16 @@ QCoro::Task<void> PurchaseOrderFormScreen::_handleBarcodeScanned(QString code)
     case Kind::ignored:
         co_return;
     case Kind::packagingCode:
-        orderFormSnack(this, scan.message, core::SnackBarHost::Kind::Warning, 4000);
+        if (!scan.message.isEmpty())
+            core::showSnack(this, scan.message, core::SnackBarHost::Kind::Warning, 4000);
         co_return;
     case Kind::unknown:
         co_await _searchProductFromAPI(scan.code);
         co_return;
     case Kind::added:
     case Kind::increased:
-        orderFormSnack(this, scan.message, core::SnackBarHost::Kind::Success, 1000);
+        if (!scan.message.isEmpty())
+            core::showSnack(this, scan.message, core::SnackBarHost::Kind::Success, 1000);
         _scrollToBottom();
         co_return;
     }
@@ -353,7 +337,7 @@ QCoro::Task<void> PurchaseOrderFormScreen::_searchProductFromAPI(QString code)
     if (!alive)
         co_return;
     if (!found.warning.isEmpty())
-        orderFormSnack(this, found.warning, core::SnackBarHost::Kind::Warning, 3000);
+        core::showSnack(this, found.warning, core::SnackBarHost::Kind::Warning, 3000);
     co_await _showAddProductDialog(code, found.found);
 }
 
@@ -378,9 +362,11 @@ QCoro::Task<PurchaseOrderFormState::FormOutcome> PurchaseOrderFormScreen::_deliv
         co_return outcome;
     if (outcome.ok) {
         self->_scrollToBottom();
-        orderFormSnack(self, outcome.message, core::SnackBarHost::Kind::Success, 2000);
+        if (!outcome.message.isEmpty())
+            core::showSnack(self, outcome.message, core::SnackBarHost::Kind::Success, 2000);
     } else if (!outcome.refused) {
-        orderFormSnack(self, outcome.message, core::SnackBarHost::Kind::Error, 5000);
+        if (!outcome.message.isEmpty())
+            core::showSnack(self, outcome.message, core::SnackBarHost::Kind::Error, 5000);
     }
     // A refused product keeps the dialog open with everything typed; the dialog says why.
     co_return outcome;
@@ -468,7 +454,8 @@ QCoro::Task<void> PurchaseOrderFormScreen::_savePurchaseOrder()
     if (!alive)
         co_return;
     if (!outcome.ok) {
-        orderFormSnack(this, outcome.message, core::SnackBarHost::Kind::Error, 4000);
+        if (!outcome.message.isEmpty())
+            core::showSnack(this, outcome.message, core::SnackBarHost::Kind::Error, 4000);
         co_return;
     }
     core::SnackBarHost *bar = core::SnackBarHost::of(this);

@@ -322,8 +322,7 @@ QCoro::Task<void> AddProductDialog::saveProduct()
         accept();
         co_return;
     }
-    if (core::SnackBarHost *host = core::SnackBarHost::of(this))
-        host->show(QStringLiteral("เกิดข้อผิดพลาด: ") + failure, core::SnackBarHost::Kind::Error);
+    core::showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + failure, core::SnackBarHost::Kind::Error);
 }
 
 EditOrderItemDialog::EditOrderItemDialog(

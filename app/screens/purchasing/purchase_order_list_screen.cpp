@@ -4,10 +4,10 @@
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/purchasing/purchase_order_provider.h"
 #include "providers/purchasing/supplier_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/purchasing/purchase_order_card.h"
 #include "screens/purchasing/purchase_order_detail_screen.h"
 #include "screens/purchasing/purchase_order_filter_dialog.h"
@@ -32,8 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 const QString kOwner = QStringLiteral("PurchaseOrderListScreen");

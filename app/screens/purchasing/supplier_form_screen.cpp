@@ -3,11 +3,12 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/purchasing/supplier_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
@@ -22,8 +23,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 
@@ -62,7 +63,7 @@ SupplierFormScreen::SupplierFormScreen(core::AppScope &scope, std::optional<Supp
 
     const PageScaffold::Column page = scaffold->addScrollingColumn(1);
     auto *card = new QFrame(page.content);
-    QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGapMedium);
+    QVBoxLayout *column = cardkit::column(card, AppTheme::kGapMedium);
     AppTheme::setVariant(card, QStringLiteral("card"));
     const SupplierFormState::Fields initial = SupplierFormState::initialFields(m_state.supplier());
     const QString texts[] = { initial.name, initial.contactPerson, initial.phone, initial.email, initial.address,

@@ -3,19 +3,21 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/purchasing/supplier_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/purchasing/purchasing_look.h"
 #include "screens/purchasing/supplier_form_screen.h"
 #include "theme/app_theme.h"
 #include "utils/translation_provider.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
 #include "widgets/question_dialog.h"
+#include "widgets/tag_kit.h"
 
 #include <QAction>
 #include <QFrame>
@@ -32,8 +34,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 
@@ -79,8 +81,9 @@ SupplierListScreen::SupplierListScreen(core::AppScope &scope, QWidget *parent)
 
     m_stack = new QStackedWidget(body);
     listpage::addSpinnerPage(m_stack);
-    QWidget *empty = productkit::emptyPage(QStringLiteral("business"), QStringLiteral("ไม่พบซัพพลายเออร์"),
-        QStringLiteral("ลองเปลี่ยนเงื่อนไขการค้นหา"), QStringLiteral("supplierListEmpty"), m_stack);
+    QWidget *empty = emptypage::make(QStringLiteral("business"), QStringLiteral("ไม่พบซัพพลายเออร์"),
+        QStringLiteral("ลองเปลี่ยนเงื่อนไขการค้นหา"), QStringLiteral("supplierListEmpty"), m_stack)
+                         .page;
     // The hint is the page's last line; it shows only while a search is set.
     m_emptyHint = empty->findChildren<QLabel *>(Qt::FindDirectChildrenOnly).constLast();
     m_emptyHint->setObjectName(QStringLiteral("supplierEmptyHint"));
@@ -189,7 +192,7 @@ QWidget *SupplierListScreen::makeCard(const Supplier &supplier)
         phone->setObjectName(QStringLiteral("supplierCardPhone"));
         details->addWidget(phone);
     }
-    QLabel *status = productkit::makeTag(supplier.isActive ? QStringLiteral("ใช้งาน") : QStringLiteral("ไม่ใช้งาน"),
+    QLabel *status = tagkit::tag(supplier.isActive ? QStringLiteral("ใช้งาน") : QStringLiteral("ไม่ใช้งาน"),
         supplier.isActive ? QStringLiteral("success") : QStringLiteral("error"), card.card);
     status->setObjectName(QStringLiteral("supplierCardStatus"));
     details->addWidget(status);

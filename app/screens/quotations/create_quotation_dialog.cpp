@@ -28,7 +28,6 @@
 
 using core::SnackBarHost;
 using quotationlook::plainLabel;
-using quotationlook::snack;
 
 namespace {
 
@@ -201,7 +200,7 @@ QCoro::Task<std::optional<Quotation>> CreateQuotationDialog::open(core::AppScope
     const Quotation created = *result;
     co_await scope.get<CartProvider>().clearCart();
     if (owner)
-        snack(owner,
+        core::showSnack(owner,
             QStringLiteral("✅ สร้างใบเสนอราคา ") + created.quotationNumber.value_or(QString())
                 + QStringLiteral(" สำเร็จ"),
             SnackBarHost::Kind::Success);
@@ -225,7 +224,8 @@ QCoro::Task<void> CreateQuotationDialog::loadCustomers()
             co_return;
         m_loadingCustomers = false;
         if (isVisible())
-            snack(this, QStringLiteral("ไม่สามารถโหลดข้อมูลลูกค้า: ") + userdisplay::failureText(std::current_exception()),
+            core::showSnack(this,
+                QStringLiteral("ไม่สามารถโหลดข้อมูลลูกค้า: ") + userdisplay::failureText(std::current_exception()),
                 SnackBarHost::Kind::Error);
     }
     refresh();
@@ -248,7 +248,7 @@ QCoro::Task<void> CreateQuotationDialog::loadWorkers()
             co_return;
         m_loadingWorkers = false;
         if (isVisible())
-            snack(this,
+            core::showSnack(this,
                 QStringLiteral("ไม่สามารถโหลดข้อมูล Worker: ") + userdisplay::failureText(std::current_exception()),
                 SnackBarHost::Kind::Error);
     }
@@ -274,7 +274,7 @@ QCoro::Task<void> CreateQuotationDialog::createQuotation()
         co_return;
     const CartProvider &cart = m_scope.get<CartProvider>();
     if (cart.items().isEmpty()) {
-        snack(this, QStringLiteral("กรุณาเลือกสินค้าก่อน"), SnackBarHost::Kind::Warning, 4000);
+        core::showSnack(this, QStringLiteral("กรุณาเลือกสินค้าก่อน"), SnackBarHost::Kind::Warning, 4000);
         co_return;
     }
     m_creating = true;
@@ -295,7 +295,7 @@ QCoro::Task<void> CreateQuotationDialog::createQuotation()
             co_return;
         m_creating = false;
         refresh();
-        snack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
+        core::showSnack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
             SnackBarHost::Kind::Error);
     }
 }

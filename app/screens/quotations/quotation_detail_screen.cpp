@@ -15,6 +15,7 @@
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -31,7 +32,6 @@
 #include <QVBoxLayout>
 
 using core::SnackBarHost;
-using quotationlook::snack;
 
 namespace {
 
@@ -53,9 +53,7 @@ QString quotationDetailBaht(double value)
 QFrame *quotationDetailCard(const QString &title, QWidget *parent, QVBoxLayout **column)
 {
     auto *frame = new QFrame(parent);
-    AppTheme::setVariant(frame, QStringLiteral("card"));
-    *column = new QVBoxLayout(frame);
-    (*column)->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapLarge, AppTheme::kGapLarge, AppTheme::kGapLarge);
+    *column = cardkit::column(frame, -1);
     if (!title.isEmpty())
         (*column)->addWidget(quotationDetailPlain(title, QStringLiteral("title"), frame));
     return frame;
@@ -318,7 +316,7 @@ QCoro::Task<void> QuotationDetailScreen::printDocument(QuotationPrint print)
         co_return;
     const QPointer<QuotationDetailScreen> alive(this);
     refresh();
-    snack(this, print.busyText, SnackBarHost::Kind::Info, 5000);
+    core::showSnack(this, print.busyText, SnackBarHost::Kind::Info, 5000);
     const Quotation quotation = *m_state->quotation();
     QByteArray pdf;
     QString failure;
@@ -334,7 +332,7 @@ QCoro::Task<void> QuotationDetailScreen::printDocument(QuotationPrint print)
         host->dismiss();
     if (!failure.isEmpty()) {
         core::Logger(kOwner).failure(print.logPrefix + failure);
-        snack(this, print.failurePrefix + failure, SnackBarHost::Kind::Error, 3000);
+        core::showSnack(this, print.failurePrefix + failure, SnackBarHost::Kind::Error, 3000);
         m_state->endPrinting();
         refresh();
         co_return;
@@ -349,9 +347,9 @@ QCoro::Task<void> QuotationDetailScreen::printDocument(QuotationPrint print)
             alive->m_state->endPrinting();
             alive->refresh();
             if (path)
-                snack(alive, doneText, SnackBarHost::Kind::Success, 2000);
+                core::showSnack(alive, doneText, SnackBarHost::Kind::Success, 2000);
             else if (!error.isEmpty())
-                snack(alive, failurePrefix + error, SnackBarHost::Kind::Error, 3000);
+                core::showSnack(alive, failurePrefix + error, SnackBarHost::Kind::Error, 3000);
         });
 }
 
@@ -382,10 +380,11 @@ QCoro::Task<void> QuotationDetailScreen::loadToPos()
     if (!alive)
         co_return;
     if (!failure.isEmpty()) {
-        snack(this, QStringLiteral("❌ ไม่สามารถโหลดรายการสินค้าได้: ") + failure, SnackBarHost::Kind::Error, 3000);
+        core::showSnack(
+            this, QStringLiteral("❌ ไม่สามารถโหลดรายการสินค้าได้: ") + failure, SnackBarHost::Kind::Error, 3000);
         co_return;
     }
-    snack(this,
+    core::showSnack(this,
         QStringLiteral("✅ โหลดรายการสินค้า ") + QString::number(quotation.items.size())
             + QStringLiteral(" รายการเข้า POS แล้ว"),
         SnackBarHost::Kind::Success, 2000);

@@ -12,6 +12,7 @@
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "widgets/dialogs/date_picker_dialog.h"
+#include "widgets/empty_page.h"
 #include "widgets/page_scaffold.h"
 
 #include <QComboBox>
@@ -90,8 +91,9 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
     listColumn->addWidget(m_list, 1);
     m_pages = listpage::makeStateFaces(body, listPage,
         listpage::StateTexts { QStringLiteral("quotationList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} },
-        listpage::makeEmptyPage(QStringLiteral("description"), QStringLiteral("ไม่พบใบเสนอราคา"),
-            QStringLiteral("quotationListEmpty"), body));
+        emptypage::make(QStringLiteral("description"), QStringLiteral("ไม่พบใบเสนอราคา"), QString(),
+            QStringLiteral("quotationListEmpty"), body)
+            .page);
     connect(m_pages.retry, &QPushButton::clicked, this, [this] { core::runDetached(loadQuotations(), kOwner); });
     scaffold->bodyLayout()->addWidget(m_pages.stack, 1);
 

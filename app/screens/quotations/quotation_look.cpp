@@ -54,9 +54,3 @@ QLabel *quotationlook::plainLabel(const QString &text, const QString &variant, Q
     AppTheme::setVariant(label, variant);
     return label;
 }
-
-void quotationlook::snack(const QWidget *widget, const QString &text, core::SnackBarHost::Kind kind, int ms)
-{
-    if (core::SnackBarHost *host = core::SnackBarHost::of(widget))
-        host->show(text, kind, ms);
-}

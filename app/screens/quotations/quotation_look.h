@@ -1,8 +1,7 @@
 #pragma once
 // How the quotation screens show a state and a validity date: the badge of a status (its label
 // in its colour on a pale ground: grey, blue, green, red, orange) and the colour of the validity
-// line (red once expired, green before); the labels and snack bars the quotation screens share.
-#include "core/ui/snack_bar_host.h"
+// line (red once expired, green before); the labels the quotation screens share.
 #include "models/quotations/quotation.h"
 
 #include <QColor>
@@ -23,7 +22,5 @@ QString createdText(const Quotation &quotation);
 
 // A label of plain text in the theme's `variant`.
 QLabel *plainLabel(const QString &text, const QString &variant, QWidget *parent);
-// A snack bar over the window of `widget`, when it has a host.
-void snack(const QWidget *widget, const QString &text, core::SnackBarHost::Kind kind, int ms = 4000);
 
 } // namespace quotationlook

@@ -113,10 +113,8 @@ DashboardScreen::DashboardScreen(core::AppScope &, QWidget *parent)
     buildTab(Tab::bestSellers, QStringLiteral("สินค้าขายดี"));
     buildTab(Tab::byStaff, QStringLiteral("ตามพนักงาน"));
     connect(&m_state, &DashboardState::changed, this, &DashboardScreen::refresh);
-    connect(&m_state, &DashboardState::loadFailed, this, [this](int, const QString &message) {
-        if (auto *bar = core::SnackBarHost::of(this))
-            bar->show(message);
-    });
+    connect(&m_state, &DashboardState::loadFailed, this,
+        [this](int, const QString &message) { core::showSnack(this, message); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (m_started)
             m_state.tabSelected(index);

@@ -57,10 +57,8 @@ DubiousLogReportScreen::DubiousLogReportScreen(core::AppScope &scope, QWidget *p
     m_body = std::make_unique<ReportBody>(scaffold, QStringLiteral("dubiousReport"));
     connect(m_body->retry(), &QPushButton::clicked, this, [this] { core::runDetached(m_state.loadLogs(), kOwner); });
     connect(&m_state, &DubiousLogReportState::changed, this, &DubiousLogReportScreen::refresh);
-    connect(&m_state, &DubiousLogReportState::loadFailed, this, [this](const QString &message) {
-        if (auto *bar = core::SnackBarHost::of(this))
-            bar->show(message, core::SnackBarHost::Kind::Error);
-    });
+    connect(&m_state, &DubiousLogReportState::loadFailed, this,
+        [this](const QString &message) { core::showSnack(this, message, core::SnackBarHost::Kind::Error); });
     refresh();
     reportkit::onFirstShow(this, [this] { m_state.open(); });
 }

@@ -174,6 +174,6 @@ QCoro::Task<void> SpecialReportsScreen::_download(SpecialReportsState::Report re
     const FileOutcome outcome = co_await m_state.download(report);
     if (!alive || outcome.message.isEmpty())
         co_return;
-    if (auto *bar = core::SnackBarHost::of(this))
-        bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
+    core::showSnack(
+        this, outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
 }

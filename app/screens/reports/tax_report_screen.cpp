@@ -63,10 +63,8 @@ TaxReportScreen::TaxReportScreen(core::AppScope &scope, TaxReportState::Kind kin
     m_page = new QWidget;
     m_faces->insertWidget(page, m_page);
     connect(&m_state, &TaxReportState::changed, this, &TaxReportScreen::refresh);
-    connect(&m_state, &TaxReportState::loadFailed, this, [this](const QString &message) {
-        if (auto *bar = core::SnackBarHost::of(this))
-            bar->show(message, core::SnackBarHost::Kind::Error);
-    });
+    connect(&m_state, &TaxReportState::loadFailed, this,
+        [this](const QString &message) { core::showSnack(this, message, core::SnackBarHost::Kind::Error); });
     // The header shows the shop's tax details as the settings now hold them.
     connect(&scope.get<SettingsProvider>(), &SettingsProvider::changed, this, &TaxReportScreen::refresh);
     refresh();
@@ -188,6 +186,6 @@ QCoro::Task<void> TaxReportScreen::_exportToExcel()
     const FileOutcome outcome = co_await m_state.exportWorkbook();
     if (!alive || outcome.message.isEmpty())
         co_return;
-    if (auto *bar = core::SnackBarHost::of(this))
-        bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
+    core::showSnack(
+        this, outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
 }

@@ -281,6 +281,6 @@ QCoro::Task<void> WorkerSalesReportScreen::_exportExcel()
     if (!alive)
         co_return;
     m_export->setEnabled(true);
-    if (auto *bar = core::SnackBarHost::of(this))
-        bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
+    core::showSnack(
+        this, outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
 }

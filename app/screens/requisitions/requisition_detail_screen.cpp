@@ -6,11 +6,11 @@
 #include "core/ui/snack_bar_host.h"
 #include "models/projects/project.h"
 #include "providers/requisitions/requisition_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/projects/project_look.h"
 #include "screens/projects/record_list_frame.h"
 #include "screens/requisitions/requisition_form_screen.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/question_dialog.h"
 
@@ -71,7 +71,7 @@ QWidget *RequisitionDetailScreen::statusCard()
     const Requisition &requisition = m_state.requisition();
     auto *card = new QFrame(m_frame.content);
     card->setObjectName(QStringLiteral("requisitionStatusCard"));
-    QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGap);
+    QVBoxLayout *column = cardkit::column(card, AppTheme::kGap);
     QLabel *status = detailkit::strong(
         projectlook::statusLabel(requisition.status), projectlook::statusColor(requisition.status), card);
     status->setObjectName(QStringLiteral("requisitionStatus"));
@@ -164,7 +164,7 @@ QCoro::Task<void> RequisitionDetailScreen::_loadDetail()
     const std::optional<QString> failure = co_await m_state.load();
     if (!alive || !failure)
         co_return;
-    productkit::showSnack(this, *failure, core::SnackBarHost::Kind::Error);
+    core::showSnack(this, *failure, core::SnackBarHost::Kind::Error);
 }
 
 QCoro::Task<void> RequisitionDetailScreen::_editRequisition()

@@ -12,7 +12,6 @@
 #include "providers/requisitions/requisition_provider.h"
 #include "providers/stock/stock_location_provider.h"
 #include "providers/workers/worker_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/requisitions/choice_dialog.h"
 #include "screens/requisitions/requisition_row_dialogs.h"
 #include "theme/app_theme.h"
@@ -20,9 +19,11 @@
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
+#include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/tag_kit.h"
 #include "widgets/tap_row.h"
 
 #include <QButtonGroup>
@@ -44,12 +45,6 @@
 namespace {
 
 const QString kOwner = QStringLiteral("RequisitionFormScreen");
-
-void formSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind)
-{
-    if (!text.isEmpty())
-        productkit::showSnack(from, text, kind);
-}
 
 // The index of the entry picked in a choice dialog over `screen`; nothing when cancelled or when
 // the screen went meanwhile.
@@ -145,17 +140,10 @@ RequisitionFormScreen::RequisitionFormScreen(
     column->addWidget(m_description);
 
     m_rowsStack = new QStackedWidget(form);
-    auto *empty = new QWidget(m_rowsStack);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(
-        productkit::bigIcon(QStringLiteral("inventory_2"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
-    QLabel *emptyText = detailkit::line(QStringLiteral("ยังไม่มีรายการสินค้า"), QStringLiteral("muted"), empty);
-    emptyText->setObjectName(QStringLiteral("requisitionNoRows"));
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyText);
-    emptyColumn->addStretch(1);
-    m_rowsStack->addWidget(empty);
+    const emptypage::Parts empty = emptypage::make(
+        QStringLiteral("inventory_2"), QString(), QStringLiteral("ยังไม่มีรายการสินค้า"), QString(), m_rowsStack);
+    empty.hint->setObjectName(QStringLiteral("requisitionNoRows"));
+    m_rowsStack->addWidget(empty.page);
     listpage::RowsArea rows = listpage::makeRowsArea(m_rowsStack);
     m_rows = rows.layout;
     m_rowsStack->addWidget(rows.scroll);
@@ -242,14 +230,14 @@ QFrame *RequisitionFormScreen::rowCard(qsizetype index, const RequisitionRow &ro
     auto *chips = new QHBoxLayout;
     const bool packaged = row.packagingName && !row.packagingName->isEmpty();
     if (packaged) {
-        QLabel *unit = productkit::makeTag(*row.packagingName + QStringLiteral(" (")
+        QLabel *unit = tagkit::tag(*row.packagingName + QStringLiteral(" (")
                 + QString::number(qint64(std::trunc(row.perPackage.value_or(0)))) + QStringLiteral(" ชิ้น/แพ็ค)"),
             QStringLiteral("warning"), card.card);
         unit->setObjectName(QStringLiteral("requisitionRowUnit"));
         chips->addWidget(unit);
     }
     QLabel *count
-        = productkit::makeTag(QStringLiteral("จำนวน: ") + numfmt::formatQuantity(row.quantity) + QStringLiteral(" ชิ้น"),
+        = tagkit::tag(QStringLiteral("จำนวน: ") + numfmt::formatQuantity(row.quantity) + QStringLiteral(" ชิ้น"),
             QStringLiteral("primary"), card.card);
     count->setObjectName(QStringLiteral("requisitionRowCount"));
     chips->addWidget(count);
@@ -272,7 +260,7 @@ QCoro::Task<void> RequisitionFormScreen::_start()
         co_return;
     m_description->setPlainText(m_state.description());
     if (failure)
-        formSnack(this, *failure, core::SnackBarHost::Kind::Error);
+        core::showSnack(this, *failure, core::SnackBarHost::Kind::Error);
 }
 
 QCoro::Task<void> RequisitionFormScreen::_addRow()
@@ -371,6 +359,7 @@ QCoro::Task<void> RequisitionFormScreen::_save()
             bar->show(outcome.message, core::SnackBarHost::Kind::Success);
         co_return;
     }
-    formSnack(this, outcome.message,
-        m_state.rows().isEmpty() ? core::SnackBarHost::Kind::Warning : core::SnackBarHost::Kind::Error);
+    if (!outcome.message.isEmpty())
+        core::showSnack(this, outcome.message,
+            m_state.rows().isEmpty() ? core::SnackBarHost::Kind::Warning : core::SnackBarHost::Kind::Error);
 }

@@ -2,7 +2,7 @@
 
 #include "core/coro.h"
 #include "core/ui/dialog_frame.h"
-#include "screens/products/product_screen_kit.h"
+#include "core/ui/snack_bar_host.h"
 #include "screens/projects/project_look.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
@@ -114,7 +114,7 @@ void RequisitionRowDialog::confirm()
 {
     const std::optional<double> quantity = requisitionrows::quantityOf(m_quantity->text());
     if (!quantity) {
-        productkit::showSnack(this, QStringLiteral("กรุณากรอกจำนวนที่ถูกต้อง"), core::SnackBarHost::Kind::Error);
+        core::showSnack(this, QStringLiteral("กรุณากรอกจำนวนที่ถูกต้อง"), core::SnackBarHost::Kind::Error);
         return;
     }
     RequisitionRow row;

@@ -98,11 +98,10 @@ QCoro::Task<void> ReceiptPreviewScreen::_printReceipt()
     const PrintOutcome outcome = co_await m_state->print();
     if (!alive)
         co_return;
-    if (auto *host = core::SnackBarHost::of(this)) {
-        if (outcome.printed())
-            host->show(TranslationExtension::tr(QStringLiteral("print_success")) + QStringLiteral(" ✓"), Kind::Success);
-        else
-            host->show(TranslationExtension::tr(QStringLiteral("error")) + QStringLiteral(": ") + outcome.message,
-                Kind::Error);
-    }
+    if (outcome.printed())
+        core::showSnack(
+            this, TranslationExtension::tr(QStringLiteral("print_success")) + QStringLiteral(" ✓"), Kind::Success);
+    else
+        core::showSnack(this,
+            TranslationExtension::tr(QStringLiteral("error")) + QStringLiteral(": ") + outcome.message, Kind::Error);
 }

@@ -33,12 +33,6 @@ const QString kOwner = QStringLiteral("RefundScreen");
 
 using saledetail::text;
 
-void refundDialogsSnack(QWidget *from, const QString &message, Kind kind)
-{
-    if (auto *host = core::SnackBarHost::of(from))
-        host->show(message, kind);
-}
-
 } // namespace
 
 void RefundScreen::_showRefundQuantityDialog(qsizetype line, double maximum)
@@ -175,11 +169,11 @@ QCoro::Task<void> RefundScreen::_processRefund(PaymentMethod method, double show
     if (!alive || (!outcome.ok && outcome.message.isEmpty()))
         co_return;
     if (!outcome.ok) {
-        refundDialogsSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + outcome.message, Kind::Error);
+        core::showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + outcome.message, Kind::Error);
         co_return;
     }
     // A refund recorded without its number is still done: say so rather than show an error.
-    refundDialogsSnack(this,
+    core::showSnack(this,
         outcome.billNumber.isEmpty() ? QStringLiteral("คืนเงินสำเร็จ (ไม่ได้รับเลขบิลคืนเงิน)")
                                      : QStringLiteral("คืนเงินสำเร็จ: ") + outcome.billNumber,
         Kind::Success);

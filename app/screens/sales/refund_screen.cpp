@@ -37,12 +37,6 @@ namespace {
 
 const QString kOwner = QStringLiteral("RefundScreen");
 
-void refundSnack(QWidget *from, const QString &text, Kind kind)
-{
-    if (auto *host = core::SnackBarHost::of(from))
-        host->show(text, kind);
-}
-
 using saledetail::text;
 
 // A row of a bill that runs `onTap` when clicked (none: the row ignores taps).
@@ -333,7 +327,7 @@ QCoro::Task<void> RefundScreen::_calculateRefund()
     const QPointer<RefundScreen> alive(this);
     const std::optional<QString> failure = co_await m_state->calculate();
     if (alive && failure)
-        refundSnack(this, QStringLiteral("ไม่สามารถคำนวณภาษีได้: ") + *failure, Kind::Error);
+        core::showSnack(this, QStringLiteral("ไม่สามารถคำนวณภาษีได้: ") + *failure, Kind::Error);
 }
 
 QCoro::Task<void> RefundScreen::_submitRefund()
@@ -345,13 +339,13 @@ QCoro::Task<void> RefundScreen::_submitRefund()
         if (!alive)
             co_return;
         if (failure) {
-            refundSnack(this, QStringLiteral("ไม่สามารถคำนวณภาษีได้: ") + *failure, Kind::Error);
+            core::showSnack(this, QStringLiteral("ไม่สามารถคำนวณภาษีได้: ") + *failure, Kind::Error);
             co_return;
         }
     }
     const RefundState::Blocker blocker = m_state->blocker();
     if (blocker != RefundState::Blocker::none) {
-        refundSnack(this, m_state->blockerText(blocker), Kind::Warning);
+        core::showSnack(this, m_state->blockerText(blocker), Kind::Warning);
         co_return;
     }
     co_await _showRefundConfirmationDialog();

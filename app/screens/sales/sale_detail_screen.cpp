@@ -44,18 +44,6 @@ namespace {
 const QString kOwner = QStringLiteral("SaleDetailScreen");
 const core::Logger kLog { kOwner };
 
-void saleDetailSnack(QWidget *from, const QString &text, Kind kind, int durationMs = 4000)
-{
-    if (auto *host = core::SnackBarHost::of(from))
-        host->show(text, kind, durationMs);
-}
-
-void dismissSnack(QWidget *from)
-{
-    if (auto *host = core::SnackBarHost::of(from))
-        host->dismiss();
-}
-
 Kind saleDetailKindOf(SaleReprint::Notice::Kind kind)
 {
     switch (kind) {
@@ -292,15 +280,15 @@ QCoro::Task<void> SaleDetailScreen::_printReceipt()
     const QPointer<SaleDetailScreen> alive(this);
     m_printing = true;
     rebuild();
-    saleDetailSnack(this, TranslationExtension::tr(QStringLiteral("printing_historical_receipt")), Kind::Info, 10000);
+    core::showSnack(this, TranslationExtension::tr(QStringLiteral("printing_historical_receipt")), Kind::Info, 10000);
     const SaleReprint::Notice notice
         = co_await SaleReprint::printReceipt(*m_sale, &m_scope.get<PrintSettingsProvider>(),
             &m_scope.get<PrinterProvider>(), &m_scope.get<SettingsProvider>(), core::Clock::now());
     if (!alive)
         co_return;
-    dismissSnack(this);
+    core::dismissSnack(this);
     if (notice.kind != SaleReprint::Notice::Kind::none)
-        saleDetailSnack(this, notice.text, saleDetailKindOf(notice.kind));
+        core::showSnack(this, notice.text, saleDetailKindOf(notice.kind));
     m_printing = false;
     rebuild();
 }
@@ -311,7 +299,7 @@ QCoro::Task<void> SaleDetailScreen::_savePdf(bool dotMatrix)
         co_return;
     const QPointer<SaleDetailScreen> alive(this);
     const Sale sale = *m_sale;
-    saleDetailSnack(this, dotMatrix ? QStringLiteral("กำลังสร้าง Dot Matrix PDF...") : QStringLiteral("กำลังสร้าง PDF..."),
+    core::showSnack(this, dotMatrix ? QStringLiteral("กำลังสร้าง Dot Matrix PDF...") : QStringLiteral("กำลังสร้าง PDF..."),
         Kind::Info, 5000);
     const QString failurePrefix = dotMatrix ? QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง Dot Matrix PDF: ")
                                             : QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ");
@@ -322,16 +310,16 @@ QCoro::Task<void> SaleDetailScreen::_savePdf(bool dotMatrix)
         const QByteArray pdf = co_await makePdf(sale, &m_scope.get<SettingsProvider>(), CustomIcons::assetRoot());
         if (!alive)
             co_return;
-        dismissSnack(this);
+        core::dismissSnack(this);
         PdfSaveDialog::save(this, pdf,
             dotMatrix ? SaleReprint::dotMatrixPdfName(sale) : SaleReprint::receiptPdfName(sale),
             [alive, failurePrefix, madeText](std::optional<QString> path, QString error) {
                 if (!alive)
                     return;
                 if (path)
-                    saleDetailSnack(alive, madeText, Kind::Success, 2000);
+                    core::showSnack(alive, madeText, Kind::Success, 2000);
                 else if (!error.isEmpty())
-                    saleDetailSnack(alive, failurePrefix + error, Kind::Error, 3000);
+                    core::showSnack(alive, failurePrefix + error, Kind::Error, 3000);
             });
     } catch (...) {
         const QString text = describeCurrentFailure();
@@ -340,8 +328,8 @@ QCoro::Task<void> SaleDetailScreen::_savePdf(bool dotMatrix)
             + text);
         if (!alive)
             co_return;
-        dismissSnack(this);
-        saleDetailSnack(this, failurePrefix + text, Kind::Error, 3000);
+        core::dismissSnack(this);
+        core::showSnack(this, failurePrefix + text, Kind::Error, 3000);
     }
 }
 
@@ -382,11 +370,11 @@ QCoro::Task<void> SaleDetailScreen::_assignCustomerToSale(Customer customer)
         if (updated.pointsEarned && *updated.pointsEarned > 0)
             text += QStringLiteral("\n🎉 ลูกค้าได้รับคะแนน ") + numfmt::formatFixed(*updated.pointsEarned, 2)
                 + QStringLiteral(" แต้ม");
-        saleDetailSnack(this, text, Kind::Success, 3000);
+        core::showSnack(this, text, Kind::Success, 3000);
     } catch (...) {
         const QString text = describeCurrentFailure();
         if (alive)
-            saleDetailSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + text, Kind::Error);
+            core::showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + text, Kind::Error);
         kLog.failure(QStringLiteral("Error assigning customer: ") + text);
     }
 }

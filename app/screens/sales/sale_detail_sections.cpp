@@ -218,8 +218,8 @@ QWidget *summary(const Sale &sale, double vatRate, QWidget *parent)
             saleDetailBaht(sale.totalDiscount()), frame, QStringLiteral("error")));
     }
     // The shop's own VAT rate names the tax row.
-    layout->addWidget(saleDetailRow(saleshistory::taxLabel(TranslationExtension::tr(QStringLiteral("tax")), vatRate),
-        saleDetailBaht(sale.tax), frame));
+    layout->addWidget(saleDetailRow(
+        numfmt::taxLabel(TranslationExtension::tr(QStringLiteral("tax")), vatRate), saleDetailBaht(sale.tax), frame));
     layout->addWidget(saleDetailRow(
         TranslationExtension::tr(QStringLiteral("total")), saleDetailBaht(sale.total), frame, QString(), true));
     layout->addWidget(

@@ -235,8 +235,7 @@ QCoro::Task<void> SalesListScreen::_loadSales()
         m_model->setRecords(m_history.records());
     rebuild();
     if (reply == PagedListBase::Reply::failed)
-        if (auto *host = core::SnackBarHost::of(this))
-            host->show(m_history.error().value_or(QString()), Kind::Error);
+        core::showSnack(this, m_history.error().value_or(QString()), Kind::Error);
 }
 
 void SalesListScreen::_onFilterChanged()

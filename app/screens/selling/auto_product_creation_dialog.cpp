@@ -136,8 +136,7 @@ QCoro::Task<void> AutoProductCreationDialog::createProduct()
     }
     m_error->hide();
     if (!m_category || m_category->currentIndex() < 0) {
-        if (auto *bar = core::SnackBarHost::of(this))
-            bar->show(QStringLiteral("กรุณาเลือกหมวดหมู่"), core::SnackBarHost::Kind::Error, 4000);
+        core::showSnack(this, QStringLiteral("กรุณาเลือกหมวดหมู่"), core::SnackBarHost::Kind::Error, 4000);
         m_error->setText(QStringLiteral("กรุณาเลือกหมวดหมู่"));
         m_error->show();
         co_return;
@@ -152,8 +151,8 @@ QCoro::Task<void> AutoProductCreationDialog::createProduct()
             = co_await scannedproduct::create(&m_products, std::move(product), m_price->text().trimmed(), m_known);
         if (!self)
             co_return;
-        if (auto *bar = core::SnackBarHost::of(this))
-            bar->show(QStringLiteral("✅ สร้างสินค้าสำเร็จ: ") + created.name, core::SnackBarHost::Kind::Success, 2000);
+        core::showSnack(
+            this, QStringLiteral("✅ สร้างสินค้าสำเร็จ: ") + created.name, core::SnackBarHost::Kind::Success, 2000);
         m_created = created;
         accept();
     } catch (const std::exception &e) {
@@ -161,8 +160,7 @@ QCoro::Task<void> AutoProductCreationDialog::createProduct()
         kLog.given(QStringLiteral("❌ Failed to create product: ") + failure);
         if (!self)
             co_return;
-        if (auto *bar = core::SnackBarHost::of(this))
-            bar->show(QStringLiteral("❌ เกิดข้อผิดพลาด: ") + failure, core::SnackBarHost::Kind::Error, 3000);
+        core::showSnack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + failure, core::SnackBarHost::Kind::Error, 3000);
         m_error->setText(QStringLiteral("❌ เกิดข้อผิดพลาด: ") + failure);
         m_error->show();
         setCreating(false);

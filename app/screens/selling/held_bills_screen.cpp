@@ -247,10 +247,8 @@ QCoro::Task<void> HeldBillsScreen::deleteBill(qint64 holdNumber)
     const bool deleted = co_await cart.deleteHeldBill(holdNumber);
     if (!self)
         co_return;
-    if (auto *bar = core::SnackBarHost::of(this)) {
-        if (deleted)
-            bar->show(TranslationExtension::tr(QStringLiteral("bill_deleted_success")), Kind::Warning, 2000);
-        else
-            bar->show(cart.errorMessage().value_or(QStringLiteral("Error occurred")), Kind::Error, 3000);
-    }
+    if (deleted)
+        core::showSnack(this, TranslationExtension::tr(QStringLiteral("bill_deleted_success")), Kind::Warning, 2000);
+    else
+        core::showSnack(this, cart.errorMessage().value_or(QStringLiteral("Error occurred")), Kind::Error, 3000);
 }

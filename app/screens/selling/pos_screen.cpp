@@ -306,8 +306,7 @@ void POSScreen::_dropCartMessages()
     if (m_shown && m_shown->untilCartPaid) {
         m_shown.reset();
         m_messageTimer.stop();
-        if (auto *bar = core::SnackBarHost::of(this))
-            bar->dismiss();
+        core::dismissSnack(this);
         _showNext();
     }
 }
@@ -342,13 +341,11 @@ void POSScreen::onProductTap(const Product &product)
 void POSScreen::onCheckout()
 {
     if (m_cart.items().isEmpty()) {
-        if (auto *bar = core::SnackBarHost::of(this))
-            bar->show(TranslationExtension::tr(QStringLiteral("message_on_checkout")));
+        core::showSnack(this, TranslationExtension::tr(QStringLiteral("message_on_checkout")));
         return;
     }
     if (const std::optional<QString> refusal = m_cart.checkoutRefusal()) {
-        if (auto *bar = core::SnackBarHost::of(this))
-            bar->show(*refusal, core::SnackBarHost::Kind::Error);
+        core::showSnack(this, *refusal, core::SnackBarHost::Kind::Error);
         return;
     }
     const QStringList missing = CounterScanState::incompleteSerialLines(m_cart.items());
@@ -437,8 +434,7 @@ void POSScreen::clearMessages()
     m_queue.clear();
     m_shown.reset();
     m_messageTimer.stop();
-    if (auto *bar = core::SnackBarHost::of(this))
-        bar->dismiss();
+    core::dismissSnack(this);
 }
 
 void POSScreen::feedback(ScanFeedback kind)

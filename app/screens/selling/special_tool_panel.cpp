@@ -279,12 +279,10 @@ QCoro::Task<void> SpecialToolPanel::_holdCurrentBill()
     const bool held = co_await cart.holdCurrentBill();
     if (!self)
         co_return;
-    if (auto *bar = core::SnackBarHost::of(this)) {
-        if (held)
-            bar->show(TranslationExtension::tr(QStringLiteral("bill_held_success")), Kind::Success, 2000);
-        else
-            bar->show(cart.errorMessage().value_or(QStringLiteral("Error occurred")), Kind::Error, 3000);
-    }
+    if (held)
+        core::showSnack(this, TranslationExtension::tr(QStringLiteral("bill_held_success")), Kind::Success, 2000);
+    else
+        core::showSnack(this, cart.errorMessage().value_or(QStringLiteral("Error occurred")), Kind::Error, 3000);
 }
 
 void SpecialToolPanel::_navigateToHeldBills()

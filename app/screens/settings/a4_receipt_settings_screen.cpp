@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/settings/a4_receipt_settings_state.h"
 #include "providers/settings/settings_provider.h"
@@ -378,9 +379,9 @@ QCoro::Task<void> A4ReceiptSettingsScreen::_saveConfig()
     if (!alive)
         co_return;
     if (failure.isEmpty())
-        settingsui::snack(this, QStringLiteral("✅ บันทึกการตั้งค่าใบเสร็จ A4 สำเร็จ"), Kind::Success, 4000);
+        core::showSnack(this, QStringLiteral("✅ บันทึกการตั้งค่าใบเสร็จ A4 สำเร็จ"), Kind::Success, 4000);
     else
-        settingsui::snack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + failure, Kind::Error);
+        core::showSnack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + failure, Kind::Error);
     setSaving(false);
 }
 
@@ -399,7 +400,7 @@ QCoro::Task<void> A4ReceiptSettingsScreen::_previewPdf()
     m_previewing = false;
     m_previewButton->setEnabled(true);
     if (!preview.failure.isEmpty()) {
-        settingsui::snack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + preview.failure, Kind::Error);
+        core::showSnack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + preview.failure, Kind::Error);
         co_return;
     }
     QPointer<A4ReceiptSettingsScreen> self(this);
@@ -408,8 +409,8 @@ QCoro::Task<void> A4ReceiptSettingsScreen::_previewPdf()
             if (!self)
                 return;
             if (path)
-                settingsui::snack(self, QStringLiteral("✅ บันทึก PDF แล้ว: ") + *path, Kind::Success);
+                core::showSnack(self, QStringLiteral("✅ บันทึก PDF แล้ว: ") + *path, Kind::Success);
             else if (!error.isEmpty())
-                settingsui::snack(self, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + error, Kind::Error);
+                core::showSnack(self, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + error, Kind::Error);
         });
 }

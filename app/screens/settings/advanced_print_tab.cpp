@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "providers/printing/print_settings_provider.h"
 #include "screens/settings/print_tab_layout.h"
 #include "screens/settings/settings_card_widgets.h"
@@ -188,9 +189,9 @@ void AdvancedPrintTab::_saveAdvanced()
     changes.logoMaxHeight = m_logoMaxHeight;
     changes.thermalPrinterMode = m_mode;
     if (m_holder.updateSettings(changes))
-        settingsui::snack(this, TE::tr(QStringLiteral("save_advanced_success")), Kind::Success);
+        core::showSnack(this, TE::tr(QStringLiteral("save_advanced_success")), Kind::Success);
     else
-        settingsui::snack(this,
+        core::showSnack(this,
             TE::tr(QStringLiteral("error")) + QStringLiteral(": ") + QStringLiteral("บันทึกการตั้งค่าลงเครื่องไม่สำเร็จ"),
             Kind::Error);
 }
@@ -210,10 +211,10 @@ QCoro::Task<void> AdvancedPrintTab::_resetToDefault()
     if (!self || !yes)
         co_return;
     if (!m_holder.resetToDefault()) {
-        settingsui::snack(this,
+        core::showSnack(this,
             TE::tr(QStringLiteral("error")) + QStringLiteral(": ") + QStringLiteral("รีเซ็ตการตั้งค่าไม่สำเร็จ"), Kind::Error);
         co_return;
     }
     takeFrom(PrintSettingsProvider::initialSettings());
-    settingsui::snack(this, TE::tr(QStringLiteral("reset_success")), Kind::Success);
+    core::showSnack(this, TE::tr(QStringLiteral("reset_success")), Kind::Success);
 }

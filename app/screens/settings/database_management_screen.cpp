@@ -272,12 +272,6 @@ void DatabaseManagementScreen::setResetBusy(bool busy)
         QStringLiteral("กำลังล้างข้อมูล..."));
 }
 
-void DatabaseManagementScreen::snack(const QString &text, bool success, int durationMs)
-{
-    if (auto *host = core::SnackBarHost::of(this))
-        host->show(text, success ? Kind::Success : Kind::Error, durationMs);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Backup
 
@@ -299,9 +293,9 @@ QCoro::Task<void> DatabaseManagementScreen::runBackup()
         m_lastBackupName = backup.savedName;
         m_lastBackupTime = core::Clock::now();
         refreshLastBackup();
-        snack(QStringLiteral("✅ สำรองข้อมูลสำเร็จ: ") + *backup.savedName, true, 4000);
+        core::showSnack(this, QStringLiteral("✅ สำรองข้อมูลสำเร็จ: ") + *backup.savedName, Kind::Success, 4000);
     } else {
-        snack(QStringLiteral("❌ สำรองข้อมูลล้มเหลว: ") + backup.failure, false, 5000);
+        core::showSnack(this, QStringLiteral("❌ สำรองข้อมูลล้มเหลว: ") + backup.failure, Kind::Error, 5000);
     }
     setBackupBusy(false);
 }
@@ -354,11 +348,11 @@ QCoro::Task<void> DatabaseManagementScreen::runRestore(QString path, QString nam
     if (!alive)
         co_return;
     if (!restore.result) {
-        snack(QStringLiteral("❌ กู้คืนข้อมูลล้มเหลว: ") + restore.failure, false, 5000);
+        core::showSnack(this, QStringLiteral("❌ กู้คืนข้อมูลล้มเหลว: ") + restore.failure, Kind::Error, 5000);
         setRestoreBusy(false);
         co_return;
     }
-    snack(DatabaseManagementState::restoredText(*restore.result), true, 6000);
+    core::showSnack(this, DatabaseManagementState::restoredText(*restore.result), Kind::Success, 6000);
     QuestionDialog *done = databaseDoneNotice(this, QStringLiteral("restoreDoneDialog"), QStringLiteral("กู้คืนสำเร็จ"),
         QStringLiteral("✅ กู้คืนข้อมูลเสร็จสมบูรณ์\n\nกรุณาออกจากระบบ แล้วเข้าสู่ระบบใหม่\nเพื่อให้ข้อมูลอัปเดตอย่างถูกต้อง"));
     // The command ends when the notice is closed.
@@ -426,11 +420,11 @@ QCoro::Task<void> DatabaseManagementScreen::runReset()
     if (!alive)
         co_return;
     if (!reset.result) {
-        snack(QStringLiteral("❌ ล้างข้อมูลล้มเหลว: ") + reset.failure, false, 5000);
+        core::showSnack(this, QStringLiteral("❌ ล้างข้อมูลล้มเหลว: ") + reset.failure, Kind::Error, 5000);
         setResetBusy(false);
         co_return;
     }
-    snack(DatabaseManagementState::resetText(*reset.result), true, 5000);
+    core::showSnack(this, DatabaseManagementState::resetText(*reset.result), Kind::Success, 5000);
     QuestionDialog *done = databaseDoneNotice(this, QStringLiteral("resetDoneDialog"), QStringLiteral("ล้างข้อมูลสำเร็จ"),
         QStringLiteral("✅ ล้างข้อมูลขายทั้งหมดเรียบร้อยแล้ว\n\nข้อมูลสินค้า ลูกค้า และการตั้งค่ายังคงอยู่"));
     co_await core::askDialog(done);

@@ -61,7 +61,6 @@ private:
     void setRestoreBusy(bool busy);
     void setResetBusy(bool busy);
     void refreshLastBackup();
-    void snack(const QString &text, bool success, int durationMs);
 
     DatabaseManagementState m_state;
     QPushButton *m_backupButton = nullptr;

@@ -12,6 +12,7 @@
 #include "screens/users/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/translation_provider.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/form_field.h"
 #include "widgets/list_page_kit.h"
@@ -83,7 +84,7 @@ QLabel *heading(const QString &text, const QString &icon, QWidget *parent, QVBox
 QFrame *paymentIntegrationPanel(QWidget *parent, QVBoxLayout **column)
 {
     auto *frame = new QFrame(parent);
-    *column = detailkit::cardColumn(frame, AppTheme::kGapMedium);
+    *column = cardkit::column(frame, AppTheme::kGapMedium);
     return frame;
 }
 

@@ -198,8 +198,8 @@ QCoro::Task<void> PaymentMethodFormScreen::save()
         m_name->validate();
         m_order->validate();
     } catch (...) {
-        if (auto *host = core::SnackBarHost::of(this))
-            host->show(QStringLiteral("Error: ") + userdisplay::failureText(std::current_exception()), Kind::Error);
+        core::showSnack(
+            this, QStringLiteral("Error: ") + userdisplay::failureText(std::current_exception()), Kind::Error);
     }
     setSaving(false);
 }

@@ -36,12 +36,6 @@ namespace {
 
 const QString kOwner = QStringLiteral("PaymentMethodListScreen");
 
-void showSnack(QWidget *from, const QString &text, Kind kind, int durationMs = 4000)
-{
-    if (auto *host = core::SnackBarHost::of(from))
-        host->show(text, kind, durationMs);
-}
-
 // The page's questions, in a question dialog named "paymentMethodDialog".
 QCoro::Task<bool> askPaymentMethodQuestion(QWidget *window, const QString &title, const QString &text,
     const QString &confirm, const QString &variant, const QString &cancel)
@@ -268,7 +262,7 @@ QCoro::Task<void> PaymentMethodListScreen::toggleStatus(PaymentMethod method)
         co_await m_provider.togglePaymentMethodStatus(method.id, !method.isActive);
     } catch (...) {
         if (alive)
-            showSnack(this,
+            core::showSnack(this,
                 QStringLiteral("Failed to update payment method status: ")
                     + userdisplay::failureText(std::current_exception()),
                 Kind::Error);
@@ -276,7 +270,7 @@ QCoro::Task<void> PaymentMethodListScreen::toggleStatus(PaymentMethod method)
     }
     if (!alive)
         co_return;
-    showSnack(this,
+    core::showSnack(this,
         method.isActive ? QStringLiteral("Payment method disabled successfully")
                         : QStringLiteral("Payment method enabled successfully"),
         Kind::Success);
@@ -298,7 +292,7 @@ QCoro::Task<void> PaymentMethodListScreen::deleteMethod(PaymentMethod method)
         refusal = refused.message();
     } catch (...) {
         if (alive)
-            showSnack(this,
+            core::showSnack(this,
                 QStringLiteral("Failed to delete payment method: ")
                     + userdisplay::failureText(std::current_exception()),
                 Kind::Error);
@@ -312,6 +306,6 @@ QCoro::Task<void> PaymentMethodListScreen::deleteMethod(PaymentMethod method)
     }
     if (!alive)
         co_return;
-    showSnack(this, QStringLiteral("Payment method deleted successfully"), Kind::Success, 4000);
+    core::showSnack(this, QStringLiteral("Payment method deleted successfully"), Kind::Success, 4000);
     co_await loadPaymentMethods();
 }

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/printing/printer_provider.h"
 #include "screens/settings/print_tab_layout.h"
@@ -283,11 +284,11 @@ QCoro::Task<void> PrinterManagementTab::_savePrinter()
     const SavedPrinter printer = m_form.channelPrinter(m_printers.activePrinter());
     // Success is reported only once the preference store took the printer.
     if (m_printers.addPrinter(printer)) {
-        settingsui::snack(this, TE::tr(QStringLiteral("save_printer_success")), Kind::Success);
+        core::showSnack(this, TE::tr(QStringLiteral("save_printer_success")), Kind::Success);
         m_form.markSaved();
         m_hasChanges = false;
     } else {
-        settingsui::snack(this,
+        core::showSnack(this,
             TE::tr(QStringLiteral("error")) + QStringLiteral(": ") + QStringLiteral("บันทึกเครื่องพิมพ์ลงเครื่องไม่สำเร็จ"),
             Kind::Error);
     }

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "printing/print_fonts.h"
 #include "providers/printing/print_settings_provider.h"
 #include "screens/settings/print_tab_layout.h"
@@ -289,9 +290,9 @@ void ReceiptContentTab::_saveContent()
     changes.shopAddressFontSize = m_shopSizes[1];
     changes.shopPhoneFontSize = m_shopSizes[2];
     if (m_holder.updateSettings(changes))
-        settingsui::snack(this, TE::tr(QStringLiteral("save_content_success")), Kind::Success);
+        core::showSnack(this, TE::tr(QStringLiteral("save_content_success")), Kind::Success);
     else
-        settingsui::snack(this,
+        core::showSnack(this,
             TE::tr(QStringLiteral("error")) + QStringLiteral(": ") + QStringLiteral("บันทึกการตั้งค่าลงเครื่องไม่สำเร็จ"),
             Kind::Error);
 }

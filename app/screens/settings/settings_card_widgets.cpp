@@ -5,6 +5,7 @@
 #include "screens/settings/settings_card_host.h"
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 
 #include <QFrame>
@@ -26,7 +27,7 @@ namespace settingsui {
 QVBoxLayout *cardLayout(QFrame *card, const QString &objectName)
 {
     card->setObjectName(objectName);
-    return detailkit::cardColumn(card, AppTheme::kGap);
+    return cardkit::column(card, AppTheme::kGap);
 }
 
 QFrame *makeCard(QWidget *parent, QVBoxLayout *&layout, const QString &objectName)
@@ -105,12 +106,6 @@ QWidget *tintedIcon(const QString &iconName, const QColor &color, const QString 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(iconLabel(iconName, 26, color, box), 0, Qt::AlignCenter);
     return box;
-}
-
-void snack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind, int durationMs)
-{
-    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
-        host->show(text, kind, durationMs);
 }
 
 QString failureText(const std::exception &failure)

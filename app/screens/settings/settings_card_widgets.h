@@ -1,8 +1,6 @@
 #pragma once
 // Small building blocks shared by the cards of the settings page: the card frame, its headings
 // and notes, a field's message under it, a full-width button and the text/validity helpers.
-#include "core/ui/snack_bar_host.h"
-
 #include <QColor>
 #include <QString>
 #include <exception>
@@ -34,8 +32,6 @@ QLabel *iconLabel(const QString &iconName, int px, const QColor &color, QWidget 
 // A tinted square of the theme in `tone` ("" for blue, "error", "success", "warning") holding a
 // Material icon in `color`.
 QWidget *tintedIcon(const QString &iconName, const QColor &color, const QString &tone, QWidget *parent);
-// Shows a snack bar over the window of `from`, when it has one.
-void snack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind, int durationMs = 4000);
 // The text of an exception, for snack bars and console lines.
 QString failureText(const std::exception &failure);
 

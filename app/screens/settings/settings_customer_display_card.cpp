@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "core/window_messenger.h"
 #include "icons/custom_icons.h"
 #include "models/settings/customer_screen_config.h"
@@ -195,7 +196,7 @@ QCoro::Task<void> SettingsCustomerDisplayCard::_selectMediaImage()
         if (!alive || !picked)
             co_return;
         if (picked->size > kMaxBytes) {
-            settingsui::snack(this,
+            core::showSnack(this,
                 QStringLiteral(
                     "⚠️ ขนาดไฟล์ใหญ่เกินไป (สูงสุด 5 MB)"),
                 Kind::Error, 4000);
@@ -205,7 +206,7 @@ QCoro::Task<void> SettingsCustomerDisplayCard::_selectMediaImage()
         redraw();
     } catch (const std::exception &e) {
         if (alive)
-            settingsui::snack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + settingsui::failureText(e), Kind::Error);
+            core::showSnack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + settingsui::failureText(e), Kind::Error);
     }
 }
 
@@ -213,7 +214,7 @@ QCoro::Task<void> SettingsCustomerDisplayCard::_saveCustomerScreenConfig()
 {
     auto alive = core::aliveGuard(this);
     if (!m_host.canManage()) {
-        settingsui::snack(this,
+        core::showSnack(this,
             QStringLiteral(
                 "⚠️ คุณไม่มีสิทธิ์แก้ไขการตั้งค่าจอลูกค้า (เฉพาะ "
                 "Admin "
@@ -243,7 +244,7 @@ QCoro::Task<void> SettingsCustomerDisplayCard::_saveCustomerScreenConfig()
         if (failure) {
             // The pick stays, so the user can save again.
             redraw();
-            settingsui::snack(this, QStringLiteral("❌ อัปโหลดรูปภาพล้มเหลว: ") + *failure, Kind::Error);
+            core::showSnack(this, QStringLiteral("❌ อัปโหลดรูปภาพล้มเหลว: ") + *failure, Kind::Error);
             co_return;
         }
         m_picked.reset();
@@ -251,7 +252,7 @@ QCoro::Task<void> SettingsCustomerDisplayCard::_saveCustomerScreenConfig()
         redraw();
     }
     if (address.isEmpty()) {
-        settingsui::snack(this, QStringLiteral("กรุณาเลือกรูปภาพ"), Kind::Warning, 4000);
+        core::showSnack(this, QStringLiteral("กรุณาเลือกรูปภาพ"), Kind::Warning, 4000);
         co_return;
     }
 
@@ -266,13 +267,13 @@ QCoro::Task<void> SettingsCustomerDisplayCard::_saveCustomerScreenConfig()
         redraw();
         if (saved) {
             _notifyCustomerDisplayToReloadConfig();
-            settingsui::snack(this, QStringLiteral("✅ บันทึกการตั้งค่าจอลูกค้าสำเร็จ"), Kind::Success, 3000);
+            core::showSnack(this, QStringLiteral("✅ บันทึกการตั้งค่าจอลูกค้าสำเร็จ"), Kind::Success, 3000);
         }
     } catch (const std::exception &e) {
         const QString text = settingsui::failureText(e);
         kLog.given(core::mark::cross, QStringLiteral("Error saving Customer Screen config: ") + text);
         if (alive)
-            settingsui::snack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + text, Kind::Error);
+            core::showSnack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + text, Kind::Error);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/settings/settings_page_state.h"
 #include "screens/settings/settings_card_host.h"
@@ -159,7 +160,7 @@ QCoro::Task<void> SettingsLogoCard::_selectLogo()
         if (!alive || !picked)
             co_return;
         if (picked->size > kMaxBytes) {
-            settingsui::snack(this, TE::tr(QStringLiteral("file_size_too_large")), Kind::Error);
+            core::showSnack(this, TE::tr(QStringLiteral("file_size_too_large")), Kind::Error);
             co_return;
         }
         m_picked = *picked;
@@ -167,7 +168,7 @@ QCoro::Task<void> SettingsLogoCard::_selectLogo()
         m_host.redraw();
     } catch (const std::exception &e) {
         if (alive)
-            settingsui::snack(this, errorPrefix + QStringLiteral(": ") + settingsui::failureText(e), Kind::Error);
+            core::showSnack(this, errorPrefix + QStringLiteral(": ") + settingsui::failureText(e), Kind::Error);
     }
 }
 
@@ -203,7 +204,7 @@ QCoro::Task<void> SettingsLogoCard::_saveLogo()
     m_picked.reset();
     m_newLogo = false;
     m_host.redraw();
-    settingsui::snack(this, successText, Kind::Success);
+    core::showSnack(this, successText, Kind::Success);
 }
 
 bool SettingsLogoCard::endBusy(const std::optional<QString> &failure, const QString &errorPrefix)
@@ -212,7 +213,7 @@ bool SettingsLogoCard::endBusy(const std::optional<QString> &failure, const QStr
     if (!failure)
         return true;
     m_host.redraw();
-    settingsui::snack(this, errorPrefix + QStringLiteral(": ") + *failure, Kind::Error);
+    core::showSnack(this, errorPrefix + QStringLiteral(": ") + *failure, Kind::Error);
     return false;
 }
 
@@ -261,5 +262,5 @@ QCoro::Task<void> SettingsLogoCard::_performDelete()
         co_return;
     m_logoAddress.reset();
     m_host.redraw();
-    settingsui::snack(this, successText, Kind::Success);
+    core::showSnack(this, successText, Kind::Success);
 }

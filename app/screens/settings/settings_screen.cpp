@@ -4,6 +4,7 @@
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "models/settings/customer_screen_config.h"
 #include "models/settings/telegram_config.h"
@@ -427,12 +428,12 @@ QCoro::Task<bool> SettingsScreen::saveVariable(QString name, QString value)
         co_return saved && !thrown;
     if (saved && !thrown) {
         // Built now, so a language just saved already shows in the new language.
-        settingsui::snack(
+        core::showSnack(
             this, TE::tr(QStringLiteral("save_success"), { { QStringLiteral("field"), name } }), Kind::Success);
         co_return true;
     }
     const QString reason = thrown ? *thrown : holder->error().value_or(QString());
-    settingsui::snack(this, TE::tr(QStringLiteral("error")) + QStringLiteral(": ") + reason, Kind::Error);
+    core::showSnack(this, TE::tr(QStringLiteral("error")) + QStringLiteral(": ") + reason, Kind::Error);
     co_return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "models/settings/telegram_config.h"
 #include "screens/settings/settings_card_host.h"
 #include "screens/settings/settings_card_widgets.h"
@@ -139,7 +140,7 @@ QCoro::Task<void> SettingsTelegramCard::_saveTelegramConfig()
 {
     auto alive = core::aliveGuard(this);
     if (!m_host.canManage()) {
-        settingsui::snack(this,
+        core::showSnack(this,
             QStringLiteral(
                 "⚠️ คุณไม่มีสิทธิ์แก้ไขการตั้งค่า Telegram (เฉพาะ "
                 "Admin "
@@ -151,15 +152,15 @@ QCoro::Task<void> SettingsTelegramCard::_saveTelegramConfig()
     const QString token = m_token->text().trimmed();
     const QString chatId = m_chatId->text().trimmed();
     if (token.isEmpty()) {
-        settingsui::snack(this, QStringLiteral("กรุณากรอก Telegram Bot Token"), Kind::Warning, 4000);
+        core::showSnack(this, QStringLiteral("กรุณากรอก Telegram Bot Token"), Kind::Warning, 4000);
         co_return;
     }
     if (chatId.isEmpty()) {
-        settingsui::snack(this, QStringLiteral("กรุณากรอก Telegram Chat ID"), Kind::Warning, 4000);
+        core::showSnack(this, QStringLiteral("กรุณากรอก Telegram Chat ID"), Kind::Warning, 4000);
         co_return;
     }
     if (!token.contains(u':')) {
-        settingsui::snack(this,
+        core::showSnack(this,
             QStringLiteral("⚠️ Telegram Bot Token ต้องมีรูปแบบ: ") + kTokenForm,
             Kind::Error, 4000);
         co_return;
@@ -170,5 +171,5 @@ QCoro::Task<void> SettingsTelegramCard::_saveTelegramConfig()
     const bool saved = co_await m_host.saveVariable(QStringLiteral("telegram_config"), config.toJsonString());
     if (!alive || !saved)
         co_return;
-    settingsui::snack(this, QStringLiteral("✅ บันทึกการตั้งค่า Telegram สำเร็จ"), Kind::Success, 3000);
+    core::showSnack(this, QStringLiteral("✅ บันทึกการตั้งค่า Telegram สำเร็จ"), Kind::Success, 3000);
 }

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "models/settings/printer_form_state.h"
 #include "providers/printing/printer_provider.h"
@@ -140,7 +141,7 @@ void SystemPrinterSection::_loadPrinters()
     } catch (const std::exception &error) {
         m_loading = false;
         redraw();
-        settingsui::snack(
+        core::showSnack(
             this, QStringLiteral("เกิดข้อผิดพลาดในการโหลดรายชื่อเครื่องพิมพ์: ") + settingsui::failureText(error), Kind::Error);
     }
 }
@@ -149,7 +150,7 @@ bool SystemPrinterSection::warnWithoutSelection()
 {
     if (m_selected)
         return false;
-    settingsui::snack(this, QStringLiteral("กรุณาเลือกเครื่องพิมพ์"), Kind::Warning);
+    core::showSnack(this, QStringLiteral("กรุณาเลือกเครื่องพิมพ์"), Kind::Warning);
     return true;
 }
 
@@ -160,7 +161,7 @@ void SystemPrinterSection::_testPrint()
     m_testing = true;
     redraw();
     const bool printed = SystemPrinterChoice::testPrint(*m_selected);
-    settingsui::snack(this, printed ? QStringLiteral("ทดสอบการพิมพ์สำเร็จ") : QStringLiteral("การพิมพ์ล้มเหลว"),
+    core::showSnack(this, printed ? QStringLiteral("ทดสอบการพิมพ์สำเร็จ") : QStringLiteral("การพิมพ์ล้มเหลว"),
         printed ? Kind::Success : Kind::Error);
     m_testing = false;
     redraw();
@@ -176,14 +177,14 @@ void SystemPrinterSection::_savePrinter()
         = PrinterFormState::systemPrinter(m_printerProvider.activePrinter(), *m_selected, m_paperSize);
     // Success is reported only once the preference store took the printer.
     if (m_printerProvider.addPrinter(printer)) {
-        settingsui::snack(this, QStringLiteral("บันทึกการตั้งค่าเครื่องพิมพ์สำเร็จ"), Kind::Success);
+        core::showSnack(this, QStringLiteral("บันทึกการตั้งค่าเครื่องพิมพ์สำเร็จ"), Kind::Success);
         m_saving = false;
         redraw();
         if (m_onSaved)
             m_onSaved();
         return;
     }
-    settingsui::snack(this, QStringLiteral("เกิดข้อผิดพลาด: บันทึกเครื่องพิมพ์ลงเครื่องไม่สำเร็จ"), Kind::Error);
+    core::showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: บันทึกเครื่องพิมพ์ลงเครื่องไม่สำเร็จ"), Kind::Error);
     m_saving = false;
     redraw();
 }

@@ -293,8 +293,7 @@ void WeightScaleConfigScreen::_loadAvailablePorts()
 void WeightScaleConfigScreen::_refreshPorts()
 {
     _loadAvailablePorts();
-    if (auto *bar = core::SnackBarHost::of(this))
-        bar->show(QStringLiteral("รีเฟรช COM Ports แล้ว"), Kind::Info, 1000);
+    core::showSnack(this, QStringLiteral("รีเฟรช COM Ports แล้ว"), Kind::Info, 1000);
 }
 
 QCoro::Task<void> WeightScaleConfigScreen::_testConnection()
@@ -342,7 +341,6 @@ QCoro::Task<void> WeightScaleConfigScreen::_saveConfig()
         = co_await m_provider.saveConfig(formConfig(*WeightScaleForm::parseTimeout(m_timeout->text()), m_enabled));
     if (!alive)
         co_return;
-    if (auto *bar = core::SnackBarHost::of(this))
-        bar->show(saved ? QStringLiteral("บันทึกการตั้งค่าสำเร็จ") : QStringLiteral("เกิดข้อผิดพลาดในการบันทึก"),
-            saved ? Kind::Success : Kind::Error);
+    core::showSnack(this, saved ? QStringLiteral("บันทึกการตั้งค่าสำเร็จ") : QStringLiteral("เกิดข้อผิดพลาดในการบันทึก"),
+        saved ? Kind::Success : Kind::Error);
 }

@@ -2,15 +2,17 @@
 
 #include "core/console_log.h"
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/settings/workbook_import_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/users/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/download_files.h"
 #include "utils/number_format.h"
 #include "utils/workbook_rows.h"
 #include "widgets/app_drawer.h"
+#include "widgets/card_kit.h"
+#include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
@@ -30,9 +32,8 @@
 
 #include <functional>
 
-using productkit::card;
-using productkit::Kind;
-using productkit::text;
+using cardkit::card;
+using Kind = core::SnackKind;
 
 namespace {
 
@@ -75,13 +76,13 @@ WorkbookImportScreen::WorkbookImportScreen(WorkbookImportProvider &import, Texts
     column->setSpacing(AppTheme::kGapLarge);
 
     QFrame *header = card(page);
-    header->layout()->addWidget(
-        text(perNoun(QStringLiteral("นำเข้า"), QStringLiteral("จากไฟล์ Excel")), QStringLiteral("title"), header));
-    header->layout()->addWidget(text(m_texts.lead, QStringLiteral("muted"), header));
+    header->layout()->addWidget(detailkit::plain(
+        perNoun(QStringLiteral("นำเข้า"), QStringLiteral("จากไฟล์ Excel")), QStringLiteral("title"), header));
+    header->layout()->addWidget(detailkit::plain(m_texts.lead, QStringLiteral("muted"), header));
     const QString limit
         = perNoun(QStringLiteral("จำกัดจำนวน"), QStringLiteral("ไม่เกิน %1 รายการต่อครั้ง").arg(m_texts.rowLimit));
     if (m_texts.rules.isEmpty()) {
-        header->layout()->addWidget(text(limit, QStringLiteral("warning"), header));
+        header->layout()->addWidget(detailkit::plain(limit, QStringLiteral("warning"), header));
     } else {
         auto *box = new QFrame(header);
         AppTheme::setVariant(box, QStringLiteral("panel"), QStringLiteral("info"));
@@ -91,9 +92,9 @@ WorkbookImportScreen::WorkbookImportScreen(WorkbookImportProvider &import, Texts
         info->setPixmap(
             CustomIcons::materialIcon(QStringLiteral("info"), AppTheme::kIconSize, QColor(AppTheme::kPrimaryDark)));
         limitRow->addWidget(info);
-        limitRow->addWidget(text(limit, QStringLiteral("strong"), box), 1);
+        limitRow->addWidget(detailkit::plain(limit, QStringLiteral("strong"), box), 1);
         boxColumn->addLayout(limitRow);
-        QLabel *rules = text(m_texts.rules.join(u'\n'), QStringLiteral("muted"), box);
+        QLabel *rules = detailkit::plain(m_texts.rules.join(u'\n'), QStringLiteral("muted"), box);
         rules->setObjectName(QStringLiteral("importRules"));
         boxColumn->addWidget(rules);
         header->layout()->addWidget(box);
@@ -101,9 +102,11 @@ WorkbookImportScreen::WorkbookImportScreen(WorkbookImportProvider &import, Texts
     column->addWidget(header);
 
     QFrame *step1 = card(page);
-    step1->layout()->addWidget(text(QStringLiteral("ขั้นตอนที่ 1: ดาวน์โหลดไฟล์ตัวอย่าง"), QStringLiteral("subtitle"), step1));
-    step1->layout()->addWidget(text(perNoun(QStringLiteral("ดาวน์โหลดไฟล์ Excel ตัวอย่างเพื่อใช้เป็น template สำหรับกรอกข้อมูล")),
-        QStringLiteral("muted"), step1));
+    step1->layout()->addWidget(
+        detailkit::plain(QStringLiteral("ขั้นตอนที่ 1: ดาวน์โหลดไฟล์ตัวอย่าง"), QStringLiteral("subtitle"), step1));
+    step1->layout()->addWidget(
+        detailkit::plain(perNoun(QStringLiteral("ดาวน์โหลดไฟล์ Excel ตัวอย่างเพื่อใช้เป็น template สำหรับกรอกข้อมูล")),
+            QStringLiteral("muted"), step1));
     m_template = new QPushButton(step1);
     m_template->setObjectName(QStringLiteral("importTemplateButton"));
     AppTheme::setVariant(m_template, QStringLiteral("secondary"));
@@ -112,9 +115,11 @@ WorkbookImportScreen::WorkbookImportScreen(WorkbookImportProvider &import, Texts
     column->addWidget(step1);
 
     QFrame *step2 = card(page);
-    step2->layout()->addWidget(text(QStringLiteral("ขั้นตอนที่ 2: อัปโหลดไฟล์"), QStringLiteral("subtitle"), step2));
-    step2->layout()->addWidget(text(perNoun(QStringLiteral("เลือกไฟล์ Excel ที่กรอกข้อมูล"), QStringLiteral("เรียบร้อยแล้ว")),
-        QStringLiteral("muted"), step2));
+    step2->layout()->addWidget(
+        detailkit::plain(QStringLiteral("ขั้นตอนที่ 2: อัปโหลดไฟล์"), QStringLiteral("subtitle"), step2));
+    step2->layout()->addWidget(
+        detailkit::plain(perNoun(QStringLiteral("เลือกไฟล์ Excel ที่กรอกข้อมูล"), QStringLiteral("เรียบร้อยแล้ว")),
+            QStringLiteral("muted"), step2));
     m_choose = new QPushButton(QStringLiteral("เลือกไฟล์ Excel"), step2);
     m_choose->setObjectName(QStringLiteral("importChooseButton"));
     AppTheme::setVariant(m_choose, QStringLiteral("secondary"));
@@ -126,7 +131,7 @@ WorkbookImportScreen::WorkbookImportScreen(WorkbookImportProvider &import, Texts
     AppTheme::setVariant(m_fileBox, QStringLiteral("panel"), QStringLiteral("info"));
     auto *fileColumn = new QVBoxLayout(m_fileBox);
     auto *fileRow = new QHBoxLayout;
-    m_fileLabel = text(QString(), QStringLiteral("strong"), m_fileBox);
+    m_fileLabel = detailkit::plain(QString(), QStringLiteral("strong"), m_fileBox);
     m_fileLabel->setObjectName(QStringLiteral("importFileName"));
     fileRow->addWidget(m_fileLabel, 1);
     m_clearFile = new QToolButton(m_fileBox);
@@ -145,13 +150,13 @@ WorkbookImportScreen::WorkbookImportScreen(WorkbookImportProvider &import, Texts
     m_checkBar->setRange(0, 0);
     m_checkBar->setTextVisible(false);
     fileColumn->addWidget(m_checkBar);
-    m_checkText = text(QStringLiteral("กำลังตรวจสอบไฟล์..."), QStringLiteral("muted"), m_fileBox);
+    m_checkText = detailkit::plain(QStringLiteral("กำลังตรวจสอบไฟล์..."), QStringLiteral("muted"), m_fileBox);
     fileColumn->addWidget(m_checkText);
-    m_rowsText = text(QString(), QString(), m_fileBox);
+    m_rowsText = detailkit::plain(QString(), QString(), m_fileBox);
     m_rowsText->setObjectName(QStringLiteral("importRowCount"));
     fileColumn->addWidget(m_rowsText);
-    m_rowsWarning = text(perNoun(QStringLiteral("⚠️ ไฟล์มีจำนวน"),
-                             QStringLiteral("มากเกินไป กรุณาแบ่งไฟล์ให้มีไม่เกิน %1 รายการ").arg(m_texts.rowLimit)),
+    m_rowsWarning = detailkit::plain(perNoun(QStringLiteral("⚠️ ไฟล์มีจำนวน"),
+                                         QStringLiteral("มากเกินไป กรุณาแบ่งไฟล์ให้มีไม่เกิน %1 รายการ").arg(m_texts.rowLimit)),
         QStringLiteral("errorBody"), m_fileBox);
     m_rowsWarning->setObjectName(QStringLiteral("importRowWarning"));
     fileColumn->addWidget(m_rowsWarning);
@@ -162,7 +167,7 @@ WorkbookImportScreen::WorkbookImportScreen(WorkbookImportProvider &import, Texts
     m_uploadBar->setRange(0, 100);
     m_uploadBar->setTextVisible(false);
     step2->layout()->addWidget(m_uploadBar);
-    m_uploadText = text(QString(), QStringLiteral("muted"), step2);
+    m_uploadText = detailkit::plain(QString(), QStringLiteral("muted"), step2);
     m_uploadText->setObjectName(QStringLiteral("importUploadText"));
     step2->layout()->addWidget(m_uploadText);
     m_upload = new QPushButton(step2);
@@ -170,7 +175,7 @@ WorkbookImportScreen::WorkbookImportScreen(WorkbookImportProvider &import, Texts
     m_upload->setFixedHeight(AppTheme::kProminentButtonHeight);
     connect(m_upload, &QPushButton::clicked, this, [this] { run(uploadFile()); });
     step2->layout()->addWidget(m_upload);
-    m_errorBox = text(QString(), QStringLiteral("errorBody"), step2);
+    m_errorBox = detailkit::plain(QString(), QStringLiteral("errorBody"), step2);
     m_errorBox->setObjectName(QStringLiteral("importErrorBox"));
     step2->layout()->addWidget(m_errorBox);
     column->addWidget(step2);
@@ -192,11 +197,6 @@ WorkbookImportScreen::~WorkbookImportScreen() = default;
 QString WorkbookImportScreen::perNoun(const QString &before, const QString &after) const
 {
     return before + m_texts.noun + after;
-}
-
-void WorkbookImportScreen::showSnack(const QString &text, bool success, int durationMs) const
-{
-    productkit::showSnack(this, text, success ? Kind::Success : Kind::Warning, durationMs);
 }
 
 void WorkbookImportScreen::run(QCoro::Task<void> task)
@@ -262,10 +262,10 @@ void WorkbookImportScreen::rebuildResult()
         variant = QStringLiteral("errorStrong");
         break;
     }
-    QLabel *status = text(title, variant, m_resultCard);
+    QLabel *status = detailkit::plain(title, variant, m_resultCard);
     status->setObjectName(QStringLiteral("importResultStatus"));
     m_resultLayout->addWidget(status);
-    QLabel *rate = text(QStringLiteral("ความสำเร็จ ") + numfmt::formatFixed(result->successRate(), 1) + u'%',
+    QLabel *rate = detailkit::plain(QStringLiteral("ความสำเร็จ ") + numfmt::formatFixed(result->successRate(), 1) + u'%',
         QStringLiteral("muted"), m_resultCard);
     rate->setObjectName(QStringLiteral("importResultRate"));
     m_resultLayout->addWidget(rate);
@@ -279,14 +279,15 @@ void WorkbookImportScreen::rebuildResult()
         auto *lineLayout = new QHBoxLayout(line);
         lineLayout->setContentsMargins(0, 0, 0, 0);
         const QString variant = label == u"รวมทั้งหมด" ? QStringLiteral("strong") : QString();
-        lineLayout->addWidget(text(label, variant, line), 1);
-        QLabel *number = text(QString::number(value), variant, line);
+        lineLayout->addWidget(detailkit::plain(label, variant, line), 1);
+        QLabel *number = detailkit::plain(QString::number(value), variant, line);
         number->setObjectName(QStringLiteral("importResult_") + label);
         lineLayout->addWidget(number);
         m_resultLayout->addWidget(line);
     }
     if (result->failed > 0) {
-        m_resultLayout->addWidget(text(QStringLiteral("รายการที่ผิดพลาด:"), QStringLiteral("strong"), m_resultCard));
+        m_resultLayout->addWidget(
+            detailkit::plain(QStringLiteral("รายการที่ผิดพลาด:"), QStringLiteral("strong"), m_resultCard));
         auto *scroll = new QScrollArea(m_resultCard);
         scroll->setObjectName(QStringLiteral("importResultErrors"));
         scroll->setWidgetResizable(true);
@@ -294,7 +295,7 @@ void WorkbookImportScreen::rebuildResult()
         auto *list = new QWidget(scroll);
         auto *listColumn = new QVBoxLayout(list);
         for (const QString &error : result->errors)
-            listColumn->addWidget(text(QStringLiteral("• ") + error, QStringLiteral("errorBody"), list));
+            listColumn->addWidget(detailkit::plain(QStringLiteral("• ") + error, QStringLiteral("errorBody"), list));
         listColumn->addStretch(1);
         scroll->setWidget(list);
         m_resultLayout->addWidget(scroll);
@@ -345,14 +346,14 @@ QCoro::Task<void> WorkbookImportScreen::validateFile(QString path)
         const int rows = *counted.rows;
         m_rows = rows;
         if (rows > m_texts.rowLimit)
-            productkit::showSnack(this,
+            core::showSnack(this,
                 perNoun(QStringLiteral("ไฟล์มีจำนวน"), QStringLiteral(" ")) + QString::number(rows)
                     + QStringLiteral(" รายการ เกินกว่าที่กำหนด (%1)").arg(m_texts.rowLimit),
                 Kind::Warning, 5000);
     } else {
         const QString reason = userdisplay::failureText(counted.failure);
         core::Logger { m_texts.objectName }.failure(QStringLiteral("Validate file error: ") + reason);
-        productkit::showSnack(this, QStringLiteral("ไม่สามารถอ่านไฟล์ Excel ได้: ") + reason, Kind::Error);
+        core::showSnack(this, QStringLiteral("ไม่สามารถอ่านไฟล์ Excel ได้: ") + reason, Kind::Error);
         clearSelectedFile();
     }
     m_checking = false;
@@ -386,10 +387,10 @@ void WorkbookImportScreen::saveFileToDownloads(const QByteArray &bytes, const QS
     try {
         const QString path = downloadfiles::saveToDownloads(bytes, name, m_texts.templateFallback);
         core::Logger { m_texts.objectName }.success(QStringLiteral("File saved to: ") + path);
-        productkit::showSnack(
+        core::showSnack(
             this, QStringLiteral("ดาวน์โหลด ") + QFileInfo(path).fileName() + QStringLiteral(" สำเร็จ"), Kind::Success);
     } catch (...) {
-        productkit::showSnack(this,
+        core::showSnack(this,
             QStringLiteral("เกิดข้อผิดพลาดในการบันทึกไฟล์: ") + userdisplay::failureText(std::current_exception()),
             Kind::Error);
     }

@@ -60,7 +60,6 @@ protected:
     WorkbookImportScreen(WorkbookImportProvider &import, Texts texts, QWidget *parent);
     // What follows an upload the server accepted, while the page is still open.
     virtual QCoro::Task<void> afterAccepted() = 0;
-    void showSnack(const QString &text, bool success, int durationMs) const;
 
 private:
     void pickFile();

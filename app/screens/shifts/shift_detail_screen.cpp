@@ -9,10 +9,10 @@
 #include "providers/settings/settings_provider.h"
 #include "providers/shifts/shift_detail_state.h"
 #include "providers/shifts/shift_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -86,7 +86,7 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
     auto *error = new QWidget(m_faces);
     auto *errorColumn = new QVBoxLayout(error);
     errorColumn->addStretch(1);
-    errorColumn->addWidget(productkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, error));
+    errorColumn->addWidget(detailkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, error));
     m_errorText = detailkit::line(QString(), QStringLiteral("errorBody"), error);
     m_errorText->setObjectName(QStringLiteral("shiftDetailError"));
     m_errorText->setAlignment(Qt::AlignCenter);
@@ -113,8 +113,7 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
 
     connect(m_state, &ShiftDetailState::changed, this, &ShiftDetailScreen::refresh);
     connect(m_state, &ShiftDetailState::printNotice, this, [this](const ShiftSummaryPrint::Notice &notice) {
-        if (auto *host = core::SnackBarHost::of(this))
-            host->show(notice.text, snackKindOf(notice.kind), notice.durationMs);
+        core::showSnack(this, notice.text, snackKindOf(notice.kind), notice.durationMs);
     });
     refresh();
     core::runDetached(m_state->load(), kOwner);
@@ -147,7 +146,7 @@ void ShiftDetailScreen::refresh()
 
 QVBoxLayout *ShiftDetailScreen::addCard(const QString &heading, const QString &name)
 {
-    QFrame *card = productkit::card(m_cards);
+    QFrame *card = cardkit::card(m_cards);
     card->setObjectName(name);
     auto *column = qobject_cast<QVBoxLayout *>(card->layout());
     if (!heading.isEmpty())

@@ -3,15 +3,16 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/login/auth_provider.h"
 #include "providers/shifts/shift_history_state.h"
 #include "providers/shifts/shift_provider.h"
 #include "providers/terminals/pos_terminal_provider.h"
 #include "providers/users/user_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/shifts/shift_history_widgets.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -103,7 +104,7 @@ ShiftListScreen::ShiftListScreen(core::AppScope &scope, QWidget *parent)
 
     connect(m_state, &ShiftHistoryState::changed, this, &ShiftListScreen::refresh);
     connect(m_state, &ShiftHistoryState::historyFailed, this,
-        [this](const QString &message) { productkit::showSnack(this, message, productkit::Kind::Info); });
+        [this](const QString &message) { core::showSnack(this, message, core::SnackKind::Info); });
     refresh();
     core::afterFrame(this, [this] { core::runDetached(m_state->loadData(), kOwner); });
 }
@@ -139,7 +140,7 @@ void ShiftListScreen::refresh()
         m_content->setCurrentIndex(0);
     } else {
         if (m_state->summary()) {
-            QFrame *card = productkit::card(m_column);
+            QFrame *card = cardkit::card(m_column);
             card->setObjectName(QStringLiteral("shiftSummaryCard"));
             auto *cardColumn = qobject_cast<QVBoxLayout *>(card->layout());
             cardColumn->addWidget(detailkit::line(QStringLiteral("สรุปภาพรวม"), QStringLiteral("subtitle"), card));

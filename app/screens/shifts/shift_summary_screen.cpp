@@ -106,8 +106,7 @@ ShiftSummaryScreen *ShiftSummaryScreen::openForCurrentShift(core::AppScope &scop
 {
     const std::optional<Shift> shift = scope.get<ShiftProvider>().currentShift();
     if (!shift) {
-        if (auto *snack = core::SnackBarHost::of(from))
-            snack->show(QStringLiteral("ไม่พบข้อมูลกะที่เปิดอยู่"), core::SnackBarHost::Kind::Error, 4000);
+        core::showSnack(from, QStringLiteral("ไม่พบข้อมูลกะที่เปิดอยู่"), core::SnackBarHost::Kind::Error, 4000);
         return nullptr;
     }
     core::Navigator *nav = core::Navigator::of(from);
@@ -133,8 +132,7 @@ QCoro::Task<void> ShiftSummaryScreen::_loadReports()
         m_reports = loaded.reports;
     } else {
         kLog.given(QStringLiteral("🔴 Error loading reports: ") + failure);
-        if (auto *snack = core::SnackBarHost::of(this))
-            snack->show(QStringLiteral("ไม่สามารถโหลดข้อมูลได้: ") + failure, core::SnackBarHost::Kind::Error);
+        core::showSnack(this, QStringLiteral("ไม่สามารถโหลดข้อมูลได้: ") + failure, core::SnackBarHost::Kind::Error);
     }
     rebuildCards();
 }
@@ -411,12 +409,10 @@ QCoro::Task<void> ShiftSummaryScreen::_closeShift()
     setClosing(false);
     if (!failure.isEmpty()) {
         kLog.given(QStringLiteral("🔴 Error closing shift: ") + failure);
-        if (auto *snack = core::SnackBarHost::of(this))
-            snack->show(QStringLiteral("ไม่สามารถปิดกะได้: ") + failure, core::SnackBarHost::Kind::Error);
+        core::showSnack(this, QStringLiteral("ไม่สามารถปิดกะได้: ") + failure, core::SnackBarHost::Kind::Error);
         co_return;
     }
-    if (auto *snack = core::SnackBarHost::of(this))
-        snack->show(QStringLiteral("ปิดกะสำเร็จ"), core::SnackBarHost::Kind::Success, 4000);
+    core::showSnack(this, QStringLiteral("ปิดกะสำเร็จ"), core::SnackBarHost::Kind::Success, 4000);
     // The report is written now, from what this page loaded; the sending goes on without the page.
     ShiftCloseState::sendSummary(m_settings, m_shift, m_reports, counted);
     if (auto *nav = core::Navigator::of(this))

@@ -6,15 +6,16 @@
 #include "core/ui/dialog_answer.h"
 #include "core/ui/dialog_frame.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/products/product_provider.h"
 #include "providers/stock/expiration_entry_state.h"
 #include "providers/stock/product_expiration_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/stock/product_choice_model.h"
 #include "screens/stock/stock_page_look.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/form_field.h"
@@ -57,7 +58,7 @@ CreateExpirationScreen::CreateExpirationScreen(core::AppScope &scope, QWidget *p
     QWidget *page = form.content;
     QVBoxLayout *column = form.layout;
 
-    QFrame *card = productkit::card(page);
+    QFrame *card = cardkit::card(page);
     auto *fields = qobject_cast<QVBoxLayout *>(card->layout());
     m_lot = new FormField(FormField::Kind::Text, QStringLiteral("เลขล็อต"), card);
     m_lot->setObjectName(QStringLiteral("expirationLotField"));
@@ -224,13 +225,13 @@ QCoro::Task<void> CreateExpirationScreen::_saveAll()
     if (!alive || outcome.ending == Ending::dropped)
         co_return;
     if (outcome.ending == Ending::nothingToSave) {
-        productkit::showSnack(this, QStringLiteral("ไม่มีรายการที่จะบันทึก"), productkit::Kind::Warning);
+        core::showSnack(this, QStringLiteral("ไม่มีรายการที่จะบันทึก"), core::SnackKind::Warning);
         co_return;
     }
     if (outcome.ending == Ending::allSaved) {
-        productkit::showSnack(this,
+        core::showSnack(this,
             QStringLiteral("บันทึกสำเร็จทั้งหมด ") + QString::number(outcome.result.success) + QStringLiteral(" รายการ"),
-            productkit::Kind::Success);
+            core::SnackKind::Success);
         if (core::Navigator *nav = core::Navigator::of(this))
             nav->pop(true);
         co_return;

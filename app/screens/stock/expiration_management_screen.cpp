@@ -4,9 +4,9 @@
 #include "core/clock.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/stock/product_expiration_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/stock/create_expiration_screen.h"
 #include "screens/stock/expiry_look.h"
 #include "screens/stock/stock_page_look.h"
@@ -162,7 +162,7 @@ QCoro::Task<void> ExpirationManagementScreen::_deleteExpiration(qint64 id)
     if (!alive)
         co_return;
     if (deleted)
-        productkit::showSnack(this, QStringLiteral("ลบสำเร็จ"), productkit::Kind::Success);
+        core::showSnack(this, QStringLiteral("ลบสำเร็จ"), core::SnackKind::Success);
     else
-        productkit::showSnack(this, QStringLiteral("ลบไม่สำเร็จ"), productkit::Kind::Error);
+        core::showSnack(this, QStringLiteral("ลบไม่สำเร็จ"), core::SnackKind::Error);
 }

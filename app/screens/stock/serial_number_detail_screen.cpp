@@ -4,6 +4,7 @@
 #include "screens/stock/serial_look.h"
 #include "screens/stock/stock_page_look.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -55,7 +56,7 @@ QVBoxLayout *traceCard(QVBoxLayout *column, QWidget *parent, const QString &name
 {
     auto *card = new QFrame(parent);
     card->setObjectName(name);
-    QVBoxLayout *rows = detailkit::cardColumn(card, AppTheme::kGap);
+    QVBoxLayout *rows = cardkit::column(card, AppTheme::kGap);
     if (!tone.isEmpty())
         AppTheme::setVariant(card, QStringLiteral("panel"), tone);
     column->addWidget(card);

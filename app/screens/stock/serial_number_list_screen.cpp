@@ -3,14 +3,15 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/stock/serial_look.h"
 #include "screens/stock/serial_number_detail_screen.h"
 #include "screens/stock/stock_look.h"
 #include "screens/stock/stock_page_look.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -189,7 +190,7 @@ QCoro::Task<void> SerialNumberListScreen::_loadMore()
     const QPointer<SerialNumberListScreen> alive(this);
     const std::optional<QString> failure = co_await m_state.loadMore();
     if (alive && failure)
-        productkit::showSnack(this, *failure, productkit::Kind::Error);
+        core::showSnack(this, *failure, core::SnackKind::Error);
 }
 
 QFrame *SerialNumberListScreen::makeProductCard(const SerialNumberProduct &group)
@@ -197,7 +198,7 @@ QFrame *SerialNumberListScreen::makeProductCard(const SerialNumberProduct &group
     auto *card = new QFrame(m_scroll->widget());
     card->setObjectName(QStringLiteral("serialProductCard"));
     card->setProperty("productId", group.productId);
-    QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGapSmall);
+    QVBoxLayout *column = cardkit::column(card, AppTheme::kGapSmall);
     auto *serials = new QWidget(card);
     serials->setObjectName(QStringLiteral("serialProductSerials"));
     serials->setVisible(false);

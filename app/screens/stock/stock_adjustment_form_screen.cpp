@@ -13,8 +13,10 @@
 #include "screens/stock/stock_look.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/elided_label.h"
+#include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/question_dialog.h"
@@ -125,22 +127,16 @@ StockAdjustmentFormScreen::StockAdjustmentFormScreen(
         [this] { core::runDetached(handleScan(m_scanner->text()), kFormOwner); });
 
     m_linePages = new QStackedWidget(content);
-    auto *empty = new QWidget(m_linePages);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(listpage::makeEmptyPage(
-        QStringLiteral("inventory_2"), QStringLiteral("ยังไม่มีรายการสินค้า"), QStringLiteral("adjustmentNoLines"), empty));
-    m_emptyHint = detailkit::plain(QStringLiteral("สแกนบาร์โค้ดหรือค้นหาสินค้าเพื่อเพิ่มรายการ"), QStringLiteral("muted"), empty);
-    m_emptyHint->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(m_emptyHint);
-    emptyColumn->addStretch(1);
-    m_linePages->addWidget(empty);
+    const emptypage::Parts empty = emptypage::make(QStringLiteral("inventory_2"), QStringLiteral("ยังไม่มีรายการสินค้า"),
+        QStringLiteral("สแกนบาร์โค้ดหรือค้นหาสินค้าเพื่อเพิ่มรายการ"), QStringLiteral("adjustmentNoLines"), m_linePages);
+    m_emptyHint = empty.hint;
+    m_linePages->addWidget(empty.page);
 
     auto *table = new QWidget(m_linePages);
     auto *tableColumn = new QVBoxLayout(table);
     tableColumn->setContentsMargins(0, 0, 0, 0);
     auto *heading = new QFrame(table);
-    QVBoxLayout *headingColumn = detailkit::cardColumn(heading, 2);
+    QVBoxLayout *headingColumn = cardkit::column(heading, 2);
     headingColumn->addWidget(detailkit::strong(QStringLiteral("ชื่อสินค้า"), std::nullopt, heading));
     auto *labels = new QHBoxLayout;
     labels->addStretch(1);
@@ -191,7 +187,7 @@ StockAdjustmentFormScreen::~StockAdjustmentFormScreen() = default;
 QWidget *StockAdjustmentFormScreen::buildHeader(QWidget *parent)
 {
     auto *header = new QFrame(parent);
-    QVBoxLayout *column = detailkit::cardColumn(header, AppTheme::kGapSmall);
+    QVBoxLayout *column = cardkit::column(header, AppTheme::kGapSmall);
     m_headerToggle = new QPushButton(header);
     m_headerToggle->setObjectName(QStringLiteral("adjustmentHeaderToggle"));
     m_headerToggle->setIcon(
@@ -369,7 +365,7 @@ QFrame *StockAdjustmentFormScreen::lineCard(int index, const StockAdjustmentItem
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("adjustmentLine"));
     card->setProperty("productId", line.productId);
-    QVBoxLayout *column = detailkit::cardColumn(card, 2);
+    QVBoxLayout *column = cardkit::column(card, 2);
     QLabel *name = detailkit::plain(line.productName.value_or(QStringLiteral("N/A")), QString(), card);
     name->setObjectName(QStringLiteral("adjustmentLineName"));
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);

@@ -11,6 +11,7 @@
 #include "screens/stock/stock_look.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
+#include "widgets/card_kit.h"
 #include "widgets/charts/report_view_bar.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
@@ -89,7 +90,7 @@ QFrame *StockAdjustmentListScreen::makeCard(const StockAdjustment &adjustment)
     auto *card = new TapRow([this, id] { core::runDetached(openForm(id), kOwner); }, nullptr);
     card->setObjectName(QStringLiteral("adjustmentCard"));
     card->setProperty("adjustmentId", id ? QVariant(*id) : QVariant());
-    QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGapSmall);
+    QVBoxLayout *column = cardkit::column(card, AppTheme::kGapSmall);
     auto *top = new QHBoxLayout;
     QLabel *number = detailkit::strong(adjustment.adjustmentNumber.value_or(QStringLiteral("N/A")), std::nullopt, card);
     number->setObjectName(QStringLiteral("adjustmentCardNumber"));

@@ -4,6 +4,7 @@
 #include "widgets/page_scaffold.h"
 
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -2,7 +2,6 @@
 // How the count-sheet and transfer forms end an action: the outcome told in a snack bar and the
 // form closed when the outcome says so, after a yes to the action's question where it has one.
 #include "providers/shared/outcome.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/stock/stock_look.h"
 #include "widgets/question_dialog.h"
 

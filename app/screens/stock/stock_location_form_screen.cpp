@@ -5,9 +5,9 @@
 #include "icons/custom_icons.h"
 #include "providers/stock/stock_location_form_state.h"
 #include "providers/stock/stock_location_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
@@ -37,7 +37,7 @@ StockLocationFormScreen::StockLocationFormScreen(
     QWidget *page = form.content;
     QVBoxLayout *column = form.layout;
 
-    QFrame *heading = productkit::card(page);
+    QFrame *heading = cardkit::card(page);
     QLabel *forName = formrows::addHeading(qobject_cast<QVBoxLayout *>(heading->layout()), heading,
         editing ? QStringLiteral("edit") : QStringLiteral("warehouse"),
         editing ? QStringLiteral("แก้ไขข้อมูลสถานที่เก็บสินค้า") : QStringLiteral("เพิ่มสถานที่เก็บสินค้าใหม่"),
@@ -64,7 +64,7 @@ StockLocationFormScreen::StockLocationFormScreen(
     m_description->setText(start.description);
     column->addWidget(m_description);
 
-    QFrame *options = productkit::card(page);
+    QFrame *options = cardkit::card(page);
     auto *optionsColumn = qobject_cast<QVBoxLayout *>(options->layout());
     optionsColumn->addWidget(detailkit::line(QStringLiteral("ตัวเลือก"), QStringLiteral("subtitle"), options));
     m_default = formrows::addSwitchRow(optionsColumn, options, QStringLiteral("สถานที่เก็บสินค้าหลัก"));

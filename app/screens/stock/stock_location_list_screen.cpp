@@ -3,9 +3,9 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/stock/stock_location_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/stock/stock_location_form_screen.h"
 #include "screens/stock/stock_page_look.h"
 #include "theme/app_theme.h"
@@ -27,7 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
+using Kind = core::SnackKind;
 
 namespace {
 const QString kOwner = QStringLiteral("StockLocationListScreen");
@@ -225,7 +225,7 @@ QCoro::Task<void> StockLocationListScreen::_showDeleteConfirmDialog(StockLocatio
         co_return;
     switch (outcome.ending) {
     case Ending::deleted:
-        productkit::showSnack(this, QStringLiteral("ลบสำเร็จ"), Kind::Success, 4000);
+        core::showSnack(this, QStringLiteral("ลบสำเร็จ"), Kind::Success, 4000);
         co_await _loadStockLocations();
         break;
     case Ending::refused: {
@@ -240,7 +240,7 @@ QCoro::Task<void> StockLocationListScreen::_showDeleteConfirmDialog(StockLocatio
         break;
     }
     default:
-        productkit::showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + outcome.message, Kind::Error);
+        core::showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + outcome.message, Kind::Error);
         break;
     }
 }

@@ -1,11 +1,12 @@
 #include "screens/stock/stock_look.h"
 
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/stock/transfer_line_edit.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/detail_kit.h"
+#include "widgets/tag_kit.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -72,27 +73,27 @@ public:
 void tell(const QWidget *from, const QString &text, bool ok)
 {
     if (!text.isEmpty())
-        productkit::showSnack(from, text, ok ? productkit::Kind::Success : productkit::Kind::Error);
+        core::showSnack(from, text, ok ? core::SnackKind::Success : core::SnackKind::Error);
 }
 
 QLabel *adjustmentBadge(const QString &status, QWidget *parent)
 {
     if (status == u"draft")
-        return productkit::makeTag(QStringLiteral("แบบร่าง"), QStringLiteral("warning"), parent);
+        return tagkit::tag(QStringLiteral("แบบร่าง"), QStringLiteral("warning"), parent);
     if (status == u"confirmed")
-        return productkit::makeTag(QStringLiteral("ยืนยันแล้ว"), QStringLiteral("success"), parent);
-    return productkit::makeTag(status, QStringLiteral("neutral"), parent);
+        return tagkit::tag(QStringLiteral("ยืนยันแล้ว"), QStringLiteral("success"), parent);
+    return tagkit::tag(status, QStringLiteral("neutral"), parent);
 }
 
 QLabel *transferBadge(const QString &status, bool cancelledWord, QWidget *parent)
 {
     if (status == u"draft")
-        return productkit::makeTag(QStringLiteral("แบบร่าง"), QStringLiteral("warning"), parent);
+        return tagkit::tag(QStringLiteral("แบบร่าง"), QStringLiteral("warning"), parent);
     if (status == u"completed")
-        return productkit::makeTag(QStringLiteral("เสร็จสิ้น"), QStringLiteral("success"), parent);
+        return tagkit::tag(QStringLiteral("เสร็จสิ้น"), QStringLiteral("success"), parent);
     if (status == u"cancelled" && cancelledWord)
-        return productkit::makeTag(QStringLiteral("ยกเลิก"), QStringLiteral("error"), parent);
-    return productkit::makeTag(status, QStringLiteral("neutral"), parent);
+        return tagkit::tag(QStringLiteral("ยกเลิก"), QStringLiteral("error"), parent);
+    return tagkit::tag(status, QStringLiteral("neutral"), parent);
 }
 
 void Chips::select(const std::optional<QString> &value, const QList<std::optional<QString>> &values) const

@@ -3,11 +3,11 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/products/category_provider.h"
 #include "providers/stock/stock_location_provider.h"
 #include "providers/stock/stock_report_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/selling/product_stock_levels_dialog.h"
 #include "screens/stock/stock_look.h"
 #include "screens/stock/stock_page_look.h"
@@ -15,6 +15,7 @@
 #include "screens/stock/stock_report_texts.h"
 #include "screens/stock/stock_report_views.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -38,7 +39,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
+using Kind = core::SnackKind;
 
 namespace {
 
@@ -111,7 +112,7 @@ QWidget *StockReportScreen::buildFilterCard()
 {
     auto *card = new QFrame(m_scaffold->body());
     card->setObjectName(QStringLiteral("stockReportFilters"));
-    QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGap);
+    QVBoxLayout *column = cardkit::column(card, AppTheme::kGap);
     auto *head = new QHBoxLayout;
     head->addWidget(detailkit::line(QStringLiteral("ตัวกรองข้อมูล"), QStringLiteral("subtitle"), card), 1);
     auto *clear = new QPushButton(QStringLiteral("ล้างตัวกรอง"), card);
@@ -344,7 +345,7 @@ void StockReportScreen::refreshProducts()
         const StockLocationReport &location = *report.stockLocationReport();
         auto *card = new QFrame(m_productFaces);
         card->setObjectName(QStringLiteral("stockReportLocationCard"));
-        QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGapSmall);
+        QVBoxLayout *column = cardkit::column(card, AppTheme::kGapSmall);
         QLabel *name = detailkit::plain(location.locationName, QStringLiteral("title"), card);
         name->setObjectName(QStringLiteral("stockReportLocationName"));
         column->addWidget(name);
@@ -455,7 +456,7 @@ QCoro::Task<void> StockReportScreen::_downloadReport()
     if (progress)
         progress->deleteLater();
     if (outcome.ending == Ending::saved)
-        productkit::showSnack(this, QStringLiteral("บันทึกไฟล์สำเร็จ\n") + outcome.text, Kind::Success);
+        core::showSnack(this, QStringLiteral("บันทึกไฟล์สำเร็จ\n") + outcome.text, Kind::Success);
     else
-        productkit::showSnack(this, outcome.text, Kind::Error);
+        core::showSnack(this, outcome.text, Kind::Error);
 }

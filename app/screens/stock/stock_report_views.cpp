@@ -4,6 +4,7 @@
 #include "screens/stock/stock_page_look.h"
 #include "screens/stock/stock_report_texts.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/tap_row.h"
 
@@ -75,7 +76,7 @@ QFrame *groupSummaryCard(const QJsonObject &summary, QWidget *parent)
 {
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("stockGroupSummary"));
-    QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGapMedium);
+    QVBoxLayout *column = cardkit::column(card, AppTheme::kGapMedium);
     column->addWidget(detailkit::line(QStringLiteral("สรุปข้อมูล กลุ่มสินค้า"), QStringLiteral("title"), card));
     auto *grid = new QGridLayout;
     grid->addWidget(groupFigure(QStringLiteral("category"), QStringLiteral("กลุ่มสินค้า"),
@@ -100,7 +101,7 @@ QFrame *groupCard(const ProductGroupStockItem &group, QWidget *parent)
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("stockGroupCard"));
     card->setProperty("groupId", group.groupId);
-    QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGap);
+    QVBoxLayout *column = cardkit::column(card, AppTheme::kGap);
     auto *panel = new QFrame(card);
     panel->setObjectName(QStringLiteral("stockGroupVariants"));
     AppTheme::setVariant(panel, QStringLiteral("panel"));

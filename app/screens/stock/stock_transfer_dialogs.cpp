@@ -1,9 +1,9 @@
 #include "screens/stock/stock_transfer_dialogs.h"
 
 #include "core/ui/dialog_frame.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/stock/stock_transfer_form_state.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/stock/stock_look.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
@@ -93,7 +93,7 @@ void TransferLineDialog::save()
 {
     const auto saved = m_edit.save(m_notes->toPlainText());
     if (const QString *refusal = std::get_if<QString>(&saved)) {
-        productkit::showSnack(this, *refusal, productkit::Kind::Error, 4000);
+        core::showSnack(this, *refusal, core::SnackKind::Error, 4000);
         return;
     }
     m_answer = std::get<StockTransferItemData>(saved);
@@ -169,7 +169,7 @@ void TransferProductDialog::save()
     bool ok = false;
     const double quantity = m_quantity->text().toDouble(&ok);
     if (!ok || !std::isfinite(quantity) || quantity <= 0) {
-        productkit::showSnack(this, QStringLiteral("กรุณาระบุจำนวนที่ถูกต้อง"), productkit::Kind::Error, 4000);
+        core::showSnack(this, QStringLiteral("กรุณาระบุจำนวนที่ถูกต้อง"), core::SnackKind::Error, 4000);
         return;
     }
     StockTransferItemData line;

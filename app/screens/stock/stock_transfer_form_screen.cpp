@@ -13,7 +13,9 @@
 #include "screens/stock/stock_transfer_dialogs.h"
 #include "theme/app_theme.h"
 #include "widgets/barcode_keyboard_widget.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/question_dialog.h"
@@ -61,7 +63,7 @@ QLabel *transferProblemLabel(const QString &name, QWidget *parent)
 QFrame *transferCard(const QString &title, QWidget *parent, QVBoxLayout **column)
 {
     auto *card = new QFrame(parent);
-    *column = detailkit::cardColumn(card, AppTheme::kGap);
+    *column = cardkit::column(card, AppTheme::kGap);
     if (!title.isEmpty())
         (*column)->addWidget(detailkit::strong(title, std::nullopt, card));
     return card;
@@ -182,8 +184,9 @@ QWidget *StockTransferFormScreen::buildLinesCard(QWidget *parent)
     heading->addWidget(m_addButton);
     column->addLayout(heading);
     m_linePages = new QStackedWidget(card);
-    m_linePages->addWidget(listpage::makeEmptyPage(QStringLiteral("inventory_2"), QStringLiteral("ยังไม่มีรายการสินค้า"),
-        QStringLiteral("transferNoLines"), m_linePages));
+    m_linePages->addWidget(emptypage::make(QStringLiteral("inventory_2"), QStringLiteral("ยังไม่มีรายการสินค้า"), QString(),
+        QStringLiteral("transferNoLines"), m_linePages)
+                               .page);
     m_table = new QTableWidget(0, 6, m_linePages);
     m_table->setObjectName(QStringLiteral("transferLines"));
     m_table->setHorizontalHeaderLabels({ QStringLiteral("สินค้า"), QStringLiteral("บาร์โค้ด"), QStringLiteral("บรรจุภัณฑ์"),

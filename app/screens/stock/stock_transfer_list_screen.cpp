@@ -13,6 +13,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/charts/report_view_bar.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
@@ -114,7 +115,7 @@ QFrame *StockTransferListScreen::makeCard(const StockTransfer &transfer)
     auto *card = new TapRow([this, transfer] { core::runDetached(openForm(transfer), kTransferOwner); }, nullptr);
     card->setObjectName(QStringLiteral("transferCard"));
     card->setProperty("transferId", transfer.id);
-    QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGapSmall);
+    QVBoxLayout *column = cardkit::column(card, AppTheme::kGapSmall);
     auto *top = new QHBoxLayout;
     QLabel *number = detailkit::strong(transfer.transferNumber, std::nullopt, card);
     number->setObjectName(QStringLiteral("transferCardNumber"));

@@ -6,9 +6,9 @@
 #include "providers/stock/stock_location_provider.h"
 #include "providers/terminals/pos_terminal_provider.h"
 #include "providers/terminals/terminal_form_state.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
@@ -41,7 +41,7 @@ POSTerminalFormScreen::POSTerminalFormScreen(
     QWidget *page = form.content;
     QVBoxLayout *column = form.layout;
 
-    QFrame *card = productkit::card(page);
+    QFrame *card = cardkit::card(page);
     auto *cardColumn = qobject_cast<QVBoxLayout *>(card->layout());
     formrows::addHeading(cardColumn, card, editing ? QStringLiteral("edit") : QStringLiteral("point_of_sale"),
         editing ? QStringLiteral("แก้ไขข้อมูลจุดขาย") : QStringLiteral("เพิ่มจุดขายใหม่"),
@@ -74,7 +74,7 @@ POSTerminalFormScreen::POSTerminalFormScreen(
     cardColumn->addWidget(m_printer);
     column->addWidget(card);
 
-    QFrame *status = productkit::card(page);
+    QFrame *status = cardkit::card(page);
     auto *statusColumn = qobject_cast<QVBoxLayout *>(status->layout());
     statusColumn->addWidget(detailkit::line(QStringLiteral("สถานะการใช้งาน"), QStringLiteral("subtitle"), status));
     m_active = formrows::addSwitchRow(statusColumn, status, QStringLiteral("สถานะการใช้งาน"));

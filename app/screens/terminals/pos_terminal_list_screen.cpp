@@ -3,18 +3,20 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/terminals/pos_terminal_provider.h"
 #include "providers/terminals/terminal_list_state.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/terminals/pos_terminal_form_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
 #include "widgets/question_dialog.h"
+#include "widgets/tag_kit.h"
 
 #include <QAction>
 #include <QFrame>
@@ -30,8 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 
@@ -89,8 +91,9 @@ POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *par
 
     m_content = new QStackedWidget(scaffold->body());
     listpage::addSpinnerPage(m_content);
-    m_content->addWidget(productkit::emptyPage(QStringLiteral("point_of_sale"), QStringLiteral("ไม่พบจุดขาย"),
-        QStringLiteral("เพิ่มจุดขายใหม่โดยกดปุ่ม + ด้านล่าง"), QStringLiteral("terminalListEmpty"), m_content));
+    m_content->addWidget(emptypage::make(QStringLiteral("point_of_sale"), QStringLiteral("ไม่พบจุดขาย"),
+        QStringLiteral("เพิ่มจุดขายใหม่โดยกดปุ่ม + ด้านล่าง"), QStringLiteral("terminalListEmpty"), m_content)
+                             .page);
     m_rows = listpage::makeRowsArea(m_content);
     m_content->addWidget(m_rows.scroll);
     body->addWidget(m_content, 1);
@@ -172,7 +175,7 @@ QWidget *POSTerminalListScreen::buildCard(const POSTerminal &terminal, QWidget *
     if (terminal.printerName() && !terminal.printerName()->isEmpty())
         texts->addWidget(detailkit::line(
             QStringLiteral("เครื่องพิมพ์: ") + *terminal.printerName(), QStringLiteral("muted"), card.card));
-    QLabel *badge = productkit::makeTag(terminal.isActive() ? QStringLiteral("ใช้งาน") : QStringLiteral("ปิดใช้งาน"),
+    QLabel *badge = tagkit::tag(terminal.isActive() ? QStringLiteral("ใช้งาน") : QStringLiteral("ปิดใช้งาน"),
         terminal.isActive() ? QStringLiteral("success") : QStringLiteral("error"), card.card);
     badge->setObjectName(QStringLiteral("terminalStatus"));
     // Centred on the row, as a chip: stretched to the card's height it reads as a button.

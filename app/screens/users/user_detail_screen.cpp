@@ -9,6 +9,7 @@
 #include "screens/users/user_display.h"
 #include "screens/users/user_form_screen.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QFrame>
@@ -23,13 +24,6 @@ namespace {
 
 const QString kOwner = QStringLiteral("UserDetailScreen");
 const QColor kUserDetailIconGrey(AppTheme::kTextSecondary);
-
-QFrame *userDetailCard(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    AppTheme::setVariant(frame, QStringLiteral("card"));
-    return frame;
-}
 
 } // namespace
 
@@ -98,10 +92,9 @@ void UserDetailScreen::rebuild()
     m_editAction->setVisible(canAct);
 
     // The heading card.
-    QFrame *head = userDetailCard(m_content);
-    auto *headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(
-        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
+    auto *head = new QFrame(m_content);
+    auto *headRow = new QHBoxLayout;
+    cardkit::column(head, -1)->addLayout(headRow);
     headRow->setSpacing(AppTheme::kGapLarge);
     headRow->addWidget(userdisplay::makeBadge(m_user, 72, head));
     auto *headText = new QVBoxLayout;
@@ -125,12 +118,9 @@ void UserDetailScreen::rebuild()
     m_contentLayout->addWidget(head);
 
     // The details card.
-    QFrame *details = userDetailCard(m_content);
+    auto *details = new QFrame(m_content);
     details->setObjectName(QStringLiteral("userDetailRows"));
-    auto *rows = new QVBoxLayout(details);
-    rows->setContentsMargins(
-        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
-    rows->setSpacing(AppTheme::kGapMedium);
+    QVBoxLayout *rows = cardkit::column(details, AppTheme::kGapMedium);
     auto *title = new QLabel(QStringLiteral("ข้อมูลรายละเอียด"), details);
     AppTheme::setVariant(title, QStringLiteral("subtitle"));
     rows->addWidget(title);

@@ -151,12 +151,10 @@ void reportSubmitFailure(QWidget *page, const std::exception_ptr &failure,
         std::rethrow_exception(failure);
     } catch (const ValidationException &refusal) {
         applyFieldErrors(refusal.fieldErrors());
-        if (auto *host = core::SnackBarHost::of(page))
-            host->show(refusal.errorMessage(), core::SnackBarHost::Kind::Warning);
+        core::showSnack(page, refusal.errorMessage(), core::SnackBarHost::Kind::Warning);
     } catch (...) {
-        if (auto *host = core::SnackBarHost::of(page))
-            host->show(QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
-                core::SnackBarHost::Kind::Error);
+        core::showSnack(page, QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
+            core::SnackBarHost::Kind::Error);
     }
 }
 

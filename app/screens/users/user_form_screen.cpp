@@ -185,10 +185,9 @@ QCoro::Task<void> UserFormScreen::_loadTerminals()
         if (!alive)
             co_return;
         m_loadingTerminals = false;
-        if (auto *host = core::SnackBarHost::of(this))
-            host->show(
-                QStringLiteral("ไม่สามารถโหลดรายการ Terminal: ") + userdisplay::failureText(std::current_exception()),
-                Kind::Warning);
+        core::showSnack(this,
+            QStringLiteral("ไม่สามารถโหลดรายการ Terminal: ") + userdisplay::failureText(std::current_exception()),
+            Kind::Warning);
     }
     m_terminal->setBusy(false);
     fillTerminalChoices();

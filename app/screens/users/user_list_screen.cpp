@@ -39,12 +39,6 @@ namespace {
 
 const QString kOwner = QStringLiteral("UserListScreen");
 
-void userListShowSnack(QWidget *from, const QString &text, Kind kind)
-{
-    if (auto *host = core::SnackBarHost::of(from))
-        host->show(text, kind);
-}
-
 QIcon userListMenuIcon(const QString &name, const QColor &color = QColor(AppTheme::kTextMedium))
 {
     return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, color));
@@ -127,7 +121,7 @@ QCoro::Task<void> UserListScreen::_loadUsers()
         co_return;
     rebuild();
     if (reply == PagedListBase::Reply::failed)
-        userListShowSnack(
+        core::showSnack(
             this, QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + m_list.error().value_or(QString()), Kind::Error);
 }
 
@@ -356,7 +350,7 @@ QCoro::Task<void> UserListScreen::_changePassword(User user)
 {
     const std::optional<QVariant> result = co_await core::openPage(this, new ChangePasswordScreen(m_scope, user));
     if (result && result->toBool())
-        userListShowSnack(this, QStringLiteral("เปลี่ยนรหัสผ่านเรียบร้อยแล้ว"), Kind::Success);
+        core::showSnack(this, QStringLiteral("เปลี่ยนรหัสผ่านเรียบร้อยแล้ว"), Kind::Success);
 }
 
 QCoro::Task<void> UserListScreen::_toggleUserStatus(User user)
@@ -366,8 +360,8 @@ QCoro::Task<void> UserListScreen::_toggleUserStatus(User user)
         co_await m_userProvider.toggleUserStatus(user.id(), !user.isActive());
     } catch (...) {
         if (alive)
-            userListShowSnack(this,
-                QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()), Kind::Error);
+            core::showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
+                Kind::Error);
         co_return;
     }
     if (alive)
@@ -390,13 +384,13 @@ QCoro::Task<void> UserListScreen::_deleteUser(User user)
         co_await m_userProvider.deleteUser(user.id());
     } catch (...) {
         if (alive)
-            userListShowSnack(this,
+            core::showSnack(this,
                 QStringLiteral("เกิดข้อผิดพลาดในการลบผู้ใช้: ") + userdisplay::failureText(std::current_exception()),
                 Kind::Error);
         co_return;
     }
     if (!alive)
         co_return;
-    userListShowSnack(this, QStringLiteral("ลบผู้ใช้เรียบร้อยแล้ว"), Kind::Success);
+    core::showSnack(this, QStringLiteral("ลบผู้ใช้เรียบร้อยแล้ว"), Kind::Success);
     co_await _loadUsers();
 }

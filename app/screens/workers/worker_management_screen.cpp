@@ -2,10 +2,10 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/login/auth_provider.h"
 #include "providers/workers/worker_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/workers/worker_dialog.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
@@ -14,6 +14,7 @@
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/question_dialog.h"
+#include "widgets/tag_kit.h"
 
 #include <QAction>
 #include <QFrame>
@@ -29,8 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using productkit::Kind;
-using productkit::showSnack;
+using Kind = core::SnackKind;
+using core::showSnack;
 
 namespace {
 
@@ -109,7 +110,7 @@ WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *p
     auto *empty = new QWidget;
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(productkit::bigIcon(QStringLiteral("people"), AppTheme::kTextHint, empty));
+    emptyColumn->addWidget(detailkit::bigIcon(QStringLiteral("people"), AppTheme::kTextHint, empty));
     auto *emptyText = detailkit::line(QStringLiteral("ไม่มี Worker"), QStringLiteral("subtitle"), empty);
     emptyText->setObjectName(QStringLiteral("workerListEmpty"));
     emptyColumn->addWidget(emptyText, 0, Qt::AlignCenter);
@@ -239,7 +240,7 @@ QWidget *WorkerManagementScreen::buildCard(const Worker &worker, QWidget *parent
     phone->setObjectName(QStringLiteral("workerPhone"));
     phoneRow->addWidget(phone, 1);
     row.texts->addLayout(phoneRow);
-    QLabel *badge = productkit::makeTag(worker.isActive ? QStringLiteral("✅ ใช้งานอยู่") : QStringLiteral("❌ ปิดใช้งาน"),
+    QLabel *badge = tagkit::tag(worker.isActive ? QStringLiteral("✅ ใช้งานอยู่") : QStringLiteral("❌ ปิดใช้งาน"),
         worker.isActive ? QStringLiteral("success") : QStringLiteral("neutral"), card);
     badge->setObjectName(QStringLiteral("workerStatus"));
     // Centred on the row, as a chip: stretched to the card's height it reads as a button.

@@ -54,10 +54,8 @@ GroupedReportPage::GroupedReportPage(core::AppScope &scope, ReportFilters *state
     m_faces->insertWidget(page, m_page);
 
     connect(&m_state, &ReportFilters::changed, this, &GroupedReportPage::refresh);
-    connect(&m_state, &ReportFilters::reloadFailed, this, [this](const QString &message) {
-        if (auto *bar = core::SnackBarHost::of(this))
-            bar->show(message, core::SnackBarHost::Kind::Error);
-    });
+    connect(&m_state, &ReportFilters::reloadFailed, this,
+        [this](const QString &message) { core::showSnack(this, message, core::SnackBarHost::Kind::Error); });
     reportkit::onFirstShow(this, [this] {
         refresh();
         core::runDetached(m_state.load(), kOwner);

@@ -1,6 +1,7 @@
 #include "widgets/charts/report_kit.h"
 
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 
 #include <QFrame>
@@ -35,7 +36,7 @@ QLabel *colouredLabel(const QString &text, const QColor &color, int px, bool bol
 QVBoxLayout *addCard(QVBoxLayout *into, const QString &title, int titlePx, QFrame **card)
 {
     auto *frame = new QFrame;
-    QVBoxLayout *column = detailkit::cardColumn(frame, AppTheme::kGapLarge);
+    QVBoxLayout *column = cardkit::column(frame, AppTheme::kGapLarge);
     if (!title.isEmpty())
         column->addWidget(colouredLabel(title, QColor(AppTheme::kText), titlePx, true, frame));
     into->addWidget(frame);

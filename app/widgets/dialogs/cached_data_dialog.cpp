@@ -144,8 +144,7 @@ void CacheDataItem::copyValue()
     if (m_encrypted)
         return;
     QGuiApplication::clipboard()->setText(m_valueText);
-    if (auto *snack = core::SnackBarHost::of(this))
-        snack->show(QStringLiteral("Copied to clipboard"), core::SnackBarHost::Kind::Info, 1000);
+    core::showSnack(this, QStringLiteral("Copied to clipboard"), core::SnackBarHost::Kind::Info, 1000);
 }
 
 void CacheDataItem::refresh()

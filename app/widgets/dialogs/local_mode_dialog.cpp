@@ -5,6 +5,7 @@
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "core/ui/dialog_frame.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/login/device_data.h"
 #include "services/api/api_exceptions.h"
@@ -350,7 +351,7 @@ void LocalModeDialog::_handleCreate()
     try {
         devicedata::keepLocalMode(address, databaseName);
     } catch (const std::exception &e) {
-        snack(QStringLiteral("Error: ") + describeFailure(e), Kind::Error, 4000);
+        core::showSnack(this, QStringLiteral("Error: ") + describeFailure(e), Kind::Error, 4000);
         setCreating(false);
         return;
     }
@@ -359,7 +360,7 @@ void LocalModeDialog::_handleCreate()
     if (m_createConfig->isChecked())
         writeServerConfig(address, databaseName);
 
-    snack(QStringLiteral("Local mode configuration created successfully"), Kind::Success, 4000);
+    core::showSnack(this, QStringLiteral("Local mode configuration created successfully"), Kind::Success, 4000);
     setCreating(false);
     accept();
     QTimer::singleShot(kExitDelayMs, QCoreApplication::instance(), [] {
@@ -407,11 +408,11 @@ void LocalModeDialog::runClear()
         devicedata::clearEverything(m_cacheContext);
     } catch (const std::exception &e) {
         setClearing(false);
-        snack(QStringLiteral("Error clearing cache: ") + describeFailure(e), Kind::Error, 5000);
+        core::showSnack(this, QStringLiteral("Error clearing cache: ") + describeFailure(e), Kind::Error, 5000);
         return;
     }
     setClearing(false);
-    snack(QStringLiteral("Cached data cleared successfully"), Kind::Success, 3000);
+    core::showSnack(this, QStringLiteral("Cached data cleared successfully"), Kind::Success, 3000);
     accept();
 }
 
@@ -428,17 +429,11 @@ void LocalModeDialog::_handleViewCachedData()
     try {
         entries = devicedata::readForViewing();
     } catch (const std::exception &e) {
-        snack(QStringLiteral("Error loading cached data: ") + describeFailure(e), Kind::Error, 5000);
+        core::showSnack(this, QStringLiteral("Error loading cached data: ") + describeFailure(e), Kind::Error, 5000);
         return;
     }
     if (!isVisible())
         return;
     auto *viewer = new CachedDataDialog(std::move(entries.preferences), std::move(entries.secure), this);
     viewer->open();
-}
-
-void LocalModeDialog::snack(const QString &text, core::SnackBarHost::Kind kind, int durationMs) const
-{
-    if (auto *host = core::SnackBarHost::of(this))
-        host->show(text, kind, durationMs);
 }

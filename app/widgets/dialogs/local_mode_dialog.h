@@ -76,7 +76,6 @@ private:
     void setCreating(bool creating);
     void setClearing(bool clearing);
     void runClear();
-    void snack(const QString &text, core::SnackBarHost::Kind kind, int durationMs) const;
 
     CacheContext *m_cacheContext = nullptr;
     bool m_creating = false;

@@ -1,0 +1,22 @@
+#pragma once
+// The cards the pages are built of: a frame in the theme's card look with a padded column. Every
+// card is given its look and column here, so they all look alike.
+#include <QString>
+
+class QFrame;
+class QVBoxLayout;
+class QWidget;
+
+namespace cardkit {
+
+// Gives `card` the theme's card look and a column with the cards' padding, its items `spacing`
+// pixels apart (the style's spacing when negative).
+QVBoxLayout *column(QFrame *card, int spacing);
+// A new card over `parent` with such a column, its items the theme's gap apart; named
+// `objectName` when given. `rows` takes the column when asked.
+QFrame *card(QWidget *parent, const QString &objectName = QString(), QVBoxLayout **rows = nullptr);
+// The same card opening with `title` in bold.
+QFrame *titled(
+    const QString &title, QWidget *parent, const QString &objectName = QString(), QVBoxLayout **rows = nullptr);
+
+} // namespace cardkit
