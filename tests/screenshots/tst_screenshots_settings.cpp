@@ -1,6 +1,7 @@
 // Pictures of the settings pages: the settings column, the service, scale, payment and
 // printing settings with the QR views, the database page and the layer of an unreachable
 // server; the dot-matrix form editor; and the serial and weight label runs with their labels.
+#include "../common/named_widget.h"
 #include "screenshot_support.h"
 
 #include "printing/label_images.h"
@@ -90,7 +91,8 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/weight-scale-config"_s);
         WeightScaleConfigScreen *scaleSettings = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((scaleSettings = program.page()->findChild<WeightScaleConfigScreen *>())
-                && scaleSettings->isVisible() && scaleSettings->body()->currentIndex() == 1
+                && scaleSettings->isVisible()
+                && testseam::named<QStackedWidget>(scaleSettings, u"weightScaleBody"_s)->currentIndex() == 1
                 && !scaleSettings->ports().isEmpty(),
             10000);
         shoot(program, u"weight_scale_settings"_s);
@@ -116,9 +118,10 @@ private Q_SLOTS:
             10000);
         shoot(program, u"payment_integration_promptpay"_s);
         for (const QString &mode : { u"maemanee"_s, u"beam"_s }) {
-            const int index = integration->modeBox()->findData(mode);
-            integration->modeBox()->setCurrentIndex(index);
-            Q_EMIT integration->modeBox()->activated(index);
+            QVERIFY(testseam::named<QComboBox>(integration, u"qrModeBox"_s));
+            const int index = testseam::named<QComboBox>(integration, u"qrModeBox"_s)->findData(mode);
+            testseam::named<QComboBox>(integration, u"qrModeBox"_s)->setCurrentIndex(index);
+            Q_EMIT testseam::named<QComboBox>(integration, u"qrModeBox"_s)->activated(index);
             shoot(program, u"payment_integration_"_s + mode);
         }
         // The QR view in its states, each on a page of its own.
