@@ -465,6 +465,8 @@ private Q_SLOTS:
             ->setValue(30);
         QVERIFY(
             testseam::named<QPushButton>(testseam::named<FontStyleEditor>(tab, u"headerCardStyle"_s), u"boldChip"_s));
+        QVERIFY(
+            testseam::named<QPushButton>(testseam::named<FontStyleEditor>(tab, u"headerCardStyle"_s), u"boldChip"_s));
         click(testseam::named<QPushButton>(testseam::named<FontStyleEditor>(tab, u"headerCardStyle"_s), u"boldChip"_s));
         QVERIFY(testseam::named<QPushButton>(
             testseam::named<FontStyleEditor>(tab, u"orderLineStyle"_s), u"underlineChip"_s));

@@ -403,8 +403,11 @@ private Q_SLOTS:
         signIn(u"admin"_s);
         auto *form = new UserFormScreen(*m_scope, std::nullopt);
         m_host->show(form);
+        QVERIFY(testseam::named<FormField>(form, u"usernameField"_s));
         typeInto(testseam::named<FormField>(form, u"usernameField"_s), username);
+        QVERIFY(testseam::named<FormField>(form, u"passwordField"_s));
         typeInto(testseam::named<FormField>(form, u"passwordField"_s), password);
+        QVERIFY(testseam::named<FormField>(form, u"confirmField"_s));
         typeInto(testseam::named<FormField>(form, u"confirmField"_s), confirm);
         QVERIFY(testseam::named<QPushButton>(form, u"userFormSubmit"_s));
         QTest::mouseClick(testseam::named<QPushButton>(form, u"userFormSubmit"_s), Qt::LeftButton);
@@ -437,6 +440,7 @@ private Q_SLOTS:
         QCOMPARE(testseam::named<FormField>(form, u"terminalField"_s)->comboBox()->count(), 2);
         QCOMPARE(testseam::named<FormField>(form, u"terminalField"_s)->comboBox()->currentText(), u"-- ไม่กำหนด --"_s);
 
+        QVERIFY(testseam::named<FormField>(form, u"usernameField"_s));
         typeInto(testseam::named<FormField>(form, u"usernameField"_s), u"cashier"_s);
         typeInto(testseam::named<FormField>(form, u"passwordField"_s), u"      "_s); // six spaces pass the length check
         typeInto(testseam::named<FormField>(form, u"confirmField"_s), u"      "_s);
@@ -586,7 +590,9 @@ private Q_SLOTS:
         QVERIFY(testseam::named<QWidget>(page, u"passwordUserPanel"_s)->isVisibleTo(page));
         QVERIFY(!page->findChild<QLabel *>(u"inactiveTag"_s));
 
+        QVERIFY(testseam::named<FormField>(page, u"newPasswordField"_s));
         typeInto(testseam::named<FormField>(page, u"newPasswordField"_s), u"12345"_s);
+        QVERIFY(testseam::named<FormField>(page, u"confirmPasswordField"_s));
         typeInto(testseam::named<FormField>(page, u"confirmPasswordField"_s), u"12345"_s);
         QVERIFY(testseam::named<QPushButton>(page, u"passwordSubmit"_s));
         QTest::mouseClick(testseam::named<QPushButton>(page, u"passwordSubmit"_s), Qt::LeftButton);
@@ -619,7 +625,9 @@ private Q_SLOTS:
         QVERIFY(!testseam::named<QWidget>(page, u"passwordUserPanel"_s)->isVisibleTo(page));
 
         typeInto(testseam::named<FormField>(page, u"currentPasswordField"_s), u"admin1234"_s);
+        QVERIFY(testseam::named<FormField>(page, u"newPasswordField"_s));
         typeInto(testseam::named<FormField>(page, u"newPasswordField"_s), u"admin1234"_s);
+        QVERIFY(testseam::named<FormField>(page, u"confirmPasswordField"_s));
         typeInto(testseam::named<FormField>(page, u"confirmPasswordField"_s), u"admin1234"_s);
         QVERIFY(testseam::named<QPushButton>(page, u"passwordSubmit"_s));
         QTest::mouseClick(testseam::named<QPushButton>(page, u"passwordSubmit"_s), Qt::LeftButton);
@@ -675,7 +683,9 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QLabel *>(u"passwordUserRole"_s)->text(), u"ผู้จัดการ"_s);
 
         typeInto(testseam::named<FormField>(page, u"currentPasswordField"_s), u"manager1234"_s);
+        QVERIFY(testseam::named<FormField>(page, u"newPasswordField"_s));
         typeInto(testseam::named<FormField>(page, u"newPasswordField"_s), u"taken-over"_s);
+        QVERIFY(testseam::named<FormField>(page, u"confirmPasswordField"_s));
         typeInto(testseam::named<FormField>(page, u"confirmPasswordField"_s), u"taken-over"_s);
         QVERIFY(testseam::named<QPushButton>(page, u"passwordSubmit"_s));
         QTest::mouseClick(testseam::named<QPushButton>(page, u"passwordSubmit"_s), Qt::LeftButton);
