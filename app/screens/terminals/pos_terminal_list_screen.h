@@ -29,10 +29,6 @@ public:
     ~POSTerminalListScreen() override;
 
     TerminalListState &state() const { return *m_state; }
-    QLineEdit *searchField() const { return m_searchField; }
-    QLabel *errorBox() const { return m_errorBox; }
-    PaginationControls *paging() const { return m_paging; }
-    QPushButton *addButton() const { return m_add.button; }
 
     QCoro::Task<void> loadTerminals();
     QCoro::Task<void> openForm(std::optional<POSTerminal> terminal);
