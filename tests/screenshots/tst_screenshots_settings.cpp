@@ -193,9 +193,10 @@ private Q_SLOTS:
                 && screen->isVisible() && !screen->state().isLoading(),
             10000);
         shoot(program, u"dotmatrix_manual"_s);
-        screen->tabs()->setCurrentIndex(1);
+        QVERIFY(testseam::named<QTabWidget>(screen, u"dotMatrixTabs"_s));
+        testseam::named<QTabWidget>(screen, u"dotMatrixTabs"_s)->setCurrentIndex(1);
         shoot(program, u"dotmatrix_visibility"_s);
-        screen->tabs()->setCurrentIndex(2);
+        testseam::named<QTabWidget>(screen, u"dotMatrixTabs"_s)->setCurrentIndex(2);
         shoot(program, u"dotmatrix_editor"_s);
         // A paper form with ruled boxes, as a shop would photograph it.
         QTemporaryDir folder;
@@ -221,13 +222,17 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         PicturePicker::setNextAnswer(PickedPicture { u"form.png"_s, path, bytes.size(), bytes });
-        screen->editor()->uploadButton()->click();
-        QTRY_VERIFY(!screen->editor()->canvas()->background().isNull());
-        screen->editor()->opacitySlider()->setValue(5);
+        QVERIFY(testseam::named<QPushButton>(screen, u"dotMatrixUploadForm"_s));
+        testseam::named<QPushButton>(screen, u"dotMatrixUploadForm"_s)->click();
+        QTRY_VERIFY(!testseam::named<DotMatrixCanvas>(screen, u"dotMatrixCanvas"_s)->background().isNull());
+        QVERIFY(testseam::named<QSlider>(screen, u"dotMatrixOpacitySlider"_s));
+        testseam::named<QSlider>(screen, u"dotMatrixOpacitySlider"_s)->setValue(5);
         shoot(program, u"dotmatrix_editor_form"_s);
-        screen->editor()->canvas()->setZoom(2, QPointF(0, 0));
+        QVERIFY(testseam::named<DotMatrixCanvas>(screen, u"dotMatrixCanvas"_s));
+        testseam::named<DotMatrixCanvas>(screen, u"dotMatrixCanvas"_s)->setZoom(2, QPointF(0, 0));
         shoot(program, u"dotmatrix_editor_zoomed"_s);
-        screen->resetButton()->click();
+        QVERIFY(testseam::named<QToolButton>(screen, u"dotMatrixResetButton"_s));
+        testseam::named<QToolButton>(screen, u"dotMatrixResetButton"_s)->click();
         QDialog *reset = nullptr;
         QTRY_VERIFY((reset = program.window.findChild<QDialog *>(u"dotMatrixResetDialog"_s)));
         shootDialog(reset, u"dialog_dotmatrix_reset"_s);
