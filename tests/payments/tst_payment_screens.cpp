@@ -194,7 +194,9 @@ private Q_SLOTS:
         testseam::named<QComboBox>(page, u"qrModeBox"_s)->setCurrentIndex(index);
         Q_EMIT testseam::named<QComboBox>(page, u"qrModeBox"_s)->activated(index);
         QVERIFY(testseam::named<QWidget>(page, u"maemaneePanel"_s)->isVisible());
-        QVERIFY(!page->importSaveButton(MerchantQrImport::App::MaeManee)->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(testseam::named<QWidget>(page, u"maemaneePanel"_s), u"importSave"_s));
+        QVERIFY(!testseam::named<QPushButton>(testseam::named<QWidget>(page, u"maemaneePanel"_s), u"importSave"_s)
+                     ->isEnabled());
 
         // The shop's own Mae Manee QR code as a picture, read by the stand-in's service.
         const QString shopQr
@@ -209,7 +211,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isImportBusy(MerchantQrImport::App::MaeManee));
         QCOMPARE(page->importConfigText(MerchantQrImport::App::MaeManee),
             u"{\"BILLER_ID\":\"010753600031508\",\"SHOP_ID\":\"014000001512345\",\"REFERENCE_ID\":\"0000000000000007\"}"_s);
-        QVERIFY(page->importSaveButton(MerchantQrImport::App::MaeManee)->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(testseam::named<QWidget>(page, u"maemaneePanel"_s), u"importSave"_s)
+                    ->isEnabled());
         m_host->screenshot(u"payment_integration_maemanee"_s);
 
         tasktest::run(page->saveImportedConfig(MerchantQrImport::App::MaeManee));
@@ -245,7 +248,9 @@ private Q_SLOTS:
         QVERIFY(tasktest::finish(picked));
         QCOMPARE(m_host->snackBars->currentText(), u"❌ Extract ไม่สำเร็จ กรุณาเปลี่ยนรูปใหม่"_s);
         QVERIFY(!page->isImportBusy(MerchantQrImport::App::MaeManee));
-        QVERIFY(!page->importSaveButton(MerchantQrImport::App::MaeManee)->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(testseam::named<QWidget>(page, u"maemaneePanel"_s), u"importSave"_s));
+        QVERIFY(!testseam::named<QPushButton>(testseam::named<QWidget>(page, u"maemaneePanel"_s), u"importSave"_s)
+                     ->isEnabled());
     }
 };
 

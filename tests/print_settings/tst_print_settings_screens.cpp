@@ -222,9 +222,9 @@ private Q_SLOTS:
         PrinterManagementTab *tab = printerTab(screen);
         QVERIFY(tab);
         QCOMPARE(tab->form().mode, PrinterMode::sdk);
-        QVERIFY(tab->modeRadio(PrinterMode::sdk)->isChecked());
-        QVERIFY(tab->connectionRadio(PrinterConnectionType::lan)->isChecked());
-        QVERIFY(tab->paperRadio(u"80mm"_s)->isChecked());
+        QVERIFY(testseam::named<QRadioButton>(tab, u"modeSdkRadio"_s)->isChecked());
+        QVERIFY(testseam::named<QRadioButton>(tab, u"connectionLanRadio"_s)->isChecked());
+        QVERIFY(testseam::named<QRadioButton>(tab, u"paper80mmRadio"_s)->isChecked());
         QVERIFY(testseam::named<ToggleSwitch>(tab, u"enablePrintingSwitch"_s)->isChecked());
         QVERIFY(testseam::named<FormField>(tab, u"printerAddressField"_s)->lineEdit()->text().isEmpty());
         QVERIFY(testseam::named<QPushButton>(tab, u"printerSaveButton"_s));
@@ -300,7 +300,8 @@ private Q_SLOTS:
         QVERIFY(!tab->isConnected());
         QCOMPARE(tab->testResult(), PrinterManagementTab::TestResult::none);
         QCOMPARE(testseam::named<QPushButton>(tab, u"printerTestButton"_s)->text(), th(u"test_connection"_s));
-        click(tab->paperRadio(u"58mm"_s));
+        QVERIFY(testseam::named<QRadioButton>(tab, u"paper58mmRadio"_s));
+        click(testseam::named<QRadioButton>(tab, u"paper58mmRadio"_s));
         click(testseam::named<QPushButton>(tab, u"printerSaveButton"_s));
         QTRY_COMPARE(m_scope->get<PrinterProvider>().activePrinter()->paperSize(), u"58mm"_s);
         QCOMPARE(m_scope->get<PrinterProvider>().activePrinter()->id(), saved->id());
@@ -309,7 +310,7 @@ private Q_SLOTS:
         screen->showTab(PrintSettingsScreen::Content);
         screen->showTab(PrintSettingsScreen::PrinterManagement);
         tab = printerTab(screen);
-        QVERIFY(tab->paperRadio(u"58mm"_s)->isChecked());
+        QVERIFY(testseam::named<QRadioButton>(tab, u"paper58mmRadio"_s)->isChecked());
         QVERIFY(!testseam::named<QPushButton>(tab, u"printerSaveButton"_s)->isEnabled());
         m_host->screenshot(u"print_settings_printer"_s);
 
@@ -332,7 +333,8 @@ private Q_SLOTS:
         QVERIFY(testseam::named<FormField>(tab, u"printerAddressField"_s));
         typeInto(testseam::named<FormField>(tab, u"printerAddressField"_s)->lineEdit(), u"10.0.0.9"_s);
         // Choosing USB clears the address and shows the scan button.
-        click(tab->connectionRadio(PrinterConnectionType::usb));
+        QVERIFY(testseam::named<QRadioButton>(tab, u"connectionUsbRadio"_s));
+        click(testseam::named<QRadioButton>(tab, u"connectionUsbRadio"_s));
         QVERIFY(testseam::named<FormField>(tab, u"printerAddressField"_s)->lineEdit()->text().isEmpty());
         QVERIFY(testseam::named<QPushButton>(tab, u"printerScanButton"_s)->isVisible());
 
@@ -373,7 +375,7 @@ private Q_SLOTS:
         PrinterManagementTab *tab = printerTab(screen);
         click(testseam::named<ToggleSwitch>(
             tab, u"enablePrintingSwitch"_s)); // ignored by this path: it always saves an enabled printer
-        click(tab->modeRadio(PrinterMode::windowsApi));
+        click(testseam::named<QRadioButton>(tab, u"modeWindowsRadio"_s));
         SystemPrinterSection *section = testseam::named<SystemPrinterSection>(tab, u"systemPrinterSection"_s);
         QVERIFY(section);
         QVERIFY(testseam::named<FormField>(tab, u"printerAddressField"_s));
@@ -389,7 +391,8 @@ private Q_SLOTS:
         QVERIFY(snackShows(u"ทดสอบการพิมพ์สำเร็จ"_s, Kind::Success));
         QCOMPARE(printers->jobs.size(), 1);
         QVERIFY(printers->jobs.constFirst().startsWith(u"XP-58 Receipt_"_s));
-        click(section->paperRadio(u"58mm"_s));
+        QVERIFY(testseam::named<QRadioButton>(section, u"systemPaper58mmRadio"_s));
+        click(testseam::named<QRadioButton>(section, u"systemPaper58mmRadio"_s));
         QVERIFY(testseam::named<QPushButton>(section, u"systemSaveButton"_s));
         click(testseam::named<QPushButton>(section, u"systemSaveButton"_s));
         QVERIFY(snackShows(u"บันทึกการตั้งค่าเครื่องพิมพ์สำเร็จ"_s, Kind::Success));
@@ -408,25 +411,26 @@ private Q_SLOTS:
         m_host.reset();
         screen = openPrintSettings();
         tab = printerTab(screen);
-        QVERIFY(tab->modeRadio(PrinterMode::windowsApi)->isChecked());
+        QVERIFY(testseam::named<QRadioButton>(tab, u"modeWindowsRadio"_s)->isChecked());
         section = testseam::named<SystemPrinterSection>(tab, u"systemPrinterSection"_s);
         QVERIFY(section);
         QTRY_COMPARE(section->selectedName(), std::optional<QString>(u"XP-58"_s));
-        QVERIFY(section->paperRadio(u"58mm"_s)->isChecked());
+        QVERIFY(testseam::named<QRadioButton>(section, u"systemPaper58mmRadio"_s)->isChecked());
         // Back on the channel path the system printer's name is no port to connect to.
-        click(tab->modeRadio(PrinterMode::sdk));
+        QVERIFY(testseam::named<QRadioButton>(tab, u"modeSdkRadio"_s));
+        click(testseam::named<QRadioButton>(tab, u"modeSdkRadio"_s));
         QTRY_VERIFY(testseam::named<FormField>(tab, u"printerAddressField"_s)->isVisible());
         QCOMPARE(testseam::named<FormField>(tab, u"printerAddressField"_s)->lineEdit()->text(), QString());
-        click(tab->modeRadio(PrinterMode::windowsApi));
+        click(testseam::named<QRadioButton>(tab, u"modeWindowsRadio"_s));
         QTRY_VERIFY(testseam::named<SystemPrinterSection>(tab, u"systemPrinterSection"_s));
         QTRY_COMPARE(testseam::named<SystemPrinterSection>(tab, u"systemPrinterSection"_s)->selectedName(),
             std::optional<QString>(u"XP-58"_s));
 
         // No printer at all: the orange box and no refresh control.
         SystemPrinters::install(std::make_shared<FakeSystemPrinters>(QStringList {}, QString()));
-        click(tab->modeRadio(PrinterMode::sdk));
+        click(testseam::named<QRadioButton>(tab, u"modeSdkRadio"_s));
         QTRY_VERIFY(!testseam::named<SystemPrinterSection>(tab, u"systemPrinterSection"_s));
-        click(tab->modeRadio(PrinterMode::windowsApi));
+        click(testseam::named<QRadioButton>(tab, u"modeWindowsRadio"_s));
         QTRY_VERIFY(testseam::named<QFrame>(tab, u"noSystemPrinters"_s)->isVisible());
         QVERIFY(testseam::named<QToolButton>(tab, u"systemPrinterRefresh"_s));
         QVERIFY(!testseam::named<QToolButton>(tab, u"systemPrinterRefresh"_s)->isVisible());
@@ -463,6 +467,8 @@ private Q_SLOTS:
             testseam::named<QSlider>(testseam::named<FontStyleEditor>(tab, u"headerCardStyle"_s), u"fontSizeSlider"_s));
         testseam::named<QSlider>(testseam::named<FontStyleEditor>(tab, u"headerCardStyle"_s), u"fontSizeSlider"_s)
             ->setValue(30);
+        QVERIFY(
+            testseam::named<QPushButton>(testseam::named<FontStyleEditor>(tab, u"headerCardStyle"_s), u"boldChip"_s));
         QVERIFY(
             testseam::named<QPushButton>(testseam::named<FontStyleEditor>(tab, u"headerCardStyle"_s), u"boldChip"_s));
         QVERIFY(
@@ -507,7 +513,10 @@ private Q_SLOTS:
         QVERIFY(tab);
         QVERIFY(testseam::named<QLabel>(tab, u"maxImageHeightLabel"_s));
         QCOMPARE(testseam::named<QLabel>(tab, u"maxImageHeightLabel"_s)->text(), th(u"height"_s) + u": 550 px"_s);
-        QVERIFY(!tab->dpiButton(203)->isChecked() && !tab->dpiButton(300)->isChecked());
+        QVERIFY(testseam::named<QPushButton>(tab, u"dpi203Button"_s));
+        QVERIFY(testseam::named<QPushButton>(tab, u"dpi300Button"_s));
+        QVERIFY(!testseam::named<QPushButton>(tab, u"dpi203Button"_s)->isChecked()
+            && !testseam::named<QPushButton>(tab, u"dpi300Button"_s)->isChecked());
 
         // Saved untouched: the values as loaded, the payment-terminal mode included.
         QVERIFY(testseam::named<QPushButton>(tab, u"saveAdvancedButton"_s));
@@ -515,7 +524,7 @@ private Q_SLOTS:
         QVERIFY(snackShows(th(u"save_advanced_success"_s), Kind::Success));
         QCOMPARE(holder.settings(), start);
 
-        click(tab->dpiButton(300));
+        click(testseam::named<QPushButton>(tab, u"dpi300Button"_s));
         testseam::named<QSlider>(tab, u"logoWidthSlider"_s)->setValue(6); // 30 mm
         testseam::named<QSlider>(tab, u"maxImageHeightSlider"_s)->setValue(8); // 400 px
         click(testseam::named<QPushButton>(tab, u"saveAdvancedButton"_s));
@@ -553,7 +562,7 @@ private Q_SLOTS:
         QCOMPARE(holder.settings().thermalPrinterMode, ThermalPrinterMode::standard);
         QCOMPARE(holder.settings().headerText, std::nullopt);
         QCOMPARE(tab->maxImageHeight(), 500.0);
-        QVERIFY(tab->dpiButton(203)->isChecked());
+        QVERIFY(testseam::named<QPushButton>(tab, u"dpi203Button"_s)->isChecked());
         click(testseam::named<QPushButton>(tab, u"saveAdvancedButton"_s));
         QTRY_COMPARE(holder.settings(), PrintSettingsProvider::initialSettings());
         m_host->screenshot(u"print_settings_advanced"_s);

@@ -34,8 +34,6 @@ public:
     double logoMaxHeight() const { return m_logoMaxHeight; }
     ThermalPrinterMode thermalPrinterMode() const { return m_mode; }
 
-    QPushButton *dpiButton(int dpi) const { return dpi == 300 ? m_dpi300 : m_dpi203; }
-
     void _saveAdvanced();
     // Asks first, then puts every setting back to its default.
     QCoro::Task<void> _resetToDefault();

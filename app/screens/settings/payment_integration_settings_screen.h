@@ -41,7 +41,6 @@ public:
     const std::optional<QString> &selectedMode() const { return m_mode; }
     const QString &promptPayKind() const { return m_promptPayKind; }
     bool isLoaded() const { return m_loaded; }
-    QPushButton *importSaveButton(App app) const;
     bool isImportBusy(App app) const;
     std::optional<QString> importConfigText(App app) const;
 

@@ -45,14 +45,13 @@ public:
     bool isSaving() const { return m_saving; }
     TestResult testResult() const { return m_testResult; }
 
-    QRadioButton *modeRadio(PrinterMode mode) const;
-    QRadioButton *connectionRadio(PrinterConnectionType type) const;
-    QRadioButton *paperRadio(const QString &paperSize) const;
-
     // Rereads the active printer into the form (the system section runs it after its save).
     void _loadPrinterSettings();
 
 private:
+    QRadioButton *modeRadio(PrinterMode mode) const;
+    QRadioButton *connectionRadio(PrinterConnectionType type) const;
+    QRadioButton *paperRadio(const QString &paperSize) const;
     QCoro::Task<void> _handleTestButton();
     QCoro::Task<void> _savePrinter();
     void _scanDevice();

@@ -38,13 +38,12 @@ public:
     QString paperSize() const { return m_paperSize; }
     bool isLoading() const { return m_loading; }
 
-    QRadioButton *paperRadio(const QString &paperSize) const;
-
     void _loadPrinters();
     void _testPrint();
     void _savePrinter();
 
 private:
+    QRadioButton *paperRadio(const QString &paperSize) const;
     void _loadExistingSettings();
     void redraw();
     // Without a chosen printer: says to choose one and answers true.
