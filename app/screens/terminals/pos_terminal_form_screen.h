@@ -14,7 +14,6 @@ class QLabel;
 class QPushButton;
 class StockLocationProvider;
 class TerminalFormState;
-class ToggleSwitch;
 class BusyIndicator;
 
 namespace core {

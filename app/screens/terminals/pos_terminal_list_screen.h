@@ -11,7 +11,6 @@
 class PaginationControls;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QStackedWidget;
 class TerminalListState;
 

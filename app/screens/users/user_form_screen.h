@@ -21,7 +21,6 @@ class FormField;
 class PageScaffold;
 class QLabel;
 class QProgressBar;
-class QPushButton;
 class UserProvider;
 
 namespace core {

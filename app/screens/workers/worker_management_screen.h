@@ -13,7 +13,6 @@
 class AuthProvider;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 class WorkerProvider;
 
