@@ -2,6 +2,7 @@
 // and reset flows with their confirmations, the local-mode console (address checks, storing the
 // record, the stored-data viewer with its masking, the wipe), the service-settings page and the
 // API information page. Saves screenshots under build/tests/screenshots for review.
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "admin_test_base.h"
 
@@ -182,7 +183,8 @@ private Q_SLOTS:
         DatabaseManagementScreen *page = openDatabasePage();
         QVERIFY(page->lastBackupText().isEmpty());
 
-        QTest::mouseClick(page->backupButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(page, u"backupButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(page, u"backupButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!page->isBackupBusy());
         QVERIFY(page->lastBackupFileName());
         const QString name = *page->lastBackupFileName();
@@ -191,7 +193,8 @@ private Q_SLOTS:
         QCOMPARE(page->lastBackupText(), u"ไฟล์: "_s + name + u"\nเวลา: 1/5/2024 09:00"_s);
         m_host->screenshot(u"database_management"_s);
 
-        QTest::mouseClick(page->resetButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(page, u"resetButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(page, u"resetButton"_s), Qt::LeftButton);
         QVERIFY(answer(u"confirmResetDialog"_s, true));
         auto *last = waitShown<QuestionDialog>(u"resetPhraseDialog"_s);
         QVERIFY(last);
@@ -216,19 +219,20 @@ private Q_SLOTS:
         QCOMPARE(count.value(0).toInt(), 0);
         QTest::mouseClick(done->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!page->isResetBusy());
-        QVERIFY(page->resetButton()->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(page, u"resetButton"_s)->isEnabled());
     }
 
     void cancelledRestoreSendsNothing()
     {
         pointAtScripted();
         DatabaseManagementScreen *page = openDatabasePage();
-        QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(page, u"restoreButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(page, u"restoreButton"_s), Qt::LeftButton);
         QVERIFY(answer(u"confirmRestoreDialog"_s, false));
         testsupport::deliverQueued();
         QVERIFY(!shown<QFileDialog>(u"restoreFileDialog"_s));
 
-        QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
+        QTest::mouseClick(testseam::named<QPushButton>(page, u"restoreButton"_s), Qt::LeftButton);
         QVERIFY(answer(u"confirmRestoreDialog"_s, true));
         auto *picker = waitShown<QFileDialog>(u"restoreFileDialog"_s);
         QVERIFY(picker);
@@ -255,7 +259,8 @@ private Q_SLOTS:
         file.close();
 
         DatabaseManagementScreen *page = openDatabasePage();
-        QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(page, u"restoreButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(page, u"restoreButton"_s), Qt::LeftButton);
         QVERIFY(answer(u"confirmRestoreDialog"_s, true));
         auto *picker = waitShown<QFileDialog>(u"restoreFileDialog"_s);
         QVERIFY(picker);
@@ -279,7 +284,8 @@ private Q_SLOTS:
             "POST", "/api/database/reset-transactions", 500, QJsonObject { { u"message"_s, u"boom"_s } });
         pointAtScripted();
         DatabaseManagementScreen *page = openDatabasePage();
-        QTest::mouseClick(page->resetButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(page, u"resetButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(page, u"resetButton"_s), Qt::LeftButton);
         QVERIFY(answer(u"confirmResetDialog"_s, true));
         auto *last = waitShown<QuestionDialog>(u"resetPhraseDialog"_s);
         QVERIFY(last);
@@ -287,7 +293,7 @@ private Q_SLOTS:
         QTest::mouseClick(last->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(snackText(), u"❌ ล้างข้อมูลล้มเหลว: เกิดข้อผิดพลาดจากเซิร์ฟเวอร์ (500)"_s);
         QVERIFY(!page->isResetBusy());
-        QVERIFY(page->resetButton()->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(page, u"resetButton"_s)->isEnabled());
         QCOMPARE(m_scripted->lastRequest().jsonObject().value(u"confirm_token"_s).toString(), admintest::resetPhrase());
     }
 
@@ -297,14 +303,15 @@ private Q_SLOTS:
             testsupport::ScriptedResponse::raw(200, "zip", "application/zip").withDelay(400));
         pointAtScripted();
         DatabaseManagementScreen *page = openDatabasePage();
-        QTest::mouseClick(page->backupButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(page, u"backupButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(page, u"backupButton"_s), Qt::LeftButton);
         QVERIFY(page->isBackupBusy());
-        QVERIFY(!page->backupButton()->isEnabled());
-        QCOMPARE(page->backupButton()->text(), u"กำลังสำรองข้อมูล..."_s);
-        QVERIFY(page->restoreButton()->isEnabled());
-        QVERIFY(page->resetButton()->isEnabled());
+        QVERIFY(!testseam::named<QPushButton>(page, u"backupButton"_s)->isEnabled());
+        QCOMPARE(testseam::named<QPushButton>(page, u"backupButton"_s)->text(), u"กำลังสำรองข้อมูล..."_s);
+        QVERIFY(testseam::named<QPushButton>(page, u"restoreButton"_s)->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(page, u"resetButton"_s)->isEnabled());
         QTRY_VERIFY(!page->isBackupBusy());
-        QVERIFY(page->backupButton()->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(page, u"backupButton"_s)->isEnabled());
     }
 
     void unwritableBackupCountsAsFailed()
@@ -314,7 +321,8 @@ private Q_SLOTS:
         pointAtScripted();
         DatabaseManagementService::setDownloadsFolderProvider([] { return QString(); });
         DatabaseManagementScreen *page = openDatabasePage();
-        QTest::mouseClick(page->backupButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(page, u"backupButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(page, u"backupButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!page->isBackupBusy());
         QCOMPARE(snackText(), u"❌ สำรองข้อมูลล้มเหลว: Cannot access downloads directory"_s);
         QVERIFY(page->lastBackupText().isEmpty());
@@ -583,7 +591,8 @@ private Q_SLOTS:
         QVERIFY(page->summaryText().startsWith(u"ทรัพยากรสามารถจองได้ระหว่าง 07:05 - 20:00\n"_s));
         m_host->screenshot(u"service_settings"_s);
         pickTime(page, u"startTimeRow"_s, QTime(8, 0));
-        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(page, u"saveButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(page, u"saveButton"_s), Qt::LeftButton);
         QTRY_COMPARE(snackText(), u"บันทึกเวลาทำการสำเร็จ: 08:00 - 20:00"_s);
         const StandinClient::Result stored
             = m_client.signedCall(*m_shop, "GET", u"/api/settings/resource_working_hour"_s);
@@ -629,8 +638,10 @@ private Q_SLOTS:
         QCOMPARE(shownTime(page, u"endTimeRow"_s), end);
         QCOMPARE(page->precision(), precision);
         QCOMPARE(page->rounding(), rounding);
-        QCOMPARE(page->precisionBox()->currentData().toInt(), precision);
-        QCOMPARE(page->roundingBox()->currentData().toString(), rounding);
+        QVERIFY(testseam::named<QComboBox>(page, u"precisionBox"_s));
+        QCOMPARE(testseam::named<QComboBox>(page, u"precisionBox"_s)->currentData().toInt(), precision);
+        QVERIFY(testseam::named<QComboBox>(page, u"roundingBox"_s));
+        QCOMPARE(testseam::named<QComboBox>(page, u"roundingBox"_s)->currentData().toString(), rounding);
     }
 
     void serviceSettingsRefusedSave()
@@ -639,7 +650,8 @@ private Q_SLOTS:
         auto *page = new ServiceSettingsScreen(m_scope);
         m_host->show(page, u"/service-settings"_s);
         QTRY_VERIFY(!page->isLoading());
-        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(page, u"saveButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(page, u"saveButton"_s), Qt::LeftButton);
         QTRY_VERIFY(m_host->snackBars->isShowing());
         QCOMPARE(m_host->snackBars->currentKind(), core::SnackBarHost::Kind::Error);
         QVERIFY(snackText().startsWith(TranslationExtension::tr(u"error"_s) + u": "_s));

@@ -4,6 +4,7 @@
 // to the server and stay apart, and a failure shows the error face with its retry. The import:
 // the template saved, rows counted over every sheet against the limit, the upload under the
 // file's base name, the tally, the customers reloaded, and a file gone before the upload.
+#include "../common/named_widget.h"
 #include "../products/workbook_fixture.h"
 #include "answers_out_of_order.h"
 #include "config/local_mode_config.h"
@@ -385,10 +386,12 @@ private Q_SLOTS:
         m_world->host->nav.pushNamed(u"/customer-import"_s);
         CustomerImportScreen *screen = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(screen = m_world->host->page()->findChild<CustomerImportScreen *>(), kWait);
-        QVERIFY(!screen->uploadButton()->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(screen, u"importUploadButton"_s));
+        QVERIFY(!testseam::named<QPushButton>(screen, u"importUploadButton"_s)->isEnabled());
         QCOMPARE(textOf(screen, u"importRules"_s),
             u"• ระบบจะตรวจสอบลูกค้าซ้ำตามเบอร์โทรศัพท์\n• ถ้าเบอร์ซ้ำ = แก้ไขข้อมูลลูกค้าเดิม\n• ถ้าเบอร์ไม่ซ้ำ = เพิ่มลูกค้าใหม่"_s);
-        QTest::mouseClick(screen->templateButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(screen, u"importTemplateButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(screen, u"importTemplateButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(snackText(), u"ดาวน์โหลด customer_import_template.xlsx สำเร็จ"_s, kWait);
         QVERIFY(QFile::exists(m_world->stores.folder.downloadPath() + u"/customer_import_template.xlsx"_s));
 
@@ -398,13 +401,13 @@ private Q_SLOTS:
             full, { customerSheet(3000), customerSheet(2000, 3001), workbooktest::Sheet { { u"name"_s } } }));
         screen->chooseFile(full);
         QTRY_COMPARE_WITH_TIMEOUT(screen->countedRows(), std::optional<int>(5000), kWait);
-        QVERIFY(screen->uploadButton()->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(screen, u"importUploadButton"_s)->isEnabled());
         QVERIFY(!screen->findChild<QLabel *>(u"importRowWarning"_s)->isVisibleTo(screen));
         const QString over = m_world->stores.folder.filePath(u"over.xlsx"_s);
         QVERIFY(workbooktest::writeWorkbook(over, { customerSheet(5001) }));
         screen->chooseFile(over);
         QTRY_COMPARE_WITH_TIMEOUT(screen->countedRows(), std::optional<int>(5001), kWait);
-        QVERIFY(!screen->uploadButton()->isEnabled());
+        QVERIFY(!testseam::named<QPushButton>(screen, u"importUploadButton"_s)->isEnabled());
         QVERIFY(screen->findChild<QLabel *>(u"importRowWarning"_s)->isVisibleTo(screen));
         QCOMPARE(snackText(), u"ไฟล์มีจำนวนลูกค้า 5001 รายการ เกินกว่าที่กำหนด (5000)"_s);
         QCOMPARE(m_world->host->snackBars->currentKind(), core::SnackBarHost::Kind::Warning);
@@ -420,7 +423,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(screen->countedRows(), std::optional<int>(4), kWait);
         CustomerProvider &customers = m_world->scope->get<CustomerProvider>();
         QSignalSpy reloaded(&customers, &CustomerProvider::changed);
-        QTest::mouseClick(screen->uploadButton(), Qt::LeftButton);
+        QTest::mouseClick(testseam::named<QPushButton>(screen, u"importUploadButton"_s), Qt::LeftButton);
         auto &import = m_world->scope->get<CustomerImportProvider>();
         QTRY_VERIFY_WITH_TIMEOUT(!import.isUploading() && import.lastResult(), kWait);
         QCOMPARE(import.lastResult()->imported, 2);
@@ -447,14 +450,14 @@ private Q_SLOTS:
         m_world->host->nav.pop();
         m_world->host->nav.pushNamed(u"/customer-import"_s);
         QTRY_VERIFY_WITH_TIMEOUT(screen = m_world->host->page()->findChild<CustomerImportScreen *>(), kWait);
-        QVERIFY(screen->resultCard()->isVisibleTo(screen));
+        QVERIFY(testseam::named<QWidget>(screen, u"importResultCard"_s)->isVisibleTo(screen));
         QVERIFY(!screen->chosenPath());
 
         // The file gone before the upload: the failure in the error box, the choice kept.
         screen->chooseFile(good);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isChecking(), kWait);
         QVERIFY(QFile::remove(good));
-        QTest::mouseClick(screen->uploadButton(), Qt::LeftButton);
+        QTest::mouseClick(testseam::named<QPushButton>(screen, u"importUploadButton"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!import.isUploading() && import.errorMessage(), kWait);
         QVERIFY2(import.errorMessage()->contains(u"ไม่พบไฟล์ที่ระบุ"_s), qPrintable(*import.errorMessage()));
         QVERIFY(screen->findChild<QLabel *>(u"importErrorBox"_s)->isVisibleTo(screen));
@@ -462,7 +465,7 @@ private Q_SLOTS:
 
         // Starting again clears the tally, the failure and the choice.
         screen->resetForm();
-        QVERIFY(!screen->resultCard()->isVisibleTo(screen));
+        QVERIFY(!testseam::named<QWidget>(screen, u"importResultCard"_s)->isVisibleTo(screen));
         QVERIFY(!screen->findChild<QLabel *>(u"importErrorBox"_s)->isVisibleTo(screen));
         QVERIFY(!screen->chosenPath());
     }
@@ -483,7 +486,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isChecking(), kWait);
         QVERIFY(!screen->chosenPath());
         QVERIFY2(snackText().startsWith(u"ไม่สามารถอ่านไฟล์ Excel ได้: เลขแถวเกิน 1048576"_s), qPrintable(snackText()));
-        QVERIFY(!screen->uploadButton()->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(screen, u"importUploadButton"_s));
+        QVERIFY(!testseam::named<QPushButton>(screen, u"importUploadButton"_s)->isEnabled());
 
         const auto upload = tasktest::run(CustomerImportService().uploadExcel(file));
         QVERIFY(upload.failure);

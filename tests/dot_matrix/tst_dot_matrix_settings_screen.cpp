@@ -3,6 +3,7 @@
 // prints with), a stored layout missing keys, a failed load that keeps every save away, one PUT
 // for two presses, a reset that stays unsaved, and a real drag on the zoomed and panned canvas
 // followed by typing in the Manual tab.
+#include "../common/named_widget.h"
 #include "../common/pdf_pages.h"
 #include "../common/pdf_text.h"
 #include "../common/whole_program.h"
@@ -129,12 +130,17 @@ private Q_SLOTS:
         Program program;
         DotMatrixSettingsScreen *screen = open(program);
         QVERIFY(screen);
-        QVERIFY(screen->loadErrorLabel()->isHidden());
-        QCOMPARE(screen->field(u"headerX"_s)->text(), u"20.0"_s);
-        QCOMPARE(screen->field(u"footerY"_s)->text(), u"350.0"_s);
-        logintest::typeInto(screen->field(u"bodyX"_s), u"250.5"_s);
-        screen->tabs()->setCurrentIndex(1);
-        screen->flagSwitch(u"showPageNumber"_s)->click();
+        QVERIFY(testseam::named<QLabel>(screen, u"dotMatrixLoadError"_s)->isHidden());
+        QVERIFY(testseam::named<QLineEdit>(screen, u"dotMatrixField_headerX"_s));
+        QCOMPARE(testseam::named<QLineEdit>(screen, u"dotMatrixField_headerX"_s)->text(), u"20.0"_s);
+        QVERIFY(testseam::named<QLineEdit>(screen, u"dotMatrixField_footerY"_s));
+        QCOMPARE(testseam::named<QLineEdit>(screen, u"dotMatrixField_footerY"_s)->text(), u"350.0"_s);
+        QVERIFY(testseam::named<QLineEdit>(screen, u"dotMatrixField_bodyX"_s));
+        logintest::typeInto(testseam::named<QLineEdit>(screen, u"dotMatrixField_bodyX"_s), u"250.5"_s);
+        QVERIFY(testseam::named<QTabWidget>(screen, u"dotMatrixTabs"_s));
+        testseam::named<QTabWidget>(screen, u"dotMatrixTabs"_s)->setCurrentIndex(1);
+        QVERIFY(testseam::named<ToggleSwitch>(screen, u"dotMatrixSwitch_showPageNumber"_s));
+        testseam::named<ToggleSwitch>(screen, u"dotMatrixSwitch_showPageNumber"_s)->click();
         QCOMPARE(screen->state().config().showPageNumber, false);
         QVERIFY(screen->saveButtons().at(1)->isEnabled());
         QTest::mouseClick(screen->saveButtons().at(1), Qt::LeftButton);
@@ -203,8 +209,10 @@ private Q_SLOTS:
         QCOMPARE(screen->state().config().headerX, headerX);
         QCOMPARE(screen->state().config().footerY, footerY);
         QCOMPARE(screen->state().config().subtotalX, subtotalX);
-        QCOMPARE(screen->field(u"footerY"_s)->text(), DotMatrixSettingsState::fieldText(footerY));
-        QVERIFY(screen->loadErrorLabel()->isHidden());
+        QVERIFY(testseam::named<QLineEdit>(screen, u"dotMatrixField_footerY"_s));
+        QCOMPARE(testseam::named<QLineEdit>(screen, u"dotMatrixField_footerY"_s)->text(),
+            DotMatrixSettingsState::fieldText(footerY));
+        QVERIFY(testseam::named<QLabel>(screen, u"dotMatrixLoadError"_s)->isHidden());
         QVERIFY(screen->state().canSave());
     }
 
@@ -220,11 +228,12 @@ private Q_SLOTS:
         Program program;
         DotMatrixSettingsScreen *screen = open(program);
         QVERIFY(screen);
-        QVERIFY(screen->loadErrorLabel()->isVisible());
-        QVERIFY(!screen->loadErrorLabel()->text().isEmpty());
+        QVERIFY(testseam::named<QLabel>(screen, u"dotMatrixLoadError"_s)->isVisible());
+        QVERIFY(!testseam::named<QLabel>(screen, u"dotMatrixLoadError"_s)->text().isEmpty());
         for (QPushButton *button : screen->saveButtons())
             QVERIFY(!button->isEnabled());
-        QVERIFY(!screen->editor()->saveButton()->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(screen, u"dotMatrixEditorSave"_s));
+        QVERIFY(!testseam::named<QPushButton>(screen, u"dotMatrixEditorSave"_s)->isEnabled());
         authtest::run(screen->_saveConfig());
         QCOMPARE(m_puts, 0);
         QCOMPARE(storedObject().value(u"headerX"_s).toDouble(), 33.0);
@@ -240,7 +249,8 @@ private Q_SLOTS:
         QVERIFY(screen->state().isSaving());
         QVERIFY(!save->isEnabled());
         QCOMPARE(save->text(), u"กำลังบันทึก..."_s);
-        screen->editor()->saveButton()->click();
+        QVERIFY(testseam::named<QPushButton>(screen, u"dotMatrixEditorSave"_s));
+        testseam::named<QPushButton>(screen, u"dotMatrixEditorSave"_s)->click();
         QTimer::singleShot(0, screen, [screen] { core::runDetached(screen->_saveConfig(), u"test"_s); });
         QTRY_VERIFY_WITH_TIMEOUT(!screen->state().isSaving(), kWait);
         // A later request is answered after any the presses sent before it.
@@ -257,21 +267,22 @@ private Q_SLOTS:
         Program program;
         DotMatrixSettingsScreen *screen = open(program);
         QVERIFY(screen);
-        QVERIFY(screen->resetButton()->isVisible());
-        QCOMPARE(screen->field(u"headerX"_s)->text(), u"33.0"_s);
+        QVERIFY(testseam::named<QToolButton>(screen, u"dotMatrixResetButton"_s)->isVisible());
+        QVERIFY(testseam::named<QLineEdit>(screen, u"dotMatrixField_headerX"_s));
+        QCOMPARE(testseam::named<QLineEdit>(screen, u"dotMatrixField_headerX"_s)->text(), u"33.0"_s);
         QuestionDialog *dialog = nullptr;
-        screen->resetButton()->click();
+        testseam::named<QToolButton>(screen, u"dotMatrixResetButton"_s)->click();
         QTRY_VERIFY((dialog = programtest::shownDialog<QuestionDialog>(program.window, u"dotMatrixResetDialog"_s)));
         dialog->cancelButton()->click();
         QTRY_VERIFY(!programtest::shownDialog<QuestionDialog>(program.window, u"dotMatrixResetDialog"_s));
         QCOMPARE(screen->state().config().headerX, 33.0);
-        screen->resetButton()->click();
+        testseam::named<QToolButton>(screen, u"dotMatrixResetButton"_s)->click();
         QTRY_VERIFY((dialog = programtest::shownDialog<QuestionDialog>(program.window, u"dotMatrixResetDialog"_s)));
         dialog->confirmButton()->click();
         QTRY_COMPARE(screen->state().config().headerX, 20.0);
         QCOMPARE(screen->state().config().footerY, 350.0);
-        QCOMPARE(screen->field(u"headerX"_s)->text(), u"20.0"_s);
-        QVERIFY(screen->flagSwitch(u"showTax"_s)->isChecked());
+        QCOMPARE(testseam::named<QLineEdit>(screen, u"dotMatrixField_headerX"_s)->text(), u"20.0"_s);
+        QVERIFY(testseam::named<ToggleSwitch>(screen, u"dotMatrixSwitch_showTax"_s)->isChecked());
         program.app->navigator().pop();
         QTRY_VERIFY(!program.page()->findChild<DotMatrixSettingsScreen *>());
         QCOMPARE(m_puts, 0);
@@ -285,8 +296,9 @@ private Q_SLOTS:
         Program program;
         DotMatrixSettingsScreen *screen = open(program);
         QVERIFY(screen);
-        screen->tabs()->setCurrentIndex(2);
-        DotMatrixCanvas *canvas = screen->editor()->canvas();
+        QVERIFY(testseam::named<QTabWidget>(screen, u"dotMatrixTabs"_s));
+        testseam::named<QTabWidget>(screen, u"dotMatrixTabs"_s)->setCurrentIndex(2);
+        DotMatrixCanvas *canvas = testseam::named<DotMatrixCanvas>(screen, u"dotMatrixCanvas"_s);
         QTRY_VERIFY(canvas->isVisible() && canvas->width() > 200);
         canvas->setZoom(2, QPointF(0, 0));
         canvas->panBy(QPointF(-30, -20));
@@ -311,10 +323,12 @@ private Q_SLOTS:
         }
         QCOMPARE(now, was);
 
-        screen->tabs()->setCurrentIndex(0);
-        QCOMPARE(screen->field(u"billNumberX"_s)->text(), u"45.5"_s);
-        QCOMPARE(screen->field(u"billNumberY"_s)->text(), u"35.0"_s);
-        logintest::typeInto(screen->field(u"billNumberY"_s), u"12"_s);
+        testseam::named<QTabWidget>(screen, u"dotMatrixTabs"_s)->setCurrentIndex(0);
+        QVERIFY(testseam::named<QLineEdit>(screen, u"dotMatrixField_billNumberX"_s));
+        QCOMPARE(testseam::named<QLineEdit>(screen, u"dotMatrixField_billNumberX"_s)->text(), u"45.5"_s);
+        QVERIFY(testseam::named<QLineEdit>(screen, u"dotMatrixField_billNumberY"_s));
+        QCOMPARE(testseam::named<QLineEdit>(screen, u"dotMatrixField_billNumberY"_s)->text(), u"35.0"_s);
+        logintest::typeInto(testseam::named<QLineEdit>(screen, u"dotMatrixField_billNumberY"_s), u"12"_s);
         QCOMPARE(screen->state().config().billNumberX, 45.5);
         QCOMPARE(screen->state().config().billNumberY, 12.0);
     }
@@ -327,18 +341,21 @@ private Q_SLOTS:
         Program program;
         DotMatrixSettingsScreen *screen = open(program);
         QVERIFY(screen);
-        screen->tabs()->setCurrentIndex(2);
-        DotMatrixVisualEditor *editor = screen->editor();
-        QTRY_VERIFY(editor->uploadButton()->isVisible());
-        QVERIFY(!editor->opacitySlider()->isVisible());
+        QVERIFY(testseam::named<QTabWidget>(screen, u"dotMatrixTabs"_s));
+        testseam::named<QTabWidget>(screen, u"dotMatrixTabs"_s)->setCurrentIndex(2);
+        DotMatrixVisualEditor *editor = testseam::named<DotMatrixVisualEditor>(screen, u"dotMatrixVisualEditor"_s);
+        QTRY_VERIFY(testseam::named<QPushButton>(editor, u"dotMatrixUploadForm"_s)->isVisible());
+        QVERIFY(testseam::named<QSlider>(editor, u"dotMatrixOpacitySlider"_s));
+        QVERIFY(!testseam::named<QSlider>(editor, u"dotMatrixOpacitySlider"_s)->isVisible());
 
         PicturePicker::setNextAnswer(std::nullopt);
-        editor->uploadButton()->click();
+        QVERIFY(testseam::named<QPushButton>(editor, u"dotMatrixUploadForm"_s));
+        testseam::named<QPushButton>(editor, u"dotMatrixUploadForm"_s)->click();
         QVERIFY(!screen->state().backgroundPath());
         QCOMPARE(program.snackText(), QString());
 
         PicturePicker::setNextFailure(u"อ่านไฟล์ไม่ได้"_s);
-        editor->uploadButton()->click();
+        testseam::named<QPushButton>(editor, u"dotMatrixUploadForm"_s)->click();
         QTRY_COMPARE(program.snackText(), u"เกิดข้อผิดพลาด: อ่านไฟล์ไม่ได้"_s);
         QVERIFY(!screen->state().backgroundPath());
 
@@ -348,28 +365,32 @@ private Q_SLOTS:
         const QString path = folder.filePath(u"form.png"_s);
         QVERIFY(form.save(path));
         PicturePicker::setNextAnswer(PickedPicture { u"form.png"_s, path, 0, {} });
-        editor->uploadButton()->click();
+        testseam::named<QPushButton>(editor, u"dotMatrixUploadForm"_s)->click();
         QTRY_COMPARE(program.snackText(), u"โหลดรูปพื้นหลังสำเร็จ"_s);
         QCOMPARE(PicturePicker::lastLimits().maxWidth, 1200);
-        QVERIFY(!editor->canvas()->background().isNull());
-        QVERIFY(editor->opacitySlider()->isVisible());
-        QVERIFY(!editor->uploadButton()->isVisible());
-        QCOMPARE(editor->opacityLabel()->text(), u"30%"_s);
-        editor->opacitySlider()->setValue(9);
+        QVERIFY(testseam::named<DotMatrixCanvas>(editor, u"dotMatrixCanvas"_s));
+        QVERIFY(!testseam::named<DotMatrixCanvas>(editor, u"dotMatrixCanvas"_s)->background().isNull());
+        QVERIFY(testseam::named<QSlider>(editor, u"dotMatrixOpacitySlider"_s)->isVisible());
+        QVERIFY(!testseam::named<QPushButton>(editor, u"dotMatrixUploadForm"_s)->isVisible());
+        QVERIFY(testseam::named<QLabel>(editor, u"dotMatrixOpacityText"_s));
+        QCOMPARE(testseam::named<QLabel>(editor, u"dotMatrixOpacityText"_s)->text(), u"30%"_s);
+        testseam::named<QSlider>(editor, u"dotMatrixOpacitySlider"_s)->setValue(9);
         QCOMPARE(screen->state().backgroundOpacity(), 0.9);
-        QCOMPARE(editor->opacityLabel()->text(), u"90%"_s);
-        editor->removeButton()->click();
-        QVERIFY(editor->canvas()->background().isNull());
-        QVERIFY(!editor->opacitySlider()->isVisible());
+        QCOMPARE(testseam::named<QLabel>(editor, u"dotMatrixOpacityText"_s)->text(), u"90%"_s);
+        QVERIFY(testseam::named<QPushButton>(editor, u"dotMatrixRemoveForm"_s));
+        testseam::named<QPushButton>(editor, u"dotMatrixRemoveForm"_s)->click();
+        QVERIFY(testseam::named<DotMatrixCanvas>(editor, u"dotMatrixCanvas"_s)->background().isNull());
+        QVERIFY(!testseam::named<QSlider>(editor, u"dotMatrixOpacitySlider"_s)->isVisible());
         PicturePicker::setNextAnswer(PickedPicture { u"form.png"_s, path, 0, {} });
-        editor->uploadButton()->click();
-        QTRY_VERIFY(editor->opacitySlider()->isVisible());
-        QCOMPARE(editor->opacitySlider()->value(), 9);
+        testseam::named<QPushButton>(editor, u"dotMatrixUploadForm"_s)->click();
+        QTRY_VERIFY(testseam::named<QSlider>(editor, u"dotMatrixOpacitySlider"_s)->isVisible());
+        QCOMPARE(testseam::named<QSlider>(editor, u"dotMatrixOpacitySlider"_s)->value(), 9);
         // Switching tabs keeps the picture; saving stores the layout alone.
-        screen->tabs()->setCurrentIndex(0);
-        screen->tabs()->setCurrentIndex(2);
-        QVERIFY(!editor->canvas()->background().isNull());
-        editor->saveButton()->click();
+        testseam::named<QTabWidget>(screen, u"dotMatrixTabs"_s)->setCurrentIndex(0);
+        testseam::named<QTabWidget>(screen, u"dotMatrixTabs"_s)->setCurrentIndex(2);
+        QVERIFY(!testseam::named<DotMatrixCanvas>(editor, u"dotMatrixCanvas"_s)->background().isNull());
+        QVERIFY(testseam::named<QPushButton>(editor, u"dotMatrixEditorSave"_s));
+        testseam::named<QPushButton>(editor, u"dotMatrixEditorSave"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"✅ บันทึกการตั้งค่า Dot Matrix สำเร็จ"_s, kWait);
         QCOMPARE(storedObject().size(), 74);
         QVERIFY(!storedLayout().value_or(QString()).contains(u"form.png"_s));

@@ -2,6 +2,7 @@
 // shop: the user's own shift, no shift, a terminal held by another user (and the terminal-blocked
 // screen), the one-machine rule, a user without a terminal, a failed check with its retry and the
 // return to the foreground, and the answers reaching the shift holder.
+#include "../common/named_widget.h"
 #include "guards_test_support.h"
 
 #include "../standin/standin_client.h"
@@ -142,7 +143,7 @@ private Q_SLOTS:
         // The drawer is the way out.
         auto *screen = shown<TerminalBlockedScreen>(host, QStringLiteral("terminalBlockedScreen"));
         shown<QToolButton>(host, QStringLiteral("terminalBlockedDrawerButton"))->click();
-        QTRY_VERIFY(screen->drawer()->isOpen());
+        QTRY_VERIFY(testseam::named<AppDrawer>(screen, QStringLiteral("app_drawer"))->isOpen());
     }
 
     // A page opened over "/pos" while its check runs stays on top: the guard's redirect waits

@@ -1,6 +1,7 @@
 // The login screen driven through its widgets: signing in through the directory and in local mode
 // against the stand-in shop, the directory's refusals, the entry rules, the mode badge, the hidden
 // staff entry with its code check, and the link to the shop sign-up.
+#include "../common/named_widget.h"
 #include "login_test_support.h"
 
 #include "config/api_config.h"
@@ -443,8 +444,10 @@ private Q_SLOTS:
         QVERIFY(screen);
         StaffVerificationDialog *dialog = openStaffDialog(screen);
         QVERIFY(dialog);
-        typeInto(dialog->codeEntry(), code);
-        click(dialog->verifyButton());
+        QVERIFY(testseam::named<QLineEdit>(dialog, QStringLiteral("staff_code_field")));
+        typeInto(testseam::named<QLineEdit>(dialog, QStringLiteral("staff_code_field")), code);
+        QVERIFY(testseam::named<QPushButton>(dialog, QStringLiteral("staff_verify_button")));
+        click(testseam::named<QPushButton>(dialog, QStringLiteral("staff_verify_button")));
         QCOMPARE(m_world->snackText(), snack);
         QVERIFY(testsupport::holdsFor([&central] { return central.requestCount() == 0; }, 200));
         QVERIFY(dialog->isVisible());
@@ -488,8 +491,10 @@ private Q_SLOTS:
         QVERIFY(screen);
         StaffVerificationDialog *dialog = openStaffDialog(screen);
         QVERIFY(dialog);
-        typeInto(dialog->codeEntry(), kStaffCode);
-        click(dialog->verifyButton());
+        QVERIFY(testseam::named<QLineEdit>(dialog, QStringLiteral("staff_code_field")));
+        typeInto(testseam::named<QLineEdit>(dialog, QStringLiteral("staff_code_field")), kStaffCode);
+        QVERIFY(testseam::named<QPushButton>(dialog, QStringLiteral("staff_verify_button")));
+        click(testseam::named<QPushButton>(dialog, QStringLiteral("staff_verify_button")));
         QVERIFY(central.waitForRequests(1));
         QCOMPARE(central.lastRequest().jsonObject(), json({ { QStringLiteral("password"), kStaffCode } }));
 
@@ -501,7 +506,7 @@ private Q_SLOTS:
         } else {
             QTRY_VERIFY(!dialog->isVerifying());
             QVERIFY(dialog->isVisible());
-            QVERIFY(dialog->verifyButton()->isEnabled());
+            QVERIFY(testseam::named<QPushButton>(dialog, QStringLiteral("staff_verify_button"))->isEnabled());
             QVERIFY(!m_world->snackText().isEmpty());
             QVERIFY2(m_world->snackText().startsWith(snack), qPrintable(m_world->snackText()));
             QVERIFY(!openDialog<LocalModeDialog>(*m_world));
@@ -521,8 +526,10 @@ private Q_SLOTS:
 
         StaffVerificationDialog *dialog = openStaffDialog(screen);
         QVERIFY(dialog);
-        typeInto(dialog->codeEntry(), standin::SignupRoutes::kDefaultStaffCode);
-        click(dialog->verifyButton());
+        typeInto(testseam::named<QLineEdit>(dialog, QStringLiteral("staff_code_field")),
+            standin::SignupRoutes::kDefaultStaffCode);
+        QVERIFY(testseam::named<QPushButton>(dialog, QStringLiteral("staff_verify_button")));
+        click(testseam::named<QPushButton>(dialog, QStringLiteral("staff_verify_button")));
         LocalModeDialog *console = nullptr;
         QTRY_VERIFY((console = openDialog<LocalModeDialog>(*m_world)) != nullptr);
 
@@ -547,8 +554,10 @@ private Q_SLOTS:
         QVERIFY(screen->isLocalMode());
         StaffVerificationDialog *dialog = openStaffDialog(screen);
         QVERIFY(dialog);
-        typeInto(dialog->codeEntry(), kStaffCode);
-        click(dialog->verifyButton());
+        QVERIFY(testseam::named<QLineEdit>(dialog, QStringLiteral("staff_code_field")));
+        typeInto(testseam::named<QLineEdit>(dialog, QStringLiteral("staff_code_field")), kStaffCode);
+        QVERIFY(testseam::named<QPushButton>(dialog, QStringLiteral("staff_verify_button")));
+        click(testseam::named<QPushButton>(dialog, QStringLiteral("staff_verify_button")));
         QVERIFY(local.waitForRequests(1));
         QTRY_COMPARE(m_world->snackText(), QStringLiteral("ไม่ผ่าน"));
     }
@@ -562,8 +571,10 @@ private Q_SLOTS:
         QVERIFY(screen);
         StaffVerificationDialog *dialog = openStaffDialog(screen);
         QVERIFY(dialog);
-        typeInto(dialog->codeEntry(), QStringLiteral("000000000000000"));
-        click(dialog->verifyButton());
+        typeInto(
+            testseam::named<QLineEdit>(dialog, QStringLiteral("staff_code_field")), QStringLiteral("000000000000000"));
+        QVERIFY(testseam::named<QPushButton>(dialog, QStringLiteral("staff_verify_button")));
+        click(testseam::named<QPushButton>(dialog, QStringLiteral("staff_verify_button")));
         QTRY_VERIFY(!dialog->isVerifying());
         QCOMPARE(m_world->snackText(), QStringLiteral("รหัสพนักงานไม่ถูกต้อง"));
         QVERIFY(!openDialog<LocalModeDialog>(*m_world));

@@ -3,6 +3,7 @@
 // merchant's QR picture through the stand-in's reading service into the shop setting the QR view
 // then draws from.
 #include "../api/api_test_support.h"
+#include "../common/named_widget.h"
 #include "../common/qr_reader.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
@@ -87,7 +88,7 @@ private Q_SLOTS:
         auto *list = new PaymentMethodListScreen(*m_scope);
         m_host->show(list, u"/payment-methods"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && !list->methods().isEmpty(), 20000);
-        QVERIFY(list->addButton()->isVisible());
+        QVERIFY(testseam::named<QPushButton>(list, u"paymentMethodAdd"_s)->isVisible());
         const QList<PaymentMethod> seeded = list->methods();
         QVERIFY(std::is_sorted(seeded.begin(), seeded.end(),
             [](const PaymentMethod &a, const PaymentMethod &b) { return a.displayOrder < b.displayOrder; }));
@@ -99,12 +100,16 @@ private Q_SLOTS:
         tasktest::start(list->openForm(std::nullopt));
         PaymentMethodFormScreen *form = nullptr;
         QTRY_VERIFY((form = qobject_cast<PaymentMethodFormScreen *>(m_host->page())));
-        form->nameField()->setText(u" Q "_s);
-        form->orderField()->setText(u" 7 "_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QCOMPARE(form->nameField()->errorText(), u"Payment method name must be at least 2 characters"_s);
-        form->nameField()->setText(u"QR ร้าน"_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<FormField>(form, u"paymentMethodNameField"_s));
+        testseam::named<FormField>(form, u"paymentMethodNameField"_s)->setText(u" Q "_s);
+        QVERIFY(testseam::named<FormField>(form, u"paymentMethodOrderField"_s));
+        testseam::named<FormField>(form, u"paymentMethodOrderField"_s)->setText(u" 7 "_s);
+        QVERIFY(testseam::named<QPushButton>(form, u"paymentMethodSave"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(form, u"paymentMethodSave"_s), Qt::LeftButton);
+        QCOMPARE(testseam::named<FormField>(form, u"paymentMethodNameField"_s)->errorText(),
+            u"Payment method name must be at least 2 characters"_s);
+        testseam::named<FormField>(form, u"paymentMethodNameField"_s)->setText(u"QR ร้าน"_s);
+        QTest::mouseClick(testseam::named<QPushButton>(form, u"paymentMethodSave"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_host->page(), static_cast<QWidget *>(list), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->methods().size() == seeded.size() + 1, 20000);
         const auto added = std::find_if(
@@ -115,8 +120,9 @@ private Q_SLOTS:
         // With the filter "Inactive", the method switched on again leaves the list.
         const PaymentMethod method = *added;
         tasktest::run(list->toggleStatus(method));
-        list->filterBox()->setCurrentIndex(2);
-        Q_EMIT list->filterBox()->activated(2);
+        QVERIFY(testseam::named<QComboBox>(list, u"paymentMethodFilter"_s));
+        testseam::named<QComboBox>(list, u"paymentMethodFilter"_s)->setCurrentIndex(2);
+        Q_EMIT testseam::named<QComboBox>(list, u"paymentMethodFilter"_s)->activated(2);
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->methods().size() == 1, 20000);
         tasktest::run(list->toggleStatus(list->methods().first()));
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->methods().isEmpty(), 20000);
@@ -134,8 +140,9 @@ private Q_SLOTS:
         testsupport::ForwardingProxy proxy(m_shop->baseUrl());
         LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
         const auto choose = [list](int index) {
-            list->filterBox()->setCurrentIndex(index);
-            Q_EMIT list->filterBox()->activated(index);
+            QVERIFY(testseam::named<QComboBox>(list, u"paymentMethodFilter"_s));
+            testseam::named<QComboBox>(list, u"paymentMethodFilter"_s)->setCurrentIndex(index);
+            Q_EMIT testseam::named<QComboBox>(list, u"paymentMethodFilter"_s)->activated(index);
         };
         const QString failure = testsupport::answerOutOfOrder(proxy,
             { "GET", "/api/payment-methods", [&choose] { choose(2); }, [&choose] { choose(1); },
@@ -175,16 +182,21 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page->isLoaded(), 20000);
         QCOMPARE(page->selectedMode(), u"promptpay"_s);
         // The gateway key is typed hidden and cannot be revealed.
-        QCOMPARE(page->apiKeyField()->lineEdit()->echoMode(), QLineEdit::Password);
-        QVERIFY(!page->apiKeyField()->visibilityButton() || page->apiKeyField()->visibilityButton()->isHidden());
-        QVERIFY(page->panelOf(u"promptpay"_s)->isVisible());
+        QVERIFY(testseam::named<FormField>(page, u"beamApiKey"_s));
+        QCOMPARE(testseam::named<FormField>(page, u"beamApiKey"_s)->lineEdit()->echoMode(), QLineEdit::Password);
+        QVERIFY(!testseam::named<FormField>(page, u"beamApiKey"_s)->visibilityButton()
+            || testseam::named<FormField>(page, u"beamApiKey"_s)->visibilityButton()->isHidden());
+        QVERIFY(testseam::named<QWidget>(page, u"promptPayPanel"_s)->isVisible());
 
         // Choosing the mode shows its panel before anything is saved.
-        const int index = page->modeBox()->findData(u"maemanee"_s);
-        page->modeBox()->setCurrentIndex(index);
-        Q_EMIT page->modeBox()->activated(index);
-        QVERIFY(page->panelOf(u"maemanee"_s)->isVisible());
-        QVERIFY(!page->importSaveButton(MerchantQrImport::App::MaeManee)->isEnabled());
+        QVERIFY(testseam::named<QComboBox>(page, u"qrModeBox"_s));
+        const int index = testseam::named<QComboBox>(page, u"qrModeBox"_s)->findData(u"maemanee"_s);
+        testseam::named<QComboBox>(page, u"qrModeBox"_s)->setCurrentIndex(index);
+        Q_EMIT testseam::named<QComboBox>(page, u"qrModeBox"_s)->activated(index);
+        QVERIFY(testseam::named<QWidget>(page, u"maemaneePanel"_s)->isVisible());
+        QVERIFY(testseam::named<QPushButton>(testseam::named<QWidget>(page, u"maemaneePanel"_s), u"importSave"_s));
+        QVERIFY(!testseam::named<QPushButton>(testseam::named<QWidget>(page, u"maemaneePanel"_s), u"importSave"_s)
+                     ->isEnabled());
 
         // The shop's own Mae Manee QR code as a picture, read by the stand-in's service.
         const QString shopQr
@@ -199,7 +211,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isImportBusy(MerchantQrImport::App::MaeManee));
         QCOMPARE(page->importConfigText(MerchantQrImport::App::MaeManee),
             u"{\"BILLER_ID\":\"010753600031508\",\"SHOP_ID\":\"014000001512345\",\"REFERENCE_ID\":\"0000000000000007\"}"_s);
-        QVERIFY(page->importSaveButton(MerchantQrImport::App::MaeManee)->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(testseam::named<QWidget>(page, u"maemaneePanel"_s), u"importSave"_s)
+                    ->isEnabled());
         m_host->screenshot(u"payment_integration_maemanee"_s);
 
         tasktest::run(page->saveImportedConfig(MerchantQrImport::App::MaeManee));
@@ -235,7 +248,9 @@ private Q_SLOTS:
         QVERIFY(tasktest::finish(picked));
         QCOMPARE(m_host->snackBars->currentText(), u"❌ Extract ไม่สำเร็จ กรุณาเปลี่ยนรูปใหม่"_s);
         QVERIFY(!page->isImportBusy(MerchantQrImport::App::MaeManee));
-        QVERIFY(!page->importSaveButton(MerchantQrImport::App::MaeManee)->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(testseam::named<QWidget>(page, u"maemaneePanel"_s), u"importSave"_s));
+        QVERIFY(!testseam::named<QPushButton>(testseam::named<QWidget>(page, u"maemaneePanel"_s), u"importSave"_s)
+                     ->isEnabled());
     }
 };
 

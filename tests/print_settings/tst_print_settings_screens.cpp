@@ -4,6 +4,7 @@
 // scanner filling the fields, the operating-system printers section; the content and advanced
 // tabs saving only their own fields and the reset; the A4 form's load, checks, colour picker,
 // save and failed save against the stand-in shop, and its sample PDF.
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../runner/channel_fixture.h"
@@ -147,7 +148,7 @@ private:
 
     PrinterManagementTab *printerTab(PrintSettingsScreen *screen)
     {
-        return qobject_cast<PrinterManagementTab *>(screen->currentTab());
+        return testseam::named<PrinterManagementTab>(screen, u"printerManagementTab"_s);
     }
 
     A4ReceiptSettingsScreen *openA4()
@@ -215,32 +216,37 @@ private Q_SLOTS:
     void printerTabStartsFromNothingSaved()
     {
         PrintSettingsScreen *screen = openPrintSettings();
-        QCOMPARE(screen->tabBar()->count(), 3);
-        QCOMPARE(screen->tabBar()->tabText(0), th(u"printer_management"_s));
+        QVERIFY(testseam::named<QTabBar>(screen, u"printSettingsTabs"_s));
+        QCOMPARE(testseam::named<QTabBar>(screen, u"printSettingsTabs"_s)->count(), 3);
+        QCOMPARE(testseam::named<QTabBar>(screen, u"printSettingsTabs"_s)->tabText(0), th(u"printer_management"_s));
         PrinterManagementTab *tab = printerTab(screen);
         QVERIFY(tab);
         QCOMPARE(tab->form().mode, PrinterMode::sdk);
-        QVERIFY(tab->modeRadio(PrinterMode::sdk)->isChecked());
-        QVERIFY(tab->connectionRadio(PrinterConnectionType::lan)->isChecked());
-        QVERIFY(tab->paperRadio(u"80mm"_s)->isChecked());
-        QVERIFY(tab->enableSwitch()->isChecked());
-        QVERIFY(tab->addressField()->lineEdit()->text().isEmpty());
-        QVERIFY(!tab->saveButton()->isEnabled());
-        QVERIFY(!tab->scanButton()->isVisible());
-        QCOMPARE(tab->testButton()->text(), th(u"test_connection"_s));
+        QVERIFY(testseam::named<QRadioButton>(tab, u"modeSdkRadio"_s)->isChecked());
+        QVERIFY(testseam::named<QRadioButton>(tab, u"connectionLanRadio"_s)->isChecked());
+        QVERIFY(testseam::named<QRadioButton>(tab, u"paper80mmRadio"_s)->isChecked());
+        QVERIFY(testseam::named<ToggleSwitch>(tab, u"enablePrintingSwitch"_s)->isChecked());
+        QVERIFY(testseam::named<FormField>(tab, u"printerAddressField"_s)->lineEdit()->text().isEmpty());
+        QVERIFY(testseam::named<QPushButton>(tab, u"printerSaveButton"_s));
+        QVERIFY(!testseam::named<QPushButton>(tab, u"printerSaveButton"_s)->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(tab, u"printerScanButton"_s));
+        QVERIFY(!testseam::named<QPushButton>(tab, u"printerScanButton"_s)->isVisible());
+        QVERIFY(testseam::named<QPushButton>(tab, u"printerTestButton"_s));
+        QCOMPARE(testseam::named<QPushButton>(tab, u"printerTestButton"_s)->text(), th(u"test_connection"_s));
 
         // Off and on again still differs from what counts as loaded (a USB printer).
-        click(tab->enableSwitch());
-        QVERIFY(tab->saveButton()->isEnabled());
-        click(tab->enableSwitch());
-        QVERIFY(tab->saveButton()->isEnabled());
+        click(testseam::named<ToggleSwitch>(tab, u"enablePrintingSwitch"_s));
+        QVERIFY(testseam::named<QPushButton>(tab, u"printerSaveButton"_s)->isEnabled());
+        click(testseam::named<ToggleSwitch>(tab, u"enablePrintingSwitch"_s));
+        QVERIFY(testseam::named<QPushButton>(tab, u"printerSaveButton"_s)->isEnabled());
 
         // An empty address stops both buttons with the field's message.
-        click(tab->testButton());
-        QCOMPARE(tab->addressField()->errorText(), std::optional<QString>(th(u"please_specify_address"_s)));
+        click(testseam::named<QPushButton>(tab, u"printerTestButton"_s));
+        QCOMPARE(testseam::named<FormField>(tab, u"printerAddressField"_s)->errorText(),
+            std::optional<QString>(th(u"please_specify_address"_s)));
         QVERIFY(!tab->isTesting());
-        typeInto(tab->addressField()->lineEdit(), u"   "_s);
-        click(tab->saveButton());
+        typeInto(testseam::named<FormField>(tab, u"printerAddressField"_s)->lineEdit(), u"   "_s);
+        click(testseam::named<QPushButton>(tab, u"printerSaveButton"_s));
         QVERIFY(!m_scope->get<PrinterProvider>().activePrinter());
     }
 
@@ -256,25 +262,29 @@ private Q_SLOTS:
         PrinterManagementTab *tab = printerTab(screen);
         const QString address = u"127.0.0.1:"_s + QString::number(printer.port());
 
-        typeInto(tab->addressField()->lineEdit(), u" "_s + address + u" "_s);
-        typeInto(tab->modelField()->lineEdit(), u"   "_s);
-        QVERIFY(tab->saveButton()->isEnabled());
-        click(tab->testButton());
+        QVERIFY(testseam::named<FormField>(tab, u"printerAddressField"_s));
+        typeInto(testseam::named<FormField>(tab, u"printerAddressField"_s)->lineEdit(), u" "_s + address + u" "_s);
+        QVERIFY(testseam::named<FormField>(tab, u"printerModelField"_s));
+        typeInto(testseam::named<FormField>(tab, u"printerModelField"_s)->lineEdit(), u"   "_s);
+        QVERIFY(testseam::named<QPushButton>(tab, u"printerSaveButton"_s)->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(tab, u"printerTestButton"_s));
+        click(testseam::named<QPushButton>(tab, u"printerTestButton"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!tab->isTesting(), 20000);
         QCOMPARE(tab->testResult(), PrinterManagementTab::TestResult::success);
         QVERIFY(tab->isConnected());
-        QCOMPARE(tab->testButton()->text(), th(u"test_print"_s));
-        QVERIFY(tab->testResultText()->text().contains(th(u"connection_successful"_s)));
+        QCOMPARE(testseam::named<QPushButton>(tab, u"printerTestButton"_s)->text(), th(u"test_print"_s));
+        QVERIFY(
+            testseam::named<QLabel>(tab, u"printerTestResultText"_s)->text().contains(th(u"connection_successful"_s)));
         QVERIFY(printer.jobs().isEmpty()); // a connection test prints nothing
 
         // Connected: the same button prints the host's test page on the stand-in's printer.
-        click(tab->testButton());
+        click(testseam::named<QPushButton>(tab, u"printerTestButton"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!tab->isTesting(), 20000);
         QCOMPARE(tab->testResult(), PrinterManagementTab::TestResult::success);
         QTRY_COMPARE_WITH_TIMEOUT(printer.jobs().size(), 1, 20000);
 
         // Saving makes it the active printer, stored; a model of blanks is no model.
-        click(tab->saveButton());
+        click(testseam::named<QPushButton>(tab, u"printerSaveButton"_s));
         QVERIFY(snackShows(th(u"save_printer_success"_s), Kind::Success));
         const std::optional<SavedPrinter> saved = m_scope->get<PrinterProvider>().activePrinter();
         QVERIFY(saved);
@@ -283,15 +293,16 @@ private Q_SLOTS:
         QCOMPARE(saved->model(), std::nullopt);
         QCOMPARE(saved->printerMode(), PrinterMode::sdk);
         QVERIFY(PreferenceStore::string(StorageService::Keys::activePrinter)->contains(saved->id()));
-        QVERIFY(!tab->saveButton()->isEnabled());
+        QVERIFY(!testseam::named<QPushButton>(tab, u"printerSaveButton"_s)->isEnabled());
 
         // Editing the address drops the connection; a second save keeps the printer's identity.
-        QTest::keyClick(tab->addressField()->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClick(testseam::named<FormField>(tab, u"printerAddressField"_s)->lineEdit(), Qt::Key_Backspace);
         QVERIFY(!tab->isConnected());
         QCOMPARE(tab->testResult(), PrinterManagementTab::TestResult::none);
-        QCOMPARE(tab->testButton()->text(), th(u"test_connection"_s));
-        click(tab->paperRadio(u"58mm"_s));
-        click(tab->saveButton());
+        QCOMPARE(testseam::named<QPushButton>(tab, u"printerTestButton"_s)->text(), th(u"test_connection"_s));
+        QVERIFY(testseam::named<QRadioButton>(tab, u"paper58mmRadio"_s));
+        click(testseam::named<QRadioButton>(tab, u"paper58mmRadio"_s));
+        click(testseam::named<QPushButton>(tab, u"printerSaveButton"_s));
         QTRY_COMPARE(m_scope->get<PrinterProvider>().activePrinter()->paperSize(), u"58mm"_s);
         QCOMPARE(m_scope->get<PrinterProvider>().activePrinter()->id(), saved->id());
 
@@ -299,17 +310,17 @@ private Q_SLOTS:
         screen->showTab(PrintSettingsScreen::Content);
         screen->showTab(PrintSettingsScreen::PrinterManagement);
         tab = printerTab(screen);
-        QVERIFY(tab->paperRadio(u"58mm"_s)->isChecked());
-        QVERIFY(!tab->saveButton()->isEnabled());
+        QVERIFY(testseam::named<QRadioButton>(tab, u"paper58mmRadio"_s)->isChecked());
+        QVERIFY(!testseam::named<QPushButton>(tab, u"printerSaveButton"_s)->isEnabled());
         m_host->screenshot(u"print_settings_printer"_s);
 
         // A port nobody answers: the failed box, and the button offers the connection test again.
-        typeInto(tab->addressField()->lineEdit(), u"127.0.0.1:1"_s);
-        click(tab->testButton());
+        typeInto(testseam::named<FormField>(tab, u"printerAddressField"_s)->lineEdit(), u"127.0.0.1:1"_s);
+        click(testseam::named<QPushButton>(tab, u"printerTestButton"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!tab->isTesting(), 30000);
         QCOMPARE(tab->testResult(), PrinterManagementTab::TestResult::failed);
-        QVERIFY(tab->testResultText()->text().contains(th(u"connection_failed"_s)));
-        QCOMPARE(tab->testButton()->text(), th(u"test_connection"_s));
+        QVERIFY(testseam::named<QLabel>(tab, u"printerTestResultText"_s)->text().contains(th(u"connection_failed"_s)));
+        QCOMPARE(testseam::named<QPushButton>(tab, u"printerTestButton"_s)->text(), th(u"test_connection"_s));
     }
 
     void usbScannerFillsTheFields()
@@ -319,13 +330,15 @@ private Q_SLOTS:
         ChannelFixture host(sdk);
         PrintSettingsScreen *screen = openPrintSettings();
         PrinterManagementTab *tab = printerTab(screen);
-        typeInto(tab->addressField()->lineEdit(), u"10.0.0.9"_s);
+        QVERIFY(testseam::named<FormField>(tab, u"printerAddressField"_s));
+        typeInto(testseam::named<FormField>(tab, u"printerAddressField"_s)->lineEdit(), u"10.0.0.9"_s);
         // Choosing USB clears the address and shows the scan button.
-        click(tab->connectionRadio(PrinterConnectionType::usb));
-        QVERIFY(tab->addressField()->lineEdit()->text().isEmpty());
-        QVERIFY(tab->scanButton()->isVisible());
+        QVERIFY(testseam::named<QRadioButton>(tab, u"connectionUsbRadio"_s));
+        click(testseam::named<QRadioButton>(tab, u"connectionUsbRadio"_s));
+        QVERIFY(testseam::named<FormField>(tab, u"printerAddressField"_s)->lineEdit()->text().isEmpty());
+        QVERIFY(testseam::named<QPushButton>(tab, u"printerScanButton"_s)->isVisible());
 
-        click(tab->scanButton());
+        click(testseam::named<QPushButton>(tab, u"printerScanButton"_s));
         PrinterDeviceScanner *dialog = nullptr;
         QTRY_VERIFY((dialog = m_host->window.findChild<PrinterDeviceScanner *>()) && dialog->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(dialog->deviceCards().size(), 2, 20000);
@@ -338,19 +351,20 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(dialog->deviceCards().size(), 2, 20000);
         click(dialog->deviceCards().at(1));
         QTRY_VERIFY(!m_host->window.findChild<PrinterDeviceScanner *>());
-        QCOMPARE(tab->addressField()->lineEdit()->text(), u"USB002"_s);
-        QCOMPARE(tab->modelField()->lineEdit()->text(), u"USB Printer 2"_s);
+        QCOMPARE(testseam::named<FormField>(tab, u"printerAddressField"_s)->lineEdit()->text(), u"USB002"_s);
+        QVERIFY(testseam::named<FormField>(tab, u"printerModelField"_s));
+        QCOMPARE(testseam::named<FormField>(tab, u"printerModelField"_s)->lineEdit()->text(), u"USB Printer 2"_s);
 
         // Nothing found: the message and the retry button; closing returns nothing.
         sdk->usbPrinters.clear();
-        click(tab->scanButton());
+        click(testseam::named<QPushButton>(tab, u"printerScanButton"_s));
         QTRY_VERIFY((dialog = m_host->window.findChild<PrinterDeviceScanner *>()) && !dialog->isScanning());
         QCOMPARE(dialog->errorText(),
             std::optional<QString>(u"No USB devices found. Make sure USB printer is connected."_s));
         QVERIFY(dialog->retryButton()->isVisible());
         dialog->reject();
         QTRY_VERIFY(!m_host->window.findChild<PrinterDeviceScanner *>());
-        QCOMPARE(tab->addressField()->lineEdit()->text(), u"USB002"_s);
+        QCOMPARE(testseam::named<FormField>(tab, u"printerAddressField"_s)->lineEdit()->text(), u"USB002"_s);
     }
 
     void operatingSystemPrinter()
@@ -359,22 +373,28 @@ private Q_SLOTS:
         SystemPrinters::install(printers);
         PrintSettingsScreen *screen = openPrintSettings();
         PrinterManagementTab *tab = printerTab(screen);
-        click(tab->enableSwitch()); // ignored by this path: it always saves an enabled printer
-        click(tab->modeRadio(PrinterMode::windowsApi));
-        SystemPrinterSection *section = tab->systemSection();
+        click(testseam::named<ToggleSwitch>(
+            tab, u"enablePrintingSwitch"_s)); // ignored by this path: it always saves an enabled printer
+        click(testseam::named<QRadioButton>(tab, u"modeWindowsRadio"_s));
+        SystemPrinterSection *section = testseam::named<SystemPrinterSection>(tab, u"systemPrinterSection"_s);
         QVERIFY(section);
-        QVERIFY(!tab->addressField()->isVisible());
+        QVERIFY(testseam::named<FormField>(tab, u"printerAddressField"_s));
+        QVERIFY(!testseam::named<FormField>(tab, u"printerAddressField"_s)->isVisible());
         QCOMPARE(section->selectedName(), std::optional<QString>(u"Office"_s));
-        QCOMPARE(section->printerBox()->currentText(), u"Office (ค่าเริ่มต้น)"_s);
+        QVERIFY(testseam::named<QComboBox>(section, u"systemPrinterBox"_s));
+        QCOMPARE(testseam::named<QComboBox>(section, u"systemPrinterBox"_s)->currentText(), u"Office (ค่าเริ่มต้น)"_s);
 
-        section->printerBox()->setCurrentIndex(1);
-        Q_EMIT section->printerBox()->activated(1);
-        click(section->testButton());
+        testseam::named<QComboBox>(section, u"systemPrinterBox"_s)->setCurrentIndex(1);
+        Q_EMIT testseam::named<QComboBox>(section, u"systemPrinterBox"_s)->activated(1);
+        QVERIFY(testseam::named<QPushButton>(section, u"systemTestButton"_s));
+        click(testseam::named<QPushButton>(section, u"systemTestButton"_s));
         QVERIFY(snackShows(u"ทดสอบการพิมพ์สำเร็จ"_s, Kind::Success));
         QCOMPARE(printers->jobs.size(), 1);
         QVERIFY(printers->jobs.constFirst().startsWith(u"XP-58 Receipt_"_s));
-        click(section->paperRadio(u"58mm"_s));
-        click(section->saveButton());
+        QVERIFY(testseam::named<QRadioButton>(section, u"systemPaper58mmRadio"_s));
+        click(testseam::named<QRadioButton>(section, u"systemPaper58mmRadio"_s));
+        QVERIFY(testseam::named<QPushButton>(section, u"systemSaveButton"_s));
+        click(testseam::named<QPushButton>(section, u"systemSaveButton"_s));
         QVERIFY(snackShows(u"บันทึกการตั้งค่าเครื่องพิมพ์สำเร็จ"_s, Kind::Success));
         const std::optional<SavedPrinter> saved = m_scope->get<PrinterProvider>().activePrinter();
         QVERIFY(saved);
@@ -391,26 +411,29 @@ private Q_SLOTS:
         m_host.reset();
         screen = openPrintSettings();
         tab = printerTab(screen);
-        QVERIFY(tab->modeRadio(PrinterMode::windowsApi)->isChecked());
-        section = tab->systemSection();
+        QVERIFY(testseam::named<QRadioButton>(tab, u"modeWindowsRadio"_s)->isChecked());
+        section = testseam::named<SystemPrinterSection>(tab, u"systemPrinterSection"_s);
         QVERIFY(section);
         QTRY_COMPARE(section->selectedName(), std::optional<QString>(u"XP-58"_s));
-        QVERIFY(section->paperRadio(u"58mm"_s)->isChecked());
+        QVERIFY(testseam::named<QRadioButton>(section, u"systemPaper58mmRadio"_s)->isChecked());
         // Back on the channel path the system printer's name is no port to connect to.
-        click(tab->modeRadio(PrinterMode::sdk));
-        QTRY_VERIFY(tab->addressField()->isVisible());
-        QCOMPARE(tab->addressField()->lineEdit()->text(), QString());
-        click(tab->modeRadio(PrinterMode::windowsApi));
-        QTRY_VERIFY(tab->systemSection());
-        QTRY_COMPARE(tab->systemSection()->selectedName(), std::optional<QString>(u"XP-58"_s));
+        QVERIFY(testseam::named<QRadioButton>(tab, u"modeSdkRadio"_s));
+        click(testseam::named<QRadioButton>(tab, u"modeSdkRadio"_s));
+        QTRY_VERIFY(testseam::named<FormField>(tab, u"printerAddressField"_s)->isVisible());
+        QCOMPARE(testseam::named<FormField>(tab, u"printerAddressField"_s)->lineEdit()->text(), QString());
+        click(testseam::named<QRadioButton>(tab, u"modeWindowsRadio"_s));
+        QTRY_VERIFY(testseam::named<SystemPrinterSection>(tab, u"systemPrinterSection"_s));
+        QTRY_COMPARE(testseam::named<SystemPrinterSection>(tab, u"systemPrinterSection"_s)->selectedName(),
+            std::optional<QString>(u"XP-58"_s));
 
         // No printer at all: the orange box and no refresh control.
         SystemPrinters::install(std::make_shared<FakeSystemPrinters>(QStringList {}, QString()));
-        click(tab->modeRadio(PrinterMode::sdk));
-        QTRY_VERIFY(!tab->systemSection());
-        click(tab->modeRadio(PrinterMode::windowsApi));
-        QTRY_VERIFY(tab->systemSection()->emptyBox()->isVisible());
-        QVERIFY(!tab->systemSection()->refreshButton()->isVisible());
+        click(testseam::named<QRadioButton>(tab, u"modeSdkRadio"_s));
+        QTRY_VERIFY(!testseam::named<SystemPrinterSection>(tab, u"systemPrinterSection"_s));
+        click(testseam::named<QRadioButton>(tab, u"modeWindowsRadio"_s));
+        QTRY_VERIFY(testseam::named<QFrame>(tab, u"noSystemPrinters"_s)->isVisible());
+        QVERIFY(testseam::named<QToolButton>(tab, u"systemPrinterRefresh"_s));
+        QVERIFY(!testseam::named<QToolButton>(tab, u"systemPrinterRefresh"_s)->isVisible());
     }
 
     void contentTabSavesOnlyItsFields()
@@ -425,19 +448,40 @@ private Q_SLOTS:
         QVERIFY(holder.saveSettings(start));
         PrintSettingsScreen *screen = openPrintSettings();
         screen->showTab(PrintSettingsScreen::Content);
-        auto *tab = qobject_cast<ReceiptContentTab *>(screen->currentTab());
+        auto *tab = testseam::named<ReceiptContentTab>(screen, u"receiptContentTab"_s);
         QVERIFY(tab);
-        QTRY_COMPARE(tab->headerEdit()->toPlainText(), u"ร้านเดิม"_s);
-        QCOMPARE(tab->headerStyle()->sizeLabel()->text(), th(u"font_size"_s) + u": 12"_s);
-        QCOMPARE(tab->headerStyle()->style().family, u"Comic"_s); // kept though not among the five
+        QTRY_COMPARE(testseam::named<QPlainTextEdit>(tab, u"headerCardText"_s)->toPlainText(), u"ร้านเดิม"_s);
+        QVERIFY(
+            testseam::named<QLabel>(testseam::named<FontStyleEditor>(tab, u"headerCardStyle"_s), u"fontSizeLabel"_s));
+        QCOMPARE(
+            testseam::named<QLabel>(testseam::named<FontStyleEditor>(tab, u"headerCardStyle"_s), u"fontSizeLabel"_s)
+                ->text(),
+            th(u"font_size"_s) + u": 12"_s);
+        QCOMPARE(testseam::named<FontStyleEditor>(tab, u"headerCardStyle"_s)->style().family,
+            u"Comic"_s); // kept though not among the five
 
-        tab->headerEdit()->clear();
-        tab->footerEdit()->setPlainText(u"  ขอบคุณค่ะ  "_s);
-        tab->headerStyle()->sizeSlider()->setValue(30);
-        click(tab->headerStyle()->chip(0));
-        click(tab->orderLineStyle()->chip(2));
-        tab->shopSizeSlider(0)->setValue(20);
-        click(tab->saveButton());
+        testseam::named<QPlainTextEdit>(tab, u"headerCardText"_s)->clear();
+        QVERIFY(testseam::named<QPlainTextEdit>(tab, u"footerCardText"_s));
+        testseam::named<QPlainTextEdit>(tab, u"footerCardText"_s)->setPlainText(u"  ขอบคุณค่ะ  "_s);
+        QVERIFY(
+            testseam::named<QSlider>(testseam::named<FontStyleEditor>(tab, u"headerCardStyle"_s), u"fontSizeSlider"_s));
+        testseam::named<QSlider>(testseam::named<FontStyleEditor>(tab, u"headerCardStyle"_s), u"fontSizeSlider"_s)
+            ->setValue(30);
+        QVERIFY(
+            testseam::named<QPushButton>(testseam::named<FontStyleEditor>(tab, u"headerCardStyle"_s), u"boldChip"_s));
+        QVERIFY(
+            testseam::named<QPushButton>(testseam::named<FontStyleEditor>(tab, u"headerCardStyle"_s), u"boldChip"_s));
+        QVERIFY(
+            testseam::named<QPushButton>(testseam::named<FontStyleEditor>(tab, u"headerCardStyle"_s), u"boldChip"_s));
+        click(testseam::named<QPushButton>(testseam::named<FontStyleEditor>(tab, u"headerCardStyle"_s), u"boldChip"_s));
+        QVERIFY(testseam::named<QPushButton>(
+            testseam::named<FontStyleEditor>(tab, u"orderLineStyle"_s), u"underlineChip"_s));
+        click(testseam::named<QPushButton>(
+            testseam::named<FontStyleEditor>(tab, u"orderLineStyle"_s), u"underlineChip"_s));
+        QVERIFY(testseam::named<QSlider>(tab, u"shopSizeSlider0"_s));
+        testseam::named<QSlider>(tab, u"shopSizeSlider0"_s)->setValue(20);
+        QVERIFY(testseam::named<QPushButton>(tab, u"saveContentButton"_s));
+        click(testseam::named<QPushButton>(tab, u"saveContentButton"_s));
         QVERIFY(snackShows(th(u"save_content_success"_s), Kind::Success));
         const PrintSettings &saved = holder.settings();
         QCOMPARE(saved.headerText, std::optional<QString>(QString())); // empty, not none
@@ -465,20 +509,25 @@ private Q_SLOTS:
         QVERIFY(holder.saveSettings(start));
         PrintSettingsScreen *screen = openPrintSettings();
         screen->showTab(PrintSettingsScreen::Advanced);
-        auto *tab = qobject_cast<AdvancedPrintTab *>(screen->currentTab());
+        auto *tab = testseam::named<AdvancedPrintTab>(screen, u"advancedPrintTab"_s);
         QVERIFY(tab);
-        QCOMPARE(tab->heightLabel()->text(), th(u"height"_s) + u": 550 px"_s);
-        QVERIFY(!tab->dpiButton(203)->isChecked() && !tab->dpiButton(300)->isChecked());
+        QVERIFY(testseam::named<QLabel>(tab, u"maxImageHeightLabel"_s));
+        QCOMPARE(testseam::named<QLabel>(tab, u"maxImageHeightLabel"_s)->text(), th(u"height"_s) + u": 550 px"_s);
+        QVERIFY(testseam::named<QPushButton>(tab, u"dpi203Button"_s));
+        QVERIFY(testseam::named<QPushButton>(tab, u"dpi300Button"_s));
+        QVERIFY(!testseam::named<QPushButton>(tab, u"dpi203Button"_s)->isChecked()
+            && !testseam::named<QPushButton>(tab, u"dpi300Button"_s)->isChecked());
 
         // Saved untouched: the values as loaded, the payment-terminal mode included.
-        click(tab->saveButton());
+        QVERIFY(testseam::named<QPushButton>(tab, u"saveAdvancedButton"_s));
+        click(testseam::named<QPushButton>(tab, u"saveAdvancedButton"_s));
         QVERIFY(snackShows(th(u"save_advanced_success"_s), Kind::Success));
         QCOMPARE(holder.settings(), start);
 
-        click(tab->dpiButton(300));
-        tab->logoWidthSlider()->setValue(6); // 30 mm
-        tab->heightSlider()->setValue(8); // 400 px
-        click(tab->saveButton());
+        click(testseam::named<QPushButton>(tab, u"dpi300Button"_s));
+        testseam::named<QSlider>(tab, u"logoWidthSlider"_s)->setValue(6); // 30 mm
+        testseam::named<QSlider>(tab, u"maxImageHeightSlider"_s)->setValue(8); // 400 px
+        click(testseam::named<QPushButton>(tab, u"saveAdvancedButton"_s));
         QTRY_COMPARE(holder.settings().dpi, 300);
         QCOMPARE(holder.settings().logoMaxWidth, 30.0);
         QCOMPARE(holder.settings().maxImageHeight, 400);
@@ -486,7 +535,10 @@ private Q_SLOTS:
 
         // Cancelling the reset changes nothing; confirming restores every default.
         const auto askReset = [tab]() -> QuestionDialog * {
-            tab->resetButton()->click();
+            QPushButton *reset = testseam::named<QPushButton>(tab, u"resetButton"_s);
+            if (!reset)
+                return nullptr; // the caller's check of the dialog fails
+            reset->click();
             QuestionDialog *shown = nullptr;
             const auto opened = [&] {
                 for (QuestionDialog *dialog : tab->findChildren<QuestionDialog *>(u"resetPrintSettingsDialog"_s))
@@ -510,8 +562,8 @@ private Q_SLOTS:
         QCOMPARE(holder.settings().thermalPrinterMode, ThermalPrinterMode::standard);
         QCOMPARE(holder.settings().headerText, std::nullopt);
         QCOMPARE(tab->maxImageHeight(), 500.0);
-        QVERIFY(tab->dpiButton(203)->isChecked());
-        click(tab->saveButton());
+        QVERIFY(testseam::named<QPushButton>(tab, u"dpi203Button"_s)->isChecked());
+        click(testseam::named<QPushButton>(tab, u"saveAdvancedButton"_s));
         QTRY_COMPARE(holder.settings(), PrintSettingsProvider::initialSettings());
         m_host->screenshot(u"print_settings_advanced"_s);
     }
@@ -522,20 +574,27 @@ private Q_SLOTS:
         A4ReceiptSettingsScreen *screen = openA4();
         // Nothing stored: the defaults.
         QCOMPARE(screen->currentConfig(), A4ReceiptConfig());
-        QCOMPARE(screen->colorText()->text(), u"#1E88E5"_s);
-        QCOMPARE(screen->fontField()->comboBox()->currentText(), u"Noto Sans Thai"_s);
-        QVERIFY(screen->barcodeSwitch()->isChecked());
+        QVERIFY(testseam::named<QLabel>(screen, u"a4ColorText"_s));
+        QCOMPARE(testseam::named<QLabel>(screen, u"a4ColorText"_s)->text(), u"#1E88E5"_s);
+        QVERIFY(testseam::named<FormField>(screen, u"a4FontField"_s));
+        QCOMPARE(testseam::named<FormField>(screen, u"a4FontField"_s)->comboBox()->currentText(), u"Noto Sans Thai"_s);
+        QVERIFY(testseam::named<ToggleSwitch>(screen, u"a4BarcodeSwitch"_s)->isChecked());
 
         // An empty field stops the save with its message; a text of blanks passes.
-        screen->headerField()->lineEdit()->clear();
-        screen->termsEdit()->clear();
-        click(screen->saveButton());
-        QCOMPARE(screen->headerField()->errorText(), std::optional<QString>(u"กรุณากรอกข้อความหัวใบเสร็จ"_s));
-        QCOMPARE(screen->termsError()->text(), u"กรุณากรอกเงื่อนไข"_s);
+        QVERIFY(testseam::named<FormField>(screen, u"a4HeaderField"_s));
+        testseam::named<FormField>(screen, u"a4HeaderField"_s)->lineEdit()->clear();
+        QVERIFY(testseam::named<QPlainTextEdit>(screen, u"a4TermsEdit"_s));
+        testseam::named<QPlainTextEdit>(screen, u"a4TermsEdit"_s)->clear();
+        QVERIFY(testseam::named<QPushButton>(screen, u"a4SaveButton"_s));
+        click(testseam::named<QPushButton>(screen, u"a4SaveButton"_s));
+        QCOMPARE(testseam::named<FormField>(screen, u"a4HeaderField"_s)->errorText(),
+            std::optional<QString>(u"กรุณากรอกข้อความหัวใบเสร็จ"_s));
+        QVERIFY(testseam::named<QLabel>(screen, u"a4TermsError"_s));
+        QCOMPARE(testseam::named<QLabel>(screen, u"a4TermsError"_s)->text(), u"กรุณากรอกเงื่อนไข"_s);
         QVERIFY(!screen->isSaving());
         QCOMPARE(storedA4(), std::nullopt);
-        typeInto(screen->headerField()->lineEdit(), u"Tax Receipt"_s);
-        screen->termsEdit()->setPlainText(u"   "_s);
+        typeInto(testseam::named<FormField>(screen, u"a4HeaderField"_s)->lineEdit(), u"Tax Receipt"_s);
+        testseam::named<QPlainTextEdit>(screen, u"a4TermsEdit"_s)->setPlainText(u"   "_s);
 
         // The picker marks the current colour; choosing "ดำ" closes it.
         QDialog *picker = screen->showColorPicker();
@@ -545,9 +604,9 @@ private Q_SLOTS:
         QVERIFY(black);
         QTest::mouseClick(black->findChild<QWidget *>(u"swatchCircle"_s), Qt::LeftButton);
         QTRY_VERIFY(!m_host->window.findChild<QDialog *>(u"a4ColorPicker"_s));
-        QCOMPARE(screen->colorText()->text(), u"#424242"_s);
-        click(screen->barcodeSwitch());
-        click(screen->saveButton());
+        QCOMPARE(testseam::named<QLabel>(screen, u"a4ColorText"_s)->text(), u"#424242"_s);
+        click(testseam::named<ToggleSwitch>(screen, u"a4BarcodeSwitch"_s));
+        click(testseam::named<QPushButton>(screen, u"a4SaveButton"_s));
         QVERIFY(snackShows(u"✅ บันทึกการตั้งค่าใบเสร็จ A4 สำเร็จ"_s, Kind::Success));
         const std::optional<QString> stored = storedA4();
         QVERIFY(stored);
@@ -563,7 +622,8 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString path = folder.filePath(u"sample.pdf"_s);
         PdfSaveDialog::setNextAnswer(path);
-        click(screen->previewButton());
+        QVERIFY(testseam::named<QPushButton>(screen, u"a4PreviewButton"_s));
+        click(testseam::named<QPushButton>(screen, u"a4PreviewButton"_s));
         QVERIFY(snackShows(u"✅ บันทึก PDF แล้ว: "_s + path, Kind::Success));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -571,7 +631,7 @@ private Q_SLOTS:
         // Its VAT is the shop's rate of the sample's 385.00 (7 %: 25.19), as its label says.
         QVERIFY(tasktest::run(m_scope->get<SettingsProvider>().updateSetting(u"vat_rate"_s, u"10"_s)).value);
         PdfSaveDialog::setNextAnswer(path);
-        click(screen->previewButton());
+        click(testseam::named<QPushButton>(screen, u"a4PreviewButton"_s));
         QVERIFY(snackShows(u"✅ บันทึก PDF แล้ว: "_s + path, Kind::Success));
         QPdfDocument sample;
         QCOMPARE(sample.load(path), QPdfDocument::Error::None);
@@ -581,15 +641,15 @@ private Q_SLOTS:
 
         // A failed save says so in red and keeps the form as it is.
         m_shop.reset();
-        click(screen->saveButton());
+        click(testseam::named<QPushButton>(screen, u"a4SaveButton"_s));
         QVERIFY(QTest::qWaitFor([&] {
             return m_host->snackBars->currentKind() == Kind::Error
                 && m_host->snackBars->currentText().startsWith(u"❌ เกิดข้อผิดพลาด: "_s);
         }));
         QTRY_VERIFY(!screen->isSaving());
-        QCOMPARE(screen->colorText()->text(), u"#424242"_s);
-        QVERIFY(!screen->barcodeSwitch()->isChecked());
-        QCOMPARE(screen->headerField()->lineEdit()->text(), u"Tax Receipt"_s);
+        QCOMPARE(testseam::named<QLabel>(screen, u"a4ColorText"_s)->text(), u"#424242"_s);
+        QVERIFY(!testseam::named<ToggleSwitch>(screen, u"a4BarcodeSwitch"_s)->isChecked());
+        QCOMPARE(testseam::named<FormField>(screen, u"a4HeaderField"_s)->lineEdit()->text(), u"Tax Receipt"_s);
     }
 
     void a4SettingsStoredValues_data()
@@ -617,8 +677,10 @@ private Q_SLOTS:
         signIn();
         storeA4(stored);
         A4ReceiptSettingsScreen *screen = openA4();
-        QCOMPARE(screen->colorText()->text(), colour);
-        QCOMPARE(screen->fontField()->comboBox()->currentIndex(), fontIndex);
+        QVERIFY(testseam::named<QLabel>(screen, u"a4ColorText"_s));
+        QCOMPARE(testseam::named<QLabel>(screen, u"a4ColorText"_s)->text(), colour);
+        QVERIFY(testseam::named<FormField>(screen, u"a4FontField"_s));
+        QCOMPARE(testseam::named<FormField>(screen, u"a4FontField"_s)->comboBox()->currentIndex(), fontIndex);
         QCOMPARE(screen->currentConfig() == A4ReceiptConfig(), defaults);
         // A colour outside the swatches marks none of them.
         QDialog *picker = screen->showColorPicker();
@@ -628,7 +690,8 @@ private Q_SLOTS:
         QCOMPARE(shownMarked, marked);
         picker->close();
         // Saving writes the stored font back unchanged and the colour in capitals.
-        click(screen->saveButton());
+        QVERIFY(testseam::named<QPushButton>(screen, u"a4SaveButton"_s));
+        click(testseam::named<QPushButton>(screen, u"a4SaveButton"_s));
         QVERIFY(snackShows(u"✅ บันทึกการตั้งค่าใบเสร็จ A4 สำเร็จ"_s, Kind::Success));
         const A4ReceiptConfig saved = A4ReceiptConfig::fromJson(storedA4().value_or(QString()));
         QCOMPARE(saved.themeColor, colour);

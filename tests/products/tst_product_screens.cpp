@@ -3,6 +3,7 @@
 // product and the workbook download; the product form's checks, a created product found again
 // by its barcode, the server's field message, the stock dialog and the deletion; the category
 // list and form; and the import's row count, upload and tally.
+#include "../common/named_widget.h"
 #include "answers_out_of_order.h"
 #include "products_world.h"
 #include "workbook_fixture.h"
@@ -476,8 +477,10 @@ private Q_SLOTS:
     {
         auto *screen = new ProductImportScreen(m_world->scope);
         m_world->host->show(screen, u"/product-import"_s);
-        QVERIFY(!screen->uploadButton()->isEnabled());
-        QTest::mouseClick(screen->templateButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(screen, u"importUploadButton"_s));
+        QVERIFY(!testseam::named<QPushButton>(screen, u"importUploadButton"_s)->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(screen, u"importTemplateButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(screen, u"importTemplateButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"ดาวน์โหลด product_import_template.xlsx สำเร็จ"_s, kWait);
         QTRY_VERIFY(!m_world->scope.get<ProductImportProvider>().isDownloading());
         QCOMPARE(workbook::countDataRows(m_world->folder.downloadPath() + u"/product_import_template.xlsx"_s), 0);
@@ -487,7 +490,7 @@ private Q_SLOTS:
         QVERIFY(workbooktest::writeWorkbook(big, { workbooktest::productSheet(599), workbooktest::productSheet(599) }));
         screen->chooseFile(big);
         QTRY_COMPARE_WITH_TIMEOUT(screen->countedRows(), std::optional<int>(1198), kWait);
-        QVERIFY(!screen->uploadButton()->isEnabled());
+        QVERIFY(!testseam::named<QPushButton>(screen, u"importUploadButton"_s)->isEnabled());
         QVERIFY(screen->findChild<QLabel *>(u"importRowWarning"_s)->isVisibleTo(screen));
 
         // An old .xls file is chosen but cannot be counted: the choice is cleared.
@@ -509,8 +512,8 @@ private Q_SLOTS:
                 { u"สินค้าเดิมชื่อใหม่"_s, known, u"8"_s }, { u"ยางลบ"_s, u"IMP-2"_s, QString() } } }));
         screen->chooseFile(good);
         QTRY_COMPARE_WITH_TIMEOUT(screen->countedRows(), std::optional<int>(3), kWait);
-        QVERIFY(screen->uploadButton()->isEnabled());
-        QTest::mouseClick(screen->uploadButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(screen, u"importUploadButton"_s)->isEnabled());
+        QTest::mouseClick(testseam::named<QPushButton>(screen, u"importUploadButton"_s), Qt::LeftButton);
         auto &import = m_world->scope.get<ProductImportProvider>();
         QTRY_VERIFY_WITH_TIMEOUT(!import.isUploading() && import.lastResult(), kWait);
         QCOMPARE(import.lastResult()->imported, 1);
@@ -518,7 +521,7 @@ private Q_SLOTS:
         QCOMPARE(import.lastResult()->failed, 1);
         QCOMPARE(import.lastResult()->errors.size(), 1);
         QCOMPARE(import.uploadProgress(), 1.0);
-        QVERIFY(screen->resultCard()->isVisibleTo(screen));
+        QVERIFY(testseam::named<QWidget>(screen, u"importResultCard"_s)->isVisibleTo(screen));
         QCOMPARE(screen->findChild<QLabel *>(u"importResultStatus"_s)->text(), u"นำเข้าบางส่วน"_s);
         QCOMPARE(screen->findChild<QLabel *>(u"importResultRate"_s)->text(), u"ความสำเร็จ 66.7%"_s);
         QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"นำเข้าสินค้าสำเร็จ และอัพเดทข้อมูลแล้ว"_s, kWait);

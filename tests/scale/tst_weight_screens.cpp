@@ -3,6 +3,7 @@
 // weights refused, pausing), the dialog with the scale switched off, the scale's settings page
 // (port list, time-out rules, test and save), and the counter weighing a product through a
 // socat pseudo-terminal scale into the cart against the stand-in shop.
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "api_test_support.h"
@@ -237,14 +238,18 @@ private Q_SLOTS:
         QCOMPARE(screen->ports().first(), u"COM25"_s);
         QCOMPARE(screen->ports().at(1), u"COM1"_s);
         QCOMPARE(screen->ports().last(), u"COM20"_s);
-        QCOMPARE(screen->portBox()->currentText(), u"COM25"_s);
-        QCOMPARE(screen->timeoutField()->text(), u"0.1"_s);
-        QCOMPARE(screen->parityBox()->currentText(), u"NONE"_s);
+        QVERIFY(testseam::named<QComboBox>(screen, u"portBox"_s));
+        QCOMPARE(testseam::named<QComboBox>(screen, u"portBox"_s)->currentText(), u"COM25"_s);
+        QVERIFY(testseam::named<QLineEdit>(screen, u"timeoutField"_s));
+        QCOMPARE(testseam::named<QLineEdit>(screen, u"timeoutField"_s)->text(), u"0.1"_s);
+        QVERIFY(testseam::named<QComboBox>(screen, u"parityBox"_s));
+        QCOMPARE(testseam::named<QComboBox>(screen, u"parityBox"_s)->currentText(), u"NONE"_s);
         QVERIFY(!screen->isEnabledSwitchOn());
 
         // Ports present join the list in number order, others sort as 0.
         ScriptedDriver::ports = { u"COM22"_s, u"/dev/ttyUSB0"_s, u"COM4"_s };
-        QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QToolButton>(screen, u"refreshPortsButton"_s));
+        QTest::mouseClick(testseam::named<QToolButton>(screen, u"refreshPortsButton"_s), Qt::LeftButton);
         QCOMPARE(screen->ports().mid(0, 3), (QStringList { u"COM25"_s, u"/dev/ttyUSB0"_s, u"COM1"_s }));
         QVERIFY(screen->ports().indexOf(u"COM22"_s) == screen->ports().size() - 1);
         QCOMPARE(m_host->snackBars->currentText(), u"รีเฟรช COM Ports แล้ว"_s);
@@ -255,44 +260,52 @@ private Q_SLOTS:
         for (const auto &[text, error] :
             { std::pair { u""_s, u"กรุณาระบุ timeout"_s }, std::pair { u"0"_s, u"ต้องเป็นตัวเลขมากกว่า 0"_s },
                 std::pair { u"-1"_s, u"ต้องเป็นตัวเลขมากกว่า 0"_s }, std::pair { u"abc"_s, u"ต้องเป็นตัวเลขมากกว่า 0"_s } }) {
-            screen->timeoutField()->setText(text);
-            QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
-            QTRY_VERIFY(screen->timeoutErrorLabel()->isVisible());
-            QCOMPARE(screen->timeoutErrorLabel()->text(), error);
+            testseam::named<QLineEdit>(screen, u"timeoutField"_s)->setText(text);
+            QVERIFY(testseam::named<QPushButton>(screen, u"saveButton"_s));
+            QTest::mouseClick(testseam::named<QPushButton>(screen, u"saveButton"_s), Qt::LeftButton);
+            QTRY_VERIFY(testseam::named<QLabel>(screen, u"timeoutError"_s)->isVisible());
+            QVERIFY(testseam::named<QLabel>(screen, u"timeoutError"_s));
+            QCOMPARE(testseam::named<QLabel>(screen, u"timeoutError"_s)->text(), error);
             QCOMPARE(scale.config(), before);
         }
         // A test with letters in the field does nothing at all.
-        QTest::mouseClick(screen->testButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(screen, u"testConnectionButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(screen, u"testConnectionButton"_s), Qt::LeftButton);
         QVERIFY(testsupport::holdsFor([] { return ScriptedDriver::tests == 0; }, 200));
 
         // The test uses the page's values switched on, saves nothing, and cannot run twice.
-        screen->timeoutField()->setText(u"0.5"_s);
-        screen->portBox()->setCurrentIndex(screen->portBox()->findData(u"COM5"_s));
+        testseam::named<QLineEdit>(screen, u"timeoutField"_s)->setText(u"0.5"_s);
+        testseam::named<QComboBox>(screen, u"portBox"_s)
+            ->setCurrentIndex(testseam::named<QComboBox>(screen, u"portBox"_s)->findData(u"COM5"_s));
         ScriptedDriver::holdTests = true;
-        QTest::mouseClick(screen->testButton(), Qt::LeftButton);
-        QTRY_VERIFY(!screen->testButton()->isEnabled());
-        QCOMPARE(screen->testButton()->text(), u"กำลังทดสอบ..."_s);
-        QTest::mouseClick(screen->testButton(), Qt::LeftButton);
+        QTest::mouseClick(testseam::named<QPushButton>(screen, u"testConnectionButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!testseam::named<QPushButton>(screen, u"testConnectionButton"_s)->isEnabled());
+        QCOMPARE(testseam::named<QPushButton>(screen, u"testConnectionButton"_s)->text(), u"กำลังทดสอบ..."_s);
+        QTest::mouseClick(testseam::named<QPushButton>(screen, u"testConnectionButton"_s), Qt::LeftButton);
         ScriptedDriver::holdTests = false;
         QDialog *result = waitForChild<QDialog>(screen);
         QVERIFY(result);
         QCOMPARE(result->findChild<QLabel *>(u"testTitle"_s)->text(), u"✅ เชื่อมต่อสำเร็จ"_s);
         QCOMPARE(result->findChild<QLabel *>(u"testMessage"_s)->text(), u"answer for COM5"_s);
         QCOMPARE(ScriptedDriver::tests, 1);
-        QVERIFY(screen->testButton()->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(screen, u"testConnectionButton"_s)->isEnabled());
         QCOMPARE(scale.config(), before);
         m_host->screenshot(u"weight-scale-settings-test"_s);
         QTest::mouseClick(result->findChild<QPushButton *>(u"okButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!screen->findChild<QDialog *>());
 
         // Saved with the switch on: the holder and the store take the page's record.
-        screen->enabledSwitch()->click();
+        QVERIFY(testseam::named<ToggleSwitch>(screen, u"enabledSwitch"_s));
+        testseam::named<ToggleSwitch>(screen, u"enabledSwitch"_s)->click();
         QCOMPARE(screen->findChild<QLabel *>(u"statusTitle"_s)->text(), u"เปิดใช้งาน"_s);
-        screen->baudBox()->setCurrentIndex(screen->baudBox()->findData(19200));
-        screen->parityBox()->setCurrentIndex(screen->parityBox()->findData(u"even"_s));
-        QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QComboBox>(screen, u"baudBox"_s));
+        testseam::named<QComboBox>(screen, u"baudBox"_s)
+            ->setCurrentIndex(testseam::named<QComboBox>(screen, u"baudBox"_s)->findData(19200));
+        testseam::named<QComboBox>(screen, u"parityBox"_s)
+            ->setCurrentIndex(testseam::named<QComboBox>(screen, u"parityBox"_s)->findData(u"even"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(screen, u"saveButton"_s), Qt::LeftButton);
         QTRY_COMPARE(m_host->snackBars->currentText(), u"บันทึกการตั้งค่าสำเร็จ"_s);
-        QVERIFY(!screen->timeoutErrorLabel()->isVisible());
+        QVERIFY(!testseam::named<QLabel>(screen, u"timeoutError"_s)->isVisible());
         const WeightScaleConfig saved { u"COM5"_s, 19200, u"even"_s, 1, 8, 0.5, true };
         QCOMPARE(scale.config(), saved);
         QCOMPARE(WeightScaleConfig::fromJsonString(*PreferenceStore::string(StorageService::Keys::weightScaleConfig)),
@@ -300,27 +313,31 @@ private Q_SLOTS:
         m_host->screenshot(u"weight-scale-settings"_s);
 
         // A store that refuses: the red message, the page's values and the holder's record kept.
-        screen->timeoutField()->setText(u"1"_s);
+        testseam::named<QLineEdit>(screen, u"timeoutField"_s)->setText(u"1"_s);
         PreferenceStore::setFailureHook([](PreferenceStore::Operation op, const QString &) {
             if (op == PreferenceStore::Operation::Write)
                 throw std::runtime_error("disk full");
         });
-        QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(testseam::named<QPushButton>(screen, u"saveButton"_s), Qt::LeftButton);
         QTRY_COMPARE(m_host->snackBars->currentText(), u"เกิดข้อผิดพลาดในการบันทึก"_s);
         PreferenceStore::setFailureHook({});
         QCOMPARE(scale.config(), saved);
-        QCOMPARE(screen->timeoutField()->text(), u"1"_s);
+        QCOMPARE(testseam::named<QLineEdit>(screen, u"timeoutField"_s)->text(), u"1"_s);
 
         // Opened again, the page shows the stored record, a whole time-out with one decimal.
         QVERIFY(run(scale.saveConfig(WeightScaleConfig { u"COM7"_s, 4800, u"odd"_s, 2, 7, 2.0, true }))
                     .value.value_or(false));
         auto *again = new WeightScaleConfigScreen(*m_scope);
         m_host->show(again, u"/weight-scale-config"_s);
-        QTRY_COMPARE(again->timeoutField()->text(), u"2.0"_s);
-        QCOMPARE(again->portBox()->currentText(), u"COM7"_s);
-        QCOMPARE(again->dataBitsBox()->currentText(), u"7"_s);
-        QCOMPARE(again->stopBitsBox()->currentText(), u"2"_s);
-        QCOMPARE(again->parityBox()->currentText(), u"ODD"_s);
+        QTRY_COMPARE(testseam::named<QLineEdit>(again, u"timeoutField"_s)->text(), u"2.0"_s);
+        QVERIFY(testseam::named<QComboBox>(again, u"portBox"_s));
+        QCOMPARE(testseam::named<QComboBox>(again, u"portBox"_s)->currentText(), u"COM7"_s);
+        QVERIFY(testseam::named<QComboBox>(again, u"dataBitsBox"_s));
+        QCOMPARE(testseam::named<QComboBox>(again, u"dataBitsBox"_s)->currentText(), u"7"_s);
+        QVERIFY(testseam::named<QComboBox>(again, u"stopBitsBox"_s));
+        QCOMPARE(testseam::named<QComboBox>(again, u"stopBitsBox"_s)->currentText(), u"2"_s);
+        QVERIFY(testseam::named<QComboBox>(again, u"parityBox"_s));
+        QCOMPARE(testseam::named<QComboBox>(again, u"parityBox"_s)->currentText(), u"ODD"_s);
         QVERIFY(again->isEnabledSwitchOn());
     }
 

@@ -1,6 +1,7 @@
 // Pictures of the settings pages: the settings column, the service, scale, payment and
 // printing settings with the QR views, the database page and the layer of an unreachable
 // server; the dot-matrix form editor; and the serial and weight label runs with their labels.
+#include "../common/named_widget.h"
 #include "screenshot_support.h"
 
 #include "printing/label_images.h"
@@ -90,7 +91,8 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/weight-scale-config"_s);
         WeightScaleConfigScreen *scaleSettings = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((scaleSettings = program.page()->findChild<WeightScaleConfigScreen *>())
-                && scaleSettings->isVisible() && scaleSettings->body()->currentIndex() == 1
+                && scaleSettings->isVisible()
+                && testseam::named<QStackedWidget>(scaleSettings, u"weightScaleBody"_s)->currentIndex() == 1
                 && !scaleSettings->ports().isEmpty(),
             10000);
         shoot(program, u"weight_scale_settings"_s);
@@ -116,9 +118,10 @@ private Q_SLOTS:
             10000);
         shoot(program, u"payment_integration_promptpay"_s);
         for (const QString &mode : { u"maemanee"_s, u"beam"_s }) {
-            const int index = integration->modeBox()->findData(mode);
-            integration->modeBox()->setCurrentIndex(index);
-            Q_EMIT integration->modeBox()->activated(index);
+            QVERIFY(testseam::named<QComboBox>(integration, u"qrModeBox"_s));
+            const int index = testseam::named<QComboBox>(integration, u"qrModeBox"_s)->findData(mode);
+            testseam::named<QComboBox>(integration, u"qrModeBox"_s)->setCurrentIndex(index);
+            Q_EMIT testseam::named<QComboBox>(integration, u"qrModeBox"_s)->activated(index);
             shoot(program, u"payment_integration_"_s + mode);
         }
         // The QR view in its states, each on a page of its own.
@@ -190,9 +193,10 @@ private Q_SLOTS:
                 && screen->isVisible() && !screen->state().isLoading(),
             10000);
         shoot(program, u"dotmatrix_manual"_s);
-        screen->tabs()->setCurrentIndex(1);
+        QVERIFY(testseam::named<QTabWidget>(screen, u"dotMatrixTabs"_s));
+        testseam::named<QTabWidget>(screen, u"dotMatrixTabs"_s)->setCurrentIndex(1);
         shoot(program, u"dotmatrix_visibility"_s);
-        screen->tabs()->setCurrentIndex(2);
+        testseam::named<QTabWidget>(screen, u"dotMatrixTabs"_s)->setCurrentIndex(2);
         shoot(program, u"dotmatrix_editor"_s);
         // A paper form with ruled boxes, as a shop would photograph it.
         QTemporaryDir folder;
@@ -218,13 +222,17 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         PicturePicker::setNextAnswer(PickedPicture { u"form.png"_s, path, bytes.size(), bytes });
-        screen->editor()->uploadButton()->click();
-        QTRY_VERIFY(!screen->editor()->canvas()->background().isNull());
-        screen->editor()->opacitySlider()->setValue(5);
+        QVERIFY(testseam::named<QPushButton>(screen, u"dotMatrixUploadForm"_s));
+        testseam::named<QPushButton>(screen, u"dotMatrixUploadForm"_s)->click();
+        QTRY_VERIFY(!testseam::named<DotMatrixCanvas>(screen, u"dotMatrixCanvas"_s)->background().isNull());
+        QVERIFY(testseam::named<QSlider>(screen, u"dotMatrixOpacitySlider"_s));
+        testseam::named<QSlider>(screen, u"dotMatrixOpacitySlider"_s)->setValue(5);
         shoot(program, u"dotmatrix_editor_form"_s);
-        screen->editor()->canvas()->setZoom(2, QPointF(0, 0));
+        QVERIFY(testseam::named<DotMatrixCanvas>(screen, u"dotMatrixCanvas"_s));
+        testseam::named<DotMatrixCanvas>(screen, u"dotMatrixCanvas"_s)->setZoom(2, QPointF(0, 0));
         shoot(program, u"dotmatrix_editor_zoomed"_s);
-        screen->resetButton()->click();
+        QVERIFY(testseam::named<QToolButton>(screen, u"dotMatrixResetButton"_s));
+        testseam::named<QToolButton>(screen, u"dotMatrixResetButton"_s)->click();
         QDialog *reset = nullptr;
         QTRY_VERIFY((reset = program.window.findChild<QDialog *>(u"dotMatrixResetDialog"_s)));
         shootDialog(reset, u"dialog_dotmatrix_reset"_s);

@@ -2,6 +2,7 @@
 // the summary), the staff pages (workers, terminals, the shift history and details, the video
 // guide) and the camera viewer beside the dubious-operation log.
 #include "../common/layout_faults.h"
+#include "../common/named_widget.h"
 #include "screenshot_support.h"
 
 #include "providers/cctv/dubious_log_provider.h"
@@ -102,10 +103,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((open = program.page()->findChild<ShiftOpenScreen *>()) && open->isVisible()
                 && open->body() == ShiftOpenScreen::Body::form,
             10000);
-        QTest::mouseClick(open->openButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(open, u"openShiftButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(open, u"openShiftButton"_s), Qt::LeftButton);
         shoot(program, u"shift_open_refused"_s);
-        open->amountField()->setText(u"1000"_s);
-        QTest::mouseClick(open->openButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<FormField>(open, u"openingAmountField"_s));
+        testseam::named<FormField>(open, u"openingAmountField"_s)->setText(u"1000"_s);
+        QTest::mouseClick(testseam::named<QPushButton>(open, u"openShiftButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/pos"_s, 10000);
 
         auto *drawer = DrawerCashDialog::show(program.scope(), program.page());
@@ -159,9 +162,11 @@ private Q_SLOTS:
         ShiftSummaryScreen *summary = ShiftSummaryScreen::openForCurrentShift(program.scope(), program.page());
         QVERIFY(summary);
         QTRY_VERIFY_WITH_TIMEOUT(!summary->isLoading() && summary->reports().drawerReport, 10000);
-        summary->countedField()->lineEdit()->setText(u"1240"_s);
+        QVERIFY(testseam::named<FormField>(summary, u"countedCashField"_s));
+        testseam::named<FormField>(summary, u"countedCashField"_s)->lineEdit()->setText(u"1240"_s);
         shoot(program, u"shift_summary"_s);
-        shootWidget(summary->content(), u"shift_summary_cards"_s, u"shift summary cards"_s);
+        shootWidget(testseam::named<QWidget>(summary, u"shiftSummaryContent"_s), u"shift_summary_cards"_s,
+            u"shift summary cards"_s);
         reportFaults();
     }
 
@@ -216,7 +221,8 @@ private Q_SLOTS:
         filters->deleteLater();
         history->state().applyFilters({ std::nullopt, first.id(), QDate(2025, 1, 1), QDate::currentDate() });
         QVERIFY(tasktest::run(history->state().loadHistory()).value);
-        QTRY_VERIFY(history->statusBar()->isVisible() && !history->state().isLoading());
+        QTRY_VERIFY(
+            testseam::named<QFrame>(history, u"shiftFilterStatus"_s)->isVisible() && !history->state().isLoading());
         shoot(program, u"shift_history_filtered"_s);
         // The demo's closed shift (1) and its open one (3).
         for (const auto &[id, name] :

@@ -2,6 +2,7 @@
 // answer is needed): loading and filling, the language switch, the VAT card, the logo upload,
 // a manager's save, a failed save and "try again", the role-guarded cards, the Telegram secret staying out of the
 // console, the customer display card and its message to the display's window.
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "auth_test_support.h"
@@ -173,21 +174,34 @@ private Q_SLOTS:
         openPage(QSize(1280, 4200));
         QVERIFY(apitest::hasLine(u"🔧 Settings Screen: โหลด settings ครั้งแรก"_s));
 
-        QCOMPARE(m_screen->scaffold()->title(), th(u"settings"_s));
-        QCOMPARE(m_screen->menuButton()->toolTip(), u"เมนูทั้งหมด"_s);
-        QCOMPARE(m_screen->textCard(u"shop_name"_s)->text(), u"ร้านเดโม"_s);
-        QCOMPARE(m_screen->textCard(u"tax_id"_s)->text(), u"0105551234567"_s);
-        QCOMPARE(m_screen->textCard(u"scale_prefix"_s)->text(), u"21"_s);
+        QVERIFY(testseam::named<PageScaffold>(m_screen, u"settingsScaffold"_s));
+        QCOMPARE(testseam::named<PageScaffold>(m_screen, u"settingsScaffold"_s)->title(), th(u"settings"_s));
+        QVERIFY(testseam::named<QToolButton>(m_screen, u"settingsMenuButton"_s));
+        QCOMPARE(testseam::named<QToolButton>(m_screen, u"settingsMenuButton"_s)->toolTip(), u"เมนูทั้งหมด"_s);
+        QVERIFY(testseam::named<SettingsTextCard>(m_screen, u"shop_nameCard"_s));
+        QCOMPARE(testseam::named<SettingsTextCard>(m_screen, u"shop_nameCard"_s)->text(), u"ร้านเดโม"_s);
+        QVERIFY(testseam::named<SettingsTextCard>(m_screen, u"tax_idCard"_s));
+        QCOMPARE(testseam::named<SettingsTextCard>(m_screen, u"tax_idCard"_s)->text(), u"0105551234567"_s);
+        QVERIFY(testseam::named<SettingsTextCard>(m_screen, u"scale_prefixCard"_s));
+        QCOMPARE(testseam::named<SettingsTextCard>(m_screen, u"scale_prefixCard"_s)->text(), u"21"_s);
         // The server keeps the address as "address": the page's address card shows it all the same.
-        QCOMPARE(m_screen->textCard(u"shop_address"_s)->text(), u"99 ถนนสุขุมวิท กรุงเทพฯ 10110"_s);
-        QCOMPARE(m_screen->vatCard()->rateEntry()->text(), u"7"_s);
-        QVERIFY(m_screen->vatCard()->includesRow()->isChecked());
-        QCOMPARE(m_screen->languageCard()->selectedLanguage(), std::optional<QString>(u"thai"_s));
-        QCOMPARE(m_screen->customerDisplayCard()->idleTimeEntry()->text(), u"30"_s);
-        QCOMPARE(m_screen->telegramCard()->tokenEntry()->text(), QString());
-        QCOMPARE(m_screen->telegramCard()->tokenEntry()->echoMode(), QLineEdit::Password);
-        QVERIFY(m_screen->switchCard(u"instant_stock_mode"_s)->toggle()->isChecked());
-        QVERIFY(!m_screen->switchCard(u"cafe_mode"_s)->toggle()->isChecked());
+        QVERIFY(testseam::named<SettingsTextCard>(m_screen, u"shop_addressCard"_s));
+        QCOMPARE(
+            testseam::named<SettingsTextCard>(m_screen, u"shop_addressCard"_s)->text(), u"99 ถนนสุขุมวิท กรุงเทพฯ 10110"_s);
+        QVERIFY(testseam::named<QLineEdit>(m_screen, u"vat_rateEntry"_s));
+        QCOMPARE(testseam::named<QLineEdit>(m_screen, u"vat_rateEntry"_s)->text(), u"7"_s);
+        QVERIFY(testseam::named<QRadioButton>(m_screen, u"priceIncludesTaxRow"_s)->isChecked());
+        QVERIFY(testseam::named<SettingsLanguageCard>(m_screen, u"languageCard"_s));
+        QCOMPARE(testseam::named<SettingsLanguageCard>(m_screen, u"languageCard"_s)->selectedLanguage(),
+            std::optional<QString>(u"thai"_s));
+        QVERIFY(testseam::named<QLineEdit>(m_screen, u"idleTimeEntry"_s));
+        QCOMPARE(testseam::named<QLineEdit>(m_screen, u"idleTimeEntry"_s)->text(), u"30"_s);
+        QVERIFY(testseam::named<QLineEdit>(m_screen, u"telegramTokenEntry"_s));
+        QCOMPARE(testseam::named<QLineEdit>(m_screen, u"telegramTokenEntry"_s)->text(), QString());
+        QCOMPARE(testseam::named<QLineEdit>(m_screen, u"telegramTokenEntry"_s)->echoMode(), QLineEdit::Password);
+        QVERIFY(testseam::named<ToggleSwitch>(m_screen, u"instant_stock_modeSwitch"_s)->isChecked());
+        QVERIFY(testseam::named<ToggleSwitch>(m_screen, u"cafe_modeSwitch"_s));
+        QVERIFY(!testseam::named<ToggleSwitch>(m_screen, u"cafe_modeSwitch"_s)->isChecked());
 
         // front_qr_payment and show_pos_stock are off: their dependants are left out.
         const QStringList expected { u"shop_nameCard"_s, u"shop_addressCard"_s, u"shop_phone_numberCard"_s,
@@ -197,7 +211,8 @@ private Q_SLOTS:
             u"log_dubiousCard"_s, u"use_quotationCard"_s, u"customerDisplayCard"_s, u"camera_rtsp_urlCard"_s,
             u"scale_prefixCard"_s, u"label_scale_ipCard"_s, u"dataManagementCard"_s };
         QCOMPARE(m_screen->shownCards(), expected);
-        QTRY_COMPARE(m_screen->logoCard()->logoAddress(), std::optional<QString>());
+        QTRY_COMPARE(
+            testseam::named<SettingsLogoCard>(m_screen, u"logoCard"_s)->logoAddress(), std::optional<QString>());
         m_host->screenshot(u"settings_frame"_s);
 
         // Opening the page again reuses the holder's list.
@@ -207,10 +222,12 @@ private Q_SLOTS:
         const QString reuse = u"✅ Settings Screen: ใช้ settings ที่โหลดไว้แล้ว ("_s
             + QString::number(settings().settings().size()) + u" items)"_s;
         QTRY_VERIFY(apitest::hasLine(reuse));
-        QCOMPARE(again->textCard(u"shop_name"_s)->text(), u"ร้านเดโม"_s);
+        QVERIFY(testseam::named<SettingsTextCard>(again, u"shop_nameCard"_s));
+        QCOMPARE(testseam::named<SettingsTextCard>(again, u"shop_nameCard"_s)->text(), u"ร้านเดโม"_s);
 
         // The data management card opens the database page.
-        QTest::mouseClick(again->dataManagementCard(), Qt::LeftButton);
+        QVERIFY(testseam::named<SettingsDataManagementCard>(again, u"dataManagementCard"_s));
+        QTest::mouseClick(testseam::named<SettingsDataManagementCard>(again, u"dataManagementCard"_s), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<DatabaseManagementScreen *>(m_host->page()));
     }
 
@@ -218,8 +235,10 @@ private Q_SLOTS:
     {
         signIn(u"admin"_s);
         openPage();
-        SettingsTextCard *card = m_screen->textCard(u"shop_name"_s);
-        auto *entry = qobject_cast<QLineEdit *>(card->entry());
+        SettingsTextCard *card = testseam::named<SettingsTextCard>(m_screen, u"shop_nameCard"_s);
+        QVERIFY(card);
+        auto *entry = testseam::named<QLineEdit>(card, u"shop_nameEntry"_s);
+        QVERIFY(entry);
         entry->setText(u"   "_s);
         QTest::mouseClick(card->findChild<QPushButton *>(u"shop_nameSave"_s), Qt::LeftButton);
         QCOMPARE(card->errorText(), th(u"field_required"_s).replace(u"{field}"_s, th(u"shop_name"_s)));
@@ -237,7 +256,7 @@ private Q_SLOTS:
     {
         signIn(u"admin"_s);
         openPage();
-        SettingsTextCard *card = m_screen->textCard(u"shop_address"_s);
+        SettingsTextCard *card = testseam::named<SettingsTextCard>(m_screen, u"shop_addressCard"_s);
         card->setText(u"7 ถนนพระราม 9"_s);
         QTest::mouseClick(card->findChild<QPushButton *>(u"shop_addressSave"_s), Qt::LeftButton);
         QVERIFY(snackShows(th(u"save_success"_s).replace(u"{field}"_s, u"address"_s)));
@@ -251,22 +270,30 @@ private Q_SLOTS:
         signIn(u"admin"_s);
         openPage();
         QCOMPARE(translations().currentLanguage(), u"th"_s);
-        QComboBox *selector = m_screen->languageCard()->selector();
+        QComboBox *selector = testseam::named<QComboBox>(m_screen, u"languageSelector"_s);
         selector->setCurrentIndex(1);
         Q_EMIT selector->activated(1);
-        QCOMPARE(m_screen->languageCard()->selectedLanguage(), std::optional<QString>(u"english"_s));
-        QTest::mouseClick(m_screen->languageCard()->findChild<QPushButton *>(u"languageSave"_s), Qt::LeftButton);
+        QVERIFY(testseam::named<SettingsLanguageCard>(m_screen, u"languageCard"_s));
+        QCOMPARE(testseam::named<SettingsLanguageCard>(m_screen, u"languageCard"_s)->selectedLanguage(),
+            std::optional<QString>(u"english"_s));
+        QTest::mouseClick(testseam::named<SettingsLanguageCard>(m_screen, u"languageCard"_s)
+                              ->findChild<QPushButton *>(u"languageSave"_s),
+            Qt::LeftButton);
 
         const QString success
             = AppTranslations::translate(u"save_success"_s, u"en"_s).replace(u"{field}"_s, u"language"_s);
         QVERIFY(snackShows(success));
         QCOMPARE(translations().currentLanguage(), u"en"_s);
         QCOMPARE(stored(u"language"_s), std::optional<QString>(u"english"_s));
-        QCOMPARE(m_screen->scaffold()->title(), AppTranslations::translate(u"settings"_s, u"en"_s));
+        QVERIFY(testseam::named<PageScaffold>(m_screen, u"settingsScaffold"_s));
+        QCOMPARE(testseam::named<PageScaffold>(m_screen, u"settingsScaffold"_s)->title(),
+            AppTranslations::translate(u"settings"_s, u"en"_s));
         QCOMPARE(m_screen->findChild<QLabel *>(u"settingsHeading"_s)->text(),
             AppTranslations::translate(u"shop_settings"_s, u"en"_s));
-        QCOMPARE(m_screen->textCard(u"shop_name"_s)->labelText(), AppTranslations::translate(u"shop_name"_s, u"en"_s));
-        QVERIFY(m_screen->textCard(u"shop_name"_s)->labelText() != th(u"shop_name"_s));
+        QVERIFY(testseam::named<SettingsTextCard>(m_screen, u"shop_nameCard"_s));
+        QCOMPARE(testseam::named<SettingsTextCard>(m_screen, u"shop_nameCard"_s)->labelText(),
+            AppTranslations::translate(u"shop_name"_s, u"en"_s));
+        QVERIFY(testseam::named<SettingsTextCard>(m_screen, u"shop_nameCard"_s)->labelText() != th(u"shop_name"_s));
     }
 
     void vatRateTyping_data()
@@ -290,17 +317,20 @@ private Q_SLOTS:
 
         signIn(u"admin"_s);
         openPage();
-        QLineEdit *rate = m_screen->vatCard()->rateEntry();
+        QLineEdit *rate = testseam::named<QLineEdit>(m_screen, u"vat_rateEntry"_s);
         rate->clear();
         rate->setFocus();
         QTest::keyClicks(rate, typed);
         QCOMPARE(rate->text(), kept);
-        QTest::mouseClick(m_screen->vatCard()->findChild<QPushButton *>(u"vatSave"_s), Qt::LeftButton);
+        QVERIFY(testseam::named<SettingsVatCard>(m_screen, u"vatCard"_s));
+        QTest::mouseClick(
+            testseam::named<SettingsVatCard>(m_screen, u"vatCard"_s)->findChild<QPushButton *>(u"vatSave"_s),
+            Qt::LeftButton);
         if (!errorKey.isEmpty()) {
-            QCOMPARE(m_screen->vatCard()->errorText(), th(errorKey));
+            QCOMPARE(testseam::named<SettingsVatCard>(m_screen, u"vatCard"_s)->errorText(), th(errorKey));
             return;
         }
-        QVERIFY(m_screen->vatCard()->errorText().isEmpty());
+        QVERIFY(testseam::named<SettingsVatCard>(m_screen, u"vatCard"_s)->errorText().isEmpty());
         // Two updates, the choice first, then the rate.
         QVERIFY(snackShows(th(u"save_success"_s).replace(u"{field}"_s, u"vat_rate"_s)));
         QCOMPARE(settings().vatRate(), kept.toDouble());
@@ -310,10 +340,16 @@ private Q_SLOTS:
     {
         signIn(u"admin"_s);
         openPage();
-        m_screen->vatCard()->excludesRow()->click();
-        QCOMPARE(m_screen->vatCard()->priceIncludesTax(), std::optional<bool>(false));
-        m_screen->vatCard()->rateEntry()->setText(u"10"_s);
-        QTest::mouseClick(m_screen->vatCard()->findChild<QPushButton *>(u"vatSave"_s), Qt::LeftButton);
+        QVERIFY(testseam::named<QRadioButton>(m_screen, u"priceExcludesTaxRow"_s));
+        testseam::named<QRadioButton>(m_screen, u"priceExcludesTaxRow"_s)->click();
+        QVERIFY(testseam::named<SettingsVatCard>(m_screen, u"vatCard"_s));
+        QCOMPARE(
+            testseam::named<SettingsVatCard>(m_screen, u"vatCard"_s)->priceIncludesTax(), std::optional<bool>(false));
+        QVERIFY(testseam::named<QLineEdit>(m_screen, u"vat_rateEntry"_s));
+        testseam::named<QLineEdit>(m_screen, u"vat_rateEntry"_s)->setText(u"10"_s);
+        QTest::mouseClick(
+            testseam::named<SettingsVatCard>(m_screen, u"vatCard"_s)->findChild<QPushButton *>(u"vatSave"_s),
+            Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(settings().vatRate(), 10.0, 10000);
         QVERIFY(!settings().priceIncludesTax());
         QCOMPARE(stored(u"price_includes_tax"_s), std::optional<QString>(u"false"_s));
@@ -334,16 +370,21 @@ private Q_SLOTS:
         signIn(u"admin"_s);
         openPage();
         PicturePicker::setNextAnswer(PickedPicture::fromBytes(u"big.png"_s, QByteArray(size, 'x')));
-        QTest::mouseClick(m_screen->logoCard()->findChild<QPushButton *>(u"logoSelect"_s), Qt::LeftButton);
+        QVERIFY(testseam::named<SettingsLogoCard>(m_screen, u"logoCard"_s));
+        QTest::mouseClick(
+            testseam::named<SettingsLogoCard>(m_screen, u"logoCard"_s)->findChild<QPushButton *>(u"logoSelect"_s),
+            Qt::LeftButton);
         QCOMPARE(PicturePicker::lastLimits().maxWidth, 1024);
         if (kept) {
-            QTRY_VERIFY(m_screen->logoCard()->isNewLogoWaiting());
+            QTRY_VERIFY(testseam::named<SettingsLogoCard>(m_screen, u"logoCard"_s)->isNewLogoWaiting());
             // Not a picture: the preview falls back to its icon.
-            QCOMPARE(m_screen->logoCard()->pictureView()->state(), SettingsPictureView::State::Failed);
+            QVERIFY(testseam::named<SettingsPictureView>(m_screen, u"logoPicture"_s));
+            QCOMPARE(testseam::named<SettingsPictureView>(m_screen, u"logoPicture"_s)->state(),
+                SettingsPictureView::State::Failed);
         } else {
             QVERIFY(snackShows(th(u"file_size_too_large"_s)));
             QCOMPARE(snacks().currentKind(), Kind::Error);
-            QVERIFY(!m_screen->logoCard()->isNewLogoWaiting());
+            QVERIFY(!testseam::named<SettingsLogoCard>(m_screen, u"logoCard"_s)->isNewLogoWaiting());
         }
     }
 
@@ -351,14 +392,16 @@ private Q_SLOTS:
     {
         signIn(u"admin"_s);
         openPage();
-        SettingsLogoCard *card = m_screen->logoCard();
+        SettingsLogoCard *card = testseam::named<SettingsLogoCard>(m_screen, u"logoCard"_s);
         QVERIFY(card->findChild<QWidget *>(u"noLogoBox"_s)->isVisibleTo(card));
         QVERIFY(!card->findChild<QPushButton *>(u"logoDelete"_s)->isVisibleTo(card));
 
         PicturePicker::setNextAnswer(PickedPicture::fromBytes(u"logo.png"_s, pngBytes()));
         QTest::mouseClick(card->findChild<QPushButton *>(u"logoSelect"_s), Qt::LeftButton);
         QTRY_VERIFY(card->isNewLogoWaiting());
-        QCOMPARE(card->pictureView()->state(), SettingsPictureView::State::Shown);
+        QVERIFY(testseam::named<SettingsPictureView>(card, u"logoPicture"_s));
+        QCOMPARE(
+            testseam::named<SettingsPictureView>(card, u"logoPicture"_s)->state(), SettingsPictureView::State::Shown);
         QVERIFY(card->findChild<QPushButton *>(u"logoCancel"_s)->isVisibleTo(card));
 
         QTest::mouseClick(card->findChild<QPushButton *>(u"logoSave"_s), Qt::LeftButton);
@@ -367,8 +410,9 @@ private Q_SLOTS:
         QVERIFY(!card->isNewLogoWaiting());
         QVERIFY(!card->isBusy());
         // The card now shows the picture fetched from the server, with the delete button.
-        QTRY_COMPARE_WITH_TIMEOUT(card->pictureView()->state(), SettingsPictureView::State::Shown, 10000);
-        QVERIFY(card->pictureView()->address().endsWith(*card->logoAddress()));
+        QTRY_COMPARE_WITH_TIMEOUT(testseam::named<SettingsPictureView>(card, u"logoPicture"_s)->state(),
+            SettingsPictureView::State::Shown, 10000);
+        QVERIFY(testseam::named<SettingsPictureView>(card, u"logoPicture"_s)->address().endsWith(*card->logoAddress()));
         QVERIFY(card->findChild<QPushButton *>(u"logoDelete"_s)->isVisibleTo(card));
     }
 
@@ -384,7 +428,7 @@ private Q_SLOTS:
         makeScope();
         openPage();
 
-        SettingsLogoCard *card = m_screen->logoCard();
+        SettingsLogoCard *card = testseam::named<SettingsLogoCard>(m_screen, u"logoCard"_s);
         PicturePicker::setNextAnswer(PickedPicture::fromBytes(u"logo.png"_s, pngBytes()));
         QTest::mouseClick(card->findChild<QPushButton *>(u"logoSelect"_s), Qt::LeftButton);
         QTRY_VERIFY(card->isNewLogoWaiting());
@@ -403,7 +447,8 @@ private Q_SLOTS:
     {
         signIn(u"manager"_s);
         openPage();
-        m_screen->textCard(u"shop_name"_s)->setText(u"ร้านผู้จัดการ"_s);
+        QVERIFY(testseam::named<SettingsTextCard>(m_screen, u"shop_nameCard"_s));
+        testseam::named<SettingsTextCard>(m_screen, u"shop_nameCard"_s)->setText(u"ร้านผู้จัดการ"_s);
         QTest::mouseClick(m_screen->findChild<QPushButton *>(u"shop_nameSave"_s), Qt::LeftButton);
         QVERIFY(snackShows(th(u"save_success"_s).replace(u"{field}"_s, u"shop_name"_s)));
         QCOMPARE(snacks().currentKind(), Kind::Success);
@@ -421,7 +466,8 @@ private Q_SLOTS:
         openPage();
         QVERIFY(!m_screen->shownCards().contains(u"dataManagementCard"_s));
 
-        m_screen->textCard(u"shop_name"_s)->setText(u"ร้านพนักงาน"_s);
+        QVERIFY(testseam::named<SettingsTextCard>(m_screen, u"shop_nameCard"_s));
+        testseam::named<SettingsTextCard>(m_screen, u"shop_nameCard"_s)->setText(u"ร้านพนักงาน"_s);
         QTest::mouseClick(m_screen->findChild<QPushButton *>(u"shop_nameSave"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(settings().error().has_value(), 10000);
         const QString error = *settings().error();
@@ -430,10 +476,11 @@ private Q_SLOTS:
         QCOMPARE(m_screen->body(), SettingsScreen::Body::Failure);
         QCOMPARE(m_screen->failureText(), th(u"error"_s) + u": "_s + error);
 
-        QTest::mouseClick(m_screen->tryAgainButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(m_screen, u"settingsTryAgain"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(m_screen, u"settingsTryAgain"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_screen->body(), SettingsScreen::Body::Column, 10000);
         QVERIFY(!settings().error());
-        QCOMPARE(m_screen->textCard(u"shop_name"_s)->text(), u"ร้านเดโม"_s);
+        QCOMPARE(testseam::named<SettingsTextCard>(m_screen, u"shop_nameCard"_s)->text(), u"ร้านเดโม"_s);
     }
 
     void rolesGuardTheCards_data()
@@ -454,28 +501,40 @@ private Q_SLOTS:
         signIn(user);
         openPage();
         QCOMPARE(m_screen->shownCards().contains(u"dataManagementCard"_s), dataCard);
-        QCOMPARE(m_screen->switchCard(u"cafe_mode"_s)->toggle()->isEnabled(), canEdit);
-        SettingsTelegramCard *telegram = m_screen->telegramCard();
-        QCOMPARE(telegram->tokenEntry()->isEnabled(), canEdit);
-        QCOMPARE(telegram->chatIdEntry()->isEnabled(), canEdit);
-        QCOMPARE(telegram->saveButton()->isEnabled(), canEdit);
-        QCOMPARE(telegram->lockNotice()->isVisibleTo(telegram), !canEdit);
-        SettingsCustomerDisplayCard *display = m_screen->customerDisplayCard();
-        QCOMPARE(display->saveButton()->isEnabled(), canEdit);
-        QCOMPARE(display->selectButton()->isEnabled(), canEdit);
-        QCOMPARE(display->roleNotice()->isVisibleTo(display), !canEdit);
+        QVERIFY(testseam::named<ToggleSwitch>(m_screen, u"cafe_modeSwitch"_s));
+        QCOMPARE(testseam::named<ToggleSwitch>(m_screen, u"cafe_modeSwitch"_s)->isEnabled(), canEdit);
+        SettingsTelegramCard *telegram = testseam::named<SettingsTelegramCard>(m_screen, u"telegramCard"_s);
+        QVERIFY(testseam::named<QLineEdit>(telegram, u"telegramTokenEntry"_s));
+        QCOMPARE(testseam::named<QLineEdit>(telegram, u"telegramTokenEntry"_s)->isEnabled(), canEdit);
+        QVERIFY(testseam::named<QLineEdit>(telegram, u"telegramChatIdEntry"_s));
+        QCOMPARE(testseam::named<QLineEdit>(telegram, u"telegramChatIdEntry"_s)->isEnabled(), canEdit);
+        QVERIFY(testseam::named<QPushButton>(telegram, u"telegramSave"_s));
+        QCOMPARE(testseam::named<QPushButton>(telegram, u"telegramSave"_s)->isEnabled(), canEdit);
+        QVERIFY(testseam::named<QWidget>(telegram, u"telegramLockNotice"_s));
+        QCOMPARE(testseam::named<QWidget>(telegram, u"telegramLockNotice"_s)->isVisibleTo(telegram), !canEdit);
+        SettingsCustomerDisplayCard *display
+            = testseam::named<SettingsCustomerDisplayCard>(m_screen, u"customerDisplayCard"_s);
+        QVERIFY(testseam::named<QPushButton>(display, u"customerDisplaySave"_s));
+        QCOMPARE(testseam::named<QPushButton>(display, u"customerDisplaySave"_s)->isEnabled(), canEdit);
+        QVERIFY(testseam::named<QPushButton>(display, u"idlePictureSelect"_s));
+        QCOMPARE(testseam::named<QPushButton>(display, u"idlePictureSelect"_s)->isEnabled(), canEdit);
+        QVERIFY(testseam::named<QWidget>(display, u"customerDisplayRoleNotice"_s));
+        QCOMPARE(testseam::named<QWidget>(display, u"customerDisplayRoleNotice"_s)->isVisibleTo(display), !canEdit);
         // The plain text cards have no role test.
-        QVERIFY(m_screen->textCard(u"shop_name"_s)->entry()->isEnabled());
+        QVERIFY(testseam::named<QLineEdit>(m_screen, u"shop_nameEntry"_s)->isEnabled());
     }
 
     void dependentSwitchAppearsAndSaves()
     {
         signIn(u"admin"_s);
         openPage();
-        SettingsFeatureSwitchCard *front = m_screen->switchCard(u"front_qr_payment"_s);
-        SettingsFeatureSwitchCard *print = m_screen->switchCard(u"enable_qr_print"_s);
+        SettingsFeatureSwitchCard *front
+            = testseam::named<SettingsFeatureSwitchCard>(m_screen, u"front_qr_paymentCard"_s);
+        SettingsFeatureSwitchCard *print
+            = testseam::named<SettingsFeatureSwitchCard>(m_screen, u"enable_qr_printCard"_s);
         QVERIFY(!print->isVisibleTo(m_screen));
-        QTest::mouseClick(front->toggle(), Qt::LeftButton);
+        QVERIFY(testseam::named<ToggleSwitch>(front, u"front_qr_paymentSwitch"_s));
+        QTest::mouseClick(testseam::named<ToggleSwitch>(front, u"front_qr_paymentSwitch"_s), Qt::LeftButton);
         QVERIFY(front->isOn());
         QCOMPARE(front->stateLine(), u"✅ แสดง QR code สำหรับชำระเงินบนหน้าจอฝั่งคนขาย"_s);
         QVERIFY(print->isVisibleTo(m_screen));
@@ -488,17 +547,20 @@ private Q_SLOTS:
     {
         signIn(u"admin"_s);
         openPage();
-        SettingsTelegramCard *card = m_screen->telegramCard();
+        SettingsTelegramCard *card = testseam::named<SettingsTelegramCard>(m_screen, u"telegramCard"_s);
         const QString secret = u"SECRETpartOfTheBotToken"_s;
         const QString token = u"123456789:"_s + secret;
 
-        card->tokenEntry()->setText(u"123456789"_s + secret);
-        card->chatIdEntry()->setText(u"-1001234567890"_s);
-        QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QLineEdit>(card, u"telegramTokenEntry"_s));
+        testseam::named<QLineEdit>(card, u"telegramTokenEntry"_s)->setText(u"123456789"_s + secret);
+        QVERIFY(testseam::named<QLineEdit>(card, u"telegramChatIdEntry"_s));
+        testseam::named<QLineEdit>(card, u"telegramChatIdEntry"_s)->setText(u"-1001234567890"_s);
+        QVERIFY(testseam::named<QPushButton>(card, u"telegramSave"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(card, u"telegramSave"_s), Qt::LeftButton);
         QCOMPARE(card->tokenError(), u"Bot Token ต้องมีรูปแบบ: 123456:ABC-DEF1234"_s);
 
-        card->tokenEntry()->setText(u"  "_s + token + u" "_s);
-        QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+        testseam::named<QLineEdit>(card, u"telegramTokenEntry"_s)->setText(u"  "_s + token + u" "_s);
+        QTest::mouseClick(testseam::named<QPushButton>(card, u"telegramSave"_s), Qt::LeftButton);
         QVERIFY(card->tokenError().isEmpty());
         QVERIFY(snackShows(u"✅ บันทึกการตั้งค่า Telegram สำเร็จ"_s));
         const TelegramConfig saved = TelegramConfig::fromJsonString(stored(u"telegram_config"_s).value_or(QString()));
@@ -515,28 +577,31 @@ private Q_SLOTS:
     {
         signIn(u"admin"_s);
         openPage();
-        SettingsCustomerDisplayCard *card = m_screen->customerDisplayCard();
-        QLineEdit *time = card->idleTimeEntry();
+        SettingsCustomerDisplayCard *card
+            = testseam::named<SettingsCustomerDisplayCard>(m_screen, u"customerDisplayCard"_s);
+        QLineEdit *time = testseam::named<QLineEdit>(card, u"idleTimeEntry"_s);
         time->clear();
         QTest::keyClicks(time, u"4s"_s);
         QCOMPARE(time->text(), u"4"_s);
-        QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(card, u"customerDisplaySave"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(card, u"customerDisplaySave"_s), Qt::LeftButton);
         QCOMPARE(card->timeError(), u"เวลาต้องมากกว่าหรือเท่ากับ 5 วินาที"_s);
 
         // No picture picked and none stored.
         time->setText(u"5"_s);
-        QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(testseam::named<QPushButton>(card, u"customerDisplaySave"_s), Qt::LeftButton);
         QVERIFY(snackShows(u"กรุณาเลือกรูปภาพ"_s));
         QVERIFY(core::WindowMessenger::sentMessages().isEmpty());
 
         PicturePicker::setNextAnswer(PickedPicture::fromBytes(u"idle.png"_s, pngBytes()));
-        QTest::mouseClick(card->selectButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(card, u"idlePictureSelect"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(card, u"idlePictureSelect"_s), Qt::LeftButton);
         QTRY_VERIFY(card->pickedPicture().has_value());
         QCOMPARE(PicturePicker::lastLimits().maxWidth, 1920);
-        QVERIFY(card->newPictureBadge()->isVisibleTo(card));
-        QCOMPARE(card->selectButton()->text(), u"เลือกรูปภาพใหม่"_s);
+        QVERIFY(testseam::named<QLabel>(card, u"newPictureBadge"_s)->isVisibleTo(card));
+        QCOMPARE(testseam::named<QPushButton>(card, u"idlePictureSelect"_s)->text(), u"เลือกรูปภาพใหม่"_s);
 
-        QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(testseam::named<QPushButton>(card, u"customerDisplaySave"_s), Qt::LeftButton);
         QVERIFY(snackShows(u"✅ บันทึกการตั้งค่าจอลูกค้าสำเร็จ"_s));
         const CustomerScreenConfig saved
             = CustomerScreenConfig::fromJsonString(stored(u"customer_screen_config"_s).value_or(QString()));
@@ -560,7 +625,7 @@ private Q_SLOTS:
         core::WindowMessenger::setDelivery([&delivered](int id, const QString &method, const QString &) {
             delivered.append(QString::number(id) + u' ' + method);
         });
-        QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(testseam::named<QPushButton>(card, u"customerDisplaySave"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(delivered, QStringList { u"1 reload_idle_config"_s }, 10000);
         QVERIFY(apitest::hasLine(u"🔄 Sent reload_idle_config message to Customer Display"_s));
     }

@@ -1,6 +1,7 @@
 // The shift history in the whole program against the stand-in shop with its demo shifts: a
 // manager sees the summary and the rows, filters them through the dialog (the badge and the status
 // bar follow), clears the filters, and a row opens the shift's detail route.
+#include "../common/named_widget.h"
 #include "../common/whole_program.h"
 #include "../runner/channel_fixture.h"
 #include "devices/escpos_printer_server.h"
@@ -77,33 +78,40 @@ private Q_SLOTS:
         // 350 + 120 + 890 + 250 + 1200 + 99
         QCOMPARE(screen->findChild<QLabel *>(u"shiftSummaryValue1"_s)->text(), u"2,909.00 บาท"_s);
         QCOMPARE(screen->findChild<QLabel *>(u"shiftSummaryValue3"_s)->text(), u"969.67 บาท"_s);
-        QVERIFY(!screen->statusBar()->isVisible());
-        QVERIFY(!screen->filterBadge()->isVisible());
+        QVERIFY(testseam::named<QFrame>(screen, u"shiftFilterStatus"_s));
+        QVERIFY(!testseam::named<QFrame>(screen, u"shiftFilterStatus"_s)->isVisible());
+        QVERIFY(testseam::named<QLabel>(screen, u"shiftFilterBadge"_s));
+        QVERIFY(!testseam::named<QLabel>(screen, u"shiftFilterBadge"_s)->isVisible());
         // The open shift's row has no end yet.
         QVERIFY(screen->findChild<QLabel *>(u"shiftTileTime"_s)->text().endsWith(u"กำลังทำงาน"_s));
 
         // The users and terminals arrive for the dialog.
         QTRY_VERIFY_WITH_TIMEOUT(!state.users().isEmpty() && state.terminals().size() >= 2, 20000);
-        QTest::mouseClick(screen->filterButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QToolButton>(screen, u"shiftFilterButton"_s));
+        QTest::mouseClick(testseam::named<QToolButton>(screen, u"shiftFilterButton"_s), Qt::LeftButton);
         FilterDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = program.window.findChild<FilterDialog *>()) && dialog->isVisible());
-        QVERIFY(dialog->userChoice()); // the management choose a user
-        QComboBox *terminals = dialog->terminalChoice();
+        QVERIFY(testseam::named<QComboBox>(dialog, u"shiftFilterUser"_s)); // the management choose a user
+        QComboBox *terminals = testseam::named<QComboBox>(dialog, u"shiftFilterTerminal"_s);
         const int first = terminals->findText(u"POS-01"_s);
         QVERIFY(first > 0);
         terminals->setCurrentIndex(first);
         Q_EMIT terminals->activated(first);
-        QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(dialog, u"shiftFilterApply"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(dialog, u"shiftFilterApply"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!state.isLoading() && state.rows().size() == 1, 20000);
         QCOMPARE(state.rows().constFirst().posTerminalName, u"POS-01"_s);
-        QVERIFY(screen->statusBar()->isVisible());
-        QCOMPARE(screen->statusText()->text(), u"กรองตาม: Terminal \"POS-01\""_s);
-        QVERIFY(screen->filterBadge()->isVisible());
-        QCOMPARE(screen->filterBadge()->text(), u"1"_s);
+        QVERIFY(testseam::named<QFrame>(screen, u"shiftFilterStatus"_s)->isVisible());
+        QVERIFY(testseam::named<QLabel>(screen, u"shiftFilterStatusText"_s));
+        QCOMPARE(
+            testseam::named<QLabel>(screen, u"shiftFilterStatusText"_s)->text(), u"กรองตาม: Terminal \"POS-01\""_s);
+        QVERIFY(testseam::named<QLabel>(screen, u"shiftFilterBadge"_s)->isVisible());
+        QCOMPARE(testseam::named<QLabel>(screen, u"shiftFilterBadge"_s)->text(), u"1"_s);
 
-        QTest::mouseClick(screen->clearFiltersButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QToolButton>(screen, u"shiftFilterStatusClear"_s));
+        QTest::mouseClick(testseam::named<QToolButton>(screen, u"shiftFilterStatusClear"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!state.isLoading() && state.rows().size() == 3, 20000);
-        QVERIFY(!screen->statusBar()->isVisible());
+        QVERIFY(!testseam::named<QFrame>(screen, u"shiftFilterStatus"_s)->isVisible());
 
         // A row opens the shift's detail.
         const qint64 id = state.rows().constLast().id;
@@ -131,8 +139,8 @@ private Q_SLOTS:
         // Its summary prints on the shop's network printer: one job, no drawer.
         QVERIFY(program.scope().get<PrinterProvider>().addPrinter(
             SavedPrinter(u"Counter"_s, PrinterConnectionType::lan, u"127.0.0.1:"_s + QString::number(printer.port()))));
-        QVERIFY(detail->printButton()->isVisible());
-        QTest::mouseClick(detail->printButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QToolButton>(detail, u"shiftDetailPrint"_s)->isVisible());
+        QTest::mouseClick(testseam::named<QToolButton>(detail, u"shiftDetailPrint"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(printer.jobs().size(), 1, 60000);
         QVERIFY(!printer.jobs().constFirst().job.log.contains(u"drawer pin 0 on 25 off 25"_s));
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"พิมพ์สำเร็จ"_s, 30000);

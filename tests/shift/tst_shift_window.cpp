@@ -2,6 +2,7 @@
 // the login, cash in and out of the drawer through its dialog (logged as dubious when the shop asks),
 // and the close page with its expected cash and count, which ends on the opening page with nothing
 // to go back to; amounts typed at scanner speed into the cash fields never count as scans.
+#include "../common/named_widget.h"
 #include "../common/whole_program.h"
 
 #include "core/ui/snack_bar_host.h"
@@ -87,13 +88,17 @@ private Q_SLOTS:
         } refused[] = { { QString(), u"กรุณากรอกยอดเงินเปิดกะ"_s }, { u"-5"_s, u"กรุณากรอกจำนวนเงินที่ถูกต้อง"_s },
             { u"12a"_s, u"กรุณากรอกจำนวนเงินที่ถูกต้อง"_s } };
         for (const auto &row : refused) {
-            open->amountField()->setText(row.text);
-            QTest::mouseClick(open->openButton(), Qt::LeftButton);
-            QCOMPARE(open->amountField()->errorText(), std::optional<QString>(row.message));
+            QVERIFY(testseam::named<FormField>(open, u"openingAmountField"_s));
+            testseam::named<FormField>(open, u"openingAmountField"_s)->setText(row.text);
+            QVERIFY(testseam::named<QPushButton>(open, u"openShiftButton"_s));
+            QTest::mouseClick(testseam::named<QPushButton>(open, u"openShiftButton"_s), Qt::LeftButton);
+            QCOMPARE(testseam::named<FormField>(open, u"openingAmountField"_s)->errorText(),
+                std::optional<QString>(row.message));
         }
-        open->amountField()->setText(u"1000"_s);
-        open->notesField()->setPlainText(u"   "_s);
-        QTest::mouseClick(open->openButton(), Qt::LeftButton);
+        testseam::named<FormField>(open, u"openingAmountField"_s)->setText(u"1000"_s);
+        QVERIFY(testseam::named<QPlainTextEdit>(open, u"openingNotesField"_s));
+        testseam::named<QPlainTextEdit>(open, u"openingNotesField"_s)->setPlainText(u"   "_s);
+        QTest::mouseClick(testseam::named<QPushButton>(open, u"openShiftButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/pos"_s, 30000);
         ShiftProvider &shifts = program.scope().get<ShiftProvider>();
         QVERIFY(shifts.currentShift());
@@ -156,17 +161,22 @@ private Q_SLOTS:
         ShiftSummaryScreen *summary = ShiftSummaryScreen::openForCurrentShift(program.scope(), program.page());
         QVERIFY(summary);
         QTRY_VERIFY_WITH_TIMEOUT(!summary->isLoading() && summary->reports().drawerReport, 10000);
-        QVERIFY(summary->drawerCard());
-        QCOMPARE(summary->expectedLabel()->text(), u"1,300.00 บาท"_s);
-        QVERIFY(summary->drawerNetRow()->isVisibleTo(summary));
-        QVERIFY(!summary->differencePanel()->isVisibleTo(summary));
-        summary->countedField()->lineEdit()->setText(u"1290"_s);
-        QCOMPARE(summary->differenceLabel()->text(), u"📉 เงินขาด: 10.00 บาท"_s);
-        summary->countedField()->lineEdit()->setText(u"1300.004"_s);
-        QCOMPARE(summary->differenceLabel()->text(), u"✅ ยอดเงินตรงกัน"_s);
+        QVERIFY(testseam::named<QWidget>(summary, u"drawerCashCard"_s));
+        QVERIFY(testseam::named<QLabel>(summary, u"expectedCashValue"_s));
+        QCOMPARE(testseam::named<QLabel>(summary, u"expectedCashValue"_s)->text(), u"1,300.00 บาท"_s);
+        QVERIFY(testseam::named<QWidget>(summary, u"drawerNetRow"_s)->isVisibleTo(summary));
+        QVERIFY(testseam::named<QWidget>(summary, u"differencePanel"_s));
+        QVERIFY(!testseam::named<QWidget>(summary, u"differencePanel"_s)->isVisibleTo(summary));
+        QVERIFY(testseam::named<FormField>(summary, u"countedCashField"_s));
+        testseam::named<FormField>(summary, u"countedCashField"_s)->lineEdit()->setText(u"1290"_s);
+        QVERIFY(testseam::named<QLabel>(summary, u"differenceText"_s));
+        QCOMPARE(testseam::named<QLabel>(summary, u"differenceText"_s)->text(), u"📉 เงินขาด: 10.00 บาท"_s);
+        testseam::named<FormField>(summary, u"countedCashField"_s)->lineEdit()->setText(u"1300.004"_s);
+        QCOMPARE(testseam::named<QLabel>(summary, u"differenceText"_s)->text(), u"✅ ยอดเงินตรงกัน"_s);
         summary->grab().save(QCoreApplication::applicationDirPath() + u"/shift_summary.png"_s);
-        summary->countedField()->lineEdit()->setText(u"1290"_s);
-        QTest::mouseClick(summary->closeButton(), Qt::LeftButton);
+        testseam::named<FormField>(summary, u"countedCashField"_s)->lineEdit()->setText(u"1290"_s);
+        QVERIFY(testseam::named<QPushButton>(summary, u"closeShiftButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(summary, u"closeShiftButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/shift-open"_s, 10000);
         QCOMPARE(program.app->navigator().depth(), 1);
         QVERIFY(!shifts.currentShift());
@@ -204,8 +214,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((open = program.page()->findChild<ShiftOpenScreen *>()) && open->isVisible()
                 && open->body() == ShiftOpenScreen::Body::form,
             30000);
-        QTest::keyClicks(open->amountField()->lineEdit(), u"1000"_s);
-        QTest::mouseClick(open->openButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<FormField>(open, u"openingAmountField"_s));
+        QTest::keyClicks(testseam::named<FormField>(open, u"openingAmountField"_s)->lineEdit(), u"1000"_s);
+        QVERIFY(testseam::named<QPushButton>(open, u"openShiftButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(open, u"openShiftButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/pos"_s, 30000);
         POSScreen *pos = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((pos = program.window.findChild<POSScreen *>()) != nullptr, 10000);
@@ -228,12 +240,13 @@ private Q_SLOTS:
         ShiftSummaryScreen *summary = ShiftSummaryScreen::openForCurrentShift(program.scope(), program.page());
         QVERIFY(summary);
         QTRY_VERIFY_WITH_TIMEOUT(!summary->isLoading(), 10000);
-        QLineEdit *counted = summary->countedField()->lineEdit();
+        QVERIFY(testseam::named<FormField>(summary, u"countedCashField"_s));
+        QLineEdit *counted = testseam::named<FormField>(summary, u"countedCashField"_s)->lineEdit();
         for (const QString &typed : { u"1269"_s, u"1100"_s }) {
             counted->clear();
             counted->setFocus();
             QTest::keyClicks(counted, typed);
-            QCOMPARE(summary->countedField()->value(), typed);
+            QCOMPARE(testseam::named<FormField>(summary, u"countedCashField"_s)->value(), typed);
             QVERIFY(listener.isIdle());
         }
         QVERIFY(pos->wedge()->isRegistered());
@@ -253,8 +266,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((open = program.page()->findChild<ShiftOpenScreen *>()) && open->isVisible()
                 && open->body() == ShiftOpenScreen::Body::form,
             30000);
-        open->amountField()->setText(u"750"_s);
-        QTest::mouseClick(open->openButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<FormField>(open, u"openingAmountField"_s));
+        testseam::named<FormField>(open, u"openingAmountField"_s)->setText(u"750"_s);
+        QVERIFY(testseam::named<QPushButton>(open, u"openShiftButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(open, u"openShiftButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/pos"_s, 30000);
         ShiftProvider &shifts = program.scope().get<ShiftProvider>();
         QVERIFY(shifts.currentShift());
@@ -266,16 +281,21 @@ private Q_SLOTS:
         program.app->navigator().push(lost, core::RouteSettings { u"/shift-summary"_s, {} });
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ไม่สามารถโหลดข้อมูลได้: ไม่พบกะ"_s, 10000);
         QVERIFY(!lost->isLoading() && !lost->reports().shiftReport);
-        QCOMPARE(lost->expectedLabel()->text(), u"750.00 บาท"_s);
-        QVERIFY(!lost->drawerCard() && !lost->drawerNetRow()->isVisibleTo(lost));
+        QVERIFY(testseam::named<QLabel>(lost, u"expectedCashValue"_s));
+        QCOMPARE(testseam::named<QLabel>(lost, u"expectedCashValue"_s)->text(), u"750.00 บาท"_s);
+        QVERIFY(testseam::named<QWidget>(lost, u"drawerNetRow"_s));
+        QVERIFY(!testseam::named<QWidget>(lost, u"drawerCashCard"_s)
+            && !testseam::named<QWidget>(lost, u"drawerNetRow"_s)->isVisibleTo(lost));
 
         // Its close is refused by the server: the page stays with its count, the shift stays open.
-        lost->countedField()->lineEdit()->setText(u"0"_s);
-        QTest::mouseClick(lost->closeButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<FormField>(lost, u"countedCashField"_s));
+        testseam::named<FormField>(lost, u"countedCashField"_s)->lineEdit()->setText(u"0"_s);
+        QVERIFY(testseam::named<QPushButton>(lost, u"closeShiftButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(lost, u"closeShiftButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ไม่สามารถปิดกะได้: ไม่พบกะ"_s, 10000);
         QCOMPARE(program.route(), u"/shift-summary"_s);
-        QVERIFY(!lost->isClosing() && lost->closeButton()->isEnabled());
-        QCOMPARE(lost->countedField()->value(), u"0"_s);
+        QVERIFY(!lost->isClosing() && testseam::named<QPushButton>(lost, u"closeShiftButton"_s)->isEnabled());
+        QCOMPARE(testseam::named<FormField>(lost, u"countedCashField"_s)->value(), u"0"_s);
         QVERIFY(shifts.currentShift());
     }
 };

@@ -2,6 +2,7 @@
 // the list, a new terminal through the form (a name the server refuses blocks the next save until
 // it is edited), the edit of one whose stock location is chosen once the locations arrive, and the
 // removal after a question.
+#include "../common/named_widget.h"
 #include "../common/whole_program.h"
 
 #include "providers/terminals/terminal_form_state.h"
@@ -63,7 +64,7 @@ private:
         POSTerminalFormScreen *form = nullptr;
         [&] {
             QTRY_VERIFY_WITH_TIMEOUT((form = qobject_cast<POSTerminalFormScreen *>(program.page())) && form->isVisible()
-                    && form->locationField()->comboBox()->count() > 0,
+                    && testseam::named<FormField>(form, u"terminalLocationField"_s)->comboBox()->count() > 0,
                 20000);
         }();
         return form;
@@ -104,29 +105,37 @@ private Q_SLOTS:
 
         // A new terminal: a name the shop already has is refused by the server and blocks the next
         // save until the name is edited.
-        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(list, u"terminalAddButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(list, u"terminalAddButton"_s), Qt::LeftButton);
         POSTerminalFormScreen *form = waitForForm(program);
         QVERIFY(form);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QCOMPARE(form->nameField()->errorText(), std::optional<QString>(u"กรุณากรอกชื่อจุดขาย"_s));
-        QCOMPARE(form->locationField()->errorText(), std::optional<QString>(u"กรุณาเลือกคลังสินค้า"_s));
-        form->nameField()->lineEdit()->setText(u"  POS-01 "_s);
-        QComboBox *locations = form->locationField()->comboBox();
+        QVERIFY(testseam::named<QPushButton>(form, u"terminalSaveButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(form, u"terminalSaveButton"_s), Qt::LeftButton);
+        QVERIFY(testseam::named<FormField>(form, u"terminalNameField"_s));
+        QCOMPARE(testseam::named<FormField>(form, u"terminalNameField"_s)->errorText(),
+            std::optional<QString>(u"กรุณากรอกชื่อจุดขาย"_s));
+        QVERIFY(testseam::named<FormField>(form, u"terminalLocationField"_s));
+        QCOMPARE(testseam::named<FormField>(form, u"terminalLocationField"_s)->errorText(),
+            std::optional<QString>(u"กรุณาเลือกคลังสินค้า"_s));
+        testseam::named<FormField>(form, u"terminalNameField"_s)->lineEdit()->setText(u"  POS-01 "_s);
+        QComboBox *locations = testseam::named<FormField>(form, u"terminalLocationField"_s)->comboBox();
         const int back = locations->findText(u"คลังหลังร้าน"_s);
         QVERIFY(back >= 0);
         locations->setCurrentIndex(back);
         Q_EMIT locations->activated(back);
-        form->activeSwitch()->click(); // off
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(form->nameField()->errorText().has_value(), 20000);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton); // still refused: nothing is sent
+        testseam::named<ToggleSwitch>(form, u"terminalActiveSwitch"_s)->click(); // off
+        QTest::mouseClick(testseam::named<QPushButton>(form, u"terminalSaveButton"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            testseam::named<FormField>(form, u"terminalNameField"_s)->errorText().has_value(), 20000);
+        QTest::mouseClick(testseam::named<QPushButton>(form, u"terminalSaveButton"_s),
+            Qt::LeftButton); // still refused: nothing is sent
         QVERIFY(!form->state().form().isBusy());
-        QVERIFY(form->nameField()->errorText().has_value());
-        form->nameField()->lineEdit()->end(false);
-        QTest::keyClick(form->nameField()->lineEdit(), Qt::Key_Backspace);
-        QTest::keyClicks(form->nameField()->lineEdit(), u"B"_s);
-        QVERIFY(!form->nameField()->errorText());
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<FormField>(form, u"terminalNameField"_s)->errorText().has_value());
+        testseam::named<FormField>(form, u"terminalNameField"_s)->lineEdit()->end(false);
+        QTest::keyClick(testseam::named<FormField>(form, u"terminalNameField"_s)->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(testseam::named<FormField>(form, u"terminalNameField"_s)->lineEdit(), u"B"_s);
+        QVERIFY(!testseam::named<FormField>(form, u"terminalNameField"_s)->errorText());
+        QTest::mouseClick(testseam::named<QPushButton>(form, u"terminalSaveButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"เพิ่มจุดขายเรียบร้อยแล้ว"_s, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(
             program.page()->findChild<POSTerminalListScreen *>() == list && terminalNames(list).contains(u"POS-01B"_s),
@@ -147,10 +156,13 @@ private Q_SLOTS:
         form = waitForForm(program);
         QVERIFY(form);
         QCOMPARE(form->chosenLocation(), std::optional<qint64>(backId));
-        QCOMPARE(form->locationField()->comboBox()->currentText(), u"คลังหลังร้าน"_s);
-        QVERIFY(!form->activeSwitch()->isChecked());
-        form->printerField()->lineEdit()->setText(u" EPSON-TM "_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QCOMPARE(
+            testseam::named<FormField>(form, u"terminalLocationField"_s)->comboBox()->currentText(), u"คลังหลังร้าน"_s);
+        QVERIFY(testseam::named<ToggleSwitch>(form, u"terminalActiveSwitch"_s));
+        QVERIFY(!testseam::named<ToggleSwitch>(form, u"terminalActiveSwitch"_s)->isChecked());
+        QVERIFY(testseam::named<FormField>(form, u"terminalPrinterField"_s));
+        testseam::named<FormField>(form, u"terminalPrinterField"_s)->lineEdit()->setText(u" EPSON-TM "_s);
+        QTest::mouseClick(testseam::named<QPushButton>(form, u"terminalSaveButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"แก้ไขจุดขายเรียบร้อยแล้ว"_s, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<POSTerminalListScreen *>() == list, 20000);
         QVERIFY(stored.exec(u"SELECT printer_name FROM pos_terminals WHERE id = "_s + QString::number(id))

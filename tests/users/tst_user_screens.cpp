@@ -3,6 +3,7 @@
 // shown), the form's checks and the server's field messages that typing clears, the terminal
 // choice, the password page for oneself and for others, and the detail page's actions.
 // Saves screenshots of the list and the form under build/tests/screenshots.
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "users_test_support.h"
 
@@ -204,18 +205,18 @@ private Q_SLOTS:
         QCOMPARE(list->totalItems(), 12);
         QCOMPARE(list->totalPages(), 2);
         QCOMPARE(shownCards(list).size(), 10);
-        QVERIFY(list->paginationControls()->isVisibleTo(list));
-        QCOMPARE(list->paginationControls()->totalItems(), 12);
-        QVERIFY(list->addButton()->isVisibleTo(list));
+        QVERIFY(testseam::named<PaginationControls>(list, u"PaginationControls"_s)->isVisibleTo(list));
+        QCOMPARE(testseam::named<PaginationControls>(list, u"PaginationControls"_s)->totalItems(), 12);
+        QVERIFY(testseam::named<QPushButton>(list, u"userAddButton"_s)->isVisibleTo(list));
         QTRY_VERIFY(shownCards(list).last()->isVisible());
         m_host->screenshot(u"user_list"_s);
 
-        Q_EMIT list->paginationControls()->pageChanged(2);
+        Q_EMIT testseam::named<PaginationControls>(list, u"PaginationControls"_s)->pageChanged(2);
         QTRY_COMPARE(list->users().size(), 2);
         QCOMPARE(list->currentPage(), 2);
 
         // A filter goes back to page 1 and is sent with it.
-        choose(list->roleFilterBox(), 3);
+        choose(testseam::named<QComboBox>(list, u"userRoleFilter"_s), 3);
         QTRY_VERIFY(!list->isLoading() && list->roleFilter() == std::optional<QString>(u"cashier"_s));
         QCOMPARE(list->currentPage(), 1);
         QCOMPARE(list->users().size(), 9);
@@ -225,19 +226,20 @@ private Q_SLOTS:
                 { u"page"_s, u"1"_s }, { u"per_page"_s, u"10"_s }, { u"role"_s, u"cashier"_s } }));
 
         // No inactive cashier: the empty text and no paging bar.
-        choose(list->statusFilterBox(), 2);
+        choose(testseam::named<QComboBox>(list, u"userStatusFilter"_s), 2);
         QTRY_VERIFY(!list->isLoading() && list->statusFilter() == std::optional<bool>(false));
         QVERIFY(list->users().isEmpty());
         QLabel *empty = list->findChild<QLabel *>(u"userListEmpty"_s);
         QVERIFY(empty);
         QTRY_VERIFY(empty->isVisibleTo(list));
         QCOMPARE(empty->text(), u"ไม่พบข้อมูลผู้ใช้"_s);
-        QVERIFY(!list->paginationControls()->isVisibleTo(list));
+        QVERIFY(!testseam::named<PaginationControls>(list, u"PaginationControls"_s)->isVisibleTo(list));
 
         // A page size starts over on page 1.
-        choose(list->statusFilterBox(), 0);
+        choose(testseam::named<QComboBox>(list, u"userStatusFilter"_s), 0);
         QTRY_VERIFY(!list->isLoading() && list->users().size() == 9);
-        auto *pageSize = list->paginationControls()->findChild<QComboBox *>(u"pagination_page_size"_s);
+        auto *pageSize = testseam::named<PaginationControls>(list, u"PaginationControls"_s)
+                             ->findChild<QComboBox *>(u"pagination_page_size"_s);
         QVERIFY(pageSize);
         choose(pageSize, pageSize->findData(5));
         QTRY_VERIFY(!list->isLoading() && list->users().size() == 5);
@@ -266,15 +268,15 @@ private Q_SLOTS:
     {
         signIn(u"admin"_s);
         UserListScreen *list = openList();
-        QVERIFY(list->paginationControls()->isVisibleTo(list));
+        QVERIFY(testseam::named<PaginationControls>(list, u"PaginationControls"_s)->isVisibleTo(list));
         auto *refresh = list->findChild<QToolButton *>(u"userListRefreshButton"_s);
         QVERIFY(refresh);
         QTest::mouseClick(refresh, Qt::LeftButton);
         QVERIFY(list->isLoading());
         QVERIFY(list->findChild<QWidget *>(u"userListProgress"_s));
-        QVERIFY(!list->paginationControls()->isVisibleTo(list));
+        QVERIFY(!testseam::named<PaginationControls>(list, u"PaginationControls"_s)->isVisibleTo(list));
         QTRY_VERIFY(!list->isLoading());
-        QVERIFY(list->paginationControls()->isVisibleTo(list));
+        QVERIFY(testseam::named<PaginationControls>(list, u"PaginationControls"_s)->isVisibleTo(list));
 
         // A failed load keeps what the page showed.
         QVERIFY(m_shop->signIn(u"cashier"_s));
@@ -317,7 +319,8 @@ private Q_SLOTS:
         QFrame *card = cardOf(list, demoId(target));
         QVERIFY(card);
         QCOMPARE(entriesOf(card), entries);
-        QCOMPARE(list->addButton()->isVisibleTo(list), addButton);
+        QVERIFY(testseam::named<QPushButton>(list, u"userAddButton"_s));
+        QCOMPARE(testseam::named<QPushButton>(list, u"userAddButton"_s)->isVisibleTo(list), addButton);
         // A role the program does not offer is shown as it is, in grey.
         if (target == u"supervisor"_s) {
             QCOMPARE(card->findChild<QLabel *>(u"userCardRole"_s)->text(), u"supervisor"_s);
@@ -400,16 +403,23 @@ private Q_SLOTS:
         signIn(u"admin"_s);
         auto *form = new UserFormScreen(*m_scope, std::nullopt);
         m_host->show(form);
-        typeInto(form->usernameField(), username);
-        typeInto(form->passwordField(), password);
-        typeInto(form->confirmField(), confirm);
-        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<FormField>(form, u"usernameField"_s));
+        typeInto(testseam::named<FormField>(form, u"usernameField"_s), username);
+        QVERIFY(testseam::named<FormField>(form, u"passwordField"_s));
+        typeInto(testseam::named<FormField>(form, u"passwordField"_s), password);
+        QVERIFY(testseam::named<FormField>(form, u"confirmField"_s));
+        typeInto(testseam::named<FormField>(form, u"confirmField"_s), confirm);
+        QVERIFY(testseam::named<QPushButton>(form, u"userFormSubmit"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(form, u"userFormSubmit"_s), Qt::LeftButton);
         testsupport::deliverQueued();
         const auto error
             = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
-        QCOMPARE(form->usernameField()->errorText(), error(usernameError));
-        QCOMPARE(form->passwordField()->errorText(), error(passwordError));
-        QCOMPARE(form->confirmField()->errorText(), error(confirmError));
+        QVERIFY(testseam::named<FormField>(form, u"usernameField"_s));
+        QCOMPARE(testseam::named<FormField>(form, u"usernameField"_s)->errorText(), error(usernameError));
+        QVERIFY(testseam::named<FormField>(form, u"passwordField"_s));
+        QCOMPARE(testseam::named<FormField>(form, u"passwordField"_s)->errorText(), error(passwordError));
+        QVERIFY(testseam::named<FormField>(form, u"confirmField"_s));
+        QCOMPARE(testseam::named<FormField>(form, u"confirmField"_s)->errorText(), error(confirmError));
         QVERIFY(m_shop->requestsTo(u"/api/users"_s, u"POST"_s).isEmpty());
     }
 
@@ -417,40 +427,50 @@ private Q_SLOTS:
     {
         signIn(u"admin"_s);
         UserListScreen *list = openList();
-        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(list, u"userAddButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(list, u"userAddButton"_s), Qt::LeftButton);
         UserFormScreen *form = nullptr;
         QTRY_VERIFY((form = qobject_cast<UserFormScreen *>(m_host->page())));
         QVERIFY(!form->isEditMode());
-        QCOMPARE(form->scaffold()->title(), u"เพิ่มผู้ใช้ใหม่"_s);
+        QVERIFY(testseam::named<PageScaffold>(form, u"userFormScaffold"_s));
+        QCOMPARE(testseam::named<PageScaffold>(form, u"userFormScaffold"_s)->title(), u"เพิ่มผู้ใช้ใหม่"_s);
         QCOMPARE(form->selectedRole(), u"cashier"_s);
         QTRY_VERIFY(!form->isLoadingTerminals());
-        QCOMPARE(form->terminalField()->comboBox()->count(), 2);
-        QCOMPARE(form->terminalField()->comboBox()->currentText(), u"-- ไม่กำหนด --"_s);
+        QVERIFY(testseam::named<FormField>(form, u"terminalField"_s));
+        QCOMPARE(testseam::named<FormField>(form, u"terminalField"_s)->comboBox()->count(), 2);
+        QCOMPARE(testseam::named<FormField>(form, u"terminalField"_s)->comboBox()->currentText(), u"-- ไม่กำหนด --"_s);
 
-        typeInto(form->usernameField(), u"cashier"_s);
-        typeInto(form->passwordField(), u"      "_s); // six spaces pass the length check
-        typeInto(form->confirmField(), u"      "_s);
-        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
-        QTRY_COMPARE(form->usernameField()->errorText(), std::optional<QString>(u"ชื่อผู้ใช้นี้ถูกใช้แล้ว"_s));
+        QVERIFY(testseam::named<FormField>(form, u"usernameField"_s));
+        typeInto(testseam::named<FormField>(form, u"usernameField"_s), u"cashier"_s);
+        typeInto(testseam::named<FormField>(form, u"passwordField"_s), u"      "_s); // six spaces pass the length check
+        typeInto(testseam::named<FormField>(form, u"confirmField"_s), u"      "_s);
+        QVERIFY(testseam::named<QPushButton>(form, u"userFormSubmit"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(form, u"userFormSubmit"_s), Qt::LeftButton);
+        QTRY_COMPARE(testseam::named<FormField>(form, u"usernameField"_s)->errorText(),
+            std::optional<QString>(u"ชื่อผู้ใช้นี้ถูกใช้แล้ว"_s));
         QCOMPARE(m_host->snackBars->currentKind(), Kind::Warning);
         QVERIFY(m_host->snackBars->currentText().contains(u"ชื่อผู้ใช้นี้ถูกใช้แล้ว"_s));
         QTRY_VERIFY(!form->isSubmitting());
-        QCOMPARE(form->passwordField()->value(), u"      "_s);
+        QVERIFY(testseam::named<FormField>(form, u"passwordField"_s));
+        QCOMPARE(testseam::named<FormField>(form, u"passwordField"_s)->value(), u"      "_s);
         m_host->screenshot(u"user_form"_s);
 
         // The server's message stays for the next check, and typing removes it.
-        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QTest::mouseClick(testseam::named<QPushButton>(form, u"userFormSubmit"_s), Qt::LeftButton);
         QTRY_VERIFY(!form->isSubmitting());
-        QCOMPARE(form->usernameField()->errorText(), std::optional<QString>(u"ชื่อผู้ใช้นี้ถูกใช้แล้ว"_s));
-        QTest::keyClick(form->usernameField()->lineEdit(), Qt::Key_X);
-        QCOMPARE(form->usernameField()->errorText(), std::optional<QString>());
+        QVERIFY(testseam::named<FormField>(form, u"usernameField"_s));
+        QCOMPARE(testseam::named<FormField>(form, u"usernameField"_s)->errorText(),
+            std::optional<QString>(u"ชื่อผู้ใช้นี้ถูกใช้แล้ว"_s));
+        QTest::keyClick(testseam::named<FormField>(form, u"usernameField"_s)->lineEdit(), Qt::Key_X);
+        QCOMPARE(testseam::named<FormField>(form, u"usernameField"_s)->errorText(), std::optional<QString>());
         QVERIFY(!form->fieldErrors().first(u"username"_s));
 
         const int listLoads = m_shop->requestsTo(u"/api/users"_s, u"GET"_s).size();
-        typeInto(form->usernameField(), u"  newbie  "_s);
-        choose(form->roleField()->comboBox(), 1);
+        typeInto(testseam::named<FormField>(form, u"usernameField"_s), u"  newbie  "_s);
+        QVERIFY(testseam::named<FormField>(form, u"roleField"_s));
+        choose(testseam::named<FormField>(form, u"roleField"_s)->comboBox(), 1);
         QCOMPARE(form->selectedRole(), u"manager"_s);
-        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QTest::mouseClick(testseam::named<QPushButton>(form, u"userFormSubmit"_s), Qt::LeftButton);
         QTRY_COMPARE(m_host->page(), static_cast<QWidget *>(list));
         QCOMPARE(m_host->snackBars->currentText(), u"สร้างผู้ใช้เรียบร้อยแล้ว"_s);
         QCOMPARE(m_host->snackBars->currentKind(), Kind::Success);
@@ -474,7 +494,8 @@ private Q_SLOTS:
         chooseEntry(cardOf(list, demoId(u"cashier"_s)), u"edit"_s);
         UserFormScreen *form = nullptr;
         QTRY_VERIFY((form = qobject_cast<UserFormScreen *>(m_host->page())));
-        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(form, u"userFormCancel"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(form, u"userFormCancel"_s), Qt::LeftButton);
         QTRY_COMPARE(m_host->page(), static_cast<QWidget *>(list));
 
         // A tap on a card opens its detail page; closing that reloads nothing either.
@@ -499,12 +520,13 @@ private Q_SLOTS:
         auto *form = new UserFormScreen(*m_scope, demoUser(u"cashier"_s));
         m_host->show(form);
         QVERIFY(form->isLoadingTerminals());
-        QVERIFY(!form->terminalField()->comboBox()->isEnabled());
+        QVERIFY(testseam::named<FormField>(form, u"terminalField"_s));
+        QVERIFY(!testseam::named<FormField>(form, u"terminalField"_s)->comboBox()->isEnabled());
         QTRY_VERIFY(!form->isLoadingTerminals());
         QCOMPARE(m_host->snackBars->currentKind(), Kind::Warning);
         QVERIFY(m_host->snackBars->currentText().startsWith(u"ไม่สามารถโหลดรายการ Terminal: "_s));
-        QCOMPARE(form->terminalField()->comboBox()->count(), 1);
-        QVERIFY(form->terminalField()->comboBox()->isEnabled());
+        QCOMPARE(testseam::named<FormField>(form, u"terminalField"_s)->comboBox()->count(), 1);
+        QVERIFY(testseam::named<FormField>(form, u"terminalField"_s)->comboBox()->isEnabled());
         QCOMPARE(form->selectedTerminal(), std::optional<qint64>());
     }
 
@@ -526,18 +548,24 @@ private Q_SLOTS:
         auto *form = new UserFormScreen(*m_scope, demoUser(u"cashier"_s, stored));
         const auto closed = push(form);
         QVERIFY(form->isEditMode());
-        QVERIFY(!form->passwordField() && !form->confirmField());
-        QCOMPARE(form->scaffold()->title(), u"แก้ไขผู้ใช้"_s);
-        QCOMPARE(form->submitButton()->text(), u"บันทึก"_s);
+        QVERIFY(!testseam::named<FormField>(form, u"passwordField"_s)
+            && !testseam::named<FormField>(form, u"confirmField"_s));
+        QVERIFY(testseam::named<PageScaffold>(form, u"userFormScaffold"_s));
+        QCOMPARE(testseam::named<PageScaffold>(form, u"userFormScaffold"_s)->title(), u"แก้ไขผู้ใช้"_s);
+        QVERIFY(testseam::named<QPushButton>(form, u"userFormSubmit"_s));
+        QCOMPARE(testseam::named<QPushButton>(form, u"userFormSubmit"_s)->text(), u"บันทึก"_s);
         QTRY_VERIFY(!form->isLoadingTerminals());
         QCOMPARE(form->selectedTerminal(), selected);
-        QCOMPARE(form->terminalField()->comboBox()->currentText(), shown);
+        QVERIFY(testseam::named<FormField>(form, u"terminalField"_s));
+        QCOMPARE(testseam::named<FormField>(form, u"terminalField"_s)->comboBox()->currentText(), shown);
 
-        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QTest::mouseClick(testseam::named<QPushButton>(form, u"userFormSubmit"_s), Qt::LeftButton);
         // While the save runs, neither button does anything.
         QVERIFY(form->isSubmitting());
-        QVERIFY(!form->cancelButton()->isEnabled() && !form->submitButton()->isEnabled());
-        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(form, u"userFormCancel"_s));
+        QVERIFY(!testseam::named<QPushButton>(form, u"userFormCancel"_s)->isEnabled()
+            && !testseam::named<QPushButton>(form, u"userFormSubmit"_s)->isEnabled());
+        QTest::mouseClick(testseam::named<QPushButton>(form, u"userFormCancel"_s), Qt::LeftButton);
         QVERIFY(tasktest::finish(closed));
         QCOMPARE(closed->value->toBool(), true);
         QCOMPARE(m_host->snackBars->currentText(), u"แก้ไขผู้ใช้เรียบร้อยแล้ว"_s);
@@ -554,19 +582,26 @@ private Q_SLOTS:
         chooseEntry(cardOf(list, demoId(u"cashier"_s)), u"change_password"_s);
         ChangePasswordScreen *page = nullptr;
         QTRY_VERIFY((page = qobject_cast<ChangePasswordScreen *>(m_host->page())));
-        QCOMPARE(page->scaffold()->title(), u"เปลี่ยนรหัสผ่าน"_s);
-        QVERIFY(!page->currentField()->isVisibleTo(page));
-        QVERIFY(page->adminNote()->isVisibleTo(page));
-        QVERIFY(page->userPanel()->isVisibleTo(page));
+        QVERIFY(testseam::named<PageScaffold>(page, u"changePasswordScaffold"_s));
+        QCOMPARE(testseam::named<PageScaffold>(page, u"changePasswordScaffold"_s)->title(), u"เปลี่ยนรหัสผ่าน"_s);
+        QVERIFY(testseam::named<FormField>(page, u"currentPasswordField"_s));
+        QVERIFY(!testseam::named<FormField>(page, u"currentPasswordField"_s)->isVisibleTo(page));
+        QVERIFY(testseam::named<QWidget>(page, u"passwordAdminNote"_s)->isVisibleTo(page));
+        QVERIFY(testseam::named<QWidget>(page, u"passwordUserPanel"_s)->isVisibleTo(page));
         QVERIFY(!page->findChild<QLabel *>(u"inactiveTag"_s));
 
-        typeInto(page->newField(), u"12345"_s);
-        typeInto(page->confirmField(), u"12345"_s);
-        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
-        QCOMPARE(page->newField()->errorText(), std::optional<QString>(u"รหัสผ่านต้องมีอย่างน้อย 6 ตัวอักษร"_s));
-        typeInto(page->newField(), u"123456"_s);
-        typeInto(page->confirmField(), u"123456"_s);
-        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<FormField>(page, u"newPasswordField"_s));
+        typeInto(testseam::named<FormField>(page, u"newPasswordField"_s), u"12345"_s);
+        QVERIFY(testseam::named<FormField>(page, u"confirmPasswordField"_s));
+        typeInto(testseam::named<FormField>(page, u"confirmPasswordField"_s), u"12345"_s);
+        QVERIFY(testseam::named<QPushButton>(page, u"passwordSubmit"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(page, u"passwordSubmit"_s), Qt::LeftButton);
+        QVERIFY(testseam::named<FormField>(page, u"newPasswordField"_s));
+        QCOMPARE(testseam::named<FormField>(page, u"newPasswordField"_s)->errorText(),
+            std::optional<QString>(u"รหัสผ่านต้องมีอย่างน้อย 6 ตัวอักษร"_s));
+        typeInto(testseam::named<FormField>(page, u"newPasswordField"_s), u"123456"_s);
+        typeInto(testseam::named<FormField>(page, u"confirmPasswordField"_s), u"123456"_s);
+        QTest::mouseClick(testseam::named<QPushButton>(page, u"passwordSubmit"_s), Qt::LeftButton);
 
         // The page's own message, then the list's.
         QTRY_COMPARE(m_host->page(), static_cast<QWidget *>(list));
@@ -581,32 +616,41 @@ private Q_SLOTS:
         signIn(u"admin"_s);
         auto *page = new ChangePasswordScreen(*m_scope, demoUser(u"admin"_s));
         const auto closed = push(page);
-        QCOMPARE(page->scaffold()->title(), u"เปลี่ยนรหัสผ่านของคุณ"_s);
-        QVERIFY(page->currentField()->isVisibleTo(page));
-        QVERIFY(!page->adminNote()->isVisibleTo(page));
-        QVERIFY(!page->userPanel()->isVisibleTo(page));
+        QVERIFY(testseam::named<PageScaffold>(page, u"changePasswordScaffold"_s));
+        QCOMPARE(testseam::named<PageScaffold>(page, u"changePasswordScaffold"_s)->title(), u"เปลี่ยนรหัสผ่านของคุณ"_s);
+        QVERIFY(testseam::named<FormField>(page, u"currentPasswordField"_s)->isVisibleTo(page));
+        QVERIFY(testseam::named<QWidget>(page, u"passwordAdminNote"_s));
+        QVERIFY(!testseam::named<QWidget>(page, u"passwordAdminNote"_s)->isVisibleTo(page));
+        QVERIFY(testseam::named<QWidget>(page, u"passwordUserPanel"_s));
+        QVERIFY(!testseam::named<QWidget>(page, u"passwordUserPanel"_s)->isVisibleTo(page));
 
-        typeInto(page->currentField(), u"admin1234"_s);
-        typeInto(page->newField(), u"admin1234"_s);
-        typeInto(page->confirmField(), u"admin1234"_s);
-        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
-        QCOMPARE(page->newField()->errorText(), std::optional<QString>(u"รหัสผ่านใหม่ต้องแตกต่างจากรหัสผ่านปัจจุบัน"_s));
+        typeInto(testseam::named<FormField>(page, u"currentPasswordField"_s), u"admin1234"_s);
+        QVERIFY(testseam::named<FormField>(page, u"newPasswordField"_s));
+        typeInto(testseam::named<FormField>(page, u"newPasswordField"_s), u"admin1234"_s);
+        QVERIFY(testseam::named<FormField>(page, u"confirmPasswordField"_s));
+        typeInto(testseam::named<FormField>(page, u"confirmPasswordField"_s), u"admin1234"_s);
+        QVERIFY(testseam::named<QPushButton>(page, u"passwordSubmit"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(page, u"passwordSubmit"_s), Qt::LeftButton);
+        QVERIFY(testseam::named<FormField>(page, u"newPasswordField"_s));
+        QCOMPARE(testseam::named<FormField>(page, u"newPasswordField"_s)->errorText(),
+            std::optional<QString>(u"รหัสผ่านใหม่ต้องแตกต่างจากรหัสผ่านปัจจุบัน"_s));
 
         // A wrong current password comes back under its field, until the user types there.
-        typeInto(page->currentField(), u"wrong-one"_s);
-        typeInto(page->newField(), u"admin-new1"_s);
-        typeInto(page->confirmField(), u"admin-new1"_s);
-        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
-        QTRY_COMPARE(page->currentField()->errorText(), std::optional<QString>(u"รหัสผ่านปัจจุบันไม่ถูกต้อง"_s));
+        typeInto(testseam::named<FormField>(page, u"currentPasswordField"_s), u"wrong-one"_s);
+        typeInto(testseam::named<FormField>(page, u"newPasswordField"_s), u"admin-new1"_s);
+        typeInto(testseam::named<FormField>(page, u"confirmPasswordField"_s), u"admin-new1"_s);
+        QTest::mouseClick(testseam::named<QPushButton>(page, u"passwordSubmit"_s), Qt::LeftButton);
+        QTRY_COMPARE(testseam::named<FormField>(page, u"currentPasswordField"_s)->errorText(),
+            std::optional<QString>(u"รหัสผ่านปัจจุบันไม่ถูกต้อง"_s));
         QCOMPARE(m_host->snackBars->currentKind(), Kind::Warning);
         QTRY_VERIFY(!page->isSubmitting());
         QCOMPARE(page->fieldErrors().first(u"current_password"_s), std::optional<QString>(u"รหัสผ่านปัจจุบันไม่ถูกต้อง"_s));
-        QTest::keyClick(page->currentField()->lineEdit(), Qt::Key_Backspace);
-        QCOMPARE(page->currentField()->errorText(), std::optional<QString>());
+        QTest::keyClick(testseam::named<FormField>(page, u"currentPasswordField"_s)->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(testseam::named<FormField>(page, u"currentPasswordField"_s)->errorText(), std::optional<QString>());
         QVERIFY(!page->fieldErrors().first(u"current_password"_s));
 
-        typeInto(page->currentField(), u"admin1234"_s);
-        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        typeInto(testseam::named<FormField>(page, u"currentPasswordField"_s), u"admin1234"_s);
+        QTest::mouseClick(testseam::named<QPushButton>(page, u"passwordSubmit"_s), Qt::LeftButton);
         QVERIFY(tasktest::finish(closed));
         QCOMPARE(closed->value->toBool(), true);
         QCOMPARE(m_host->snackBars->currentText(), u"เปลี่ยนรหัสผ่านของคุณเรียบร้อยแล้ว"_s);
@@ -629,23 +673,29 @@ private Q_SLOTS:
         signIn(u"cashier"_s);
         auto *page = new ChangePasswordScreen(*m_scope, demoUser(u"manager"_s, std::nullopt, false));
         m_host->show(page);
-        QCOMPARE(page->scaffold()->title(), u"เปลี่ยนรหัสผ่าน"_s);
-        QVERIFY(page->currentField()->isVisibleTo(page));
-        QVERIFY(!page->adminNote()->isVisibleTo(page));
+        QVERIFY(testseam::named<PageScaffold>(page, u"changePasswordScaffold"_s));
+        QCOMPARE(testseam::named<PageScaffold>(page, u"changePasswordScaffold"_s)->title(), u"เปลี่ยนรหัสผ่าน"_s);
+        QVERIFY(testseam::named<FormField>(page, u"currentPasswordField"_s)->isVisibleTo(page));
+        QVERIFY(testseam::named<QWidget>(page, u"passwordAdminNote"_s));
+        QVERIFY(!testseam::named<QWidget>(page, u"passwordAdminNote"_s)->isVisibleTo(page));
         QLabel *tag = page->findChild<QLabel *>(u"inactiveTag"_s);
         QVERIFY(tag && tag->isVisibleTo(page));
         QCOMPARE(page->findChild<QLabel *>(u"passwordUserRole"_s)->text(), u"ผู้จัดการ"_s);
 
-        typeInto(page->currentField(), u"manager1234"_s);
-        typeInto(page->newField(), u"taken-over"_s);
-        typeInto(page->confirmField(), u"taken-over"_s);
-        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        typeInto(testseam::named<FormField>(page, u"currentPasswordField"_s), u"manager1234"_s);
+        QVERIFY(testseam::named<FormField>(page, u"newPasswordField"_s));
+        typeInto(testseam::named<FormField>(page, u"newPasswordField"_s), u"taken-over"_s);
+        QVERIFY(testseam::named<FormField>(page, u"confirmPasswordField"_s));
+        typeInto(testseam::named<FormField>(page, u"confirmPasswordField"_s), u"taken-over"_s);
+        QVERIFY(testseam::named<QPushButton>(page, u"passwordSubmit"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(page, u"passwordSubmit"_s), Qt::LeftButton);
         QTRY_VERIFY(m_host->snackBars->isShowing());
         QCOMPARE(m_host->snackBars->currentKind(), Kind::Error);
         QVERIFY(m_host->snackBars->currentText().startsWith(u"เกิดข้อผิดพลาด: "_s));
         QTRY_VERIFY(!page->isSubmitting());
         QCOMPARE(m_host->page(), static_cast<QWidget *>(page));
-        QCOMPARE(page->newField()->value(), u"taken-over"_s);
+        QVERIFY(testseam::named<FormField>(page, u"newPasswordField"_s));
+        QCOMPARE(testseam::named<FormField>(page, u"newPasswordField"_s)->value(), u"taken-over"_s);
         QVERIFY(!m_shop->client.login(*m_shop->shop, u"manager"_s, u"manager1234"_s).isEmpty());
     }
 
@@ -666,16 +716,18 @@ private Q_SLOTS:
         signIn(signedIn);
         auto *detail = new UserDetailScreen(*m_scope, demoUser(shown, std::nullopt));
         m_host->show(detail);
-        QCOMPARE(detail->scaffold()->title(), u"รายละเอียดผู้ใช้: "_s + shown);
-        QCOMPARE(detail->editAction()->isVisibleTo(detail), canEdit);
-        QCOMPARE(detail->editButton() != nullptr, canEdit);
-        QVERIFY(detail->passwordButton()->isVisibleTo(detail));
+        QVERIFY(testseam::named<PageScaffold>(detail, u"userDetailScaffold"_s));
+        QCOMPARE(testseam::named<PageScaffold>(detail, u"userDetailScaffold"_s)->title(), u"รายละเอียดผู้ใช้: "_s + shown);
+        QVERIFY(testseam::named<QToolButton>(detail, u"userDetailEditAction"_s));
+        QCOMPARE(testseam::named<QToolButton>(detail, u"userDetailEditAction"_s)->isVisibleTo(detail), canEdit);
+        QCOMPARE(testseam::named<QPushButton>(detail, u"userDetailEditButton"_s) != nullptr, canEdit);
+        QVERIFY(testseam::named<QPushButton>(detail, u"userDetailPasswordButton"_s)->isVisibleTo(detail));
         QStringList values;
         for (QLabel *label : detail->findChildren<QLabel *>(u"userDetailValue"_s))
             values.append(label->text());
         QVERIFY(values.contains(u"ไม่ได้กำหนด"_s));
 
-        QTest::mouseClick(detail->passwordButton(), Qt::LeftButton);
+        QTest::mouseClick(testseam::named<QPushButton>(detail, u"userDetailPasswordButton"_s), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<ChangePasswordScreen *>(m_host->page()));
     }
 };

@@ -2,6 +2,7 @@
 // lists the shop's workers, adds one through its dialog, switches it off, filters by status and
 // deletes it, and the counter's worker choice follows each change. A cashier sees the list with no
 // way to change it.
+#include "../common/named_widget.h"
 #include "../common/whole_program.h"
 
 #include "providers/workers/worker_provider.h"
@@ -124,21 +125,26 @@ private Q_SLOTS:
         WorkerManagementScreen *screen = openWorkers(program);
         QVERIFY(screen);
         QCOMPARE(shownNames(screen), (QStringList { u"สมชาย ใจดี"_s, u"สมหญิง รักงาน"_s, u"ประยุทธ พักงาน"_s }));
-        QVERIFY(screen->addButton()->isVisible());
+        QVERIFY(testseam::named<QPushButton>(screen, u"workerAddButton"_s)->isVisible());
         const QStringList before = counterChoice(program);
         QCOMPARE(before, (QStringList { u"สมชาย ใจดี"_s, u"สมหญิง รักงาน"_s }));
 
         // Adding: both fields are required; what is typed is sent as typed.
-        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        QTest::mouseClick(testseam::named<QPushButton>(screen, u"workerAddButton"_s), Qt::LeftButton);
         auto *add = waitForDialog<WorkerDialog>(program);
         QVERIFY(add);
-        QVERIFY(!add->activeSwitch());
-        QTest::mouseClick(add->saveButton(), Qt::LeftButton);
-        QCOMPARE(add->nameField()->errorText(), std::optional<QString>(u"กรุณาใส่ชื่อ"_s));
-        QCOMPARE(add->phoneField()->errorText(), std::optional<QString>(u"กรุณาใส่เบอร์โทร"_s));
-        add->nameField()->lineEdit()->setText(u"มานี มีงาน"_s);
-        add->phoneField()->lineEdit()->setText(u"0899999999"_s);
-        QTest::mouseClick(add->saveButton(), Qt::LeftButton);
+        QVERIFY(!testseam::named<ToggleSwitch>(add, u"workerActiveSwitch"_s));
+        QVERIFY(testseam::named<QPushButton>(add, u"workerDialogSave"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(add, u"workerDialogSave"_s), Qt::LeftButton);
+        QVERIFY(testseam::named<FormField>(add, u"workerNameField"_s));
+        QCOMPARE(
+            testseam::named<FormField>(add, u"workerNameField"_s)->errorText(), std::optional<QString>(u"กรุณาใส่ชื่อ"_s));
+        QVERIFY(testseam::named<FormField>(add, u"workerPhoneField"_s));
+        QCOMPARE(testseam::named<FormField>(add, u"workerPhoneField"_s)->errorText(),
+            std::optional<QString>(u"กรุณาใส่เบอร์โทร"_s));
+        testseam::named<FormField>(add, u"workerNameField"_s)->lineEdit()->setText(u"มานี มีงาน"_s);
+        testseam::named<FormField>(add, u"workerPhoneField"_s)->lineEdit()->setText(u"0899999999"_s);
+        QTest::mouseClick(testseam::named<QPushButton>(add, u"workerDialogSave"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"เพิ่ม Worker สำเร็จ"_s, 20000);
         QTRY_VERIFY(shownNames(screen).contains(u"มานี มีงาน"_s));
         QCOMPARE(counterChoice(program), before + QStringList { u"มานี มีงาน"_s });
@@ -148,11 +154,14 @@ private Q_SLOTS:
         QVERIFY(card);
         triggerCardItem(card, u"workerEditItem"_s);
         auto *edit = waitForDialog<WorkerDialog>(program);
-        QVERIFY(edit && edit->activeSwitch() && edit->activeSwitch()->isChecked());
-        QCOMPARE(edit->nameField()->value(), u"มานี มีงาน"_s);
-        edit->activeSwitch()->click();
+        QVERIFY(edit && testseam::named<ToggleSwitch>(edit, u"workerActiveSwitch"_s)
+            && testseam::named<ToggleSwitch>(edit, u"workerActiveSwitch"_s)->isChecked());
+        QVERIFY(testseam::named<FormField>(edit, u"workerNameField"_s));
+        QCOMPARE(testseam::named<FormField>(edit, u"workerNameField"_s)->value(), u"มานี มีงาน"_s);
+        testseam::named<ToggleSwitch>(edit, u"workerActiveSwitch"_s)->click();
         QCOMPARE(edit->findChild<QLabel *>(u"workerActiveText"_s)->text(), u"❌ ปิดใช้งาน"_s);
-        QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(edit, u"workerDialogSave"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(edit, u"workerDialogSave"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"แก้ไข Worker สำเร็จ"_s, 20000);
         QTRY_VERIFY((card = cardNamed(screen, u"มานี มีงาน"_s))
             && card->findChild<QLabel *>(u"workerStatus"_s)->text() == u"❌ ปิดใช้งาน"_s);
@@ -162,10 +171,17 @@ private Q_SLOTS:
         // made while a load runs would be dropped, so each waits for the last).
         WorkerProvider &holder = program.scope().get<WorkerProvider>();
         QTRY_VERIFY_WITH_TIMEOUT(!holder.isLoading(), 20000);
-        screen->filterButton()->menu()->findChild<QAction *>(u"workerFilterActive"_s)->trigger();
+        QVERIFY(testseam::named<QToolButton>(screen, u"workerFilterButton"_s));
+        testseam::named<QToolButton>(screen, u"workerFilterButton"_s)
+            ->menu()
+            ->findChild<QAction *>(u"workerFilterActive"_s)
+            ->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!holder.isLoading() && shownNames(screen) == before, 20000);
         QCOMPARE(holder.workers().size(), 2);
-        screen->filterButton()->menu()->findChild<QAction *>(u"workerFilterAll"_s)->trigger();
+        testseam::named<QToolButton>(screen, u"workerFilterButton"_s)
+            ->menu()
+            ->findChild<QAction *>(u"workerFilterAll"_s)
+            ->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!holder.isLoading() && shownNames(screen).size() == 4, 20000);
 
         // Deleting asks first; the worker then leaves the list.
@@ -191,9 +207,10 @@ private Q_SLOTS:
         WorkerManagementScreen *screen = openWorkers(program);
         QVERIFY(screen);
         // Typing alone loads nothing; Enter searches the name or the phone.
-        screen->searchField()->setText(u"0810000002"_s);
+        QVERIFY(testseam::named<QLineEdit>(screen, u"workerSearchField"_s));
+        testseam::named<QLineEdit>(screen, u"workerSearchField"_s)->setText(u"0810000002"_s);
         QCOMPARE(shownNames(screen).size(), 3);
-        QTest::keyClick(screen->searchField(), Qt::Key_Return);
+        QTest::keyClick(testseam::named<QLineEdit>(screen, u"workerSearchField"_s), Qt::Key_Return);
         WorkerProvider &holder = program.scope().get<WorkerProvider>();
         QTRY_VERIFY_WITH_TIMEOUT(!holder.isLoading() && shownNames(screen) == QStringList { u"สมหญิง รักงาน"_s }, 20000);
         screen->clearSearch();
@@ -207,7 +224,8 @@ private Q_SLOTS:
         triggerCardItem(card, u"workerEditItem"_s);
         auto *edit = waitForDialog<WorkerDialog>(program);
         QVERIFY(edit);
-        QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(edit, u"workerDialogSave"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(edit, u"workerDialogSave"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"ไม่สามารถแก้ไข Worker ได้: "_s), 20000);
     }
 
@@ -223,7 +241,8 @@ private Q_SLOTS:
                 && !program.scope().get<WorkerProvider>().isLoading() && !shownNames(screen).isEmpty(),
             30000);
         QVERIFY(!screen->canManage());
-        QVERIFY(!screen->addButton()->isVisible());
+        QVERIFY(testseam::named<QPushButton>(screen, u"workerAddButton"_s));
+        QVERIFY(!testseam::named<QPushButton>(screen, u"workerAddButton"_s)->isVisible());
         QCOMPARE(shownNames(screen).size(), 3);
         for (const QToolButton *button : screen->findChildren<QToolButton *>())
             QVERIFY(!button->objectName().startsWith(u"workerMenu_"));

@@ -85,6 +85,7 @@ DotMatrixSettingsScreen::DotMatrixSettingsScreen(core::AppScope &scope, QWidget 
     connect(m_reset, &QToolButton::clicked, this, [this] { core::runDetached(_resetToDefault(), kOwner); });
 
     m_stack = new QStackedWidget(scaffold->body());
+    m_stack->setObjectName(QStringLiteral("dotMatrixBody"));
     m_stack->addWidget(buildLoadingPage(m_stack));
     auto *content = new QWidget(m_stack);
     auto *contentLayout = new QVBoxLayout(content);

@@ -33,17 +33,8 @@ public:
     ~DotMatrixSettingsScreen() override;
 
     DotMatrixSettingsState &state() { return m_state; }
-    QTabWidget *tabs() const { return m_tabs; }
-    QStackedWidget *body() const { return m_stack; }
-    QLabel *loadErrorLabel() const { return m_loadError; }
-    QToolButton *resetButton() const { return m_reset; }
-    QToolButton *menuButton() const { return m_menu; }
-    // The field of a layout key in the Manual tab, and the switch of a flag.
-    QLineEdit *field(const QString &key) const { return m_fields.value(key); }
-    ToggleSwitch *flagSwitch(const QString &flag) const { return m_switches.value(flag); }
     // The wide save buttons of the Manual and Visibility tabs.
     const QList<QPushButton *> &saveButtons() const { return m_saveButtons; }
-    DotMatrixVisualEditor *editor() const { return m_editor; }
 
     // The question before the built-in layout replaces the working one, and the reset after a yes.
     QCoro::Task<void> _resetToDefault();

@@ -20,13 +20,6 @@ class DotMatrixVisualEditor final : public QWidget
 public:
     explicit DotMatrixVisualEditor(DotMatrixSettingsState &state, QWidget *parent = nullptr);
 
-    DotMatrixCanvas *canvas() const { return m_canvas; }
-    QPushButton *uploadButton() const { return m_upload; }
-    QPushButton *removeButton() const { return m_remove; }
-    QSlider *opacitySlider() const { return m_slider; }
-    QLabel *opacityLabel() const { return m_opacityText; }
-    QPushButton *saveButton() const { return m_save; }
-
     // Asks the picture picker for the form's picture (at most 1200 pixels wide).
     QCoro::Task<void> _pickBackgroundImage();
     void _removeBackgroundImage();

@@ -40,10 +40,6 @@ public:
     bool isRedirecting() const { return m_redirecting; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     bool isMachineAccessDenied() const { return m_machineAccessDenied; }
-    QWidget *shownWidget() const { return m_stack.current(); }
-    QWidget *childScreen() const { return m_child; }
-    // The error screen while it is shown, else null.
-    QWidget *errorScreen() const { return m_error; }
 
     // The application came to the foreground or went to the background. Back in the foreground
     // with no answer acted on yet, the guard checks again (bypassing the service's cache).

@@ -21,10 +21,6 @@ public:
     void setVerifying(bool verifying);
     bool isVerifying() const { return m_verifying; }
 
-    QLineEdit *codeEntry() const { return m_code; }
-    QPushButton *verifyButton() const { return m_verify; }
-    QPushButton *cancelButton() const { return m_cancel; }
-
 Q_SIGNALS:
     // "ตรวจสอบ" was pressed (or Enter in the entry).
     void verifyRequested();

@@ -32,7 +32,6 @@ public:
     ~TerminalBlockedScreen() override;
 
     const ShiftOwnershipResult &currentStatus() const { return _currentStatus; }
-    AppDrawer *drawer() const { return m_drawer; }
 
 private:
     // "HH:MM" of whole hours (not limited to 24) and the minutes left over; "--:--" for none.

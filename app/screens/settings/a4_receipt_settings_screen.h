@@ -46,15 +46,6 @@ public:
     // The configuration the page would save now.
     A4ReceiptConfig currentConfig() const;
 
-    FormField *fontField() const { return m_fontField; }
-    FormField *headerField() const { return m_headerField; }
-    QPlainTextEdit *termsEdit() const { return m_termsEdit; }
-    QLabel *termsError() const { return m_termsError; }
-    FormField *footerField() const { return m_footerField; }
-    QLabel *colorText() const { return m_colorText; }
-    ToggleSwitch *barcodeSwitch() const { return m_barcodeSwitch; }
-    QPushButton *saveButton() const { return m_saveButton; }
-    QPushButton *previewButton() const { return m_previewButton; }
     bool isPreviewing() const { return m_previewing; }
 
     // Opens the colour picker (the colour row's tap); the dialog closes itself.

@@ -34,15 +34,6 @@ public:
     double logoMaxHeight() const { return m_logoMaxHeight; }
     ThermalPrinterMode thermalPrinterMode() const { return m_mode; }
 
-    QSlider *heightSlider() const { return m_heightSlider; }
-    QLabel *heightLabel() const { return m_heightLabel; }
-    QPushButton *dpiButton(int dpi) const { return dpi == 300 ? m_dpi300 : m_dpi203; }
-    ToggleSwitch *logoSwitch() const { return m_logoSwitch; }
-    QSlider *logoWidthSlider() const { return m_widthSlider; }
-    QSlider *logoHeightSlider() const { return m_logoHeightSlider; }
-    QPushButton *saveButton() const { return m_saveButton; }
-    QPushButton *resetButton() const { return m_resetButton; }
-
     void _saveAdvanced();
     // Asks first, then puts every setting back to its default.
     QCoro::Task<void> _resetToDefault();

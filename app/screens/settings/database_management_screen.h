@@ -30,9 +30,6 @@ public:
     bool isBackupBusy() const { return m_backupBusy; }
     bool isRestoreBusy() const { return m_restoreBusy; }
     bool isResetBusy() const { return m_resetBusy; }
-    QPushButton *backupButton() const { return m_backupButton; }
-    QPushButton *restoreButton() const { return m_restoreButton; }
-    QPushButton *resetButton() const { return m_resetButton; }
     const std::optional<QString> &lastBackupFileName() const { return m_lastBackupName; }
     QString lastBackupText() const; // the last-backup card's lines; empty while it is hidden
 

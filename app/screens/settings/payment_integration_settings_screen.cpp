@@ -434,11 +434,6 @@ void PaymentIntegrationSettingsScreen::showModePanel()
     m_modeBox->setCurrentIndex(index);
 }
 
-QPushButton *PaymentIntegrationSettingsScreen::importSaveButton(App app) const
-{
-    return m_imports.at(app).save;
-}
-
 bool PaymentIntegrationSettingsScreen::isImportBusy(App app) const
 {
     return m_imports.at(app).busy;

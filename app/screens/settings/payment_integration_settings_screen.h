@@ -41,14 +41,6 @@ public:
     const std::optional<QString> &selectedMode() const { return m_mode; }
     const QString &promptPayKind() const { return m_promptPayKind; }
     bool isLoaded() const { return m_loaded; }
-    QComboBox *modeBox() const { return m_modeBox; }
-    FormField *promptPayIdField() const { return m_promptPayId; }
-    FormField *merchantIdField() const { return m_merchantId; }
-    FormField *apiKeyField() const { return m_apiKey; }
-    FormField *systemIdField() const { return m_systemId; }
-    FormField *shopIdField() const { return m_shopId; }
-    QWidget *panelOf(const QString &mode) const { return m_modePanels.value(mode); }
-    QPushButton *importSaveButton(App app) const;
     bool isImportBusy(App app) const;
     std::optional<QString> importConfigText(App app) const;
 

@@ -27,10 +27,6 @@ class PaymentMethodFormScreen final : public QWidget
 public:
     PaymentMethodFormScreen(core::AppScope &scope, std::optional<PaymentMethod> method, QWidget *parent = nullptr);
 
-    FormField *nameField() const { return m_name; }
-    FormField *orderField() const { return m_order; }
-    QCheckBox *activeSwitch() const { return m_active; }
-    QPushButton *saveButton() const { return m_save; }
     bool isSaving() const { return m_saving; }
 
     // The checks of the two fields (for the tests and the button).

@@ -34,8 +34,6 @@ public:
     const QList<PaymentMethod> &methods() const { return m_methods; }
     bool isLoading() const { return m_loading; }
     const std::optional<QString> &errorText() const { return m_error; }
-    QComboBox *filterBox() const { return m_filterBox; }
-    QPushButton *addButton() const { return m_addButton; }
 
     // Who may do what, from the signed-in user's role.
     bool canEdit() const; // admin and manager

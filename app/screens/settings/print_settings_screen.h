@@ -22,9 +22,6 @@ public:
 
     explicit PrintSettingsScreen(core::AppScope &scope, QWidget *parent = nullptr);
 
-    QTabBar *tabBar() const { return m_tabs; }
-    // The shown tab's widget (PrinterManagementTab, ReceiptContentTab or AdvancedPrintTab).
-    QWidget *currentTab() const { return m_current; }
     void showTab(Tab tab);
 
 private:

@@ -45,22 +45,13 @@ public:
     bool isSaving() const { return m_saving; }
     TestResult testResult() const { return m_testResult; }
 
-    ToggleSwitch *enableSwitch() const { return m_enableSwitch; }
-    QRadioButton *modeRadio(PrinterMode mode) const;
-    QRadioButton *connectionRadio(PrinterConnectionType type) const;
-    QRadioButton *paperRadio(const QString &paperSize) const;
-    FormField *addressField() const { return m_addressField; }
-    FormField *modelField() const { return m_modelField; }
-    QPushButton *scanButton() const { return m_scanButton; }
-    QPushButton *testButton() const { return m_testButton; }
-    QLabel *testResultText() const { return m_resultText; }
-    QPushButton *saveButton() const { return m_saveButton; }
-    SystemPrinterSection *systemSection() const { return m_systemSection; }
-
     // Rereads the active printer into the form (the system section runs it after its save).
     void _loadPrinterSettings();
 
 private:
+    QRadioButton *modeRadio(PrinterMode mode) const;
+    QRadioButton *connectionRadio(PrinterConnectionType type) const;
+    QRadioButton *paperRadio(const QString &paperSize) const;
     QCoro::Task<void> _handleTestButton();
     QCoro::Task<void> _savePrinter();
     void _scanDevice();

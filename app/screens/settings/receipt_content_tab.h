@@ -26,14 +26,6 @@ public:
 
     explicit ReceiptContentTab(core::AppScope &scope, QWidget *parent = nullptr);
 
-    QPlainTextEdit *headerEdit() const { return m_headerEdit; }
-    QPlainTextEdit *footerEdit() const { return m_footerEdit; }
-    FontStyleEditor *headerStyle() const { return m_header; }
-    FontStyleEditor *footerStyle() const { return m_footer; }
-    FontStyleEditor *orderLineStyle() const { return m_orderLine; }
-    QSlider *shopSizeSlider(int line) const { return m_shopSliders[line]; }
-    QPushButton *saveButton() const { return m_saveButton; }
-
     // Takes the holder's current settings into the tab.
     void loadFromHolder();
     void _saveContent();
@@ -76,10 +68,6 @@ public:
 
     const Style &style() const { return m_style; }
     void setStyle(const Style &style);
-    QSlider *sizeSlider() const { return m_slider; }
-    QLabel *sizeLabel() const { return m_sizeLabel; }
-    QPushButton *chip(int index) const { return m_chips[index]; } // 0 bold, 1 italic, 2 underline
-    QLabel *preview() const { return m_preview; }
     void redraw();
 
 private:

@@ -39,9 +39,6 @@ public:
     void setRounding(const QString &rounding);
 
     QString summaryText() const;
-    QPushButton *saveButton() const { return m_saveButton; }
-    QComboBox *precisionBox() const { return m_precisionBox; }
-    QComboBox *roundingBox() const { return m_roundingBox; }
 
 private:
     // Fills the page from the holder (the refresh button runs it too); values the setting does

@@ -29,15 +29,9 @@ public:
 
     // Fills the idle time and the picture's address from the stored setting.
     void fill(int seconds, const QString &url);
-    QLineEdit *idleTimeEntry() const { return m_time; }
     QString pictureAddress() const { return m_address; }
     const std::optional<PickedPicture> &pickedPicture() const { return m_picked; }
     bool isUploading() const { return m_busy; }
-    SettingsPictureView *pictureView() const { return m_picture; }
-    QLabel *newPictureBadge() const { return m_badge; }
-    QPushButton *selectButton() const { return m_select; }
-    QPushButton *saveButton() const { return m_save; }
-    QWidget *roleNotice() const { return m_notice; }
     QString timeError() const;
 
     void redraw();

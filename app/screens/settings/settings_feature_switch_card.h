@@ -45,7 +45,6 @@ public:
     const std::optional<QString> &value() const { return m_value; }
     void setValue(const std::optional<QString> &value);
     bool isOn() const { return m_value == kEnabled; }
-    ToggleSwitch *toggle() const { return m_switch; }
     QString stateLine() const;
 
     void redraw();

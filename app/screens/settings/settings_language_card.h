@@ -26,7 +26,6 @@ public:
     // "th" or "en" shows as its language and is saved in the long form.
     std::optional<QString> selectedLanguage() const { return m_selected; }
     void setSelectedLanguage(const std::optional<QString> &stored);
-    QComboBox *selector() const { return m_choice; }
     QString errorText() const;
 
     void redraw();

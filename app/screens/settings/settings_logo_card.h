@@ -31,7 +31,6 @@ public:
     bool isBusy() const { return m_busy; }
     // A picked picture waits for its upload.
     bool isNewLogoWaiting() const { return m_newLogo && m_picked.has_value(); }
-    SettingsPictureView *pictureView() const { return m_picture; }
     // The delete confirmation while it is open, else null.
     QuestionDialog *deleteDialog() const;
 

@@ -44,6 +44,11 @@ SettingsPointsCard::SettingsPointsCard(SettingsCardHost &host, QWidget *parent)
     redraw();
 }
 
+void SettingsPointsCard::setStoredText(const QString &text)
+{
+    m_entry->setText(text);
+}
+
 QString SettingsPointsCard::errorText() const
 {
     return settingsui::shownMessage(m_message, this);

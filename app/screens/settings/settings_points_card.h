@@ -16,7 +16,8 @@ class SettingsPointsCard final : public QFrame
 public:
     explicit SettingsPointsCard(SettingsCardHost &host, QWidget *parent = nullptr);
 
-    QLineEdit *entry() const { return m_entry; }
+    // Shows the stored "points_per_unit" text in the entry.
+    void setStoredText(const QString &text);
     QString errorText() const;
 
     void redraw();

@@ -113,6 +113,7 @@ SettingsScreen::SettingsScreen(core::AppScope &scope, QWidget *parent)
 {
     setObjectName(QStringLiteral("SettingsScreen"));
     m_scaffold = PageScaffold::fill(this, TE::tr(QStringLiteral("settings")), PageScaffold::Options { false, false });
+    m_scaffold->setObjectName(QStringLiteral("settingsScaffold"));
     buildTitleBar();
 
     m_body = new QStackedWidget(m_scaffold->body());
@@ -361,9 +362,9 @@ void SettingsScreen::fillFrom(const QList<ShopSettings> &list)
         } else if (name == u"logo_url") {
             m_logoUrlText = value;
         } else if (name == u"points_per_unit") {
-            m_pointsCard->entry()->setText(value);
+            m_pointsCard->setStoredText(value);
         } else if (name == u"vat_rate") {
-            m_vatCard->rateEntry()->setText(value);
+            m_vatCard->setStoredRate(value);
         } else if (name == u"language") {
             m_languageCard->setSelectedLanguage(value);
         } else if (name == u"price_includes_tax") {

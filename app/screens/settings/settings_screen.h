@@ -65,27 +65,13 @@ public:
     void retry();
 
     // ---- What the page shows, for the route and for tests
-    PageScaffold *scaffold() const { return m_scaffold; }
-    QToolButton *menuButton() const { return m_menuButton; }
-    AppDrawer *drawer() const { return m_drawer; }
     Body body() const;
     QString failureText() const;
-    QPushButton *tryAgainButton() const { return m_tryAgain; }
     QDialog *errorDialog() const;
-    QScrollArea *column() const { return m_scroll; }
     bool isLoadedFlag() const { return m_loaded; }
     // Object names of the column's cards shown, top to bottom.
     QStringList shownCards() const;
 
-    SettingsTextCard *textCard(const QString &name) const { return m_textCards.value(name); }
-    SettingsLanguageCard *languageCard() const { return m_languageCard; }
-    SettingsLogoCard *logoCard() const { return m_logoCard; }
-    SettingsPointsCard *pointsCard() const { return m_pointsCard; }
-    SettingsVatCard *vatCard() const { return m_vatCard; }
-    SettingsFeatureSwitchCard *switchCard(const QString &name) const { return m_switchCards.value(name); }
-    SettingsTelegramCard *telegramCard() const { return m_telegramCard; }
-    SettingsCustomerDisplayCard *customerDisplayCard() const { return m_customerDisplayCard; }
-    SettingsDataManagementCard *dataManagementCard() const { return m_dataCard; }
     // The "logo_url" setting as loaded (no card shows it).
     QString logoUrlText() const { return m_logoUrlText; }
 

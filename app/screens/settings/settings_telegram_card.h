@@ -18,10 +18,6 @@ class SettingsTelegramCard final : public QFrame
 public:
     explicit SettingsTelegramCard(SettingsCardHost &host, QWidget *parent = nullptr);
 
-    QLineEdit *tokenEntry() const { return m_token; }
-    QLineEdit *chatIdEntry() const { return m_chatId; }
-    QPushButton *saveButton() const { return m_save; }
-    QWidget *lockNotice() const { return m_notice; }
     QString tokenError() const;
     QString chatIdError() const;
 

@@ -36,8 +36,6 @@ public:
     QString labelText() const;
     QString text() const;
     void setText(const QString &text);
-    // The entry the user types in (a QLineEdit, or a QPlainTextEdit for several lines).
-    QWidget *entry() const;
     QString errorText() const;
 
     // Redraws the texts in the current language.
@@ -47,6 +45,8 @@ public:
 
 private:
     bool validate();
+    // The entry the user types in (a QLineEdit, or a QPlainTextEdit for several lines).
+    QWidget *entry() const;
 
     SettingsCardHost &m_host;
     SettingsTextCardOptions m_options;

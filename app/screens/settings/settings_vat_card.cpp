@@ -76,6 +76,11 @@ void SettingsVatCard::setPriceIncludesTax(std::optional<bool> includes)
     redraw();
 }
 
+void SettingsVatCard::setStoredRate(const QString &rate)
+{
+    m_rate->setText(rate);
+}
+
 QString SettingsVatCard::errorText() const
 {
     return settingsui::shownMessage(m_message, this);

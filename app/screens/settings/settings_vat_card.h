@@ -22,9 +22,8 @@ public:
 
     std::optional<bool> priceIncludesTax() const { return m_includes; }
     void setPriceIncludesTax(std::optional<bool> includes);
-    QLineEdit *rateEntry() const { return m_rate; }
-    QRadioButton *includesRow() const { return m_includesRow; }
-    QRadioButton *excludesRow() const { return m_excludesRow; }
+    // Shows the stored "vat_rate" text in the entry.
+    void setStoredRate(const QString &rate);
     QString errorText() const;
 
     // The leading part of typed text that a rate may hold: digits, an optional point and at

@@ -38,18 +38,12 @@ public:
     QString paperSize() const { return m_paperSize; }
     bool isLoading() const { return m_loading; }
 
-    QComboBox *printerBox() const { return m_box; }
-    QToolButton *refreshButton() const { return m_refresh; }
-    QFrame *emptyBox() const { return m_empty; }
-    QRadioButton *paperRadio(const QString &paperSize) const;
-    QPushButton *testButton() const { return m_testButton; }
-    QPushButton *saveButton() const { return m_saveButton; }
-
     void _loadPrinters();
     void _testPrint();
     void _savePrinter();
 
 private:
+    QRadioButton *paperRadio(const QString &paperSize) const;
     void _loadExistingSettings();
     void redraw();
     // Without a chosen printer: says to choose one and answers true.

@@ -56,6 +56,7 @@ WeightScaleConfigScreen::WeightScaleConfigScreen(core::AppScope &scope, QWidget 
     connect(m_refresh, &QToolButton::clicked, this, &WeightScaleConfigScreen::_refreshPorts);
 
     m_stack = new QStackedWidget(scaffold->body());
+    m_stack->setObjectName(QStringLiteral("weightScaleBody"));
     m_stack->addWidget(buildLoadingPage(m_stack));
     m_stack->addWidget(buildForm());
     scaffold->bodyLayout()->addWidget(m_stack);

@@ -40,19 +40,6 @@ public:
     bool isEnabledSwitchOn() const { return m_enabled; }
     QStringList ports() const { return m_ports; }
 
-    QComboBox *portBox() const { return m_portBox; }
-    QComboBox *baudBox() const { return m_baudBox; }
-    QComboBox *parityBox() const { return m_parityBox; }
-    QComboBox *stopBitsBox() const { return m_stopBitsBox; }
-    QComboBox *dataBitsBox() const { return m_dataBitsBox; }
-    QLineEdit *timeoutField() const { return m_timeout; }
-    QLabel *timeoutErrorLabel() const { return m_timeoutError; }
-    ToggleSwitch *enabledSwitch() const { return m_switch; }
-    QPushButton *testButton() const { return m_testButton; }
-    QPushButton *saveButton() const { return m_saveButton; }
-    QToolButton *refreshButton() const { return m_refresh; }
-    QStackedWidget *body() const { return m_stack; }
-
     QCoro::Task<void> _loadConfig();
     void _loadAvailablePorts();
     void _refreshPorts();

@@ -42,10 +42,6 @@ public:
     const std::optional<QString> &chosenPath() const { return m_filePath; }
     const std::optional<int> &countedRows() const { return m_rows; }
     bool isChecking() const { return m_checking; }
-    QPushButton *uploadButton() const { return m_upload; }
-    QPushButton *templateButton() const { return m_template; }
-    QPushButton *chooseButton() const { return m_choose; }
-    QWidget *resultCard() const { return m_resultCard; }
 
     // Takes a chosen workbook as the file dialog hands it over, and counts its rows on a worker
     // thread (isChecking() until the count is in).

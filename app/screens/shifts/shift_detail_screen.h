@@ -26,7 +26,6 @@ public:
     ~ShiftDetailScreen() override;
 
     ShiftDetailState &state() const { return *m_state; }
-    QToolButton *printButton() const { return m_print; }
     // The text of the line labelled `label` on the card named `card` (empty when none shows).
     QString lineValue(const QString &card, const QString &label) const;
 

@@ -23,13 +23,6 @@ public:
     std::optional<Answer> answer() const { return m_values; }
     const Answer &values() const { return m_values; }
 
-    QComboBox *userChoice() const { return m_user; }
-    QComboBox *terminalChoice() const { return m_terminal; }
-    QPushButton *startButton() const { return m_start; }
-    QPushButton *endButton() const { return m_end; }
-    QPushButton *clearButton() const { return m_clear; }
-    QPushButton *applyButton() const { return m_apply; }
-
 private:
     void fillChoices();
     void showDates();

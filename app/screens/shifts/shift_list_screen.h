@@ -27,12 +27,6 @@ public:
     ~ShiftListScreen() override;
 
     ShiftHistoryState &state() const { return *m_state; }
-    QToolButton *filterButton() const { return m_filterButton; }
-    QLabel *filterBadge() const { return m_badge; }
-    QFrame *statusBar() const { return m_statusBar; }
-    QLabel *statusText() const { return m_statusText; }
-    QToolButton *clearFiltersButton() const { return m_clearFilters; }
-    PaginationControls *paging() const { return m_paging; }
 
     QCoro::Task<void> openFilters();
 

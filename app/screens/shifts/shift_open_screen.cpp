@@ -46,6 +46,7 @@ ShiftOpenScreen::ShiftOpenScreen(core::AppScope &scope, QWidget *parent)
     setObjectName(QStringLiteral("ShiftOpenScreen"));
     m_scaffold = PageScaffold::fill(
         this, TranslationExtension::tr(QStringLiteral("shift_open")), PageScaffold::Options { false, false });
+    m_scaffold->setObjectName(QStringLiteral("shiftOpenScaffold"));
     QToolButton *menu = m_scaffold->addLeadingAction(QStringLiteral("apps"), QStringLiteral("เมนูทั้งหมด"));
     connect(menu, &QToolButton::clicked, this, [this] { FullScreenMenuOverlay::show(this); });
     QToolButton *logout = m_scaffold->addAction(QStringLiteral("logout"), QStringLiteral("ออกจากระบบ"));

@@ -31,13 +31,6 @@ public:
     Body body() const;
     bool isOpening() const { return m_opening; }
 
-    // ---- Widgets, for the tests that drive the page
-    FormField *amountField() const { return m_amount; }
-    QPlainTextEdit *notesField() const { return m_notes; }
-    QPushButton *openButton() const { return m_openButton; }
-    QPushButton *backToLoginButton() const { return m_backButton; }
-    PageScaffold *scaffold() const { return m_scaffold; }
-
 private:
     QWidget *buildWarning();
     QWidget *buildForm();

@@ -324,6 +324,7 @@ QFrame *ShiftSummaryScreen::buildClosingCard()
     box->addWidget(shiftui::row(
         QStringLiteral("เงินสดที่เก็บได้จริง (เฉพาะ Cash):"), QString(), expected, &m_cashValue, QStringLiteral("success")));
     m_drawerNetRow = shiftui::row(QStringLiteral("เงินเข้าออกลิ้นชัก (สุทธิ):"), QString(), expected, &m_drawerNetValue);
+    m_drawerNetRow->setObjectName(QStringLiteral("drawerNetRow"));
     box->addWidget(m_drawerNetRow);
     box->addWidget(shiftui::label(QString(), QStringLiteral("divider"), expected));
     box->addWidget(shiftui::row(

@@ -43,16 +43,6 @@ public:
     bool isLoading() const { return m_loading; }
     bool isClosing() const { return m_closing; }
 
-    // ---- Widgets, for the tests that drive the page
-    FormField *countedField() const { return m_counted; }
-    QPushButton *closeButton() const { return m_closeButton; }
-    QLabel *differenceLabel() const { return m_differenceText; }
-    QWidget *differencePanel() const { return m_differencePanel; }
-    QWidget *drawerCard() const { return m_drawerCard; }
-    QLabel *expectedLabel() const { return m_expectedValue; }
-    QWidget *drawerNetRow() const { return m_drawerNetRow; }
-    QWidget *content() const { return m_content; }
-
 private:
     QCoro::Task<void> _loadReports();
     QCoro::Task<void> _closeShift();

@@ -14,7 +14,6 @@ class QLabel;
 class QPushButton;
 class StockLocationProvider;
 class TerminalFormState;
-class ToggleSwitch;
 class BusyIndicator;
 
 namespace core {
@@ -31,12 +30,6 @@ public:
     ~POSTerminalFormScreen() override;
 
     TerminalFormState &state() const { return *m_state; }
-    FormField *nameField() const { return m_name; }
-    FormField *descriptionField() const { return m_description; }
-    FormField *locationField() const { return m_location; }
-    FormField *printerField() const { return m_printer; }
-    ToggleSwitch *activeSwitch() const { return m_active.toggle; }
-    QPushButton *saveButton() const { return m_save; }
     // The chosen stock location (none while nothing is chosen).
     std::optional<qint64> chosenLocation() const;
 

@@ -11,7 +11,6 @@
 class PaginationControls;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QStackedWidget;
 class TerminalListState;
 
@@ -29,10 +28,6 @@ public:
     ~POSTerminalListScreen() override;
 
     TerminalListState &state() const { return *m_state; }
-    QLineEdit *searchField() const { return m_searchField; }
-    QLabel *errorBox() const { return m_errorBox; }
-    PaginationControls *paging() const { return m_paging; }
-    QPushButton *addButton() const { return m_add.button; }
 
     QCoro::Task<void> loadTerminals();
     QCoro::Task<void> openForm(std::optional<POSTerminal> terminal);

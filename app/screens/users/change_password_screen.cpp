@@ -63,6 +63,7 @@ bool ChangePasswordScreen::_needCurrentPassword() const
 void ChangePasswordScreen::buildLayout()
 {
     m_scaffold = PageScaffold::fill(this, QStringLiteral("เปลี่ยนรหัสผ่าน"));
+    m_scaffold->setObjectName(QStringLiteral("changePasswordScaffold"));
     m_titleProgress = userform::addTitleProgress(m_scaffold);
 
     QWidget *content = userform::scrollingColumn(m_scaffold);
@@ -128,6 +129,7 @@ void ChangePasswordScreen::buildLayout()
     noteText->setWordWrap(true);
     AppTheme::setVariant(noteText, QStringLiteral("warning"));
     noteRow->addWidget(noteText, 1);
+    note->setObjectName(QStringLiteral("passwordAdminNote"));
     m_adminNote = note;
     column->addWidget(note);
 

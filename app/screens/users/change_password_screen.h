@@ -19,7 +19,6 @@ class FormField;
 class PageScaffold;
 class QLabel;
 class QProgressBar;
-class QPushButton;
 class UserProvider;
 
 namespace core {
@@ -40,16 +39,6 @@ public:
     // ---- State
     bool isSubmitting() const { return m_submitting; }
     const ServerFieldErrors &fieldErrors() const { return m_fieldErrors; }
-
-    // ---- Widgets, for the tests that drive the page
-    FormField *currentField() const { return m_current; } // hidden unless the current password is needed
-    FormField *newField() const { return m_new; }
-    FormField *confirmField() const { return m_confirm; }
-    QWidget *adminNote() const { return m_adminNote; }
-    QWidget *userPanel() const { return m_userPanel; }
-    QPushButton *submitButton() const { return m_buttons.submit; }
-    QPushButton *cancelButton() const { return m_buttons.cancel; }
-    PageScaffold *scaffold() const { return m_scaffold; }
 
 private:
     // ---- Read from the signed-in user whenever asked

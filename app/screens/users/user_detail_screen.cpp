@@ -35,6 +35,7 @@ UserDetailScreen::UserDetailScreen(core::AppScope &scope, User user, QWidget *pa
 {
     setObjectName(QStringLiteral("UserDetailScreen"));
     m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดผู้ใช้: ") + m_user.username());
+    m_scaffold->setObjectName(QStringLiteral("userDetailScaffold"));
 
     m_editAction = m_scaffold->addAction(QStringLiteral("edit"), QStringLiteral("แก้ไขผู้ใช้"));
     m_editAction->setObjectName(QStringLiteral("userDetailEditAction"));

@@ -34,13 +34,6 @@ public:
     QCoro::Task<void> openEdit();
     QCoro::Task<void> openChangePassword();
 
-    // ---- Widgets, for the tests that drive the page
-    PageScaffold *scaffold() const { return m_scaffold; }
-    QToolButton *editAction() const { return m_editAction; }
-    QToolButton *menuAction() const { return m_menuAction; }
-    QPushButton *editButton() const { return m_editButton; } // null while the user may not edit
-    QPushButton *passwordButton() const { return m_passwordButton; }
-
 private:
     static bool _canPerformAction(const std::optional<User> &signedIn, const User &shown);
     void rebuild();

@@ -69,6 +69,7 @@ UserFormScreen::~UserFormScreen() = default;
 void UserFormScreen::buildLayout()
 {
     m_scaffold = PageScaffold::fill(this, isEditMode() ? QStringLiteral("แก้ไขผู้ใช้") : QStringLiteral("เพิ่มผู้ใช้ใหม่"));
+    m_scaffold->setObjectName(QStringLiteral("userFormScaffold"));
     m_titleProgress = userform::addTitleProgress(m_scaffold);
 
     QWidget *content = userform::scrollingColumn(m_scaffold);

@@ -21,7 +21,6 @@ class FormField;
 class PageScaffold;
 class QLabel;
 class QProgressBar;
-class QPushButton;
 class UserProvider;
 
 namespace core {
@@ -48,16 +47,6 @@ public:
     bool isSubmitting() const { return m_submitting; }
     bool isLoadingTerminals() const { return m_loadingTerminals; }
     const ServerFieldErrors &fieldErrors() const { return m_fieldErrors; }
-
-    // ---- Widgets, for the tests that drive the page
-    FormField *usernameField() const { return m_username; }
-    FormField *passwordField() const { return m_password; } // null in edit mode
-    FormField *confirmField() const { return m_confirm; } // null in edit mode
-    FormField *roleField() const { return m_role; }
-    FormField *terminalField() const { return m_terminal; }
-    QPushButton *submitButton() const { return m_buttons.submit; }
-    QPushButton *cancelButton() const { return m_buttons.cancel; }
-    PageScaffold *scaffold() const { return m_scaffold; }
 
 private:
     // ---- Operations the widgets run

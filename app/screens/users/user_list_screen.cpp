@@ -59,6 +59,7 @@ UserListScreen::UserListScreen(core::AppScope &scope, QWidget *parent)
     m_list.setKeepsRowsOnFailure(true); // a failure is told in a snack bar over the rows shown
     setObjectName(QStringLiteral("UserListScreen"));
     m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการผู้ใช้งาน"));
+    m_scaffold->setObjectName(QStringLiteral("userListScaffold"));
 
     // The full-screen menu button of the title bar is this page's "all menus" button.
     const listpage::Menus menus = listpage::addMenus(m_scaffold, this);

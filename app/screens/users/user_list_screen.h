@@ -48,13 +48,6 @@ public:
     const std::optional<QString> &roleFilter() const { return m_roleFilter; }
     const std::optional<bool> &statusFilter() const { return m_statusFilter; }
 
-    // ---- Widgets, for the tests that drive the page
-    PageScaffold *scaffold() const { return m_scaffold; }
-    PaginationControls *paginationControls() const { return m_pagination; }
-    QPushButton *addButton() const { return m_addButton; }
-    QComboBox *roleFilterBox() const { return m_roleBox; }
-    QComboBox *statusFilterBox() const { return m_statusBox; }
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

@@ -31,11 +31,6 @@ public:
 
     std::optional<Answer> answer() const;
 
-    FormField *nameField() const { return m_name; }
-    FormField *phoneField() const { return m_phone; }
-    ToggleSwitch *activeSwitch() const { return m_active; }
-    QPushButton *saveButton() const { return m_save; }
-
 private:
     void save();
     void showActive();

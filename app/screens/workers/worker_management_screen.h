@@ -13,7 +13,6 @@
 class AuthProvider;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 class WorkerProvider;
 
@@ -35,12 +34,6 @@ public:
     Face face() const;
     const std::optional<bool> &statusFilter() const { return m_statusFilter; }
     bool canManage() const;
-
-    QLineEdit *searchField() const { return m_searchField; }
-    QToolButton *filterButton() const { return m_filterButton; }
-    QToolButton *refreshButton() const { return m_refreshButton; }
-    QPushButton *addButton() const { return m_add.button; }
-    QScrollArea *scrollArea() const { return m_rows.scroll; }
 
     void chooseFilter(std::optional<bool> filter);
     void clearSearch();
