@@ -3,6 +3,8 @@
 // promotions with their form and package picker.
 #include "screenshot_support.h"
 
+#include "../common/named_widget.h"
+
 #include "core/coro.h"
 #include "providers/customers/customer_provider.h"
 #include "providers/debts/debt_detail_state.h"
@@ -223,10 +225,12 @@ private Q_SLOTS:
                 && !program.scope().get<CustomerProvider>().isLoadingPoints(),
             30000);
         shoot(program, u"customer_detail"_s);
-        detail->tabs()->setCurrentIndex(1);
+        auto *detailTabs = testseam::named<QTabWidget>(detail, u"customerDetailTabs"_s);
+        QVERIFY(detailTabs);
+        detailTabs->setCurrentIndex(1);
         shoot(program, u"customer_points"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoadingCredit(), 30000);
-        detail->tabs()->setCurrentIndex(2);
+        detailTabs->setCurrentIndex(2);
         shoot(program, u"customer_credit"_s);
         program.nav().pop();
         CustomerSelectionDialog *choice = CustomerSelectionDialog::open(program.scope(), program.page());
@@ -242,7 +246,10 @@ private Q_SLOTS:
                 && !report->state().packagesTab().loading,
             30000);
         shoot(program, u"customer_package_report"_s);
-        report->tabs()->setCurrentIndex(1);
+        auto *reportTabs = testseam::named<QTabWidget>(report, u"packageReportTabs"_s);
+        QVERIFY(reportTabs);
+        reportTabs->setCurrentIndex(1);
+
         QTRY_VERIFY_WITH_TIMEOUT(
             report->state().usageLogsTab().loads > 0 && !report->state().usageLogsTab().loading, 30000);
         shoot(program, u"customer_usage_logs"_s);
