@@ -149,21 +149,26 @@ private Q_SLOTS:
 
         program.nav().pushReplacementNamed(u"/debts"_s);
         DebtListScreen *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<DebtListScreen *>()) && list->isVisible()
-                && list->allDebts()->state().face() == DebtTabState::Face::rows,
-            30000);
-        DebtTabState &all = list->allDebts()->state();
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<DebtListScreen *>()) && list->isVisible(), 30000);
+        auto *debtTabs = testseam::named<QTabWidget>(list, u"debtTabs"_s);
+        auto *allTab = testseam::named<DebtTab>(list, u"allDebtsTab"_s);
+        auto *overdueTab = testseam::named<DebtTab>(list, u"overdueDebtsTab"_s);
+        auto *dueSoonTab = testseam::named<DebtTab>(list, u"dueSoonDebtsTab"_s);
+        QVERIFY(debtTabs && allTab && overdueTab && dueSoonTab);
+        QTRY_VERIFY_WITH_TIMEOUT(allTab->state().face() == DebtTabState::Face::rows, 30000);
+        DebtTabState &all = allTab->state();
         int ticked = 0;
         for (const Sale &debt : all.debts()) {
             if (debts::isSelectable(debt) && ticked++ < 2)
                 all.toggle(*debt.id);
         }
         shoot(program, u"debts_all"_s);
-        list->tabs()->setCurrentIndex(1);
-        QTRY_VERIFY_WITH_TIMEOUT(list->overdue()->state().face() == DebtTabState::Face::rows, 30000);
+        debtTabs->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(overdueTab->state().face() == DebtTabState::Face::rows, 30000);
         shoot(program, u"debts_overdue"_s);
-        list->tabs()->setCurrentIndex(2);
-        QTRY_VERIFY_WITH_TIMEOUT(list->dueSoon()->state().face() == DebtTabState::Face::rows, 30000);
+        debtTabs->setCurrentIndex(2);
+        QTRY_VERIFY_WITH_TIMEOUT(dueSoonTab->state().face() == DebtTabState::Face::rows, 30000);
+
         shoot(program, u"debts_due_soon"_s);
         auto *filter = new DebtFilterDialog(all.filters(), &program.window);
         filter->setAttribute(Qt::WA_DeleteOnClose);
