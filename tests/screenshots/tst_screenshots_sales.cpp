@@ -97,7 +97,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             program.page() && (list = program.page()->findChild<SalesListScreen *>()) != nullptr, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->model()->rowCount() == 1, 15000);
-        list->filterToggle()->click();
+        auto *filterToggle = testseam::named<QToolButton>(list, u"salesFilterToggle"_s);
+        QVERIFY(filterToggle);
+        filterToggle->click();
+
         shoot(program, u"sales_list"_s);
 
         auto *detail = new SaleDetailScreen(program.scope(), *sale.value->id);
