@@ -156,9 +156,14 @@ private Q_SLOTS:
         // As the quotation list opens it.
         auto *detail = new QuotationDetailScreen(program.scope(), *created.value->id);
         program.app->navigator().push(detail);
-        QTRY_VERIFY_WITH_TIMEOUT(detail->quotation() && detail->dotMatrixButton(), 20000);
-        QVERIFY(detail->barDotMatrixButton()->isVisible());
-        QCOMPARE(detail->barDotMatrixButton()->toolTip(), u"พิมพ์ Dotmatrix"_s);
+        QPushButton *dotMatrixButton = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(detail->quotation()
+                && (dotMatrixButton = testseam::named<QPushButton>(detail, u"quotationPrintDotMatrix"_s)),
+            20000);
+        auto *barDotMatrixButton = testseam::named<QToolButton>(detail, u"quotationBarDotMatrix"_s);
+        QVERIFY(barDotMatrixButton);
+        QVERIFY(barDotMatrixButton->isVisible());
+        QCOMPARE(barDotMatrixButton->toolTip(), u"พิมพ์ Dotmatrix"_s);
         program.screenshot(u"quotation_detail_dot_matrix"_s);
         const Quotation quotation = *detail->quotation();
         QCOMPARE(quotationdocs::dotMatrixFileName(quotation),
@@ -166,10 +171,11 @@ private Q_SLOTS:
 
         const QString path = m_temp.filePath(quotationdocs::dotMatrixFileName(quotation));
         PdfSaveDialog::setNextAnswer(path);
-        QTest::mouseClick(detail->dotMatrixButton(), Qt::LeftButton);
+        QTest::mouseClick(dotMatrixButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"✅ สร้าง Dot Matrix PDF สำเร็จ"_s, 30000);
         QVERIFY(!detail->isPrinting());
-        QVERIFY(detail->dotMatrixButton()->isEnabled());
+        QVERIFY(dotMatrixButton->isEnabled());
+
         const QStringList pages = pagesOf(path);
         QCOMPARE(pages.size(), 1);
         for (const QString &expected : { *quotation.quotationNumber, u"1/1"_s, u"20.00"_s, phoneOfCustomer(2) })
