@@ -2,6 +2,7 @@
 // fill the cart (two products and a packaging unit), the grid follows the category picker and
 // the search field, the line editor and the remove confirmation change the cart, the search
 // dialog picks a stored product; pictures of the screen for review.
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "api_test_support.h"
@@ -206,9 +207,11 @@ private Q_SLOTS:
         CheckoutScreen *checkout = scanAndPay();
         QVERIFY(checkout);
 
-        checkout->amountField()->setFocus();
-        QTest::keyClicks(checkout->amountField(), u"201.90"_s, Qt::NoModifier, 40);
-        QCOMPARE(checkout->amountField()->text(), u"201.90"_s);
+        auto *amountField = testseam::named<QLineEdit>(checkout, u"checkoutAmount"_s);
+        QVERIFY(amountField);
+        amountField->setFocus();
+        QTest::keyClicks(amountField, u"201.90"_s, Qt::NoModifier, 40);
+        QCOMPARE(amountField->text(), u"201.90"_s);
         auto *method = checkout->findChild<QRadioButton *>();
         QVERIFY(method);
         method->setFocus();
@@ -218,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(cart.items().at(1).productId, second.id);
         for (QWidget *window : QApplication::topLevelWidgets())
             QVERIFY2(!qobject_cast<AutoProductCreationDialog *>(window) || !window->isVisible(), "a product dialog");
-        QCOMPARE(checkout->amountField()->text(), u"201.90"_s);
+        QCOMPARE(amountField->text(), u"201.90"_s);
     }
 
     void aScanIntoTheSearchFieldIsTypedAndResolved()
