@@ -4,6 +4,7 @@
 // operation record; the discount dialog with the cart's refusal; the drawer dialog without a
 // printer and with the stand-in network printer; the worker choice; serial-number entry when a
 // serial product is added and in the line editor; and the stock view. Pictures of every dialog.
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../runner/channel_fixture.h"
@@ -255,15 +256,19 @@ private Q_SLOTS:
         QCOMPARE(choice->shownText(), u"เลือกผู้ปฏิบัติงาน"_s);
         WorkerSelectionDialog *dialog = choice->_showWorkerSelectionDialog();
         QVERIFY(dialog);
-        QTest::keyClicks(dialog->searchField(), u"0002"_s);
+        auto *search = testseam::named<QLineEdit>(dialog, u"workerSearchField"_s);
+        auto *workerList = testseam::named<QListWidget>(dialog, u"workerList"_s);
+        auto *clear = testseam::named<QToolButton>(choice, u"clearWorkerButton"_s);
+        QVERIFY(search && workerList && clear);
+        QTest::keyClicks(search, u"0002"_s);
         QCOMPARE(dialog->filtered().size(), 1);
         saveDialog(dialog, u"counter-worker-dialog"_s);
-        QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {},
-            dialog->list()->visualItemRect(dialog->list()->item(0)).center());
+        QTest::mouseClick(
+            workerList->viewport(), Qt::LeftButton, {}, workerList->visualItemRect(workerList->item(0)).center());
         QTRY_COMPARE(cart().selectedWorker() ? cart().selectedWorker()->name : QString(), u"สมหญิง รักงาน"_s);
         QCOMPARE(choice->shownText(), u"สมหญิง รักงาน"_s);
-        QVERIFY(choice->clearButton()->isVisible());
-        choice->clearButton()->click();
+        QVERIFY(clear->isVisible());
+        clear->click();
         QVERIFY(!cart().selectedWorker());
         QCOMPARE(choice->shownText(), u"เลือกผู้ปฏิบัติงาน"_s);
         setShopSetting(u"worker_mode"_s, u"disabled"_s);
@@ -325,10 +330,16 @@ private Q_SLOTS:
         QVERIFY(m_scope->get<WorkerProvider>().workers().isEmpty());
         QVERIFY(!m_scope->get<WorkerProvider>().isLoading());
         WorkerSelectionDialog *dialog = tools()->workerChoice()->_showWorkerSelectionDialog();
-        QCOMPARE(dialog->emptyLabel()->text(), u"ไม่พบผู้ปฏิบัติงาน"_s);
-        QTest::keyClicks(dialog->searchField(), u"x"_s);
-        QCOMPARE(dialog->emptyLabel()->text(), u"ไม่พบผลการค้นหา"_s);
-        dialog->noWorkerButton()->click();
+        QVERIFY(dialog);
+        auto *empty = testseam::named<QLabel>(dialog, u"workerEmptyText"_s);
+        auto *search = testseam::named<QLineEdit>(dialog, u"workerSearchField"_s);
+        auto *noWorker = testseam::named<QPushButton>(dialog, u"noWorkerButton"_s);
+        QVERIFY(empty && search && noWorker);
+        QCOMPARE(empty->text(), u"ไม่พบผู้ปฏิบัติงาน"_s);
+        QTest::keyClicks(search, u"x"_s);
+        QCOMPARE(empty->text(), u"ไม่พบผลการค้นหา"_s);
+        noWorker->click();
+
         QVERIFY(!cart().selectedWorker());
     }
 
@@ -444,21 +455,27 @@ private Q_SLOTS:
         tools()->discountButton()->click();
         auto *dialog = waitForChild<DiscountDialog>();
         QVERIFY(dialog);
-        QVERIFY(dialog->noteLabel()->text().startsWith(u"ยอดรวมปัจจุบัน: ฿"_s));
+        auto *note = testseam::named<QLabel>(dialog, u"discountNote"_s);
+        auto *number = testseam::named<QLineEdit>(dialog, u"discountNumberField"_s);
+        auto *percentage = testseam::named<QRadioButton>(dialog, u"percentageChoice"_s);
+        auto *add = testseam::named<QPushButton>(dialog, u"addDiscountButton"_s);
+        auto *error = testseam::named<QLabel>(dialog, u"discountError"_s);
+        QVERIFY(note && number && percentage && add && error);
+        QVERIFY(note->text().startsWith(u"ยอดรวมปัจจุบัน: ฿"_s));
         saveDialog(dialog, u"counter-discount-dialog"_s);
-        QTest::keyClicks(dialog->numberField(), u"10"_s);
-        dialog->percentageChoice()->click();
-        QCOMPARE(dialog->numberField()->text(), QString());
-        QCOMPARE(dialog->noteLabel()->text(), u"ส่วนลดจะคำนวณจากยอดรวม"_s);
-        QTest::keyClicks(dialog->numberField(), u"100.5"_s);
-        dialog->addButton()->click();
-        QCOMPARE(dialog->errorLabel()->text(), u"เปอร์เซ็นต์ต้องไม่เกิน 100"_s);
+        QTest::keyClicks(number, u"10"_s);
+        percentage->click();
+        QCOMPARE(number->text(), QString());
+        QCOMPARE(note->text(), u"ส่วนลดจะคำนวณจากยอดรวม"_s);
+        QTest::keyClicks(number, u"100.5"_s);
+        add->click();
+        QCOMPARE(error->text(), u"เปอร์เซ็นต์ต้องไม่เกิน 100"_s);
         // The message stays while typing, until the button is pressed again.
-        dialog->numberField()->clear();
-        QTest::keyClicks(dialog->numberField(), u"10"_s);
-        QVERIFY(dialog->errorLabel()->isVisible());
+        number->clear();
+        QTest::keyClicks(number, u"10"_s);
+        QVERIFY(error->isVisible());
         QPointer<DiscountDialog> alive(dialog);
-        dialog->addButton()->click();
+        add->click();
         QTRY_VERIFY(!alive);
         QCOMPARE(snack(), u"เพิ่มส่วนลดสำเร็จ"_s);
         QCOMPARE(cart().discounts().size(), 1);
@@ -472,16 +489,23 @@ private Q_SLOTS:
         // discount left: its refusal is shown and the dialog stays.
         tools()->discountButton()->click();
         dialog = waitForChild<DiscountDialog>();
+        QVERIFY(dialog);
+        number = testseam::named<QLineEdit>(dialog, u"discountNumberField"_s);
+        add = testseam::named<QPushButton>(dialog, u"addDiscountButton"_s);
+        error = testseam::named<QLabel>(dialog, u"discountError"_s);
+        auto *cancel = testseam::named<QPushButton>(dialog, u"cancelButton"_s);
+        QVERIFY(number && add && error && cancel);
         const double reference = cart().subtotalAfterDiscount() + cart().taxAfterDiscount() + cart().totalDiscount();
-        QTest::keyClicks(dialog->numberField(), QString::number(reference, 'f', 2));
+        QTest::keyClicks(number, QString::number(reference, 'f', 2));
         m_host->snackBars->dismiss();
-        dialog->addButton()->click();
-        QCOMPARE(dialog->errorLabel()->text(), u"ส่วนลดต้องไม่เกินยอดรวม"_s);
+        add->click();
+        QCOMPARE(error->text(), u"ส่วนลดต้องไม่เกินยอดรวม"_s);
         QVERIFY(dialog->isVisible());
         QVERIFY(!m_host->snackBars->isShowing());
         QCOMPARE(cart().discounts().size(), 1);
         saveDialog(dialog, u"counter-discount-refused"_s);
-        dialog->cancelButton()->click();
+        cancel->click();
+
         // The amount does not follow later lines.
         cart().addProduct(product(4));
         QCOMPARE(cart().discounts().first().amount, tenPercent);
@@ -503,12 +527,16 @@ private Q_SLOTS:
         tools()->drawerButton()->click();
         auto *dialog = waitForChild<OpenDrawerDialog>();
         QVERIFY(dialog);
-        QTest::keyClicks(dialog->reasonField(), u"   "_s);
-        QTest::mouseClick(dialog->openButton(), Qt::LeftButton);
-        QCOMPARE(dialog->reasonError()->text(), u"กรุณาระบุเหตุผล"_s);
-        dialog->reasonField()->setPlainText(u" นับเงิน "_s);
+        auto *reason = testseam::named<QPlainTextEdit>(dialog, u"drawerReasonField"_s);
+        auto *reasonError = testseam::named<QLabel>(dialog, u"drawerReasonError"_s);
+        auto *openButton = testseam::named<QPushButton>(dialog, u"openDrawerButton"_s);
+        QVERIFY(reason && reasonError && openButton);
+        QTest::keyClicks(reason, u"   "_s);
+        QTest::mouseClick(openButton, Qt::LeftButton);
+        QCOMPARE(reasonError->text(), u"กรุณาระบุเหตุผล"_s);
+        reason->setPlainText(u" นับเงิน "_s);
         saveDialog(dialog, u"counter-open-drawer-dialog"_s);
-        QTest::mouseClick(dialog->openButton(), Qt::LeftButton);
+        QTest::mouseClick(openButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(snack(),
             u"⚠️ ไม่สามารถเปิดลิ้นชักได้ กรุณาตรวจสอบการเชื่อมต่อ Printer"_s,
             15000);
@@ -528,7 +556,7 @@ private Q_SLOTS:
                 .value,
             std::optional<bool>(true));
         QPointer<OpenDrawerDialog> alive(dialog);
-        QTest::mouseClick(dialog->openButton(), Qt::LeftButton);
+        QTest::mouseClick(openButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!alive, 15000);
         QTRY_COMPARE(snack(), u"✅ เปิดลิ้นชักสำเร็จ"_s);
         const QString expected = u"เปิดลิ้นชัก: นับเงิน | "_s + QString::number(shift.id);
@@ -537,9 +565,14 @@ private Q_SLOTS:
         // Closed while the drawer opens: the opening is still recorded, and nothing is shown.
         tools()->drawerButton()->click();
         dialog = waitForChild<OpenDrawerDialog>();
-        dialog->reasonField()->setPlainText(u"ทอนเงิน"_s);
+        QVERIFY(dialog);
+        reason = testseam::named<QPlainTextEdit>(dialog, u"drawerReasonField"_s);
+        openButton = testseam::named<QPushButton>(dialog, u"openDrawerButton"_s);
+        QVERIFY(reason && openButton);
+        reason->setPlainText(u"ทอนเงิน"_s);
         alive = dialog;
-        QTest::mouseClick(dialog->openButton(), Qt::LeftButton);
+        QTest::mouseClick(openButton, Qt::LeftButton);
+
         QVERIFY(dialog->isOpening());
         dialog->reject();
         QTRY_VERIFY(!alive);
