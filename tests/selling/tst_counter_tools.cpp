@@ -366,15 +366,20 @@ private Q_SLOTS:
         QVERIFY2(texts.contains(u"พักที่"_s + QString::number(number)), qPrintable(texts.join(u" | ")));
         QVERIFY(texts.contains(u"2.0 รายการ"_s));
         QVERIFY(texts.contains(u"• "_s + heldLines.at(0).productName + u" x1.0"_s));
-        QCOMPARE(page->countStrip()->text(), u"จำนวนบิลที่พัก: 1"_s);
+        auto *countStrip = testseam::named<QLabel>(page, u"heldBillsCount"_s);
+        auto *resume = testseam::named<QPushButton>(page->cards().first(), u"resumeBillButton"_s);
+        QVERIFY(countStrip && resume);
+        QCOMPARE(countStrip->text(), u"จำนวนบิลที่พัก: 1"_s);
         m_host->screenshot(u"counter-held-bills"_s);
 
         // Cancelling the question changes nothing.
-        page->cards().first()->resumeButton()->click();
+        resume->click();
         answer(u"resumeBillDialog"_s, false);
         QTRY_VERIFY(!m_host->window.findChild<QuestionDialog *>(u"resumeBillDialog"_s));
         QCOMPARE(cart().heldBillsCount(), 1);
-        page->cards().first()->resumeButton()->click();
+        resume = testseam::named<QPushButton>(page->cards().first(), u"resumeBillButton"_s);
+        QVERIFY(resume);
+        resume->click();
         answer(u"resumeBillDialog"_s, true);
         QTRY_COMPARE_WITH_TIMEOUT(m_host->page(), static_cast<QWidget *>(m_screen), 15000);
         QCOMPARE(snack(), u"เรียกบิลกลับเรียบร้อยแล้ว"_s);
@@ -387,7 +392,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(cart().heldBillsCount(), 1, 15000);
         panel->heldBillsButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<HeldBillsScreen *>(m_host->page())) != nullptr, 15000);
-        page->cards().first()->deleteButton()->click();
+        auto *deleteButton = testseam::named<QPushButton>(page->cards().first(), u"deleteBillButton"_s);
+        QVERIFY(deleteButton);
+        deleteButton->click();
+
         answer(u"deleteBillDialog"_s, true);
         QTRY_VERIFY_WITH_TIMEOUT(page->showsEmptyState(), 15000);
         QCOMPARE(snack(), u"ลบบิลเรียบร้อยแล้ว"_s);

@@ -373,18 +373,23 @@ private Q_SLOTS:
         {
             StorageService::clearCategories();
             AutoProductCreationDialog empty(m_scope->get<ProductProvider>(), u"AB12"_s, std::nullopt, 35.0, true);
-            QCOMPARE(empty.priceField()->text(), u"35.00"_s);
-            QCOMPARE(empty.barcodeField()->text(), u"AB12"_s); // as scanned, letters included
+            auto *price = testseam::named<QLineEdit>(&empty, u"priceField"_s);
+            auto *barcode = testseam::named<QLineEdit>(&empty, u"barcodeField"_s);
+            auto *name = testseam::named<QLineEdit>(&empty, u"nameField"_s);
+            auto *error = testseam::named<QLabel>(&empty, u"formError"_s);
+            QVERIFY(price && barcode && name && error);
+            QCOMPARE(price->text(), u"35.00"_s);
+            QCOMPARE(barcode->text(), u"AB12"_s); // as scanned, letters included
             QVERIFY(empty.findChild<QLabel *>(u"noCategoriesBox"_s));
-            QVERIFY(!empty.categoryBox());
+            QVERIFY(empty.findChildren<QComboBox *>(u"categoryBox"_s).isEmpty());
             QVERIFY(run(empty.createProduct()).value);
-            QCOMPARE(empty.errorLabel()->text(), u"กรุณากรอกชื่อสินค้า"_s);
-            empty.nameField()->setText(u"ไม่พบข้อมูลสินค้า"_s);
+            QCOMPARE(error->text(), u"กรุณากรอกชื่อสินค้า"_s);
+            name->setText(u"ไม่พบข้อมูลสินค้า"_s);
             QVERIFY(run(empty.createProduct()).value);
-            QCOMPARE(empty.errorLabel()->text(), u"กรุณากรอกชื่อสินค้าที่ถูกต้อง"_s);
-            empty.nameField()->setText(u"ขนม"_s);
+            QCOMPARE(error->text(), u"กรุณากรอกชื่อสินค้าที่ถูกต้อง"_s);
+            name->setText(u"ขนม"_s);
             QVERIFY(run(empty.createProduct()).value);
-            QCOMPARE(empty.errorLabel()->text(), u"กรุณาเลือกหมวดหมู่"_s);
+            QCOMPARE(error->text(), u"กรุณาเลือกหมวดหมู่"_s);
             QVERIFY(!empty.createdProduct());
         }
         QCOMPARE(AutoProductCreationDialog::checkPrice(QString()), u"กรุณากรอกราคา"_s);
@@ -395,13 +400,19 @@ private Q_SLOTS:
         run(m_scope->get<CategoryProvider>().loadCategories());
         const QString code = u"7700112233"_s;
         AutoProductCreationDialog dialog(m_scope->get<ProductProvider>(), code, std::nullopt, std::nullopt, false);
-        QVERIFY(dialog.categoryBox());
-        dialog.nameField()->setText(u"  ขนมใหม่ "_s);
-        QTest::keyClicks(dialog.priceField(), u"12.345"_s); // two decimals at most
-        QCOMPARE(dialog.priceField()->text(), u"12.34"_s);
-        dialog.costField()->clear(); // an empty cost is 0
+        auto *name = testseam::named<QLineEdit>(&dialog, u"nameField"_s);
+        auto *price = testseam::named<QLineEdit>(&dialog, u"priceField"_s);
+        auto *cost = testseam::named<QLineEdit>(&dialog, u"costField"_s);
+        auto *error = testseam::named<QLabel>(&dialog, u"formError"_s);
+        QVERIFY(testseam::named<QComboBox>(&dialog, u"categoryBox"_s));
+        QVERIFY(name && price && cost && error);
+        name->setText(u"  ขนมใหม่ "_s);
+        QTest::keyClicks(price, u"12.345"_s); // two decimals at most
+        QCOMPARE(price->text(), u"12.34"_s);
+        cost->clear(); // an empty cost is 0
         QVERIFY(run(dialog.createProduct()).value);
-        QVERIFY2(dialog.createdProduct(), qPrintable(dialog.errorLabel()->text()));
+        QVERIFY2(dialog.createdProduct(), qPrintable(error->text()));
+
         QCOMPARE(dialog.createdProduct()->name, u"ขนมใหม่"_s);
         QVERIFY(dialog.createdProduct()->id > 0);
         QCOMPARE(dialog.createdProduct()->cost, 0.0);
