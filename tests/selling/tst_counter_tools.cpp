@@ -692,24 +692,31 @@ private Q_SLOTS:
         button->click();
         auto *view = waitForChild<StockViewDialog>();
         QVERIFY(view);
+        auto *locationBox = testseam::named<QComboBox>(view, u"stockLocationBox"_s);
+        auto *categoryBox = testseam::named<QComboBox>(view, u"stockCategoryBox"_s);
+        auto *productList = testseam::named<QListWidget>(view, u"stockProductList"_s);
+        auto *search = testseam::named<QLineEdit>(view, u"stockSearchField"_s);
+        auto *searchStatus = testseam::named<QLabel>(view, u"stockSearchStatus"_s);
+        auto *tabBar = testseam::named<QTabBar>(view, u"stockTabs"_s);
+        QVERIFY(locationBox && categoryBox && productList && search && searchStatus && tabBar);
         QTRY_COMPARE_WITH_TIMEOUT(view->selectedLocationId(), std::optional<qint64>(backRoom), 15000);
-        QCOMPARE(view->locationBox()->currentText(), u"คลังหลังร้าน"_s);
+        QCOMPARE(locationBox->currentText(), u"คลังหลังร้าน"_s);
         StockReportProvider &report = m_scope->get<StockReportProvider>();
         QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && report.currentLocationId() == backRoom, 15000);
 
         // Back to the shop floor: its products.
-        const int front = view->locationBox()->findData(1);
+        const int front = locationBox->findData(1);
         QVERIFY(front >= 0);
         run(view->_onLocationChanged(1), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && !report.filteredProducts().isEmpty(), 15000);
-        QCOMPARE(view->locationBox()->currentIndex(), front);
-        QCOMPARE(view->categoryBox()->currentText(), u"ทั้งหมด"_s);
-        QCOMPARE(view->productList()->count(), report.filteredProducts().size());
+        QCOMPARE(locationBox->currentIndex(), front);
+        QCOMPARE(categoryBox->currentText(), u"ทั้งหมด"_s);
+        QCOMPARE(productList->count(), report.filteredProducts().size());
         saveDialog(view, u"counter-stock-view"_s);
 
         const StockLocationProduct first = report.filteredProducts().first();
-        QTest::mouseClick(view->productList()->viewport(), Qt::LeftButton, {},
-            view->productList()->visualItemRect(view->productList()->item(0)).center());
+        QTest::mouseClick(
+            productList->viewport(), Qt::LeftButton, {}, productList->visualItemRect(productList->item(0)).center());
         QDialog *alert = waitForChild<QDialog>(u"stockLevelsAlert"_s);
         QVERIFY(alert);
         QCOMPARE(alert->findChild<QLabel *>(u"stockLevelsTitle"_s)->text(), first.productName);
@@ -718,17 +725,18 @@ private Q_SLOTS:
         alert->findChild<QPushButton *>(u"closeButton"_s)->click();
 
         // One or two characters search nothing; three reload from the server.
-        QTest::keyClicks(view->searchField(), u"zz"_s);
+        QTest::keyClicks(search, u"zz"_s);
         QCOMPARE(report.searchKeyword(), QString());
-        QVERIFY(view->searchStatus()->isHidden());
-        view->searchField()->setText(first.productName.left(3));
+        QVERIFY(searchStatus->isHidden());
+        search->setText(first.productName.left(3));
         QCOMPARE(report.searchKeyword(), first.productName.left(3));
-        QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && view->searchStatus()->isVisible(), 15000);
-        QVERIFY(view->searchStatus()->text().startsWith(u"กำลังค้นหา: \""_s + first.productName.left(3) + u"\" ("_s));
-        view->searchField()->setText(u"z"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && searchStatus->isVisible(), 15000);
+        QVERIFY(searchStatus->text().startsWith(u"กำลังค้นหา: \""_s + first.productName.left(3) + u"\" ("_s));
+        search->setText(u"z"_s);
         QCOMPARE(report.searchKeyword(), QString());
 
-        view->tabBar()->setCurrentIndex(1);
+        tabBar->setCurrentIndex(1);
+
         QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && report.productGroupReport().has_value(), 15000);
         saveDialog(view, u"counter-stock-groups"_s);
         if (!report.filteredProductGroups().isEmpty()) {
