@@ -760,7 +760,7 @@ private Q_SLOTS:
                 { u"stock_levels"_s, QJsonArray { location1, location2 } } },
             m_screen);
         several->show();
-        QTableWidget *table = several->locationTable();
+        auto *table = testseam::named<QTableWidget>(several, u"stockLocationTable"_s);
         QVERIFY(table);
         QCOMPARE(table->rowCount(), 2);
         QCOMPARE(table->item(0, 0)->text(), u"หน้าร้าน\nชั้น 1"_s);
@@ -769,7 +769,7 @@ private Q_SLOTS:
         saveDialog(several, u"counter-product-stock-levels"_s);
         several->close();
         ProductStockLevelsDialog none(QJsonObject { { u"product_name"_s, u"ว่าง"_s } }, m_screen);
-        QVERIFY(!none.locationTable());
+        QVERIFY(none.findChildren<QTableWidget *>(u"stockLocationTable"_s).isEmpty());
     }
 };
 

@@ -79,11 +79,15 @@ class TstSellingScreen final : public QObject
     CheckoutScreen *scanAndPay()
     {
         CartProvider &cart = m_scope->get<CartProvider>();
-        scanInto(m_screen->productGrid()->view(), *m_scope->get<ProductProvider>().products().at(0).barcode);
-        if (!QTest::qWaitFor([&] { return cart.items().size() == 1; }, 15000)
-            || !QTest::qWaitFor([&] { return m_screen->cartPanel()->checkoutButton()->isEnabled(); }, 15000))
+        auto *grid = testseam::named<QListView>(m_screen->productGrid(), u"productGridView"_s);
+        auto *pay = testseam::named<QPushButton>(m_screen->cartPanel(), u"checkoutButton"_s);
+        if (!grid || !pay)
             return nullptr;
-        m_screen->cartPanel()->checkoutButton()->click();
+        scanInto(grid, *m_scope->get<ProductProvider>().products().at(0).barcode);
+        if (!QTest::qWaitFor([&] { return cart.items().size() == 1; }, 15000)
+            || !QTest::qWaitFor([&] { return pay->isEnabled(); }, 15000))
+            return nullptr;
+        pay->click();
         CheckoutScreen *checkout = nullptr;
         const bool shown = QTest::qWaitFor(
             [&] {
@@ -159,10 +163,13 @@ private Q_SLOTS:
         const Product first = products.at(0);
         const Product second = products.at(1);
         m_host->screenshot(u"selling-empty-cart"_s);
-        QCOMPARE(m_screen->cartPanel()->checkoutButton()->isEnabled(), false);
+        auto *pay = testseam::named<QPushButton>(m_screen->cartPanel(), u"checkoutButton"_s);
+        QVERIFY(pay);
+        QCOMPARE(pay->isEnabled(), false);
 
         // No field holds the focus: the wedge still hears the scanner.
-        QWidget *grid = m_screen->productGrid()->view();
+        QWidget *grid = testseam::named<QListView>(m_screen->productGrid(), u"productGridView"_s);
+        QVERIFY(grid);
         scanInto(grid, *first.barcode);
         QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 1, 15000);
         // The message after the scan leaves the total and the pay button in sight.
@@ -181,8 +188,8 @@ private Q_SLOTS:
         QCOMPARE(cart.items().at(2).packagingName, u"แพ็ค 6"_s);
         QCOMPARE(cart.items().at(2).price, 90.0);
         QTRY_COMPARE_WITH_TIMEOUT(m_screen->cartPanel()->cards().size(), 3, 15000);
-        QCOMPARE(m_screen->cartPanel()->checkoutButton()->isEnabled(), true);
-        QVERIFY(m_screen->cartPanel()->checkoutButton()->text().endsWith(u"(3)"_s));
+        QCOMPARE(pay->isEnabled(), true);
+        QVERIFY(pay->text().endsWith(u"(3)"_s));
 
         // The same code again merges into its line.
         scanInto(grid, *first.barcode);
@@ -355,7 +362,9 @@ private Q_SLOTS:
         QCOMPARE(cart.items().at(0).price, *special);
         QCOMPARE(cart.items().at(0).originalPrice, tapped.price);
         QVERIFY(cart.items().at(0).isSpecialPrice());
-        QCOMPARE(selector->box()->currentText(), list.value(u"name"_s).toString());
+        auto *pricelistBox = testseam::named<QComboBox>(selector, u"pricelistBox"_s);
+        QVERIFY(pricelistBox);
+        QCOMPARE(pricelistBox->currentText(), list.value(u"name"_s).toString());
         // The tile shows the list's price under the struck-through one.
         QCOMPARE(m_screen->gridModel()->index(0).data(ProductGridModel::SpecialPriceTextRole).toString(),
             numfmt::formatCounterBaht(*special));
@@ -364,7 +373,7 @@ private Q_SLOTS:
         QVERIFY(run(selector->choose(std::nullopt)).value);
         QCOMPARE(cart.items().at(0).price, tapped.price);
         QVERIFY(!cart.items().at(0).isSpecialPrice());
-        QCOMPARE(selector->box()->currentText(), u"ราคาปกติ"_s);
+        QCOMPARE(pricelistBox->currentText(), u"ราคาปกติ"_s);
     }
 
     void creationDialogChecksAndCreates()
@@ -446,17 +455,19 @@ private Q_SLOTS:
         auto *dialog = new ProductGroupVariantDialog(
             group, products, [&tapped](const Product &p) { tapped << p.id; }, *m_screen->gridModel(), m_screen);
         dialog->show();
-        QCOMPARE(dialog->countLabel()->text(), u"พบ 2 สินค้า"_s); // the inactive one is left out
+        auto *count = testseam::named<QLabel>(dialog, u"variantCount"_s);
+        QVERIFY(count);
+        QCOMPARE(count->text(), u"พบ 2 สินค้า"_s); // the inactive one is left out
         QPushButton *all = dialog->chip(u"Colour"_s, std::nullopt);
         QPushButton *red = dialog->chip(u"Colour"_s, u"Red"_s);
         QVERIFY(all && red && all->isChecked());
         all->click(); // already selected: nothing changes
         QVERIFY(all->isChecked());
         red->click();
-        QCOMPARE(dialog->countLabel()->text(), u"พบ 1 สินค้า"_s);
+        QCOMPARE(count->text(), u"พบ 1 สินค้า"_s);
         QVERIFY(red->isChecked() && !all->isChecked());
         red->click(); // the chosen value again clears it
-        QCOMPARE(dialog->countLabel()->text(), u"พบ 2 สินค้า"_s);
+        QCOMPARE(count->text(), u"พบ 2 สินค้า"_s);
         red->click();
         saveDialog(dialog, u"selling-variant-dialog"_s);
         QPointer<ProductGroupVariantDialog> alive(dialog);
@@ -474,13 +485,16 @@ private Q_SLOTS:
         const int all = int(dialog->shown().size());
         QVERIFY(all > 5);
         const Product first = m_scope->get<ProductProvider>().products().at(0);
+        auto *search = testseam::named<QLineEdit>(dialog, u"productSearchField"_s);
+        auto *empty = testseam::named<QLabel>(dialog, u"productSearchEmpty"_s);
+        QVERIFY(search && empty);
         // Part of a barcode, in any letter case, finds the product.
-        dialog->searchField()->setText(first.barcode->right(6));
+        search->setText(first.barcode->right(6));
         QVERIFY(!dialog->shown().isEmpty());
         QCOMPARE(dialog->shown().first().id, first.id);
-        dialog->searchField()->setText(u"ไม่มีทางพบ"_s);
-        QCOMPARE(dialog->emptyLabel()->text(), u"ไม่พบสินค้า \"ไม่มีทางพบ\""_s);
-        dialog->searchField()->clear();
+        search->setText(u"ไม่มีทางพบ"_s);
+        QCOMPARE(empty->text(), u"ไม่พบสินค้า \"ไม่มีทางพบ\""_s);
+        search->clear();
         QCOMPARE(int(dialog->shown().size()), all);
         saveDialog(dialog, u"selling-search-dialog"_s);
         dialog->choose(0);
@@ -506,8 +520,12 @@ private Q_SLOTS:
         stored.append(extra(9003, u"ZZ บริการ"_s, true, 2));
         StorageService::saveProducts(stored);
         const auto namesFound = [](ProductSearchDialog &dialog) {
-            dialog.searchField()->setText(u"zz"_s);
             QStringList names;
+            auto *search = testseam::named<QLineEdit>(&dialog, u"productSearchField"_s);
+            if (!search)
+                return names; // not found: the comparison below fails
+            search->setText(u"zz"_s);
+
             for (const Product &p : dialog.shown())
                 names << p.name;
             return names;
