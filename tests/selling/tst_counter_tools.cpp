@@ -639,15 +639,20 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_screen->cartPanel()->cards().size(), 1, 15000);
         QTest::mouseClick(m_screen->cartPanel()->cards().first(), Qt::LeftButton);
         auto *editor = waitForChild<CartLineEditor>();
-        QVERIFY(editor && editor->serialInput());
-        QCOMPARE(editor->serialInput()->field()->toPlainText(), u"SN-1"_s);
-        QTest::keyClick(editor->serialInput()->field(), Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClick(editor->serialInput()->field(), Qt::Key_Return);
-        QTest::keyClicks(editor->serialInput()->field(), u"SN-2\r"_s);
-        QCOMPARE(editor->quantityField()->text(), u"2"_s);
-        QCOMPARE(editor->serialInput()->countText(), u"จำนวน Serial: 2 / 2"_s);
+        QVERIFY(editor);
+        auto *serialInput = testseam::named<SerialNumberInput>(editor, u"serialNumberInput"_s);
+        auto *quantity = testseam::named<QLineEdit>(editor, u"quantityField"_s);
+        auto *save = testseam::named<QPushButton>(editor, u"saveLineButton"_s);
+        QVERIFY(serialInput && quantity && save);
+        QCOMPARE(serialInput->field()->toPlainText(), u"SN-1"_s);
+        QTest::keyClick(serialInput->field(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(serialInput->field(), Qt::Key_Return);
+        QTest::keyClicks(serialInput->field(), u"SN-2\r"_s);
+        QCOMPARE(quantity->text(), u"2"_s);
+        QCOMPARE(serialInput->countText(), u"จำนวน Serial: 2 / 2"_s);
         saveDialog(editor, u"counter-line-editor-serials"_s);
-        editor->saveButton()->click();
+        save->click();
+
         QTRY_COMPARE_WITH_TIMEOUT(cart().items().first().serialNumbers, (QStringList { u"SN-1"_s, u"SN-2"_s }), 15000);
         QCOMPARE(cart().items().first().quantity, 2.0);
     }

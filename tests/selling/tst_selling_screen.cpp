@@ -266,16 +266,22 @@ private Q_SLOTS:
         m_screen->cartPanel()->openEditor(m_screen->cartPanel()->cards().first());
         CartLineEditor *editor = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((editor = m_screen->findChild<CartLineEditor *>()) != nullptr, 15000);
-        QVERIFY(editor->minusButton());
-        editor->minusButton()->click(); // stays at 1
-        QCOMPARE(editor->quantityField()->text(), u"1"_s);
-        editor->plusButton()->click();
-        editor->plusButton()->click();
-        QTest::keyClicks(editor->priceField(), u"x"_s); // not a number: the field keeps its price
-        editor->priceField()->setText(u"15.5"_s);
-        QCOMPARE(editor->totalLabel()->text(), u"฿46.50"_s);
+        auto *minus = testseam::named<QPushButton>(editor, u"stepperMinus"_s);
+        auto *plus = testseam::named<QPushButton>(editor, u"stepperPlus"_s);
+        auto *quantity = testseam::named<QLineEdit>(editor, u"quantityField"_s);
+        auto *price = testseam::named<QLineEdit>(editor, u"priceField"_s);
+        auto *total = testseam::named<QLabel>(editor, u"editorTotal"_s);
+        auto *save = testseam::named<QPushButton>(editor, u"saveLineButton"_s);
+        QVERIFY(minus && plus && quantity && price && total && save);
+        minus->click(); // stays at 1
+        QCOMPARE(quantity->text(), u"1"_s);
+        plus->click();
+        plus->click();
+        QTest::keyClicks(price, u"x"_s); // not a number: the field keeps its price
+        price->setText(u"15.5"_s);
+        QCOMPARE(total->text(), u"฿46.50"_s);
         saveDialog(editor, u"selling-line-editor"_s);
-        editor->saveButton()->click();
+        save->click();
         QCOMPARE(cart.items().at(0).quantity, 3.0);
         QCOMPARE(cart.items().at(0).price, 15.5);
 
@@ -308,8 +314,10 @@ private Q_SLOTS:
         };
         CartLineEditor *plainEditor = openEditor();
         QVERIFY(plainEditor);
-        QVERIFY(!plainEditor->notesSection());
-        plainEditor->saveButton()->click();
+        QVERIFY(plainEditor->findChildren<QWidget *>(u"orderNotes"_s).isEmpty());
+        auto *plainSave = testseam::named<QPushButton>(plainEditor, u"saveLineButton"_s);
+        QVERIFY(plainSave);
+        plainSave->click();
         QTRY_VERIFY(!m_screen->findChild<CartLineEditor *>());
         QCOMPARE(cart.items().at(0).orderNote, std::nullopt);
 
@@ -317,16 +325,20 @@ private Q_SLOTS:
         QCOMPARE(run(settings.updateSetting(u"cafe_mode"_s, u"enabled"_s)).value, std::optional<bool>(true));
         run(m_scope->get<ProductNoteProvider>().loadNotes(true));
         CartLineEditor *editor = openEditor();
-        QVERIFY(editor && editor->notesSection());
+        QVERIFY(editor && testseam::named<QWidget>(editor, u"orderNotes"_s));
+        auto *noteField = testseam::named<QLineEdit>(editor, u"orderNoteField"_s);
+        auto *save = testseam::named<QPushButton>(editor, u"saveLineButton"_s);
+        QVERIFY(noteField && save);
         QList<QPushButton *> presets;
         QTRY_VERIFY((presets = editor->findChildren<QPushButton *>(u"presetNote"_s)).size() == 3);
         presets.at(2)->click(); // ไม่ใส่น้ำแข็ง
-        editor->noteField()->setText(u"แยกน้ำ"_s);
-        QTest::keyClick(editor->noteField(), Qt::Key_Return);
+        noteField->setText(u"แยกน้ำ"_s);
+        QTest::keyClick(noteField, Qt::Key_Return);
         QCOMPARE(editor->edit().notes(), QStringList({ u"ไม่ใส่น้ำแข็ง"_s, u"แยกน้ำ"_s }));
-        QVERIFY(editor->noteField()->text().isEmpty());
+        QVERIFY(noteField->text().isEmpty());
         saveDialog(editor, u"selling-line-editor-notes"_s);
-        editor->saveButton()->click();
+        save->click();
+
         QCOMPARE(cart.items().at(0).orderNote, u"ไม่ใส่น้ำแข็ง, แยกน้ำ"_s);
     }
 
