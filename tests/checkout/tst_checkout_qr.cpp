@@ -4,6 +4,7 @@
 // host's printer channel; the gateway relay's QR and its payment; the mode and set-up each flow
 // needs; and the customer-facing QR dialog with the slip it prints at most once.
 #include "../api/api_test_support.h"
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../runner/channel_fixture.h"
@@ -143,7 +144,9 @@ private:
         const PaymentMethod promptPay = method(u"QR พร้อมเพย์"_s);
         QVERIFY(promptPay.id != 0);
         screen->state().selectMethod(promptPay);
-        QTest::keyClicks(screen->amountField(), amount);
+        auto *amountField = testseam::named<QLineEdit>(screen, u"checkoutAmount"_s);
+        QVERIFY(amountField);
+        QTest::keyClicks(amountField, amount);
     }
 
     // What reached the paper (a connection without a picture is no print).
@@ -254,8 +257,10 @@ private Q_SLOTS:
         CheckoutScreen *screen = openCheckout();
         QSignalSpy refusals(&screen->state(), &CheckoutState::message);
         payByPromptPay(screen, u"50"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(screen->addPaymentButton()->isVisible(), 10000);
-        QTest::mouseClick(screen->addPaymentButton(), Qt::LeftButton);
+        auto *addPaymentButton = testseam::named<QPushButton>(screen, u"checkoutAddPayment"_s);
+        QVERIFY(addPaymentButton);
+        QTRY_VERIFY_WITH_TIMEOUT(addPaymentButton->isVisible(), 10000);
+        QTest::mouseClick(addPaymentButton, Qt::LeftButton);
         QTRY_COMPARE(cart().payments().size(), 1);
         QVERIFY(!screen->frontQrDialog()); // the dialog is off, the socket still waits
         QTRY_VERIFY_WITH_TIMEOUT(m_sockets->openNotificationConnections() == 1, 10000);
@@ -296,13 +301,16 @@ private Q_SLOTS:
         CheckoutScreen *screen = openCheckout();
         // A cash payment starts nothing.
         screen->state().selectMethod(method(u"เงินสด"_s));
-        QTest::keyClicks(screen->amountField(), u"20"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(screen->addPaymentButton()->isVisible(), 10000);
-        QTest::mouseClick(screen->addPaymentButton(), Qt::LeftButton);
+        auto *amountField = testseam::named<QLineEdit>(screen, u"checkoutAmount"_s);
+        auto *addPaymentButton = testseam::named<QPushButton>(screen, u"checkoutAddPayment"_s);
+        QVERIFY(amountField && addPaymentButton);
+        QTest::keyClicks(amountField, u"20"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(addPaymentButton->isVisible(), 10000);
+        QTest::mouseClick(addPaymentButton, Qt::LeftButton);
         QTRY_COMPARE(cart().payments().size(), 1);
         payByPromptPay(screen, u"100"_s); // with the cash it covers the due: added by the button
-        QTRY_VERIFY_WITH_TIMEOUT(screen->addPaymentButton()->isVisible(), 10000);
-        QTest::mouseClick(screen->addPaymentButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(addPaymentButton->isVisible(), 10000);
+        QTest::mouseClick(addPaymentButton, Qt::LeftButton);
         QTRY_COMPARE(cart().payments().size(), 2);
         // The flow that starts shows itself on the stand-in; the other never does.
         if (notificationSockets)
@@ -400,9 +408,12 @@ private Q_SLOTS:
     {
         fillCart();
         CheckoutScreen *screen = openCheckout();
-        QTest::keyClicks(screen->amountField(), u"120"_s);
+        auto *amountField = testseam::named<QLineEdit>(screen, u"checkoutAmount"_s);
+        auto *confirmButton = testseam::named<QPushButton>(screen, u"checkoutConfirm"_s);
+        QVERIFY(amountField && confirmButton);
+        QTest::keyClicks(amountField, u"120"_s);
         QTRY_COMPARE(cart().payments().size(), 1);
-        QTest::mouseClick(screen->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(cart().items().isEmpty(), 20000);
         QTRY_VERIFY(m_host->snackBars->isShowing()
             && m_host->snackBars->currentText() == u"บันทึกการขายแล้ว แต่ยังไม่ได้ตั้งค่าเครื่องพิมพ์ใบเสร็จ จึงไม่ได้พิมพ์ใบเสร็จ"_s);
@@ -416,9 +427,13 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([] { qunsetenv("ORDELO_RECEIPT_PRINTER"); });
         fillCart();
         CheckoutScreen *second = openCheckout();
-        QTest::keyClicks(second->amountField(), u"120"_s);
+        auto *secondAmountField = testseam::named<QLineEdit>(second, u"checkoutAmount"_s);
+        auto *secondConfirmButton = testseam::named<QPushButton>(second, u"checkoutConfirm"_s);
+        QVERIFY(secondAmountField && secondConfirmButton);
+        QTest::keyClicks(secondAmountField, u"120"_s);
+
         QTRY_COMPARE(cart().payments().size(), 1);
-        QTest::mouseClick(second->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(secondConfirmButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(printedJobs().size(), 1, 20000);
     }
 

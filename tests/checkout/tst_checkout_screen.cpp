@@ -3,6 +3,7 @@
 // stock lowered and the page closed; the amount field's rules, the quick amounts and the
 // add-payment button's wait; a confirmation that arrives twice posts once.
 #include "../api/api_test_support.h"
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "core/app_scope.h"
@@ -133,25 +134,29 @@ private Q_SLOTS:
         CheckoutState &state = screen->state();
         QCOMPARE(state.selectedMethod()->id, 1);
         // 50 in cash with the add button, after its wait.
-        QTest::keyClicks(screen->amountField(), u"50"_s);
+        auto *amountField = testseam::named<QLineEdit>(screen, u"checkoutAmount"_s);
+        auto *addPaymentButton = testseam::named<QPushButton>(screen, u"checkoutAddPayment"_s);
+        auto *confirmButton = testseam::named<QPushButton>(screen, u"checkoutConfirm"_s);
+        QVERIFY(amountField && addPaymentButton && confirmButton);
+        QTest::keyClicks(amountField, u"50"_s);
         QCOMPARE(state.amountText(), u"50"_s);
-        QVERIFY(!screen->addPaymentButton()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(screen->addPaymentButton()->isVisible(), 10000);
-        QTest::mouseClick(screen->addPaymentButton(), Qt::LeftButton);
+        QVERIFY(!addPaymentButton->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(addPaymentButton->isVisible(), 10000);
+        QTest::mouseClick(addPaymentButton, Qt::LeftButton);
         QTRY_COMPARE(cart().payments().size(), 1);
-        QVERIFY(!screen->confirmButton()->isEnabled());
+        QVERIFY(!confirmButton->isEnabled());
         // The rest by the second method.
         const PaymentMethod second = cart().paymentMethods().at(1);
         state.selectMethod(second);
-        QTest::keyClicks(screen->amountField(), u"70"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(screen->addPaymentButton()->isVisible(), 10000);
-        QTest::mouseClick(screen->addPaymentButton(), Qt::LeftButton);
+        QTest::keyClicks(amountField, u"70"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(addPaymentButton->isVisible(), 10000);
+        QTest::mouseClick(addPaymentButton, Qt::LeftButton);
         QTRY_COMPARE(cart().payments().size(), 2);
-        QTRY_VERIFY(screen->confirmButton()->isEnabled());
+        QTRY_VERIFY(confirmButton->isEnabled());
         m_host->screenshot(u"checkout-split"_s);
 
         QPointer<CheckoutScreen> alive(screen);
-        QTest::mouseClick(screen->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!alive || !alive->isVisible(), 20000);
         QCOMPARE(m_host->routeName(), u"/pos"_s);
         QCOMPARE(salesCount(*m_shop), 1);
@@ -173,11 +178,13 @@ private Q_SLOTS:
         CheckoutState &state = screen->state();
         QVERIFY(!state.editAmount(u"1.234"_s)); // at most two decimals
         QVERIFY(!state.editAmount(u"a"_s));
-        QTest::keyClicks(screen->amountField(), u"1205"_s);
+        auto *amountField = testseam::named<QLineEdit>(screen, u"checkoutAmount"_s);
+        QVERIFY(amountField);
+        QTest::keyClicks(amountField, u"1205"_s);
         QTRY_COMPARE(cart().payments().size(), 1);
         QCOMPARE(cart().payments().first().amount, 120.0); // the first text that covered the due
         QCOMPARE(state.changeAmount(), std::optional<double>(1085));
-        QTest::keyClick(screen->amountField(), Qt::Key_Backspace);
+        QTest::keyClick(amountField, Qt::Key_Backspace);
         QCOMPARE(cart().payments().size(), 1);
         // Two confirmations at once post one sale.
         auto first = tasktest::start(state.handleCheckout());
@@ -217,7 +224,10 @@ private Q_SLOTS:
                     cart().addPayment(known.id, known.name, amount);
         }
         QCOMPARE(cart().payments().size(), before.size());
-        QTest::keyClicks(screen->amountField(), typed);
+        auto *amountField = testseam::named<QLineEdit>(screen, u"checkoutAmount"_s);
+        auto *confirmButton = testseam::named<QPushButton>(screen, u"checkoutConfirm"_s);
+        QVERIFY(amountField && confirmButton);
+        QTest::keyClicks(amountField, typed);
         QTRY_COMPARE(cart().payments().size(), before.size() + 1); // the typed cash, added by itself
         QCOMPARE(state.changeAmount().value_or(0), change);
         auto *changeBox = screen->findChild<QLabel *>(u"checkoutChange"_s);
@@ -232,7 +242,7 @@ private Q_SLOTS:
         }
 
         QPointer<CheckoutScreen> alive(screen);
-        QTest::mouseClick(screen->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!alive || !alive->isVisible(), 20000);
         const QJsonObject sale = lastSale(*m_shop);
         QCOMPARE(sale.value(u"change_amount").toDouble(), change);
@@ -340,12 +350,15 @@ private Q_SLOTS:
         fillCart();
         CheckoutScreen *screen = openCheckout();
         CheckoutState &state = screen->state();
+        auto *amountField = testseam::named<QLineEdit>(screen, u"checkoutAmount"_s);
+        QVERIFY(amountField);
         PaymentMethod debt;
+
         debt.id = 99;
         debt.name = u"ติดหนี้"_s;
         const auto openDialog = [&] {
             state.selectMethod(debt);
-            QTest::keyClicks(screen->amountField(), u"120"_s); // covers the due: added at once
+            QTest::keyClicks(amountField, u"120"_s); // covers the due: added at once
             QPointer<DebtPaymentDialog> dialog;
             [&] {
                 QTRY_VERIFY((dialog = screen->findChild<DebtPaymentDialog *>()) && dialog->isVisible());
@@ -361,7 +374,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!cancelled);
         QTRY_VERIFY(cart().payments().isEmpty());
         state.editAmount(QString());
-        screen->amountField()->clear();
+        amountField->clear();
         QCOMPARE(state.amountText(), QString());
 
         QPointer<DebtPaymentDialog> dialog = openDialog();

@@ -4,6 +4,7 @@
 // the counter of the next start finishes the recorded sale (offering its receipt) or gives the
 // cart back to pay again, in a message of its queue that goes once that cart is gone.
 #include "../auth/auth_test_support.h"
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "core/app_scope.h"
 #include "forwarding_proxy.h"
@@ -80,9 +81,15 @@ private:
         m_host->show(new QLabel(u"counter"_s), u"/pos"_s);
         CheckoutScreen *screen = CheckoutScreen::open(*m_scope, m_host->nav);
         [&] { QTRY_VERIFY(screen->isVisible() && screen->state().selectedMethod()); }();
-        QTest::keyClicks(screen->amountField(), u"36"_s);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(screen->confirmButton()->isEnabled(), 10000); }();
-        QTest::mouseClick(screen->confirmButton(), Qt::LeftButton);
+        auto *amountField = testseam::named<QLineEdit>(screen, u"checkoutAmount"_s);
+        auto *confirmButton = testseam::named<QPushButton>(screen, u"checkoutConfirm"_s);
+        [&] { QVERIFY(amountField && confirmButton); }();
+        if (!amountField || !confirmButton)
+            return nullptr;
+        QTest::keyClicks(amountField, u"36"_s);
+
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(confirmButton->isEnabled(), 10000); }();
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         return screen;
     }
 

@@ -5,6 +5,7 @@
 // payments whose exact button pays the rest, pay later cut to what is due, a points redemption
 // that leaves with its customer, and refunds capped at what the sale took.
 #include "../api/api_test_support.h"
+#include "../common/named_widget.h"
 #include "../common/printed_pictures.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
@@ -193,7 +194,11 @@ private:
     void runCheckout(const Step &step, CheckoutScreen *screen, const QStringList &messages)
     {
         CheckoutState &state = screen->state();
+        auto *amountField = testseam::named<QLineEdit>(screen, u"checkoutAmount"_s);
+        auto *addPaymentButton = testseam::named<QPushButton>(screen, u"checkoutAddPayment"_s);
+        QVERIFY(amountField && addPaymentButton);
         switch (step.kind) {
+
         case Step::Method: {
             const qint64 id = step.value < 0 ? m_debtMethod : qint64(step.value);
             for (const PaymentMethod &method : cart().paymentMethods())
@@ -203,7 +208,7 @@ private:
             break;
         }
         case Step::Type:
-            QTest::keyClicks(screen->amountField(), step.text);
+            QTest::keyClicks(amountField, step.text);
             break;
         case Step::Tap: {
             QTRY_VERIFY2(presetButton(screen, step.text), qPrintable(step.text));
@@ -218,13 +223,13 @@ private:
         }
         case Step::Add: {
             const qsizetype before = cart().payments().size();
-            QTRY_VERIFY_WITH_TIMEOUT(screen->addPaymentButton()->isVisible(), 10000);
-            QTest::mouseClick(screen->addPaymentButton(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(addPaymentButton->isVisible(), 10000);
+            QTest::mouseClick(addPaymentButton, Qt::LeftButton);
             QTRY_COMPARE(cart().payments().size(), before + 1);
             break;
         }
         case Step::Field:
-            QTRY_COMPARE(screen->amountField()->text(), step.text);
+            QTRY_COMPARE(amountField->text(), step.text);
             break;
         case Step::Warned:
             QVERIFY2(messages.contains(step.text), qPrintable(messages.join(u" | ")));
@@ -448,8 +453,10 @@ private Q_SLOTS:
         QCOMPARE(screen->findChild<QLabel *>(u"checkoutChange"_s)->isVisible(), change > 0);
 
         QPointer<CheckoutScreen> alive(screen);
-        QTRY_VERIFY(screen->confirmButton()->isEnabled());
-        QTest::mouseClick(screen->confirmButton(), Qt::LeftButton);
+        auto *confirmButton = testseam::named<QPushButton>(screen, u"checkoutConfirm"_s);
+        QVERIFY(confirmButton);
+        QTRY_VERIFY(confirmButton->isEnabled());
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!alive || !alive->isVisible(), 20000);
         QCOMPARE(salesCount(*m_shop), salesBefore + 1);
 
@@ -543,13 +550,15 @@ private Q_SLOTS:
         const auto placeOf = [screen](QWidget *widget) { return widget->mapTo(screen, QPoint(0, 0)); };
         QTRY_VERIFY(presetButton(screen, u"รับพอดี"_s));
         const QPoint presetsAt = placeOf(presets);
-        const QPoint fieldAt = placeOf(screen->amountField());
+        auto *amountField = testseam::named<QLineEdit>(screen, u"checkoutAmount"_s);
+        QVERIFY(amountField);
+        const QPoint fieldAt = placeOf(amountField);
         cart().addPayment(kCash, u"เงินสด"_s, 100);
         QTRY_VERIFY(screen->findChild<QLabel *>(u"checkoutPaid"_s)->isVisible());
         QTRY_COMPARE(screen->state().presetAmounts().first(), 37.0);
         QCoreApplication::processEvents();
         QCOMPARE(placeOf(presets), presetsAt);
-        QCOMPARE(placeOf(screen->amountField()), fieldAt);
+        QCOMPARE(placeOf(amountField), fieldAt);
     }
 
     // One receipt as it goes to the printer, against its golden picture: the subtotal before

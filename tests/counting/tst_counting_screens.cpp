@@ -7,6 +7,7 @@
 // pending goods receipt and confirmed, the stock risen in the counter's stock view, the document
 // shown as linked, and a second confirmation refused and told.
 #include "../auth/auth_test_support.h"
+#include "../common/named_widget.h"
 #include "../common/pdf_pages.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
@@ -395,7 +396,10 @@ private Q_SLOTS:
         // The counter's stock view shows the received goods.
         const QString expected = name + u"\nจำนวน: "_s + QString::number(qint64(before + 24));
         StockViewDialog *stock = StockViewDialog::show(program.scope(), &program.window);
-        QTRY_VERIFY_WITH_TIMEOUT(!stock->productList()->findItems(expected, Qt::MatchExactly).isEmpty(), kWait);
+        auto *stockProducts = testseam::named<QListWidget>(stock, u"stockProductList"_s);
+        QVERIFY(stockProducts);
+        QTRY_VERIFY_WITH_TIMEOUT(!stockProducts->findItems(expected, Qt::MatchExactly).isEmpty(), kWait);
+
         stock->close();
 
         // The document shows its counting; confirming it again is refused and told.

@@ -286,16 +286,26 @@ private Q_SLOTS:
         QVERIFY(screen);
         CustomerPackageReportState &state = screen->state();
 
+        auto *filterButton = testseam::named<QToolButton>(screen, u"packageReportFilter"_s);
+        auto *refreshButton = testseam::named<QToolButton>(screen, u"packageReportRefresh"_s);
+        auto *tabs = testseam::named<QTabWidget>(screen, u"packageReportTabs"_s);
+        QVERIFY(filterButton && refreshButton && tabs);
+
         // Customer 1, not usable, within 60 days.
-        QTest::mouseClick(screen->filterButton(), Qt::LeftButton);
+        QTest::mouseClick(filterButton, Qt::LeftButton);
         auto *filter = waitForDialog<PackagesFilterDialog>(screen);
         QVERIFY(filter);
-        QTRY_VERIFY_WITH_TIMEOUT(filter->customerBox()->findData(qint64(1)) > 0, kWait);
-        filter->customerBox()->setCurrentIndex(filter->customerBox()->findData(qint64(1)));
-        emit filter->customerBox()->activated(filter->customerBox()->currentIndex());
-        filter->statusBox()->setCurrentIndex(2);
-        filter->windowBox()->setCurrentIndex(filter->windowBox()->findData(60));
-        QTest::mouseClick(filter->applyButton(), Qt::LeftButton);
+        auto *customers = testseam::named<QComboBox>(filter, u"filterCustomer"_s);
+        auto *status = testseam::named<QComboBox>(filter, u"filterStatus"_s);
+        auto *window = testseam::named<QComboBox>(filter, u"filterWindow"_s);
+        auto *apply = testseam::named<QPushButton>(filter, u"filterApply"_s);
+        QVERIFY(customers && status && window && apply);
+        QTRY_VERIFY_WITH_TIMEOUT(customers->findData(qint64(1)) > 0, kWait);
+        customers->setCurrentIndex(customers->findData(qint64(1)));
+        emit customers->activated(customers->currentIndex());
+        status->setCurrentIndex(2);
+        window->setCurrentIndex(window->findData(60));
+        QTest::mouseClick(apply, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(state.packagesTab().loads == 2 && !state.packagesTab().loading, kWait);
         QCOMPARE(state.packagesTab().rows.size(), 1);
         QCOMPARE(state.packagesTab().rows.constFirst().value(u"promotion_name").toString(), u"ปิดไว้"_s);
@@ -305,7 +315,7 @@ private Q_SLOTS:
         m_world->host->screenshot(u"customer_package_report_filtered"_s);
 
         // The usage log loads when first shown; its card names the sale it has no bill for.
-        screen->tabs()->setCurrentIndex(1);
+        tabs->setCurrentIndex(1);
         QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsTab().loads == 1 && !state.usageLogsTab().loading, kWait);
         QCOMPARE(screen->cards(1).size(), 1);
         QTRY_VERIFY(laidOut(screen->cards(1)));
@@ -325,24 +335,29 @@ private Q_SLOTS:
         detail->close();
 
         // The refresh reloads only the tab on screen; going back does not reload a tab with rows.
-        QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
+        QTest::mouseClick(refreshButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsTab().loads == 2 && !state.usageLogsTab().loading, kWait);
-        screen->tabs()->setCurrentIndex(0);
-        screen->tabs()->setCurrentIndex(1);
+        tabs->setCurrentIndex(0);
+        tabs->setCurrentIndex(1);
         QCOMPARE(state.packagesTab().loads, 2);
         QCOMPARE(state.usageLogsTab().loads, 2);
 
         // Only an end date, before the use: "end_date" alone, an empty page under its paging bar.
-        QTest::mouseClick(screen->filterButton(), Qt::LeftButton);
+        QTest::mouseClick(filterButton, Qt::LeftButton);
         auto *usageFilter = waitForDialog<UsageLogsFilterDialog>(screen);
         QVERIFY(usageFilter);
-        QVERIFY(!usageFilter->clearEndButton()->isVisibleTo(usageFilter));
+        auto *startDate = testseam::named<QPushButton>(usageFilter, u"filterStartDate"_s);
+        auto *endDate = testseam::named<QPushButton>(usageFilter, u"filterEndDate"_s);
+        auto *clearEnd = testseam::named<QPushButton>(usageFilter, u"filterEndDateClear"_s);
+        auto *usageApply = testseam::named<QPushButton>(usageFilter, u"filterApply"_s);
+        QVERIFY(startDate && endDate && clearEnd && usageApply);
+        QVERIFY(!clearEnd->isVisibleTo(usageFilter));
         DatePickerDialog::setNextAnswer(QDate(2026, 1, 14));
-        QTest::mouseClick(usageFilter->endButton(), Qt::LeftButton);
-        QTRY_COMPARE(usageFilter->endButton()->text(), u"14/01/2026"_s);
-        QVERIFY(usageFilter->clearEndButton()->isVisibleTo(usageFilter));
-        QCOMPARE(usageFilter->startButton()->text(), u"เลือกวันที่"_s);
-        QTest::mouseClick(usageFilter->applyButton(), Qt::LeftButton);
+        QTest::mouseClick(endDate, Qt::LeftButton);
+        QTRY_COMPARE(endDate->text(), u"14/01/2026"_s);
+        QVERIFY(clearEnd->isVisibleTo(usageFilter));
+        QCOMPARE(startDate->text(), u"เลือกวันที่"_s);
+        QTest::mouseClick(usageApply, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsTab().loads == 3 && !state.usageLogsTab().loading, kWait);
         QVERIFY(state.usageLogsTab().rows.isEmpty());
         QCOMPARE(textOf(screen, u"usageLogsSummaryText"_s), u"ตัวกรอง: ถึงวันที่: 14/01/2026"_s);
@@ -357,7 +372,8 @@ private Q_SLOTS:
 
         // The shop gone: the error face; its retry repeats the request.
         m_world->shop.reset();
-        QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
+        QTest::mouseClick(refreshButton, Qt::LeftButton);
+
         QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsTab().error && !state.usageLogsTab().loading, kWait);
         QVERIFY(screen->findChild<QLabel *>(u"usageLogsError"_s)->isVisibleTo(screen));
         QVERIFY(!screen->pagingBar(1)->isVisibleTo(screen));

@@ -3,6 +3,7 @@
 // does to the cart; a manager adding, editing and giving points through the pages as the server
 // records them; a cashier refused points and credit limits; the form's server refusals and the
 // detail's one snack bar per failure.
+#include "../common/named_widget.h"
 #include "config/local_mode_config.h"
 #include "core/clock.h"
 #include "customer_world.h"
@@ -123,9 +124,14 @@ private:
         return list;
     }
 
-    QRect cardRect(CustomerListScreen *list, int row) const
+    static QListView *listView(CustomerListScreen *list)
     {
-        return list->view()->visualRect(list->view()->model()->index(row, 0)).adjusted(0, 0, 0, -8);
+        return testseam::named<QListView>(list, u"customerListView"_s);
+    }
+
+    static QRect cardRect(QListView *view, int row)
+    {
+        return view->visualRect(view->model()->index(row, 0)).adjusted(0, 0, 0, -8);
     }
 
 private Q_SLOTS:
@@ -239,24 +245,33 @@ private Q_SLOTS:
         int loads = list->loadCount();
 
         // Add.
-        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        QPushButton *add = testseam::named<QPushButton>(list, u"customerAddButton"_s);
+        QVERIFY(add);
+        QTest::mouseClick(add, Qt::LeftButton);
         auto *form = waitForPage<CustomerFormScreen>(*m_world->host);
         QVERIFY(form && !form->_isEditing());
-        typeInto(form->nameField()->lineEdit(), u"วิภา รักดี"_s);
-        QTest::keyClicks(form->phoneField()->lineEdit(), u"0855555555"_s);
-        QTest::keyClicks(form->emailField()->lineEdit(), u"wipa@shop.co.th"_s);
-        QTest::keyClicks(form->maxDebtField()->lineEdit(), u"1500.50"_s);
-        QTest::keyClicks(form->paymentTermField()->lineEdit(), u"30"_s);
+        const auto field = [&form](const QString &name) { return testseam::named<FormField>(form, name); };
+        QVERIFY(field(u"customerNameField"_s) && field(u"customerPhoneField"_s) && field(u"customerEmailField"_s)
+            && field(u"customerMaxDebtField"_s) && field(u"customerPaymentTermField"_s));
+        typeInto(field(u"customerNameField"_s)->lineEdit(), u"วิภา รักดี"_s);
+        QTest::keyClicks(field(u"customerPhoneField"_s)->lineEdit(), u"0855555555"_s);
+        QTest::keyClicks(field(u"customerEmailField"_s)->lineEdit(), u"wipa@shop.co.th"_s);
+        QTest::keyClicks(field(u"customerMaxDebtField"_s)->lineEdit(), u"1500.50"_s);
+        QTest::keyClicks(field(u"customerPaymentTermField"_s)->lineEdit(), u"30"_s);
         // The birth date through its calendar's OK button.
-        QTest::mouseClick(form->birthDateEdit(), Qt::LeftButton);
+        QLineEdit *birthDate = testseam::named<QLineEdit>(form, u"customerBirthDateEdit"_s);
+        QVERIFY(birthDate);
+        QTest::mouseClick(birthDate, Qt::LeftButton);
         CalendarDialog *calendar = nullptr;
         QTRY_VERIFY(
             (calendar = form->findChild<CalendarDialog *>(u"customerBirthDatePicker"_s)) && calendar->isVisible());
         calendar->calendar()->setSelectedDate(QDate(1990, 5, 17));
         QTest::mouseClick(calendar->okButton(), Qt::LeftButton);
         QTRY_COMPARE(form->selectedBirthDate(), std::optional<QDate>(QDate(1990, 5, 17)));
-        QVERIFY(!form->birthDateEdit()->text().isEmpty());
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QVERIFY(!birthDate->text().isEmpty());
+        QPushButton *save = testseam::named<QPushButton>(form, u"customerFormSave"_s);
+        QVERIFY(save);
+        QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
             m_world->host->page() == list && list->loadCount() > loads && !list->isLoading(), 20000);
         QCOMPARE(snackText(), u"เพิ่มลูกค้าใหม่สำเร็จ"_s);
@@ -270,13 +285,18 @@ private Q_SLOTS:
 
         // Edit: the emptied e-mail is cleared on the server.
         loads = list->loadCount();
-        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},
-            CustomerCardDelegate::editButtonRect(cardRect(list, 0)).center());
+        QListView *view = listView(list);
+        QVERIFY(view);
+        QTest::mouseClick(
+            view->viewport(), Qt::LeftButton, {}, CustomerCardDelegate::editButtonRect(cardRect(view, 0)).center());
         form = waitForPage<CustomerFormScreen>(*m_world->host);
         QVERIFY(form && form->_isEditing());
-        QCOMPARE(form->maxDebtField()->value(), u"1500.5"_s);
-        form->emailField()->lineEdit()->clear();
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QVERIFY(field(u"customerMaxDebtField"_s) && field(u"customerEmailField"_s));
+        QCOMPARE(field(u"customerMaxDebtField"_s)->value(), u"1500.5"_s);
+        field(u"customerEmailField"_s)->lineEdit()->clear();
+        save = testseam::named<QPushButton>(form, u"customerFormSave"_s);
+        QVERIFY(save);
+        QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
             m_world->host->page() == list && list->loadCount() > loads && !list->isLoading(), 20000);
         QCOMPARE(snackText(), u"แก้ไขข้อมูลลูกค้าสำเร็จ"_s);
@@ -284,18 +304,24 @@ private Q_SLOTS:
         QCOMPARE(cell(*m_world->shop, u"SELECT name"_s + where).toString(), u"วิภา รักดี"_s);
 
         // Detail and points by hand.
-        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, cardRect(list, 0).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cardRect(view, 0).center());
         auto *detail = waitForPage<CustomerDetailScreen>(*m_world->host);
         QVERIFY(detail);
         CustomerProvider &provider = m_world->scope->get<CustomerProvider>();
         QTRY_VERIFY_WITH_TIMEOUT(provider.pointsPagination() && !provider.isLoadingPoints(), 20000);
         QVERIFY(provider.pointsHistory().isEmpty());
-        QTest::mouseClick(detail->adjustButton(), Qt::LeftButton);
+        QPushButton *adjust = testseam::named<QPushButton>(detail, u"customerAdjustPoints"_s);
+        QVERIFY(adjust);
+        QTest::mouseClick(adjust, Qt::LeftButton);
         ManualPointsDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = detail->findChild<ManualPointsDialog *>()) && dialog->isVisible());
-        QTest::keyClicks(dialog->pointsField()->lineEdit(), u" 25 "_s);
-        typeInto(dialog->reasonField()->lineEdit(), u"ชดเชย"_s);
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        auto *points = testseam::named<FormField>(dialog, u"manualPointsField"_s);
+        auto *reason = testseam::named<FormField>(dialog, u"manualReasonField"_s);
+        auto *pointsSave = testseam::named<QPushButton>(dialog, u"manualPointsSave"_s);
+        QVERIFY(points && reason && pointsSave);
+        QTest::keyClicks(points->lineEdit(), u" 25 "_s);
+        typeInto(reason->lineEdit(), u"ชดเชย"_s);
+        QTest::mouseClick(pointsSave, Qt::LeftButton);
         // Escape and the close button while it sends are refused: the screen still hears of it.
         QVERIFY(dialog->isSaving());
         QPointer<ManualPointsDialog> saving(dialog);
@@ -307,8 +333,10 @@ private Q_SLOTS:
         QCOMPARE(cell(*m_world->shop, u"SELECT total_points"_s + where).toDouble(), 25.0);
         QTRY_VERIFY_WITH_TIMEOUT(provider.pointsHistory().size() == 1 && !provider.isLoadingPoints(), 20000);
         QCOMPARE(provider.pointsHistory().constFirst().type, u"manual"_s);
-        QCOMPARE(detail->pointsList()->count(), 1);
-        QVERIFY(detail->pointsList()->item(0)->text().contains(u"+25.00"_s));
+        auto *pointsList = testseam::named<QListWidget>(detail, u"pointsList"_s);
+        QVERIFY(pointsList);
+        QCOMPARE(pointsList->count(), 1);
+        QVERIFY(pointsList->item(0)->text().contains(u"+25.00"_s));
     }
 
     // Two searches answered out of order: the list shows what the newer one found, and the
@@ -332,9 +360,11 @@ private Q_SLOTS:
         });
         LocalModeConfig::setLocalMode(server.baseUrl().toString() + u"/api"_s, u"demo"_s);
 
-        list->searchField()->setText(u"old"_s);
+        QLineEdit *search = testseam::named<QLineEdit>(list, u"customerSearchField"_s);
+        QVERIFY(search);
+        search->setText(u"old"_s);
         QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(), 1, 5000);
-        list->searchField()->setText(u"new"_s);
+        search->setText(u"new"_s);
         const auto showsNewer = [list] {
             return !list->isLoading() && list->customers().size() == 1
                 && list->customers().constFirst().name == u"found new"_s;
@@ -343,7 +373,9 @@ private Q_SLOTS:
         QCOMPARE(server.requestCount(), 2);
         // The older answer comes about a second later; the list still shows the newer one after it.
         QVERIFY(testsupport::holdsFor(showsNewer, 2500));
-        QCOMPARE(list->view()->model()->rowCount(), 1);
+        QListView *view = listView(list);
+        QVERIFY(view);
+        QCOMPARE(view->model()->rowCount(), 1);
     }
 
     void aCashierIsRefusedPointsAndCreditLimits()
@@ -377,22 +409,26 @@ private Q_SLOTS:
         m_world->host->show(new CustomerFormScreen(*m_world->scope, stale), u"/form"_s);
         auto *form = waitForPage<CustomerFormScreen>(*m_world->host);
         QVERIFY(form);
+        auto *phone = testseam::named<FormField>(form, u"customerPhoneField"_s);
+        auto *pricelist = testseam::named<FormField>(form, u"customerPricelistField"_s);
+        auto *save = testseam::named<QPushButton>(form, u"customerFormSave"_s);
+        QVERIFY(phone && pricelist && save);
         // A local refusal sends nothing.
-        form->phoneField()->lineEdit()->setText(u"081"_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QCOMPARE(form->phoneField()->errorText(), std::optional<QString>(u"เบอร์โทรต้องมี 10-20 หลัก"_s));
+        phone->lineEdit()->setText(u"081"_s);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(phone->errorText(), std::optional<QString>(u"เบอร์โทรต้องมี 10-20 หลัก"_s));
         QVERIFY(!form->isSaving());
         // The server's refusal of the price list: an orange snack bar, no field shows it.
-        form->phoneField()->lineEdit()->setText(u"0811111111"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(form->pricelistField()->comboBox()->count() > 1, 20000);
-        QCOMPARE(form->pricelistField()->comboBox()->currentIndex(), 0); // not among the loaded lists
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        phone->lineEdit()->setText(u"0811111111"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(pricelist->comboBox()->count() > 1, 20000);
+        QCOMPARE(pricelist->comboBox()->currentIndex(), 0); // not among the loaded lists
+        QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!form->isSaving() && !form->fieldErrors().isEmpty(), 20000);
         QVERIFY(form->fieldErrors().first(u"pricelist_id"_s));
         QCOMPARE(m_world->host->snackBars->currentKind(), core::SnackBarHost::Kind::Warning);
-        QVERIFY(!form->phoneField()->errorText());
+        QVERIFY(!phone->errorText());
         QCOMPARE(m_world->host->page(), form);
-        QCOMPARE(form->phoneField()->value(), u"0811111111"_s);
+        QCOMPARE(phone->value(), u"0811111111"_s);
     }
 
     void creditTabMergesItsPages()
@@ -409,19 +445,22 @@ private Q_SLOTS:
         auto *detail = waitForPage<CustomerDetailScreen>(*m_world->host);
         QVERIFY(detail);
         QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoadingCredit() && detail->creditTransactions().size() == 50, 20000);
-        detail->tabs()->setCurrentIndex(2);
-        QCOMPARE(detail->creditList()->count(), 50);
-        QVERIFY(detail->creditList()->item(0)->text().startsWith(u"ชำระค่าสินค้า"_s)
-            || detail->creditList()->item(0)->text().startsWith(u"ปรับยอด"_s));
-        QVERIFY(detail->creditList()->item(0)->text().contains(u"-5.00 ฿"_s));
-        QScrollBar *bar = detail->creditList()->verticalScrollBar();
+        auto *tabs = testseam::named<QTabWidget>(detail, u"customerDetailTabs"_s);
+        auto *creditList = testseam::named<QListWidget>(detail, u"creditList"_s);
+        QVERIFY(tabs && creditList);
+        tabs->setCurrentIndex(2);
+        QCOMPARE(creditList->count(), 50);
+        QVERIFY(creditList->item(0)->text().startsWith(u"ชำระค่าสินค้า"_s)
+            || creditList->item(0)->text().startsWith(u"ปรับยอด"_s));
+        QVERIFY(creditList->item(0)->text().contains(u"-5.00 ฿"_s));
+        QScrollBar *bar = creditList->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoadingCredit() && detail->creditTransactions().size() == 60, 20000);
         const QJsonArray all = detail->creditTransactions();
         QCOMPARE(all.first()[u"description"].toString(), u"รายการ 60"_s);
         QCOMPARE(all.last()[u"description"].toString(), u"รายการ 1"_s);
-        QCOMPARE(detail->creditList()->count(), 60);
+        QCOMPARE(creditList->count(), 60);
         bar->setValue(bar->maximum()); // the last page: nothing more is asked for (it would start at once)
         QVERIFY(!detail->isLoadingCredit());
         QCOMPARE(detail->creditTransactions().size(), 60);
@@ -452,21 +491,26 @@ private Q_SLOTS:
         const Customer member = *tasktest::run(CustomerService().getCustomer(1)).value;
         m_world->host->show(new CustomerDetailScreen(*m_world->scope, member), u"/detail"_s);
         auto *detail = waitForPage<CustomerDetailScreen>(*m_world->host);
-        QVERIFY(detail && detail->packagesTab());
-        QCOMPARE(detail->tabs()->count(), 4);
-        CustomerPackagesTab *tab = detail->packagesTab();
+        QVERIFY(detail);
+        auto *tab = testseam::named<CustomerPackagesTab>(detail, u"CustomerPackagesTab"_s);
+        auto *tabs = testseam::named<QTabWidget>(detail, u"customerDetailTabs"_s);
+        QVERIFY(tab && tabs);
+        QCOMPARE(tabs->count(), 4);
         QTRY_VERIFY_WITH_TIMEOUT(!tab->isLoading() && tab->packages().size() == 3, 20000);
-        detail->tabs()->setCurrentIndex(3);
-        QVERIFY2(tab->list()->item(0)->text().contains(u"[ใช้งานได้]"_s), qPrintable(tab->list()->item(0)->text()));
-        QVERIFY2(tab->list()->item(1)->text().contains(u"[ไม่สามารถใช้งาน]"_s), qPrintable(tab->list()->item(1)->text()));
-        QVERIFY2(tab->list()->item(2)->text().contains(u"[ไม่สามารถใช้งาน]"_s), qPrintable(tab->list()->item(2)->text()));
+        tabs->setCurrentIndex(3);
+        auto *packages = testseam::named<QListWidget>(tab, u"packagesList"_s);
+        QVERIFY(packages);
+        QVERIFY2(packages->item(0)->text().contains(u"[ใช้งานได้]"_s), qPrintable(packages->item(0)->text()));
+        QVERIFY2(packages->item(1)->text().contains(u"[ไม่สามารถใช้งาน]"_s), qPrintable(packages->item(1)->text()));
+        QVERIFY2(packages->item(2)->text().contains(u"[ไม่สามารถใช้งาน]"_s), qPrintable(packages->item(2)->text()));
         QVERIFY(CustomerPackagesTab::isExpired(tab->packages().at(1)));
         QVERIFY(!CustomerPackagesTab::isExpired(tab->packages().at(2)));
         QCOMPARE(CustomerPackagesTab::packageDate(tab->packages().at(0).createdAt), u"5/3/2025"_s);
 
         // A tap shows the rights as the server has them.
-        const QRect first = tab->list()->visualItemRect(tab->list()->item(0));
-        QTest::mouseClick(tab->list()->viewport(), Qt::LeftButton, {}, first.center());
+        const QRect first = packages->visualItemRect(packages->item(0));
+        QTest::mouseClick(packages->viewport(), Qt::LeftButton, {}, first.center());
+
         QTRY_VERIFY_WITH_TIMEOUT(tab->detailDialog() && tab->detailDialog()->isVisible(), 20000);
         QCOMPARE(tab->detailDialog()->findChild<QLabel *>(u"packageItemLeft"_s)->text(), u"เหลือ 3 ชิ้น"_s);
         tab->detailDialog()->reject();

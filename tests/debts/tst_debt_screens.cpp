@@ -2,6 +2,7 @@
 // credit found by a manager among the debts due soon, paid in part on its detail, two overdue
 // debts paid at once, the debt's A4 invoice and dot-matrix form saved, and a payment's A4
 // receipt saved from the payment list's detail (the PDFs' text read back).
+#include "../common/named_widget.h"
 #include "../common/pdf_pages.h"
 #include "../common/pdf_text.h"
 #include "../common/standin_session.h"
@@ -142,21 +143,25 @@ private Q_SLOTS:
         program.app->navigator().pushNamed(u"/debts"_s);
         DebtListScreen *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<DebtListScreen *>()) && list->isVisible(), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!list->allDebts()->state().isLoading(), 15000);
+        auto *tabs = testseam::named<QTabWidget>(list, u"debtTabs"_s);
+        auto *all = testseam::named<DebtTab>(list, u"allDebtsTab"_s);
+        auto *overdue = testseam::named<DebtTab>(list, u"overdueDebtsTab"_s);
+        auto *dueSoon = testseam::named<DebtTab>(list, u"dueSoonDebtsTab"_s);
+        QVERIFY(tabs && all && overdue && dueSoon);
+        QTRY_VERIFY_WITH_TIMEOUT(!all->state().isLoading(), 15000);
         program.screenshot(u"debts_all"_s);
 
         // Among the debts due within 7 days.
-        list->tabs()->setCurrentIndex(2);
-        DebtTab *dueSoon = list->dueSoon();
+        tabs->setCurrentIndex(2);
         QTRY_VERIFY_WITH_TIMEOUT(dueSoon->state().face() == DebtTabState::Face::rows, 15000);
         TapRow *card = nullptr;
         QTRY_VERIFY((card = cardOf(dueSoon, bill)));
         QCOMPARE(card->findChild<QLabel *>(u"debtCardDays"_s)->text(), u"อีก 2 วัน"_s);
         program.screenshot(u"debts_due_soon"_s);
-        list->tabs()->setCurrentIndex(1);
-        QTRY_VERIFY_WITH_TIMEOUT(list->overdue()->state().face() == DebtTabState::Face::rows, 15000);
+        tabs->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(overdue->state().face() == DebtTabState::Face::rows, 15000);
         program.screenshot(u"debts_overdue"_s);
-        list->tabs()->setCurrentIndex(2);
+        tabs->setCurrentIndex(2);
 
         // Paid in part on its detail.
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() - 6));
@@ -165,18 +170,23 @@ private Q_SLOTS:
                 && detail->state().face() == DebtDetailState::Face::shown,
             15000);
         QCOMPARE(detail->state().title(), bill);
-        QVERIFY(detail->payButton());
+        QPushButton *payButton = testseam::named<QPushButton>(detail, u"debtPayButton"_s);
+        QVERIFY(payButton);
         program.screenshot(u"debt_detail"_s);
-        QTest::mouseClick(detail->payButton(), Qt::LeftButton);
+        QTest::mouseClick(payButton, Qt::LeftButton);
         DebtPaymentAmountDialog *pay = nullptr;
         QTRY_VERIFY((pay = openDialog<DebtPaymentAmountDialog>(program.window)));
-        QCOMPARE(pay->amountField()->text(), u"110.00"_s);
-        pay->amountField()->clear();
-        QTest::keyClicks(pay->amountField(), u"40.505"_s);
-        QCOMPARE(pay->amountField()->text(), u"40.50"_s);
-        pay->typeBox()->setCurrentIndex(2);
+        auto *amount = testseam::named<QLineEdit>(pay, u"debtPaymentAmount"_s);
+        auto *payType = testseam::named<QComboBox>(pay, u"debtPaymentType"_s);
+        auto *payConfirm = testseam::named<QPushButton>(pay, u"debtPaymentPay"_s);
+        QVERIFY(amount && payType && payConfirm);
+        QCOMPARE(amount->text(), u"110.00"_s);
+        amount->clear();
+        QTest::keyClicks(amount, u"40.505"_s);
+        QCOMPARE(amount->text(), u"40.50"_s);
+        payType->setCurrentIndex(2);
         pay->grab().save(QCoreApplication::applicationDirPath() + u"/screenshots/debt_payment_dialog.png"_s);
-        QTest::mouseClick(pay->payButton(), Qt::LeftButton);
+        QTest::mouseClick(payConfirm, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"บันทึกการชำระเงินสำเร็จ"_s, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(detail->state().face() == DebtDetailState::Face::shown, 15000);
         QCOMPARE(detail->state().remaining(), 69.5);
@@ -184,9 +194,13 @@ private Q_SLOTS:
 
         // Its A4 invoice and its dot-matrix form.
         const QString invoice = m_temp.filePath(u"invoice_"_s + bill + u".pdf"_s);
+        auto *pdfAction = testseam::named<QToolButton>(detail, u"debtPdfAction"_s);
+        auto *dotMatrixAction = testseam::named<QToolButton>(detail, u"debtDotMatrixAction"_s);
+        auto *documentAction = testseam::named<QToolButton>(detail, u"debtDocumentAction"_s);
+        QVERIFY(pdfAction && dotMatrixAction && documentAction);
         PdfSaveDialog::setNextAnswer(invoice);
-        QTest::mouseClick(detail->pdfAction(), Qt::LeftButton);
-        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(invoice) && detail->pdfAction()->isEnabled(),
+        QTest::mouseClick(pdfAction, Qt::LeftButton);
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(invoice) && pdfAction->isEnabled(),
             qPrintable(program.snackText() + u'\n' + apitest::capturedLines().filter(u"rror"_s).join(u'\n')), 60000);
         QVERIFY(program.snackText().isEmpty() || program.snackText() == u"✅ สร้าง PDF สำเร็จ"_s);
         const QString invoiceText = pdfTextOf(invoice);
@@ -194,22 +208,21 @@ private Q_SLOTS:
             QVERIFY2(pdftext::has(invoiceText, expected), qPrintable(expected + u" missing from:\n"_s + invoiceText));
         const QString form = m_temp.filePath(u"invoice_dotmatrix_"_s + bill + u".pdf"_s);
         PdfSaveDialog::setNextAnswer(form);
-        QTest::mouseClick(detail->dotMatrixAction(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(form) && detail->dotMatrixAction()->isEnabled(), 60000);
+        QTest::mouseClick(dotMatrixAction, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(form) && dotMatrixAction->isEnabled(), 60000);
         QVERIFY(pdftext::has(pdfTextOf(form), bill));
         // A cancelled save is no success.
-        QTRY_VERIFY(detail->pdfAction()->isEnabled());
+        QTRY_VERIFY(pdfAction->isEnabled());
         PdfSaveDialog::setNextAnswer(QString());
-        QTest::mouseClick(detail->pdfAction(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(detail->pdfAction()->isEnabled() && program.snackText().isEmpty(), 30000);
+        QTest::mouseClick(pdfAction, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(pdfAction->isEnabled() && program.snackText().isEmpty(), 30000);
 
         // The goods-document action waits for goods documents: only with instant stock off.
-        QVERIFY(!detail->documentAction()->isVisible());
+        QVERIFY(!documentAction->isVisible());
         program.app->navigator().pop();
 
         // Two overdue debts paid at once from every debt.
-        list->tabs()->setCurrentIndex(0);
-        DebtTab *all = list->allDebts();
+        tabs->setCurrentIndex(0);
         QTRY_VERIFY(all->isVisible());
         QStringList overdueBills;
         QSqlQuery query(m_shop->database());
@@ -233,7 +246,9 @@ private Q_SLOTS:
         QCOMPARE(bulkDialog->findChild<QLabel *>(u"bulkPaymentAmount"_s)->text(), u"฿1,179.00"_s);
         QCOMPARE(bulkDialog->findChild<QLabel *>(u"bulkPaymentCount"_s)->text(), u"จำนวน 2 รายการ"_s);
         bulkDialog->grab().save(QCoreApplication::applicationDirPath() + u"/screenshots/debt_bulk_payment.png"_s);
-        QTest::mouseClick(bulkDialog->payButton(), Qt::LeftButton);
+        QPushButton *bulkPay = testseam::named<QPushButton>(bulkDialog, u"bulkPaymentPay"_s);
+        QVERIFY(bulkPay);
+        QTest::mouseClick(bulkPay, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"บันทึกการชำระเงิน 2 รายการสำเร็จ"_s, 15000);
         QTRY_VERIFY(all->state().selection().isEmpty() && !all->state().isLoading());
         QVERIFY(cell(u"SELECT record FROM sales WHERE id = 1"_s).toString().contains(u"\"status\":\"completed\""_s));
@@ -263,9 +278,11 @@ private Q_SLOTS:
         const QString receiptPath = m_temp.filePath(receipt->state().receiptFileName());
         QCOMPARE(receipt->state().receiptFileName(), u"payment_receipt_"_s + number + u".pdf"_s);
         PdfSaveDialog::setNextAnswer(receiptPath);
-        QVERIFY(receipt->printButton()->isVisible());
-        QTest::mouseClick(receipt->printButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(receiptPath) && receipt->printButton()->isVisible(), 60000);
+        auto *print = testseam::named<QToolButton>(receipt, u"debtPaymentPrint"_s);
+        QVERIFY(print);
+        QVERIFY(print->isVisible());
+        QTest::mouseClick(print, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(receiptPath) && print->isVisible(), 60000);
         const QString receiptText = pdfTextOf(receiptPath);
         for (const QString &expected : { number, overdueBills[0], overdueBills[1], u"1,179.00"_s })
             QVERIFY2(pdftext::has(receiptText, expected), qPrintable(expected + u" missing from:\n"_s + receiptText));
@@ -333,28 +350,35 @@ private Q_SLOTS:
             return;
         program.app->navigator().pushNamed(u"/debts"_s);
         DebtListScreen *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<DebtListScreen *>()) && list->isVisible()
-                && list->allDebts()->state().face() == DebtTabState::Face::rows,
-            15000);
-        DebtTab *all = list->allDebts();
-        QVERIFY(all->filterButton()->isVisible());
-        QTest::mouseClick(all->filterButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<DebtListScreen *>()) && list->isVisible(), 15000);
+        auto *all = testseam::named<DebtTab>(list, u"allDebtsTab"_s);
+        QVERIFY(all);
+        QTRY_VERIFY_WITH_TIMEOUT(all->state().face() == DebtTabState::Face::rows, 15000);
+        auto *filterButton = testseam::named<QToolButton>(all, u"debtFilterButton"_s);
+        QVERIFY(filterButton);
+        QVERIFY(filterButton->isVisible());
+        QTest::mouseClick(filterButton, Qt::LeftButton);
         DebtFilterDialog *filter = nullptr;
         QTRY_VERIFY2(program.window.findChild<DebtFilterDialog *>(),
             qPrintable(apitest::capturedLines().filter(u"Debt"_s).join(u'\n')));
         QTRY_VERIFY((filter = openDialog<DebtFilterDialog>(program.window)));
-        filter->statusBox()->setCurrentIndex(2); // "ชำระบางส่วน"
+        auto *status = testseam::named<QComboBox>(filter, u"debtFilterStatus"_s);
+        auto *search = testseam::named<QLineEdit>(filter, u"debtFilterCustomer"_s);
+        auto *results = testseam::named<QListWidget>(filter, u"debtFilterResultList"_s);
+        auto *apply = testseam::named<QPushButton>(filter, u"debtFilterApply"_s);
+        QVERIFY(status && search && results && apply);
+        status->setCurrentIndex(2); // "ชำระบางส่วน"
         // As typed (the test keyboard has no Thai keys).
         for (const QString &typed : { u"ร้"_s, u"ร้าน"_s }) {
-            filter->searchField()->setText(typed);
-            Q_EMIT filter->searchField()->textEdited(typed);
+            search->setText(typed);
+            Q_EMIT search->textEdited(typed);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(filter->results()->count() == 1 && !filter->form().isSearching(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(results->count() == 1 && !filter->form().isSearching(), 15000);
         filter->grab().save(QCoreApplication::applicationDirPath() + u"/screenshots/debt_filter.png"_s);
-        QTest::mouseClick(filter->results()->viewport(), Qt::LeftButton, {},
-            filter->results()->visualItemRect(filter->results()->item(0)).center());
+        QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(results->item(0)).center());
         QCOMPARE(filter->form().filters().customerId, std::optional<qint64>(2));
-        QTest::mouseClick(filter->applyButton(), Qt::LeftButton);
+        QTest::mouseClick(apply, Qt::LeftButton);
+
         // Partly paid debts of ร้านส่งดี: none in the demo shop.
         QTRY_VERIFY_WITH_TIMEOUT(all->state().face() == DebtTabState::Face::empty, 15000);
         QCOMPARE(all->state().chips().size(), 2);

@@ -2,6 +2,7 @@
 // messages that change nothing, and whole flows from the counter — the counter's button opens the
 // display window, every cart change reaches it, the gateway's QR code shows, the sale's end sends
 // the empty cart, a window closed by hand fails quietly, a second opening takes the messages.
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "api_test_support.h"
@@ -484,7 +485,10 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i)
             lines.append(line(i == 0 ? u""_s : u"สินค้า %1"_s.arg(i), 1, 10));
         state.handleMethodCall(cartUpdate(cart(lines)).first, cartUpdate(cart(lines)).second);
-        QScrollBar *bar = screen.lineList()->verticalScrollBar();
+        auto *lineList = testseam::named<QScrollArea>(&screen, u"displayLines"_s);
+        QVERIFY(lineList);
+        QScrollBar *bar = lineList->verticalScrollBar();
+
         QTRY_VERIFY(bar->maximum() > 0);
         QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 5000);
         // An empty name shows "?" in its placeholder; a zero total discount has no row.

@@ -2,6 +2,7 @@
 // against the stand-in shop: the detail screen's button makes the form's PDF with the shop's layout
 // setting and the customer read from the server, and hands it to the save dialog under its file
 // name. Also the quotation's fallback to the default layout when the setting is not JSON.
+#include "../common/named_widget.h"
 #include "../common/pdf_pages.h"
 #include "../common/pdf_text.h"
 #include "../common/whole_program.h"
@@ -103,15 +104,18 @@ private Q_SLOTS:
         auto *detail = new SaleDetailScreen(program.scope(), *recorded.value->id);
         program.app->navigator().push(detail);
         QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoading() && detail->sale(), 20000);
-        QVERIFY(detail->dotMatrixButton()->isVisible());
-        QCOMPARE(detail->dotMatrixButton()->toolTip(), u"พิมพ์ Dot Matrix"_s);
+        auto *dotMatrixButton = testseam::named<QToolButton>(detail, u"salePrintDotMatrix"_s);
+        auto *pdfButton = testseam::named<QToolButton>(detail, u"salePrintPdf"_s);
+        QVERIFY(dotMatrixButton && pdfButton);
+        QVERIFY(dotMatrixButton->isVisible());
+        QCOMPARE(dotMatrixButton->toolTip(), u"พิมพ์ Dot Matrix"_s);
         const Sale sale = *detail->sale();
         QVERIFY(sale.customerName);
         QCOMPARE(SaleReprint::dotMatrixPdfName(sale), u"dotmatrix_"_s + *sale.billNumber + u".pdf"_s);
 
         const QString path = m_temp.filePath(SaleReprint::dotMatrixPdfName(sale));
         PdfSaveDialog::setNextAnswer(path);
-        QTest::mouseClick(detail->dotMatrixButton(), Qt::LeftButton);
+        QTest::mouseClick(dotMatrixButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"✅ สร้าง Dot Matrix PDF สำเร็จ"_s, 30000);
         const QStringList pages = pagesOf(path);
         QCOMPARE(pages.size(), 1);
@@ -127,7 +131,8 @@ private Q_SLOTS:
         // The A4 button beside it saves the A4 receipt and tells its own texts, not the form's.
         const QString a4Path = m_temp.filePath(SaleReprint::receiptPdfName(sale));
         PdfSaveDialog::setNextAnswer(a4Path);
-        QTest::mouseClick(detail->pdfButton(), Qt::LeftButton);
+        QTest::mouseClick(pdfButton, Qt::LeftButton);
+
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"✅ สร้าง PDF สำเร็จ"_s, 30000);
         const QStringList a4Pages = pagesOf(a4Path);
         QVERIFY(!a4Pages.isEmpty());
@@ -151,9 +156,14 @@ private Q_SLOTS:
         // As the quotation list opens it.
         auto *detail = new QuotationDetailScreen(program.scope(), *created.value->id);
         program.app->navigator().push(detail);
-        QTRY_VERIFY_WITH_TIMEOUT(detail->quotation() && detail->dotMatrixButton(), 20000);
-        QVERIFY(detail->barDotMatrixButton()->isVisible());
-        QCOMPARE(detail->barDotMatrixButton()->toolTip(), u"พิมพ์ Dotmatrix"_s);
+        QPushButton *dotMatrixButton = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(detail->quotation()
+                && (dotMatrixButton = testseam::named<QPushButton>(detail, u"quotationPrintDotMatrix"_s)),
+            20000);
+        auto *barDotMatrixButton = testseam::named<QToolButton>(detail, u"quotationBarDotMatrix"_s);
+        QVERIFY(barDotMatrixButton);
+        QVERIFY(barDotMatrixButton->isVisible());
+        QCOMPARE(barDotMatrixButton->toolTip(), u"พิมพ์ Dotmatrix"_s);
         program.screenshot(u"quotation_detail_dot_matrix"_s);
         const Quotation quotation = *detail->quotation();
         QCOMPARE(quotationdocs::dotMatrixFileName(quotation),
@@ -161,10 +171,11 @@ private Q_SLOTS:
 
         const QString path = m_temp.filePath(quotationdocs::dotMatrixFileName(quotation));
         PdfSaveDialog::setNextAnswer(path);
-        QTest::mouseClick(detail->dotMatrixButton(), Qt::LeftButton);
+        QTest::mouseClick(dotMatrixButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"✅ สร้าง Dot Matrix PDF สำเร็จ"_s, 30000);
         QVERIFY(!detail->isPrinting());
-        QVERIFY(detail->dotMatrixButton()->isEnabled());
+        QVERIFY(dotMatrixButton->isEnabled());
+
         const QStringList pages = pagesOf(path);
         QCOMPARE(pages.size(), 1);
         for (const QString &expected : { *quotation.quotationNumber, u"1/1"_s, u"20.00"_s, phoneOfCustomer(2) })

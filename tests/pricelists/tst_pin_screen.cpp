@@ -4,6 +4,7 @@
 // sees them in the shared holder the counter's favourites read, clears one after the question,
 // and a pin the server refuses shows the error view and no snack bar, until the retry.
 #include "../auth/auth_test_support.h"
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
@@ -39,7 +40,8 @@ void tapRow(QListView *list, int row)
 // Taps the card of `position` (the grid lists every position in order).
 void tapPosition(ProductPinManagementScreen *screen, qint64 position)
 {
-    QListView *grid = screen->grid();
+    QListView *grid = testseam::named<QListView>(screen, u"pinGrid"_s);
+    QVERIFY(grid);
     for (int row = 0; row < grid->model()->rowCount(); ++row) {
         if (grid->model()->index(row, 0).data(Qt::AccessibleTextRole).toString()
             == u"#"_s + QString::number(position)) {
@@ -108,22 +110,29 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!groups.isLoading() && !groups.productGroups().isEmpty() && !catalogue.isLoading()
                 && !catalogue.products().isEmpty(),
             15000);
-        QCOMPARE(screen->grid()->model()->rowCount(), 300);
-        QCOMPARE(screen->counterLabel()->text(), u"ปัก: "_s + QString::number(filled) + u"/300"_s);
+        auto *grid = testseam::named<QListView>(screen, u"pinGrid"_s);
+        auto *counter = testseam::named<QLabel>(screen, u"pinCounter"_s);
+        QVERIFY(grid && counter);
+        QCOMPARE(grid->model()->rowCount(), 300);
+        QCOMPARE(counter->text(), u"ปัก: "_s + QString::number(filled) + u"/300"_s);
         QCOMPARE(screen->columns(), 10); // the window is 1280 wide
 
         // A product into position 10: the picker offers general goods only, and the generated group.
         tapPosition(screen, 10);
         PinItemPicker *picker = nullptr;
         QTRY_VERIFY((picker = shownDialog<PinItemPicker>(program.window)) && picker->isVisible());
-        QCOMPARE(rowNamed(picker->productList(), u"ผงโกโก้ (วัตถุดิบ)"_s), -1);
-        QCOMPARE(rowNamed(picker->productList(), u"โกโก้เย็น (ผลิต)"_s), -1);
-        QCOMPARE(picker->groupList()->model()->rowCount(), 1);
-        QCOMPARE(picker->groupList()->model()->index(0, 0).data().toString(), u"เสื้อโปโล"_s);
-        const QString productName = picker->productList()->model()->index(0, 0).data().toString();
-        picker->searchField()->setText(productName.toUpper());
-        QCOMPARE(picker->productList()->model()->index(0, 0).data().toString(), productName);
-        tapRow(picker->productList(), 0);
+        auto *products = testseam::named<QListView>(picker, u"pinPickerProducts"_s);
+        auto *groupList = testseam::named<QListView>(picker, u"pinPickerGroups"_s);
+        auto *search = testseam::named<QLineEdit>(picker, u"pinPickerSearch"_s);
+        QVERIFY(products && groupList && search);
+        QCOMPARE(rowNamed(products, u"ผงโกโก้ (วัตถุดิบ)"_s), -1);
+        QCOMPARE(rowNamed(products, u"โกโก้เย็น (ผลิต)"_s), -1);
+        QCOMPARE(groupList->model()->rowCount(), 1);
+        QCOMPARE(groupList->model()->index(0, 0).data().toString(), u"เสื้อโปโล"_s);
+        const QString productName = products->model()->index(0, 0).data().toString();
+        search->setText(productName.toUpper());
+        QCOMPARE(products->model()->index(0, 0).data().toString(), productName);
+        tapRow(products, 0);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ปักหมุดสินค้าที่ตำแหน่ง 10 สำเร็จ"_s, 15000);
         QVERIFY(!shownDialog<PinItemPicker>(program.window));
         const qint64 productId = cell(u"SELECT id FROM products WHERE name = ?"_s, { productName }).toLongLong();
@@ -132,11 +141,14 @@ private Q_SLOTS:
         // A group into position 11.
         tapPosition(screen, 11);
         QTRY_VERIFY((picker = shownDialog<PinItemPicker>(program.window)) && picker->isVisible());
-        picker->tabs()->setCurrentIndex(1);
-        tapRow(picker->groupList(), 0);
+        auto *pickerTabs = testseam::named<QTabWidget>(picker, u"pinPickerTabs"_s);
+        groupList = testseam::named<QListView>(picker, u"pinPickerGroups"_s);
+        QVERIFY(pickerTabs && groupList);
+        pickerTabs->setCurrentIndex(1);
+        tapRow(groupList, 0);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ปักหมุดกลุ่มสินค้าที่ตำแหน่ง 11 สำเร็จ"_s, 15000);
         QCOMPARE(cell(u"SELECT type FROM product_pins WHERE id = 11"_s).toLongLong(), ProductPin::kGroupType);
-        QTRY_COMPARE(screen->counterLabel()->text(), u"ปัก: "_s + QString::number(filled + 2) + u"/300"_s);
+        QTRY_COMPARE(counter->text(), u"ปัก: "_s + QString::number(filled + 2) + u"/300"_s);
         // The counter's favourites read the same holder.
         const QList<ProductPin> favourites = program.scope().get<ProductPinProvider>().filledPins();
         QVERIFY(std::any_of(favourites.cbegin(), favourites.cend(),
@@ -149,18 +161,22 @@ private Q_SLOTS:
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ยกเลิกการปักหมุดที่ตำแหน่ง 10 สำเร็จ"_s, 15000);
         QVERIFY(cell(u"SELECT product_id FROM product_pins WHERE id = 10"_s).isNull());
-        QTRY_COMPARE(screen->counterLabel()->text(), u"ปัก: "_s + QString::number(filled + 1) + u"/300"_s);
+        QTRY_COMPARE(counter->text(), u"ปัก: "_s + QString::number(filled + 1) + u"/300"_s);
 
         // A product gone from the server while the picker was open: refused, the error view and no snack bar.
         tapPosition(screen, 12);
         QTRY_VERIFY((picker = shownDialog<PinItemPicker>(program.window)) && picker->isVisible());
-        picker->searchField()->setText(u"ของทดลองขาย"_s);
-        QCOMPARE(picker->productList()->model()->rowCount(), 1);
+        search = testseam::named<QLineEdit>(picker, u"pinPickerSearch"_s);
+        products = testseam::named<QListView>(picker, u"pinPickerProducts"_s);
+        QVERIFY(search && products);
+        search->setText(u"ของทดลองขาย"_s);
+        QCOMPARE(products->model()->rowCount(), 1);
         cell(u"DELETE FROM products WHERE name = ?"_s, { u"ของทดลองขาย"_s });
         QCOMPARE(cell(u"SELECT COUNT(*) FROM products WHERE name = ?"_s, { u"ของทดลองขาย"_s }).toInt(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), QString(), 15000);
-        tapRow(picker->productList(), 0);
+        tapRow(products, 0);
         QTRY_COMPARE_WITH_TIMEOUT(screen->state().face(), PinManagementState::Face::failed, 15000);
+
         QVERIFY(!screen->state().errorText().isEmpty());
         QCOMPARE(programtest::textOf(screen, u"pinError"_s), screen->state().errorText());
         QCOMPARE(program.snackText(), QString());

@@ -4,6 +4,7 @@
 // shows the approved requisition), returns the goods, and the location's stock goes down by the
 // twelve pieces and back.
 #include "../auth/auth_test_support.h"
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
@@ -73,7 +74,10 @@ private:
         const qint64 total = qint64(cell(u"SELECT stock_quantity FROM products WHERE id = 1"_s).toDouble());
         StockViewDialog *view = StockViewDialog::show(program.scope(), &program.window);
         const QString expected = u"น้ำดื่ม 600 มล.\nจำนวน: "_s + QString::number(total);
-        QTRY_VERIFY_WITH_TIMEOUT(!view->productList()->findItems(expected, Qt::MatchExactly).isEmpty(), 15000);
+        auto *stockProducts = testseam::named<QListWidget>(view, u"stockProductList"_s);
+        QVERIFY(stockProducts);
+        QTRY_VERIFY_WITH_TIMEOUT(!stockProducts->findItems(expected, Qt::MatchExactly).isEmpty(), 15000);
+
         view->close();
     }
 

@@ -4,6 +4,7 @@
 // too) and what was received, and saves the order's PDF; a serial-tracked order is refused while
 // its serial numbers are short and received with them in two parts; with instant stock mode off, a
 // confirmed order opens its goods document.
+#include "../common/named_widget.h"
 #include "../common/pdf_pages.h"
 #include "../common/pdf_text.h"
 #include "../common/screen_host.h"
@@ -96,7 +97,10 @@ private:
             = qint64(cell(u"SELECT stock_quantity FROM products WHERE id = ?"_s, { product }).toDouble());
         StockViewDialog *view = StockViewDialog::show(program.scope(), &program.window);
         const QString expected = name + u"\nจำนวน: "_s + QString::number(total);
-        QTRY_VERIFY_WITH_TIMEOUT(!view->productList()->findItems(expected, Qt::MatchExactly).isEmpty(), 15000);
+        auto *stockProducts = testseam::named<QListWidget>(view, u"stockProductList"_s);
+        QVERIFY(stockProducts);
+        QTRY_VERIFY_WITH_TIMEOUT(!stockProducts->findItems(expected, Qt::MatchExactly).isEmpty(), 15000);
+
         view->close();
     }
 

@@ -2,6 +2,7 @@
 // turned into a quotation through the dialog, found in the list, opened, printed as A4 PDF and
 // loaded back into the cart; the dialog's refusals; the list's paging and filter dialog.
 #include "../api/api_test_support.h"
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "core/app_scope.h"
@@ -187,15 +188,18 @@ private Q_SLOTS:
 
         CreateQuotationDialog *dialog = openDialogFromTheCounter();
         QVERIFY(dialog);
-        QComboBox *customers = dialog->customerBox();
+        auto *customers = testseam::named<QComboBox>(dialog, u"createQuotationCustomer"_s);
+        auto *weekChip = testseam::named<QPushButton>(dialog, u"createQuotationPreset7"_s);
+        auto *notes = testseam::named<QPlainTextEdit>(dialog, u"createQuotationNotes"_s);
+        QVERIFY(customers && weekChip && notes);
         const int index = customers->findData(2);
         QVERIFY(index > 0);
         customers->setCurrentIndex(index);
         emit customers->activated(index);
-        click(dialog->presetChip(7));
-        QVERIFY(dialog->presetChip(7)->isChecked());
-        dialog->notesField()->setPlainText(u"  ส่งด่วน  "_s);
-        click(dialog->createButton());
+        click(weekChip);
+        QVERIFY(weekChip->isChecked());
+        notes->setPlainText(u"  ส่งด่วน  "_s);
+        click(testseam::named<QPushButton>(dialog, u"createQuotationSubmit"_s));
         // Escape and the close button while it creates are refused: the counter still clears
         // the cart and says so.
         QVERIFY(dialog->isCreating());
@@ -219,18 +223,25 @@ private Q_SLOTS:
         QuotationListScreen *list = openList();
         QVERIFY(list);
         QCOMPARE(list->quotations().size(), 1);
-        QVERIFY(!list->pagingBar()->isVisible());
+        auto *pagingBar = testseam::named<QWidget>(list, u"quotationPagingBar"_s);
+        auto *listView = testseam::named<QListView>(list, u"quotationList"_s);
+        QVERIFY(pagingBar && listView);
+        QVERIFY(!pagingBar->isVisible());
         const int loadsBefore = list->loadCount();
-        clickRow(list->listView(), 0);
+        clickRow(listView, 0);
         QuotationDetailScreen *detail = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (detail = qobject_cast<QuotationDetailScreen *>(m_host->page())) && detail->quotation(), 15000);
-        QCOMPARE(detail->scaffold()->title(), *detail->quotation()->quotationNumber);
+        auto *scaffold = testseam::named<PageScaffold>(detail, u"quotationDetailScaffold"_s);
+        QVERIFY(scaffold);
+        QCOMPARE(scaffold->title(), *detail->quotation()->quotationNumber);
 
         QTemporaryDir folder;
         const QString path = folder.filePath(quotationFile(*detail->quotation()));
         PdfSaveDialog::setNextAnswer(path);
-        click(detail->printButton());
+        QPushButton *print = nullptr;
+        QTRY_VERIFY((print = testseam::named<QPushButton>(detail, u"quotationPrintPdf"_s)));
+        click(print);
         QTRY_VERIFY_WITH_TIMEOUT(!detail->isPrinting() && QFile::exists(path), 30000);
         QFile pdf(path);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
@@ -238,7 +249,9 @@ private Q_SLOTS:
         QTRY_COMPARE(m_host->snackBars->currentText(), u"✅ สร้าง PDF สำเร็จ"_s);
 
         cart().addItem(9, u"ของเดิม"_s, false, 1);
-        click(detail->loadButton());
+        QPushButton *load = nullptr;
+        QTRY_VERIFY((load = testseam::named<QPushButton>(detail, u"quotationLoadToPos"_s)));
+        click(load);
         QTRY_COMPARE_WITH_TIMEOUT(m_host->routeName(), u"/pos"_s, 15000);
         // Each quoted line comes back as it was quoted: three waters, one crate of twelve at the
         // crate's price, the other product; the total is the quotation's 165.
@@ -263,22 +276,26 @@ private Q_SLOTS:
     void theDialogRefusesAnEmptyCartAndKeepsEverythingOnAFailure()
     {
         CreateQuotationDialog *dialog = openDialog();
-        click(dialog->createButton());
+        auto *create = testseam::named<QPushButton>(dialog, u"createQuotationSubmit"_s);
+        auto *cancel = testseam::named<QPushButton>(dialog, u"createQuotationCancel"_s);
+        auto *date = testseam::named<QPushButton>(dialog, u"createQuotationDate"_s);
+        QVERIFY(create && cancel && date);
+        click(create);
         QTRY_COMPARE(m_host->snackBars->currentText(), u"กรุณาเลือกสินค้าก่อน"_s);
         QVERIFY(storedQuotations(*m_shop).isEmpty());
 
         cart().addItem(424242, u"ไม่มีในร้าน"_s, true, 10); // the server refuses an unknown product
         const QDate inThreeDays = core::Clock::now().date().addDays(3);
         DatePickerDialog::setNextAnswer(inThreeDays);
-        click(dialog->dateField());
-        QTRY_COMPARE(dialog->dateField()->text(), inThreeDays.toString(u"dd/MM/yyyy"_s));
-        click(dialog->createButton());
+        click(date);
+        QTRY_COMPARE(date->text(), inThreeDays.toString(u"dd/MM/yyyy"_s));
+        click(create);
         QTRY_VERIFY_WITH_TIMEOUT(m_host->snackBars->currentText().startsWith(u"❌ เกิดข้อผิดพลาด: "_s), 15000);
         QVERIFY(dialog->isVisible());
-        QVERIFY(dialog->createButton()->isEnabled());
+        QVERIFY(create->isEnabled());
         QCOMPARE(cart().items().size(), 1);
         QPointer<CreateQuotationDialog> alive(dialog);
-        click(dialog->cancelButton());
+        click(cancel);
         QTRY_VERIFY(!alive);
         QCOMPARE(cart().items().size(), 1);
     }
@@ -288,7 +305,10 @@ private Q_SLOTS:
     void theDialogFitsItsWindow()
     {
         const auto buttonsInside = [](CreateQuotationDialog *dialog) {
-            for (QPushButton *button : { dialog->createButton(), dialog->cancelButton() }) {
+            for (const QString &name : { u"createQuotationSubmit"_s, u"createQuotationCancel"_s }) {
+                auto *button = testseam::named<QPushButton>(dialog, name);
+                if (!button)
+                    return false;
                 const QRect place(button->mapTo(dialog, QPoint(0, 0)), button->size());
                 if (!button->isVisible() || !dialog->rect().contains(place))
                     return false;
@@ -317,14 +337,20 @@ private Q_SLOTS:
         QuotationListScreen *list = openList();
         QCOMPARE(list->quotations().size(), 50);
         QCOMPARE(list->totalRecords(), 51);
-        QVERIFY(list->pagingBar()->isVisible());
-        QVERIFY(!list->previousButton()->isEnabled());
-        click(list->nextButton());
+        auto *pagingBar = testseam::named<QWidget>(list, u"quotationPagingBar"_s);
+        auto *previous = testseam::named<QToolButton>(list, u"quotationPrevious"_s);
+        auto *next = testseam::named<QToolButton>(list, u"quotationNext"_s);
+        auto *filterButton = testseam::named<QToolButton>(list, u"quotationFilterButton"_s);
+        auto *refreshButton = testseam::named<QToolButton>(list, u"quotationRefreshButton"_s);
+        QVERIFY(pagingBar && previous && next && filterButton && refreshButton);
+        QVERIFY(pagingBar->isVisible());
+        QVERIFY(!previous->isEnabled());
+        click(next);
         QTRY_VERIFY(!list->isLoading() && list->currentPage() == 2);
         QCOMPARE(list->quotations().size(), 1);
 
         // A status chosen and then cancelled changes nothing until the next load.
-        click(list->filterButton());
+        click(filterButton);
         QDialog *filter = nullptr;
         QTRY_VERIFY((filter = list->findChild<QDialog *>(u"quotationFilterDialog"_s)) && filter->isVisible());
         auto *status = filter->findChild<QComboBox *>(u"quotationFilterStatus"_s);
@@ -337,13 +363,13 @@ private Q_SLOTS:
         QCOMPARE(list->loadCount(), loads);
         QCOMPARE(list->quotations().size(), 1);
         // Refreshing on page 2 with the status: an empty page, shown without a paging bar.
-        click(list->refreshButton());
+        click(refreshButton);
         QTRY_VERIFY(list->loadCount() > loads && !list->isLoading());
         QVERIFY(list->quotations().isEmpty());
-        QVERIFY(!list->pagingBar()->isVisible());
+        QVERIFY(!pagingBar->isVisible());
 
         // "ค้นหา" goes back to page 1.
-        click(list->filterButton());
+        click(filterButton);
         QTRY_VERIFY((filter = list->findChild<QDialog *>(u"quotationFilterDialog"_s)) && filter->isVisible());
         click(filter->findChild<QPushButton *>(u"quotationFilterSearch"_s));
         QTRY_VERIFY(!list->isLoading() && list->currentPage() == 1 && list->quotations().size() == 1);
@@ -351,12 +377,12 @@ private Q_SLOTS:
 
         // "ล้างตัวกรอง" keeps the page: page 2 of the whole list.
         list->filters().status.reset();
-        click(list->refreshButton());
+        click(refreshButton);
         QTRY_VERIFY(!list->isLoading() && list->quotations().size() == 50);
-        click(list->nextButton());
+        click(next);
         QTRY_VERIFY(!list->isLoading() && list->currentPage() == 2);
         list->filters().status = u"sent"_s;
-        click(list->filterButton());
+        click(filterButton);
         QTRY_VERIFY((filter = list->findChild<QDialog *>(u"quotationFilterDialog"_s)) && filter->isVisible());
         const int beforeClear = list->loadCount();
         click(filter->findChild<QPushButton *>(u"quotationFilterClear"_s));
@@ -385,11 +411,15 @@ private Q_SLOTS:
         QVERIFY(error->text().startsWith(u"ไม่สามารถโหลดข้อมูลได้: "_s));
         QVERIFY2(error->text().contains(u"ฐานข้อมูลไม่ตอบ"_s), qPrintable(error->text()));
         QVERIFY(list->quotations().isEmpty());
-        QVERIFY(!list->pagingBar()->isVisible());
+        auto *pagingBar = testseam::named<QWidget>(list, u"quotationPagingBar"_s);
+        auto *listView = testseam::named<QListView>(list, u"quotationList"_s);
+        QVERIFY(pagingBar && listView);
+        QVERIFY(!pagingBar->isVisible());
 
         *failing = false;
         click(list->findChild<QPushButton *>(u"quotationListRetry"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(list->listView()->isVisible() && list->quotations().size() == 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(listView->isVisible() && list->quotations().size() == 1, 15000);
+
         QVERIFY(!error->isVisible());
         QVERIFY(!list->errorMessage());
     }

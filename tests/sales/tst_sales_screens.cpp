@@ -2,6 +2,7 @@
 // yesterday's sale in "/sales" (bill number, date range), opens it, reprints it on the stand-in's
 // network printer through the host's channel (no drawer pulse) and refunds part of it. Also the detail's tax row with
 // the shop's own VAT rate and the refund's refusal of an amount below 0. Screenshots go to build/tests/screenshots.
+#include "../common/named_widget.h"
 #include "../common/whole_program.h"
 #include "../runner/channel_fixture.h"
 #include "answers_out_of_order.h"
@@ -153,17 +154,20 @@ private Q_SLOTS:
         program.screenshot(u"sales_list"_s);
 
         // A bill number narrows the list; the field's clear button brings every sale back at once.
-        QTest::mouseClick(list->filterToggle(), Qt::LeftButton);
-        QTRY_VERIFY(list->billField()->isVisible());
-        list->billField()->setFocus();
-        QTest::keyClicks(list->billField(), *sale.billNumber);
-        QTest::keyClick(list->billField(), Qt::Key_Return);
+        auto *filterToggle = testseam::named<QToolButton>(list, u"salesFilterToggle"_s);
+        auto *billField = testseam::named<QLineEdit>(list, u"salesBillField"_s);
+        QVERIFY(filterToggle && billField);
+        QTest::mouseClick(filterToggle, Qt::LeftButton);
+        QTRY_VERIFY(billField->isVisible());
+        billField->setFocus();
+        QTest::keyClicks(billField, *sale.billNumber);
+        QTest::keyClick(billField, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->model()->rowCount() == 1, 20000);
         QCOMPARE(list->model()->records().first().id, sale.id);
-        auto *clear = list->billField()->findChild<QAction *>(u"_q_qlineeditclearaction"_s);
+        auto *clear = billField->findChild<QAction *>(u"_q_qlineeditclearaction"_s);
         QVERIFY(clear);
         QToolButton *clearButton = nullptr;
-        for (QToolButton *button : list->billField()->findChildren<QToolButton *>())
+        for (QToolButton *button : billField->findChildren<QToolButton *>())
             if (button->defaultAction() == clear)
                 clearButton = button;
         QVERIFY(clearButton);
@@ -174,7 +178,9 @@ private Q_SLOTS:
         QVERIFY(!list->filter().billNumber);
 
         // Yesterday alone, picked in the date dialog.
-        QTest::mouseClick(list->dateButton(), Qt::LeftButton);
+        auto *dateButton = testseam::named<QPushButton>(list, u"salesDateButton"_s);
+        QVERIFY(dateButton);
+        QTest::mouseClick(dateButton, Qt::LeftButton);
         QDialog *dates = nullptr;
         QTRY_VERIFY((dates = list->findChild<QDialog *>()) != nullptr && dates->isVisible());
         const QDate yesterday = QDate::currentDate().addDays(-1);
@@ -186,22 +192,28 @@ private Q_SLOTS:
         QCOMPARE(list->model()->records().first().id, sale.id);
 
         // The row opens the detail, which reprints the receipt on the network printer.
-        const QRect row = list->listView()->visualRect(list->model()->index(0));
-        QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, row.center());
+        auto *listView = testseam::named<QListView>(list, u"salesList"_s);
+        QVERIFY(listView);
+        const QRect row = listView->visualRect(list->model()->index(0));
+        QTest::mouseClick(listView->viewport(), Qt::LeftButton, {}, row.center());
         SaleDetailScreen *detail = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((detail = qobject_cast<SaleDetailScreen *>(program.page())) != nullptr, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoading() && detail->sale(), 20000);
         QVERIFY(detail->shownTexts().contains(u"ภาษี (7%)"_s));
-        QVERIFY(detail->refundButton()->isVisible() && detail->assignButton()->isVisible());
+        auto *refundButton = testseam::named<QToolButton>(detail, u"saleRefund"_s);
+        auto *assignButton = testseam::named<QToolButton>(detail, u"saleAssignCustomer"_s);
+        auto *printButton = testseam::named<QToolButton>(detail, u"salePrintReceipt"_s);
+        QVERIFY(refundButton && assignButton && printButton);
+        QVERIFY(refundButton->isVisible() && assignButton->isVisible());
         program.screenshot(u"sale_detail"_s);
-        QTest::mouseClick(detail->printButton(), Qt::LeftButton);
-        QVERIFY(detail->isPrinting() && !detail->printButton()->isEnabled());
+        QTest::mouseClick(printButton, Qt::LeftButton);
+        QVERIFY(detail->isPrinting() && !printButton->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(printer.jobs().size(), 1, 60000);
         QVERIFY(!printer.jobs().first().job.log.contains(u"drawer pin 0 on 25 off 25"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(!detail->isPrinting() && detail->printButton()->isEnabled(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->isPrinting() && printButton->isEnabled(), 30000);
 
         // One of the three pieces comes back, paid out in cash.
-        QTest::mouseClick(detail->refundButton(), Qt::LeftButton);
+        QTest::mouseClick(refundButton, Qt::LeftButton);
         RefundScreen *refund = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((refund = qobject_cast<RefundScreen *>(program.page())) != nullptr, 10000);
         QTRY_VERIFY(refund->isVisible());
@@ -214,10 +226,12 @@ private Q_SLOTS:
         field->selectAll();
         QTest::keyClicks(field, u"1"_s);
         QTest::mouseClick(quantity->findChild<QPushButton *>(u"refundQuantitySave"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(refund->state().calculation() && refund->confirmButton()->isVisible(), 20000);
+        auto *confirmButton = testseam::named<QPushButton>(refund, u"refundConfirm"_s);
+        QVERIFY(confirmButton);
+        QTRY_VERIFY_WITH_TIMEOUT(refund->state().calculation() && confirmButton->isVisible(), 20000);
         QCOMPARE(refund->state().refundAmount(), 50.0);
         program.screenshot(u"sale_refund"_s);
-        QTest::mouseClick(refund->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QDialog *confirm = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (confirm = refund->findChild<QDialog *>(u"refundConfirmDialog"_s)) != nullptr && confirm->isVisible(),
@@ -326,8 +340,10 @@ private Q_SLOTS:
         program.screenshot(u"sale_refund_carton"_s);
         choose(0, u"3"_s, true);
         QCOMPARE(refund->state().refundAmount(), 490.0);
+        auto *confirmButton = testseam::named<QPushButton>(refund, u"refundConfirm"_s);
+        QVERIFY(confirmButton);
         choose(0, u"1"_s, false);
-        QTest::mouseClick(refund->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QDialog *confirm = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (confirm = refund->findChild<QDialog *>(u"refundConfirmDialog"_s)) != nullptr && confirm->isVisible(),
@@ -373,7 +389,10 @@ private Q_SLOTS:
         QVERIFY(authtest::run(refund->state().calculate()).value);
         refund->state().toggleDiscount(big);
         QCOMPARE(refund->state().blocker(), RefundState::Blocker::negativeAmount);
-        QTest::mouseClick(refund->confirmButton(), Qt::LeftButton);
+        auto *confirmButton = testseam::named<QPushButton>(refund, u"refundConfirm"_s);
+        QVERIFY(confirmButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
+
         QTRY_COMPARE(program.snackText(), refund->state().blockerText(RefundState::Blocker::negativeAmount));
         QVERIFY(!refund->findChild<QDialog *>(u"refundConfirmDialog"_s));
     }

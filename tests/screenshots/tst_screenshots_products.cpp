@@ -3,6 +3,8 @@
 // the price lists and the product notes.
 #include "screenshot_support.h"
 
+#include "../common/named_widget.h"
+
 #include "providers/labels/label_printer_provider.h"
 
 #include "providers/product_groups/attribute_provider.h"
@@ -294,11 +296,14 @@ private Q_SLOTS:
             !groups.isLoading() && !catalogue.isLoading() && !catalogue.products().isEmpty(), 30000);
         // Filled product and group cards first, then the empty positions.
         shoot(program, u"pin_management"_s);
-        pins->onlyFilledBox()->setChecked(true);
-        pins->searchField()->setText(u"zzz"_s);
+        auto *onlyFilled = testseam::named<QCheckBox>(pins, u"pinOnlyFilled"_s);
+        auto *pinSearch = testseam::named<QLineEdit>(pins, u"pinSearch"_s);
+        QVERIFY(onlyFilled && pinSearch);
+        onlyFilled->setChecked(true);
+        pinSearch->setText(u"zzz"_s);
         shoot(program, u"pin_management_none_found"_s);
-        pins->searchField()->clear();
-        pins->onlyFilledBox()->setChecked(false);
+        pinSearch->clear();
+        onlyFilled->setChecked(false);
 
         auto *picker = new PinItemPicker(4, pins->state().offer(), &program.window);
         picker->show();

@@ -3,6 +3,8 @@
 // promotions with their form and package picker.
 #include "screenshot_support.h"
 
+#include "../common/named_widget.h"
+
 #include "core/coro.h"
 #include "providers/customers/customer_provider.h"
 #include "providers/debts/debt_detail_state.h"
@@ -95,7 +97,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             program.page() && (list = program.page()->findChild<SalesListScreen *>()) != nullptr, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->model()->rowCount() == 1, 15000);
-        list->filterToggle()->click();
+        auto *filterToggle = testseam::named<QToolButton>(list, u"salesFilterToggle"_s);
+        QVERIFY(filterToggle);
+        filterToggle->click();
+
         shoot(program, u"sales_list"_s);
 
         auto *detail = new SaleDetailScreen(program.scope(), *sale.value->id);
@@ -147,21 +152,26 @@ private Q_SLOTS:
 
         program.nav().pushReplacementNamed(u"/debts"_s);
         DebtListScreen *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<DebtListScreen *>()) && list->isVisible()
-                && list->allDebts()->state().face() == DebtTabState::Face::rows,
-            30000);
-        DebtTabState &all = list->allDebts()->state();
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<DebtListScreen *>()) && list->isVisible(), 30000);
+        auto *debtTabs = testseam::named<QTabWidget>(list, u"debtTabs"_s);
+        auto *allTab = testseam::named<DebtTab>(list, u"allDebtsTab"_s);
+        auto *overdueTab = testseam::named<DebtTab>(list, u"overdueDebtsTab"_s);
+        auto *dueSoonTab = testseam::named<DebtTab>(list, u"dueSoonDebtsTab"_s);
+        QVERIFY(debtTabs && allTab && overdueTab && dueSoonTab);
+        QTRY_VERIFY_WITH_TIMEOUT(allTab->state().face() == DebtTabState::Face::rows, 30000);
+        DebtTabState &all = allTab->state();
         int ticked = 0;
         for (const Sale &debt : all.debts()) {
             if (debts::isSelectable(debt) && ticked++ < 2)
                 all.toggle(*debt.id);
         }
         shoot(program, u"debts_all"_s);
-        list->tabs()->setCurrentIndex(1);
-        QTRY_VERIFY_WITH_TIMEOUT(list->overdue()->state().face() == DebtTabState::Face::rows, 30000);
+        debtTabs->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(overdueTab->state().face() == DebtTabState::Face::rows, 30000);
         shoot(program, u"debts_overdue"_s);
-        list->tabs()->setCurrentIndex(2);
-        QTRY_VERIFY_WITH_TIMEOUT(list->dueSoon()->state().face() == DebtTabState::Face::rows, 30000);
+        debtTabs->setCurrentIndex(2);
+        QTRY_VERIFY_WITH_TIMEOUT(dueSoonTab->state().face() == DebtTabState::Face::rows, 30000);
+
         shoot(program, u"debts_due_soon"_s);
         auto *filter = new DebtFilterDialog(all.filters(), &program.window);
         filter->setAttribute(Qt::WA_DeleteOnClose);
@@ -223,10 +233,12 @@ private Q_SLOTS:
                 && !program.scope().get<CustomerProvider>().isLoadingPoints(),
             30000);
         shoot(program, u"customer_detail"_s);
-        detail->tabs()->setCurrentIndex(1);
+        auto *detailTabs = testseam::named<QTabWidget>(detail, u"customerDetailTabs"_s);
+        QVERIFY(detailTabs);
+        detailTabs->setCurrentIndex(1);
         shoot(program, u"customer_points"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoadingCredit(), 30000);
-        detail->tabs()->setCurrentIndex(2);
+        detailTabs->setCurrentIndex(2);
         shoot(program, u"customer_credit"_s);
         program.nav().pop();
         CustomerSelectionDialog *choice = CustomerSelectionDialog::open(program.scope(), program.page());
@@ -242,7 +254,10 @@ private Q_SLOTS:
                 && !report->state().packagesTab().loading,
             30000);
         shoot(program, u"customer_package_report"_s);
-        report->tabs()->setCurrentIndex(1);
+        auto *reportTabs = testseam::named<QTabWidget>(report, u"packageReportTabs"_s);
+        QVERIFY(reportTabs);
+        reportTabs->setCurrentIndex(1);
+
         QTRY_VERIFY_WITH_TIMEOUT(
             report->state().usageLogsTab().loads > 0 && !report->state().usageLogsTab().loading, 30000);
         shoot(program, u"customer_usage_logs"_s);

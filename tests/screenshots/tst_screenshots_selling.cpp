@@ -2,6 +2,7 @@
 // with split, pay-later and QR payments, the customer display's own window, and the
 // quotations made from a cart.
 #include "../common/layout_faults.h"
+#include "../common/named_widget.h"
 #include "screenshot_support.h"
 
 #include "core/coro.h"
@@ -106,9 +107,12 @@ private Q_SLOTS:
         serials->open();
         shootDialog(serials, u"dialog_serial_numbers"_s);
         StockViewDialog *stock = StockViewDialog::show(program.scope(), pos);
+        auto *stockProducts = testseam::named<QListWidget>(stock, u"stockProductList"_s);
+        QVERIFY(stockProducts);
         QTRY_VERIFY_WITH_TIMEOUT(stock->selectedLocationId() && !program.scope().get<StockReportProvider>().isLoading()
-                && stock->productList()->count() > 0,
+                && stockProducts->count() > 0,
             15000);
+
         shootDialog(stock, u"dialog_stock_view"_s);
         auto *levels = new ProductStockLevelsDialog(
             QJsonObject { { u"product_name"_s, u"น้ำดื่ม"_s }, { u"total_stock"_s, 4 }, { u"cost"_s, 12.5 },

@@ -3,6 +3,7 @@
 // sections' state survives turning the screen; the product group dialog shows its variants as
 // the grid's painted tiles, badged with the stock left, in three or two columns as the dialog
 // stands, keeping the chosen values.
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "api_test_support.h"
@@ -95,8 +96,12 @@ private Q_SLOTS:
         open(QSize(768, 1366));
         CounterBody *body = m_screen->body();
         QTRY_VERIFY(body->isPortrait());
-        CollapsibleSection *products = body->productSection();
-        CollapsibleSection *tools = body->toolSection();
+        auto *products = testseam::named<CollapsibleSection>(body, u"productSection"_s);
+        auto *tools = testseam::named<CollapsibleSection>(body, u"toolSection"_s);
+        QVERIFY(products && tools);
+        auto *productsHeader = testseam::named<QWidget>(products, u"sectionHeader"_s);
+        auto *toolsHeader = testseam::named<QWidget>(tools, u"sectionHeader"_s);
+        QVERIFY(productsHeader && toolsHeader);
         // Both collapsed: two 50-pixel headers, the cart in all the height between them.
         QTRY_COMPARE(products->height(), CounterBody::kHeaderHeight);
         QTRY_COMPARE(tools->height(), CounterBody::kHeaderHeight);
@@ -111,23 +116,23 @@ private Q_SLOTS:
         m_host->screenshot(u"selling-portrait-collapsed"_s);
 
         // A tap on a header expands its section to its height over the animation.
-        QTest::mouseClick(products->header(), Qt::LeftButton, {}, QPoint(200, 25));
+        QTest::mouseClick(productsHeader, Qt::LeftButton, {}, QPoint(200, 25));
         QCOMPARE(products->stateText(), u"ซ่อน"_s);
         QCOMPARE(products->arrowName(), u"keyboard_arrow_up"_s);
         QTRY_COMPARE(products->height(), CounterBody::kProductSectionHeight);
         QVERIFY(m_screen->productGrid()->isVisible());
-        QTest::mouseClick(tools->header(), Qt::LeftButton, {}, QPoint(200, 25));
+        QTest::mouseClick(toolsHeader, Qt::LeftButton, {}, QPoint(200, 25));
         QCOMPARE(tools->arrowName(), u"keyboard_arrow_down"_s);
         QTRY_COMPARE(tools->height(), CounterBody::kToolSectionHeight);
         QTRY_COMPARE(cart->geometry().bottom() + 1, tools->geometry().top());
         m_host->screenshot(u"selling-portrait-expanded"_s);
-        QTest::mouseClick(tools->header(), Qt::LeftButton, {}, QPoint(200, 25));
+        QTest::mouseClick(toolsHeader, Qt::LeftButton, {}, QPoint(200, 25));
         QTRY_COMPARE(tools->height(), CounterBody::kHeaderHeight);
 
         // Turned wide: three columns without headers; turned back, the sections are as they were.
         m_host->window.resize(1366, 768);
         QTRY_VERIFY(!body->isPortrait());
-        QVERIFY(!products->header()->isVisible());
+        QVERIFY(!productsHeader->isVisible());
         QTRY_VERIFY(products->height() > CounterBody::kProductSectionHeight);
         QTRY_VERIFY(products->geometry().right() < cart->geometry().left());
         m_host->window.resize(768, 1366);
@@ -168,8 +173,12 @@ private Q_SLOTS:
         dialog->resize(1000, 600);
         dialog->show();
         QTRY_VERIFY(dialog->isLandscape());
-        ProductGrid *grid = dialog->variantGrid();
-        QAbstractItemModel *tiles = grid->view()->model();
+        auto *grid = testseam::named<ProductGrid>(dialog, u"variantGrid"_s);
+        QVERIFY(grid);
+        auto *gridView = testseam::named<QListView>(grid, u"productGridView"_s);
+        auto *count = testseam::named<QLabel>(dialog, u"variantCount"_s);
+        QVERIFY(gridView && count);
+        QAbstractItemModel *tiles = gridView->model();
         QCOMPARE(tiles->rowCount(), 4);
         QCOMPARE(grid->columns(), 3);
         for (int row = 0; row < 4; ++row) {
@@ -182,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(tiles->rowCount(), 3); // "Blue" holds an L as well: the names are matched
         dialog->chip(u"Colour"_s, u"Red"_s)->click();
         QCOMPARE(tiles->rowCount(), 1);
-        QCOMPARE(dialog->countLabel()->text(), u"พบ 1 สินค้า"_s);
+        QCOMPARE(count->text(), u"พบ 1 สินค้า"_s);
         dialog->chip(u"Colour"_s, u"Red"_s)->click();
         QCOMPARE(tiles->rowCount(), 3);
         m_host->screenshot(u"selling-variant-tiles-window"_s);
@@ -197,9 +206,9 @@ private Q_SLOTS:
 
         // A tap on a tile closes the dialog and hands the variant over.
         QPointer<ProductGroupVariantDialog> alive(dialog);
-        QTRY_VERIFY(grid->view()->visualRect(tiles->index(1, 0)).isValid());
-        QTest::mouseClick(
-            grid->view()->viewport(), Qt::LeftButton, {}, grid->view()->visualRect(tiles->index(1, 0)).center());
+        QTRY_VERIFY(gridView->visualRect(tiles->index(1, 0)).isValid());
+        QTest::mouseClick(gridView->viewport(), Qt::LeftButton, {}, gridView->visualRect(tiles->index(1, 0)).center());
+
         QTRY_VERIFY(alive.isNull());
         QCOMPARE(tapped, QList<qint64> { products.at(1).id });
     }

@@ -4,6 +4,7 @@
 // operation record; the discount dialog with the cart's refusal; the drawer dialog without a
 // printer and with the stand-in network printer; the worker choice; serial-number entry when a
 // serial product is added and in the line editor; and the stock view. Pictures of every dialog.
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../runner/channel_fixture.h"
@@ -255,15 +256,19 @@ private Q_SLOTS:
         QCOMPARE(choice->shownText(), u"เลือกผู้ปฏิบัติงาน"_s);
         WorkerSelectionDialog *dialog = choice->_showWorkerSelectionDialog();
         QVERIFY(dialog);
-        QTest::keyClicks(dialog->searchField(), u"0002"_s);
+        auto *search = testseam::named<QLineEdit>(dialog, u"workerSearchField"_s);
+        auto *workerList = testseam::named<QListWidget>(dialog, u"workerList"_s);
+        auto *clear = testseam::named<QToolButton>(choice, u"clearWorkerButton"_s);
+        QVERIFY(search && workerList && clear);
+        QTest::keyClicks(search, u"0002"_s);
         QCOMPARE(dialog->filtered().size(), 1);
         saveDialog(dialog, u"counter-worker-dialog"_s);
-        QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {},
-            dialog->list()->visualItemRect(dialog->list()->item(0)).center());
+        QTest::mouseClick(
+            workerList->viewport(), Qt::LeftButton, {}, workerList->visualItemRect(workerList->item(0)).center());
         QTRY_COMPARE(cart().selectedWorker() ? cart().selectedWorker()->name : QString(), u"สมหญิง รักงาน"_s);
         QCOMPARE(choice->shownText(), u"สมหญิง รักงาน"_s);
-        QVERIFY(choice->clearButton()->isVisible());
-        choice->clearButton()->click();
+        QVERIFY(clear->isVisible());
+        clear->click();
         QVERIFY(!cart().selectedWorker());
         QCOMPARE(choice->shownText(), u"เลือกผู้ปฏิบัติงาน"_s);
         setShopSetting(u"worker_mode"_s, u"disabled"_s);
@@ -325,10 +330,16 @@ private Q_SLOTS:
         QVERIFY(m_scope->get<WorkerProvider>().workers().isEmpty());
         QVERIFY(!m_scope->get<WorkerProvider>().isLoading());
         WorkerSelectionDialog *dialog = tools()->workerChoice()->_showWorkerSelectionDialog();
-        QCOMPARE(dialog->emptyLabel()->text(), u"ไม่พบผู้ปฏิบัติงาน"_s);
-        QTest::keyClicks(dialog->searchField(), u"x"_s);
-        QCOMPARE(dialog->emptyLabel()->text(), u"ไม่พบผลการค้นหา"_s);
-        dialog->noWorkerButton()->click();
+        QVERIFY(dialog);
+        auto *empty = testseam::named<QLabel>(dialog, u"workerEmptyText"_s);
+        auto *search = testseam::named<QLineEdit>(dialog, u"workerSearchField"_s);
+        auto *noWorker = testseam::named<QPushButton>(dialog, u"noWorkerButton"_s);
+        QVERIFY(empty && search && noWorker);
+        QCOMPARE(empty->text(), u"ไม่พบผู้ปฏิบัติงาน"_s);
+        QTest::keyClicks(search, u"x"_s);
+        QCOMPARE(empty->text(), u"ไม่พบผลการค้นหา"_s);
+        noWorker->click();
+
         QVERIFY(!cart().selectedWorker());
     }
 
@@ -355,15 +366,20 @@ private Q_SLOTS:
         QVERIFY2(texts.contains(u"พักที่"_s + QString::number(number)), qPrintable(texts.join(u" | ")));
         QVERIFY(texts.contains(u"2.0 รายการ"_s));
         QVERIFY(texts.contains(u"• "_s + heldLines.at(0).productName + u" x1.0"_s));
-        QCOMPARE(page->countStrip()->text(), u"จำนวนบิลที่พัก: 1"_s);
+        auto *countStrip = testseam::named<QLabel>(page, u"heldBillsCount"_s);
+        auto *resume = testseam::named<QPushButton>(page->cards().first(), u"resumeBillButton"_s);
+        QVERIFY(countStrip && resume);
+        QCOMPARE(countStrip->text(), u"จำนวนบิลที่พัก: 1"_s);
         m_host->screenshot(u"counter-held-bills"_s);
 
         // Cancelling the question changes nothing.
-        page->cards().first()->resumeButton()->click();
+        resume->click();
         answer(u"resumeBillDialog"_s, false);
         QTRY_VERIFY(!m_host->window.findChild<QuestionDialog *>(u"resumeBillDialog"_s));
         QCOMPARE(cart().heldBillsCount(), 1);
-        page->cards().first()->resumeButton()->click();
+        resume = testseam::named<QPushButton>(page->cards().first(), u"resumeBillButton"_s);
+        QVERIFY(resume);
+        resume->click();
         answer(u"resumeBillDialog"_s, true);
         QTRY_COMPARE_WITH_TIMEOUT(m_host->page(), static_cast<QWidget *>(m_screen), 15000);
         QCOMPARE(snack(), u"เรียกบิลกลับเรียบร้อยแล้ว"_s);
@@ -376,7 +392,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(cart().heldBillsCount(), 1, 15000);
         panel->heldBillsButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<HeldBillsScreen *>(m_host->page())) != nullptr, 15000);
-        page->cards().first()->deleteButton()->click();
+        auto *deleteButton = testseam::named<QPushButton>(page->cards().first(), u"deleteBillButton"_s);
+        QVERIFY(deleteButton);
+        deleteButton->click();
+
         answer(u"deleteBillDialog"_s, true);
         QTRY_VERIFY_WITH_TIMEOUT(page->showsEmptyState(), 15000);
         QCOMPARE(snack(), u"ลบบิลเรียบร้อยแล้ว"_s);
@@ -444,21 +463,27 @@ private Q_SLOTS:
         tools()->discountButton()->click();
         auto *dialog = waitForChild<DiscountDialog>();
         QVERIFY(dialog);
-        QVERIFY(dialog->noteLabel()->text().startsWith(u"ยอดรวมปัจจุบัน: ฿"_s));
+        auto *note = testseam::named<QLabel>(dialog, u"discountNote"_s);
+        auto *number = testseam::named<QLineEdit>(dialog, u"discountNumberField"_s);
+        auto *percentage = testseam::named<QRadioButton>(dialog, u"percentageChoice"_s);
+        auto *add = testseam::named<QPushButton>(dialog, u"addDiscountButton"_s);
+        auto *error = testseam::named<QLabel>(dialog, u"discountError"_s);
+        QVERIFY(note && number && percentage && add && error);
+        QVERIFY(note->text().startsWith(u"ยอดรวมปัจจุบัน: ฿"_s));
         saveDialog(dialog, u"counter-discount-dialog"_s);
-        QTest::keyClicks(dialog->numberField(), u"10"_s);
-        dialog->percentageChoice()->click();
-        QCOMPARE(dialog->numberField()->text(), QString());
-        QCOMPARE(dialog->noteLabel()->text(), u"ส่วนลดจะคำนวณจากยอดรวม"_s);
-        QTest::keyClicks(dialog->numberField(), u"100.5"_s);
-        dialog->addButton()->click();
-        QCOMPARE(dialog->errorLabel()->text(), u"เปอร์เซ็นต์ต้องไม่เกิน 100"_s);
+        QTest::keyClicks(number, u"10"_s);
+        percentage->click();
+        QCOMPARE(number->text(), QString());
+        QCOMPARE(note->text(), u"ส่วนลดจะคำนวณจากยอดรวม"_s);
+        QTest::keyClicks(number, u"100.5"_s);
+        add->click();
+        QCOMPARE(error->text(), u"เปอร์เซ็นต์ต้องไม่เกิน 100"_s);
         // The message stays while typing, until the button is pressed again.
-        dialog->numberField()->clear();
-        QTest::keyClicks(dialog->numberField(), u"10"_s);
-        QVERIFY(dialog->errorLabel()->isVisible());
+        number->clear();
+        QTest::keyClicks(number, u"10"_s);
+        QVERIFY(error->isVisible());
         QPointer<DiscountDialog> alive(dialog);
-        dialog->addButton()->click();
+        add->click();
         QTRY_VERIFY(!alive);
         QCOMPARE(snack(), u"เพิ่มส่วนลดสำเร็จ"_s);
         QCOMPARE(cart().discounts().size(), 1);
@@ -472,16 +497,23 @@ private Q_SLOTS:
         // discount left: its refusal is shown and the dialog stays.
         tools()->discountButton()->click();
         dialog = waitForChild<DiscountDialog>();
+        QVERIFY(dialog);
+        number = testseam::named<QLineEdit>(dialog, u"discountNumberField"_s);
+        add = testseam::named<QPushButton>(dialog, u"addDiscountButton"_s);
+        error = testseam::named<QLabel>(dialog, u"discountError"_s);
+        auto *cancel = testseam::named<QPushButton>(dialog, u"cancelButton"_s);
+        QVERIFY(number && add && error && cancel);
         const double reference = cart().subtotalAfterDiscount() + cart().taxAfterDiscount() + cart().totalDiscount();
-        QTest::keyClicks(dialog->numberField(), QString::number(reference, 'f', 2));
+        QTest::keyClicks(number, QString::number(reference, 'f', 2));
         m_host->snackBars->dismiss();
-        dialog->addButton()->click();
-        QCOMPARE(dialog->errorLabel()->text(), u"ส่วนลดต้องไม่เกินยอดรวม"_s);
+        add->click();
+        QCOMPARE(error->text(), u"ส่วนลดต้องไม่เกินยอดรวม"_s);
         QVERIFY(dialog->isVisible());
         QVERIFY(!m_host->snackBars->isShowing());
         QCOMPARE(cart().discounts().size(), 1);
         saveDialog(dialog, u"counter-discount-refused"_s);
-        dialog->cancelButton()->click();
+        cancel->click();
+
         // The amount does not follow later lines.
         cart().addProduct(product(4));
         QCOMPARE(cart().discounts().first().amount, tenPercent);
@@ -503,12 +535,16 @@ private Q_SLOTS:
         tools()->drawerButton()->click();
         auto *dialog = waitForChild<OpenDrawerDialog>();
         QVERIFY(dialog);
-        QTest::keyClicks(dialog->reasonField(), u"   "_s);
-        QTest::mouseClick(dialog->openButton(), Qt::LeftButton);
-        QCOMPARE(dialog->reasonError()->text(), u"กรุณาระบุเหตุผล"_s);
-        dialog->reasonField()->setPlainText(u" นับเงิน "_s);
+        auto *reason = testseam::named<QPlainTextEdit>(dialog, u"drawerReasonField"_s);
+        auto *reasonError = testseam::named<QLabel>(dialog, u"drawerReasonError"_s);
+        auto *openButton = testseam::named<QPushButton>(dialog, u"openDrawerButton"_s);
+        QVERIFY(reason && reasonError && openButton);
+        QTest::keyClicks(reason, u"   "_s);
+        QTest::mouseClick(openButton, Qt::LeftButton);
+        QCOMPARE(reasonError->text(), u"กรุณาระบุเหตุผล"_s);
+        reason->setPlainText(u" นับเงิน "_s);
         saveDialog(dialog, u"counter-open-drawer-dialog"_s);
-        QTest::mouseClick(dialog->openButton(), Qt::LeftButton);
+        QTest::mouseClick(openButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(snack(),
             u"⚠️ ไม่สามารถเปิดลิ้นชักได้ กรุณาตรวจสอบการเชื่อมต่อ Printer"_s,
             15000);
@@ -528,7 +564,7 @@ private Q_SLOTS:
                 .value,
             std::optional<bool>(true));
         QPointer<OpenDrawerDialog> alive(dialog);
-        QTest::mouseClick(dialog->openButton(), Qt::LeftButton);
+        QTest::mouseClick(openButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!alive, 15000);
         QTRY_COMPARE(snack(), u"✅ เปิดลิ้นชักสำเร็จ"_s);
         const QString expected = u"เปิดลิ้นชัก: นับเงิน | "_s + QString::number(shift.id);
@@ -537,9 +573,14 @@ private Q_SLOTS:
         // Closed while the drawer opens: the opening is still recorded, and nothing is shown.
         tools()->drawerButton()->click();
         dialog = waitForChild<OpenDrawerDialog>();
-        dialog->reasonField()->setPlainText(u"ทอนเงิน"_s);
+        QVERIFY(dialog);
+        reason = testseam::named<QPlainTextEdit>(dialog, u"drawerReasonField"_s);
+        openButton = testseam::named<QPushButton>(dialog, u"openDrawerButton"_s);
+        QVERIFY(reason && openButton);
+        reason->setPlainText(u"ทอนเงิน"_s);
         alive = dialog;
-        QTest::mouseClick(dialog->openButton(), Qt::LeftButton);
+        QTest::mouseClick(openButton, Qt::LeftButton);
+
         QVERIFY(dialog->isOpening());
         dialog->reject();
         QTRY_VERIFY(!alive);
@@ -598,15 +639,20 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_screen->cartPanel()->cards().size(), 1, 15000);
         QTest::mouseClick(m_screen->cartPanel()->cards().first(), Qt::LeftButton);
         auto *editor = waitForChild<CartLineEditor>();
-        QVERIFY(editor && editor->serialInput());
-        QCOMPARE(editor->serialInput()->field()->toPlainText(), u"SN-1"_s);
-        QTest::keyClick(editor->serialInput()->field(), Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClick(editor->serialInput()->field(), Qt::Key_Return);
-        QTest::keyClicks(editor->serialInput()->field(), u"SN-2\r"_s);
-        QCOMPARE(editor->quantityField()->text(), u"2"_s);
-        QCOMPARE(editor->serialInput()->countText(), u"จำนวน Serial: 2 / 2"_s);
+        QVERIFY(editor);
+        auto *serialInput = testseam::named<SerialNumberInput>(editor, u"serialNumberInput"_s);
+        auto *quantity = testseam::named<QLineEdit>(editor, u"quantityField"_s);
+        auto *save = testseam::named<QPushButton>(editor, u"saveLineButton"_s);
+        QVERIFY(serialInput && quantity && save);
+        QCOMPARE(serialInput->field()->toPlainText(), u"SN-1"_s);
+        QTest::keyClick(serialInput->field(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(serialInput->field(), Qt::Key_Return);
+        QTest::keyClicks(serialInput->field(), u"SN-2\r"_s);
+        QCOMPARE(quantity->text(), u"2"_s);
+        QCOMPARE(serialInput->countText(), u"จำนวน Serial: 2 / 2"_s);
         saveDialog(editor, u"counter-line-editor-serials"_s);
-        editor->saveButton()->click();
+        save->click();
+
         QTRY_COMPARE_WITH_TIMEOUT(cart().items().first().serialNumbers, (QStringList { u"SN-1"_s, u"SN-2"_s }), 15000);
         QCOMPARE(cart().items().first().quantity, 2.0);
     }
@@ -651,24 +697,31 @@ private Q_SLOTS:
         button->click();
         auto *view = waitForChild<StockViewDialog>();
         QVERIFY(view);
+        auto *locationBox = testseam::named<QComboBox>(view, u"stockLocationBox"_s);
+        auto *categoryBox = testseam::named<QComboBox>(view, u"stockCategoryBox"_s);
+        auto *productList = testseam::named<QListWidget>(view, u"stockProductList"_s);
+        auto *search = testseam::named<QLineEdit>(view, u"stockSearchField"_s);
+        auto *searchStatus = testseam::named<QLabel>(view, u"stockSearchStatus"_s);
+        auto *tabBar = testseam::named<QTabBar>(view, u"stockTabs"_s);
+        QVERIFY(locationBox && categoryBox && productList && search && searchStatus && tabBar);
         QTRY_COMPARE_WITH_TIMEOUT(view->selectedLocationId(), std::optional<qint64>(backRoom), 15000);
-        QCOMPARE(view->locationBox()->currentText(), u"คลังหลังร้าน"_s);
+        QCOMPARE(locationBox->currentText(), u"คลังหลังร้าน"_s);
         StockReportProvider &report = m_scope->get<StockReportProvider>();
         QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && report.currentLocationId() == backRoom, 15000);
 
         // Back to the shop floor: its products.
-        const int front = view->locationBox()->findData(1);
+        const int front = locationBox->findData(1);
         QVERIFY(front >= 0);
         run(view->_onLocationChanged(1), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && !report.filteredProducts().isEmpty(), 15000);
-        QCOMPARE(view->locationBox()->currentIndex(), front);
-        QCOMPARE(view->categoryBox()->currentText(), u"ทั้งหมด"_s);
-        QCOMPARE(view->productList()->count(), report.filteredProducts().size());
+        QCOMPARE(locationBox->currentIndex(), front);
+        QCOMPARE(categoryBox->currentText(), u"ทั้งหมด"_s);
+        QCOMPARE(productList->count(), report.filteredProducts().size());
         saveDialog(view, u"counter-stock-view"_s);
 
         const StockLocationProduct first = report.filteredProducts().first();
-        QTest::mouseClick(view->productList()->viewport(), Qt::LeftButton, {},
-            view->productList()->visualItemRect(view->productList()->item(0)).center());
+        QTest::mouseClick(
+            productList->viewport(), Qt::LeftButton, {}, productList->visualItemRect(productList->item(0)).center());
         QDialog *alert = waitForChild<QDialog>(u"stockLevelsAlert"_s);
         QVERIFY(alert);
         QCOMPARE(alert->findChild<QLabel *>(u"stockLevelsTitle"_s)->text(), first.productName);
@@ -677,17 +730,18 @@ private Q_SLOTS:
         alert->findChild<QPushButton *>(u"closeButton"_s)->click();
 
         // One or two characters search nothing; three reload from the server.
-        QTest::keyClicks(view->searchField(), u"zz"_s);
+        QTest::keyClicks(search, u"zz"_s);
         QCOMPARE(report.searchKeyword(), QString());
-        QVERIFY(view->searchStatus()->isHidden());
-        view->searchField()->setText(first.productName.left(3));
+        QVERIFY(searchStatus->isHidden());
+        search->setText(first.productName.left(3));
         QCOMPARE(report.searchKeyword(), first.productName.left(3));
-        QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && view->searchStatus()->isVisible(), 15000);
-        QVERIFY(view->searchStatus()->text().startsWith(u"กำลังค้นหา: \""_s + first.productName.left(3) + u"\" ("_s));
-        view->searchField()->setText(u"z"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && searchStatus->isVisible(), 15000);
+        QVERIFY(searchStatus->text().startsWith(u"กำลังค้นหา: \""_s + first.productName.left(3) + u"\" ("_s));
+        search->setText(u"z"_s);
         QCOMPARE(report.searchKeyword(), QString());
 
-        view->tabBar()->setCurrentIndex(1);
+        tabBar->setCurrentIndex(1);
+
         QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && report.productGroupReport().has_value(), 15000);
         saveDialog(view, u"counter-stock-groups"_s);
         if (!report.filteredProductGroups().isEmpty()) {
@@ -711,7 +765,7 @@ private Q_SLOTS:
                 { u"stock_levels"_s, QJsonArray { location1, location2 } } },
             m_screen);
         several->show();
-        QTableWidget *table = several->locationTable();
+        auto *table = testseam::named<QTableWidget>(several, u"stockLocationTable"_s);
         QVERIFY(table);
         QCOMPARE(table->rowCount(), 2);
         QCOMPARE(table->item(0, 0)->text(), u"หน้าร้าน\nชั้น 1"_s);
@@ -720,7 +774,7 @@ private Q_SLOTS:
         saveDialog(several, u"counter-product-stock-levels"_s);
         several->close();
         ProductStockLevelsDialog none(QJsonObject { { u"product_name"_s, u"ว่าง"_s } }, m_screen);
-        QVERIFY(!none.locationTable());
+        QVERIFY(none.findChildren<QTableWidget *>(u"stockLocationTable"_s).isEmpty());
     }
 };
 

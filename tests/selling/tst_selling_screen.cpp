@@ -2,6 +2,7 @@
 // fill the cart (two products and a packaging unit), the grid follows the category picker and
 // the search field, the line editor and the remove confirmation change the cart, the search
 // dialog picks a stored product; pictures of the screen for review.
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "api_test_support.h"
@@ -78,11 +79,15 @@ class TstSellingScreen final : public QObject
     CheckoutScreen *scanAndPay()
     {
         CartProvider &cart = m_scope->get<CartProvider>();
-        scanInto(m_screen->productGrid()->view(), *m_scope->get<ProductProvider>().products().at(0).barcode);
-        if (!QTest::qWaitFor([&] { return cart.items().size() == 1; }, 15000)
-            || !QTest::qWaitFor([&] { return m_screen->cartPanel()->checkoutButton()->isEnabled(); }, 15000))
+        auto *grid = testseam::named<QListView>(m_screen->productGrid(), u"productGridView"_s);
+        auto *pay = testseam::named<QPushButton>(m_screen->cartPanel(), u"checkoutButton"_s);
+        if (!grid || !pay)
             return nullptr;
-        m_screen->cartPanel()->checkoutButton()->click();
+        scanInto(grid, *m_scope->get<ProductProvider>().products().at(0).barcode);
+        if (!QTest::qWaitFor([&] { return cart.items().size() == 1; }, 15000)
+            || !QTest::qWaitFor([&] { return pay->isEnabled(); }, 15000))
+            return nullptr;
+        pay->click();
         CheckoutScreen *checkout = nullptr;
         const bool shown = QTest::qWaitFor(
             [&] {
@@ -158,10 +163,13 @@ private Q_SLOTS:
         const Product first = products.at(0);
         const Product second = products.at(1);
         m_host->screenshot(u"selling-empty-cart"_s);
-        QCOMPARE(m_screen->cartPanel()->checkoutButton()->isEnabled(), false);
+        auto *pay = testseam::named<QPushButton>(m_screen->cartPanel(), u"checkoutButton"_s);
+        QVERIFY(pay);
+        QCOMPARE(pay->isEnabled(), false);
 
         // No field holds the focus: the wedge still hears the scanner.
-        QWidget *grid = m_screen->productGrid()->view();
+        QWidget *grid = testseam::named<QListView>(m_screen->productGrid(), u"productGridView"_s);
+        QVERIFY(grid);
         scanInto(grid, *first.barcode);
         QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 1, 15000);
         // The message after the scan leaves the total and the pay button in sight.
@@ -180,8 +188,8 @@ private Q_SLOTS:
         QCOMPARE(cart.items().at(2).packagingName, u"แพ็ค 6"_s);
         QCOMPARE(cart.items().at(2).price, 90.0);
         QTRY_COMPARE_WITH_TIMEOUT(m_screen->cartPanel()->cards().size(), 3, 15000);
-        QCOMPARE(m_screen->cartPanel()->checkoutButton()->isEnabled(), true);
-        QVERIFY(m_screen->cartPanel()->checkoutButton()->text().endsWith(u"(3)"_s));
+        QCOMPARE(pay->isEnabled(), true);
+        QVERIFY(pay->text().endsWith(u"(3)"_s));
 
         // The same code again merges into its line.
         scanInto(grid, *first.barcode);
@@ -206,9 +214,11 @@ private Q_SLOTS:
         CheckoutScreen *checkout = scanAndPay();
         QVERIFY(checkout);
 
-        checkout->amountField()->setFocus();
-        QTest::keyClicks(checkout->amountField(), u"201.90"_s, Qt::NoModifier, 40);
-        QCOMPARE(checkout->amountField()->text(), u"201.90"_s);
+        auto *amountField = testseam::named<QLineEdit>(checkout, u"checkoutAmount"_s);
+        QVERIFY(amountField);
+        amountField->setFocus();
+        QTest::keyClicks(amountField, u"201.90"_s, Qt::NoModifier, 40);
+        QCOMPARE(amountField->text(), u"201.90"_s);
         auto *method = checkout->findChild<QRadioButton *>();
         QVERIFY(method);
         method->setFocus();
@@ -218,7 +228,7 @@ private Q_SLOTS:
         QCOMPARE(cart.items().at(1).productId, second.id);
         for (QWidget *window : QApplication::topLevelWidgets())
             QVERIFY2(!qobject_cast<AutoProductCreationDialog *>(window) || !window->isVisible(), "a product dialog");
-        QCOMPARE(checkout->amountField()->text(), u"201.90"_s);
+        QCOMPARE(amountField->text(), u"201.90"_s);
     }
 
     void aScanIntoTheSearchFieldIsTypedAndResolved()
@@ -256,16 +266,22 @@ private Q_SLOTS:
         m_screen->cartPanel()->openEditor(m_screen->cartPanel()->cards().first());
         CartLineEditor *editor = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((editor = m_screen->findChild<CartLineEditor *>()) != nullptr, 15000);
-        QVERIFY(editor->minusButton());
-        editor->minusButton()->click(); // stays at 1
-        QCOMPARE(editor->quantityField()->text(), u"1"_s);
-        editor->plusButton()->click();
-        editor->plusButton()->click();
-        QTest::keyClicks(editor->priceField(), u"x"_s); // not a number: the field keeps its price
-        editor->priceField()->setText(u"15.5"_s);
-        QCOMPARE(editor->totalLabel()->text(), u"฿46.50"_s);
+        auto *minus = testseam::named<QPushButton>(editor, u"stepperMinus"_s);
+        auto *plus = testseam::named<QPushButton>(editor, u"stepperPlus"_s);
+        auto *quantity = testseam::named<QLineEdit>(editor, u"quantityField"_s);
+        auto *price = testseam::named<QLineEdit>(editor, u"priceField"_s);
+        auto *total = testseam::named<QLabel>(editor, u"editorTotal"_s);
+        auto *save = testseam::named<QPushButton>(editor, u"saveLineButton"_s);
+        QVERIFY(minus && plus && quantity && price && total && save);
+        minus->click(); // stays at 1
+        QCOMPARE(quantity->text(), u"1"_s);
+        plus->click();
+        plus->click();
+        QTest::keyClicks(price, u"x"_s); // not a number: the field keeps its price
+        price->setText(u"15.5"_s);
+        QCOMPARE(total->text(), u"฿46.50"_s);
         saveDialog(editor, u"selling-line-editor"_s);
-        editor->saveButton()->click();
+        save->click();
         QCOMPARE(cart.items().at(0).quantity, 3.0);
         QCOMPARE(cart.items().at(0).price, 15.5);
 
@@ -298,8 +314,10 @@ private Q_SLOTS:
         };
         CartLineEditor *plainEditor = openEditor();
         QVERIFY(plainEditor);
-        QVERIFY(!plainEditor->notesSection());
-        plainEditor->saveButton()->click();
+        QVERIFY(plainEditor->findChildren<QWidget *>(u"orderNotes"_s).isEmpty());
+        auto *plainSave = testseam::named<QPushButton>(plainEditor, u"saveLineButton"_s);
+        QVERIFY(plainSave);
+        plainSave->click();
         QTRY_VERIFY(!m_screen->findChild<CartLineEditor *>());
         QCOMPARE(cart.items().at(0).orderNote, std::nullopt);
 
@@ -307,16 +325,20 @@ private Q_SLOTS:
         QCOMPARE(run(settings.updateSetting(u"cafe_mode"_s, u"enabled"_s)).value, std::optional<bool>(true));
         run(m_scope->get<ProductNoteProvider>().loadNotes(true));
         CartLineEditor *editor = openEditor();
-        QVERIFY(editor && editor->notesSection());
+        QVERIFY(editor && testseam::named<QWidget>(editor, u"orderNotes"_s));
+        auto *noteField = testseam::named<QLineEdit>(editor, u"orderNoteField"_s);
+        auto *save = testseam::named<QPushButton>(editor, u"saveLineButton"_s);
+        QVERIFY(noteField && save);
         QList<QPushButton *> presets;
         QTRY_VERIFY((presets = editor->findChildren<QPushButton *>(u"presetNote"_s)).size() == 3);
         presets.at(2)->click(); // ไม่ใส่น้ำแข็ง
-        editor->noteField()->setText(u"แยกน้ำ"_s);
-        QTest::keyClick(editor->noteField(), Qt::Key_Return);
+        noteField->setText(u"แยกน้ำ"_s);
+        QTest::keyClick(noteField, Qt::Key_Return);
         QCOMPARE(editor->edit().notes(), QStringList({ u"ไม่ใส่น้ำแข็ง"_s, u"แยกน้ำ"_s }));
-        QVERIFY(editor->noteField()->text().isEmpty());
+        QVERIFY(noteField->text().isEmpty());
         saveDialog(editor, u"selling-line-editor-notes"_s);
-        editor->saveButton()->click();
+        save->click();
+
         QCOMPARE(cart.items().at(0).orderNote, u"ไม่ใส่น้ำแข็ง, แยกน้ำ"_s);
     }
 
@@ -352,7 +374,9 @@ private Q_SLOTS:
         QCOMPARE(cart.items().at(0).price, *special);
         QCOMPARE(cart.items().at(0).originalPrice, tapped.price);
         QVERIFY(cart.items().at(0).isSpecialPrice());
-        QCOMPARE(selector->box()->currentText(), list.value(u"name"_s).toString());
+        auto *pricelistBox = testseam::named<QComboBox>(selector, u"pricelistBox"_s);
+        QVERIFY(pricelistBox);
+        QCOMPARE(pricelistBox->currentText(), list.value(u"name"_s).toString());
         // The tile shows the list's price under the struck-through one.
         QCOMPARE(m_screen->gridModel()->index(0).data(ProductGridModel::SpecialPriceTextRole).toString(),
             numfmt::formatCounterBaht(*special));
@@ -361,7 +385,7 @@ private Q_SLOTS:
         QVERIFY(run(selector->choose(std::nullopt)).value);
         QCOMPARE(cart.items().at(0).price, tapped.price);
         QVERIFY(!cart.items().at(0).isSpecialPrice());
-        QCOMPARE(selector->box()->currentText(), u"ราคาปกติ"_s);
+        QCOMPARE(pricelistBox->currentText(), u"ราคาปกติ"_s);
     }
 
     void creationDialogChecksAndCreates()
@@ -370,18 +394,23 @@ private Q_SLOTS:
         {
             StorageService::clearCategories();
             AutoProductCreationDialog empty(m_scope->get<ProductProvider>(), u"AB12"_s, std::nullopt, 35.0, true);
-            QCOMPARE(empty.priceField()->text(), u"35.00"_s);
-            QCOMPARE(empty.barcodeField()->text(), u"AB12"_s); // as scanned, letters included
+            auto *price = testseam::named<QLineEdit>(&empty, u"priceField"_s);
+            auto *barcode = testseam::named<QLineEdit>(&empty, u"barcodeField"_s);
+            auto *name = testseam::named<QLineEdit>(&empty, u"nameField"_s);
+            auto *error = testseam::named<QLabel>(&empty, u"formError"_s);
+            QVERIFY(price && barcode && name && error);
+            QCOMPARE(price->text(), u"35.00"_s);
+            QCOMPARE(barcode->text(), u"AB12"_s); // as scanned, letters included
             QVERIFY(empty.findChild<QLabel *>(u"noCategoriesBox"_s));
-            QVERIFY(!empty.categoryBox());
+            QVERIFY(empty.findChildren<QComboBox *>(u"categoryBox"_s).isEmpty());
             QVERIFY(run(empty.createProduct()).value);
-            QCOMPARE(empty.errorLabel()->text(), u"กรุณากรอกชื่อสินค้า"_s);
-            empty.nameField()->setText(u"ไม่พบข้อมูลสินค้า"_s);
+            QCOMPARE(error->text(), u"กรุณากรอกชื่อสินค้า"_s);
+            name->setText(u"ไม่พบข้อมูลสินค้า"_s);
             QVERIFY(run(empty.createProduct()).value);
-            QCOMPARE(empty.errorLabel()->text(), u"กรุณากรอกชื่อสินค้าที่ถูกต้อง"_s);
-            empty.nameField()->setText(u"ขนม"_s);
+            QCOMPARE(error->text(), u"กรุณากรอกชื่อสินค้าที่ถูกต้อง"_s);
+            name->setText(u"ขนม"_s);
             QVERIFY(run(empty.createProduct()).value);
-            QCOMPARE(empty.errorLabel()->text(), u"กรุณาเลือกหมวดหมู่"_s);
+            QCOMPARE(error->text(), u"กรุณาเลือกหมวดหมู่"_s);
             QVERIFY(!empty.createdProduct());
         }
         QCOMPARE(AutoProductCreationDialog::checkPrice(QString()), u"กรุณากรอกราคา"_s);
@@ -392,13 +421,19 @@ private Q_SLOTS:
         run(m_scope->get<CategoryProvider>().loadCategories());
         const QString code = u"7700112233"_s;
         AutoProductCreationDialog dialog(m_scope->get<ProductProvider>(), code, std::nullopt, std::nullopt, false);
-        QVERIFY(dialog.categoryBox());
-        dialog.nameField()->setText(u"  ขนมใหม่ "_s);
-        QTest::keyClicks(dialog.priceField(), u"12.345"_s); // two decimals at most
-        QCOMPARE(dialog.priceField()->text(), u"12.34"_s);
-        dialog.costField()->clear(); // an empty cost is 0
+        auto *name = testseam::named<QLineEdit>(&dialog, u"nameField"_s);
+        auto *price = testseam::named<QLineEdit>(&dialog, u"priceField"_s);
+        auto *cost = testseam::named<QLineEdit>(&dialog, u"costField"_s);
+        auto *error = testseam::named<QLabel>(&dialog, u"formError"_s);
+        QVERIFY(testseam::named<QComboBox>(&dialog, u"categoryBox"_s));
+        QVERIFY(name && price && cost && error);
+        name->setText(u"  ขนมใหม่ "_s);
+        QTest::keyClicks(price, u"12.345"_s); // two decimals at most
+        QCOMPARE(price->text(), u"12.34"_s);
+        cost->clear(); // an empty cost is 0
         QVERIFY(run(dialog.createProduct()).value);
-        QVERIFY2(dialog.createdProduct(), qPrintable(dialog.errorLabel()->text()));
+        QVERIFY2(dialog.createdProduct(), qPrintable(error->text()));
+
         QCOMPARE(dialog.createdProduct()->name, u"ขนมใหม่"_s);
         QVERIFY(dialog.createdProduct()->id > 0);
         QCOMPARE(dialog.createdProduct()->cost, 0.0);
@@ -432,17 +467,19 @@ private Q_SLOTS:
         auto *dialog = new ProductGroupVariantDialog(
             group, products, [&tapped](const Product &p) { tapped << p.id; }, *m_screen->gridModel(), m_screen);
         dialog->show();
-        QCOMPARE(dialog->countLabel()->text(), u"พบ 2 สินค้า"_s); // the inactive one is left out
+        auto *count = testseam::named<QLabel>(dialog, u"variantCount"_s);
+        QVERIFY(count);
+        QCOMPARE(count->text(), u"พบ 2 สินค้า"_s); // the inactive one is left out
         QPushButton *all = dialog->chip(u"Colour"_s, std::nullopt);
         QPushButton *red = dialog->chip(u"Colour"_s, u"Red"_s);
         QVERIFY(all && red && all->isChecked());
         all->click(); // already selected: nothing changes
         QVERIFY(all->isChecked());
         red->click();
-        QCOMPARE(dialog->countLabel()->text(), u"พบ 1 สินค้า"_s);
+        QCOMPARE(count->text(), u"พบ 1 สินค้า"_s);
         QVERIFY(red->isChecked() && !all->isChecked());
         red->click(); // the chosen value again clears it
-        QCOMPARE(dialog->countLabel()->text(), u"พบ 2 สินค้า"_s);
+        QCOMPARE(count->text(), u"พบ 2 สินค้า"_s);
         red->click();
         saveDialog(dialog, u"selling-variant-dialog"_s);
         QPointer<ProductGroupVariantDialog> alive(dialog);
@@ -460,13 +497,16 @@ private Q_SLOTS:
         const int all = int(dialog->shown().size());
         QVERIFY(all > 5);
         const Product first = m_scope->get<ProductProvider>().products().at(0);
+        auto *search = testseam::named<QLineEdit>(dialog, u"productSearchField"_s);
+        auto *empty = testseam::named<QLabel>(dialog, u"productSearchEmpty"_s);
+        QVERIFY(search && empty);
         // Part of a barcode, in any letter case, finds the product.
-        dialog->searchField()->setText(first.barcode->right(6));
+        search->setText(first.barcode->right(6));
         QVERIFY(!dialog->shown().isEmpty());
         QCOMPARE(dialog->shown().first().id, first.id);
-        dialog->searchField()->setText(u"ไม่มีทางพบ"_s);
-        QCOMPARE(dialog->emptyLabel()->text(), u"ไม่พบสินค้า \"ไม่มีทางพบ\""_s);
-        dialog->searchField()->clear();
+        search->setText(u"ไม่มีทางพบ"_s);
+        QCOMPARE(empty->text(), u"ไม่พบสินค้า \"ไม่มีทางพบ\""_s);
+        search->clear();
         QCOMPARE(int(dialog->shown().size()), all);
         saveDialog(dialog, u"selling-search-dialog"_s);
         dialog->choose(0);
@@ -492,8 +532,12 @@ private Q_SLOTS:
         stored.append(extra(9003, u"ZZ บริการ"_s, true, 2));
         StorageService::saveProducts(stored);
         const auto namesFound = [](ProductSearchDialog &dialog) {
-            dialog.searchField()->setText(u"zz"_s);
             QStringList names;
+            auto *search = testseam::named<QLineEdit>(&dialog, u"productSearchField"_s);
+            if (!search)
+                return names; // not found: the comparison below fails
+            search->setText(u"zz"_s);
+
             for (const Product &p : dialog.shown())
                 names << p.name;
             return names;

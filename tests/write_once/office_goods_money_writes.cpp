@@ -4,6 +4,8 @@
 // dialog its screen uses.
 #include "office_write.h"
 
+#include "../common/named_widget.h"
+
 #include "models/sales/sale.h"
 #include "providers/counting/counting_cache.h"
 #include "providers/counting/counting_comparison.h"
@@ -81,12 +83,16 @@ public:
     explicit ManualPointsWrite(const standin::StandinServer &shop)
         : OfficeWrite(shop)
     {
-        m_dialog.pointsField()->setText(u"15"_s);
-        m_dialog.reasonField()->setText(kReason);
+        if (m_points && m_reason) {
+            m_points->setText(u"15"_s);
+            m_reason->setText(kReason);
+        }
     }
     QByteArray path() const override { return "/api/customers/1/points/manual"; }
     QCoro::Task<bool> act() override
     {
+        if (!m_points || !m_reason)
+            co_return false; // the dialog's fields were not found: nothing was typed
         co_await m_dialog.save();
         co_return m_dialog.answer().has_value();
     }
@@ -96,13 +102,15 @@ public:
     }
     bool isLockedUntilSettled() override
     {
-        return !m_dialog.pointsField()->isEnabled() && !m_dialog.reasonField()->isEnabled();
+        return m_points && m_reason && !m_points->isEnabled() && !m_reason->isEnabled();
     }
 
 private:
     static inline const QString kReason = u"แต้มครั้งเดียว"_s;
     CustomerProvider m_customers;
     ManualPointsDialog m_dialog { m_customers, 1 };
+    FormField *m_points = testseam::named<FormField>(&m_dialog, u"manualPointsField"_s);
+    FormField *m_reason = testseam::named<FormField>(&m_dialog, u"manualReasonField"_s);
 };
 
 // Two of the first line of the demo's confirmed order 1 received at the shop's default location,

@@ -40,11 +40,6 @@ public:
     CheckoutState &state() const { return *m_state; }
     CheckoutQrFlows &qrFlows() const { return *m_qrFlows; }
     FrontQRCodeDialog *frontQrDialog() const; // the customer-facing QR, while it is open
-    QLineEdit *amountField() const { return m_amount; }
-    QPushButton *confirmButton() const { return m_confirm; }
-    QPushButton *addPaymentButton() const { return m_addPayment; }
-    QWidget *methodPanel() const { return m_methods; }
-    QWidget *presetPanel() const { return m_presets; }
     bool isPhoneLayout() const { return m_phone; }
 
 protected:

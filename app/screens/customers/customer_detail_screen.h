@@ -37,16 +37,11 @@ public:
     // The holder's selected customer when there is one, else the record given.
     Customer shownCustomer() const;
     bool hasPackagesTab() const { return m_hasPackagesTab; }
-    QTabWidget *tabs() const { return m_tabs; }
-    QListWidget *pointsList() const { return m_pointsList; }
-    QListWidget *creditList() const { return m_creditList; }
     // The packages tab; null when the shop does not use packages.
-    CustomerPackagesTab *packagesTab() const { return m_packagesTab; }
     bool isLoadingCredit() const { return m_creditLoading; }
     const std::optional<QString> &creditError() const { return m_creditError; }
     // The kept answer's transactions, in the order shown.
     QJsonArray creditTransactions() const;
-    QPushButton *adjustButton() const { return m_adjust; }
     int errorSnackCount() const { return m_errorSnackCount; }
 
     // Whether the shop settings switch the packages tab on (the first "cart_check_promotion_product").

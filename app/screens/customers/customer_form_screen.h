@@ -33,18 +33,6 @@ public:
 
     bool _isEditing() const { return m_customer.has_value(); }
     bool isSaving() const { return m_saving; }
-    FormField *nameField() const { return m_name; }
-    FormField *phoneField() const { return m_phone; }
-    FormField *emailField() const { return m_email; }
-    FormField *taxIdField() const { return m_taxId; }
-    FormField *pricelistField() const { return m_pricelist; }
-    QPlainTextEdit *addressEdit() const { return m_address; }
-    QLabel *addressError() const { return m_addressError; }
-    QLineEdit *birthDateEdit() const { return m_birthDate; }
-    FormField *maxDebtField() const { return m_maxDebt; }
-    FormField *paymentTermField() const { return m_paymentTerm; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *cancelButton() const { return m_cancel; }
     const std::optional<QDate> &selectedBirthDate() const { return m_selectedBirthDate; }
     const std::optional<qint64> &selectedPricelistId() const { return m_selectedPricelistId; }
     const ServerFieldErrors &fieldErrors() const { return m_fieldErrors; }

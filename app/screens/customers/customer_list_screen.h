@@ -40,10 +40,6 @@ public:
     int itemsPerPage() const { return m_list.perPage(); }
     const QString &searchText() const { return m_list.search(); }
     int loadCount() const { return m_list.loadCount(); }
-    QLineEdit *searchField() const { return m_searchField; }
-    QListView *view() const { return m_view; }
-    PaginationControls *paging() const { return m_paging; }
-    QPushButton *addButton() const { return m_add.button; }
 
     QCoro::Task<void> _loadCustomers();
     void _onSearchChanged(const QString &text);

@@ -32,9 +32,6 @@ public:
     ~CustomerPackageReportScreen() override;
 
     CustomerPackageReportState &state() { return m_state; }
-    QTabWidget *tabs() const { return m_tabs; }
-    QToolButton *filterButton() const { return m_filterButton; }
-    QToolButton *refreshButton() const { return m_refreshButton; }
     // The cards of a tab as laid out now (0 packages, 1 usage log).
     QList<QWidget *> cards(int tab) const;
     QWidget *pagingBar(int tab) const;

@@ -28,7 +28,6 @@ public:
     const QList<CustomerPackage> &packages() const;
     bool isLoading() const;
     const std::optional<QString> &error() const;
-    QListWidget *list() const { return m_list; }
     // The detail dialog shown last, while it is open.
     QDialog *detailDialog() const;
 

@@ -24,9 +24,6 @@ public:
 
     ManualPointsDialog(CustomerProvider &provider, qint64 customerId, QWidget *parent = nullptr);
 
-    FormField *pointsField() const { return m_points; }
-    FormField *reasonField() const { return m_reason; }
-    QPushButton *saveButton() const { return m_save; }
     bool isSaving() const { return m_saving; }
     std::optional<double> answer() const { return m_applied; }
 

@@ -246,11 +246,6 @@ PackagesFilterDialog::PackagesFilterDialog(CustomerProvider &customers, Packages
     m_apply = addButtons(this, frame);
 }
 
-QComboBox *PackagesFilterDialog::customerBox() const
-{
-    return m_customer->comboBox();
-}
-
 PackagesFilter PackagesFilterDialog::chosen() const
 {
     PackagesFilter filter;
@@ -294,11 +289,6 @@ UsageLogsFilterDialog::UsageLogsFilterDialog(CustomerProvider &customers, UsageL
     dateField(QStringLiteral("ถึงวันที่"), QStringLiteral("filterEndDate"), m_endButton, m_clearEnd, false);
     m_apply = addButtons(this, frame);
     refresh();
-}
-
-QComboBox *UsageLogsFilterDialog::customerBox() const
-{
-    return m_customer->comboBox();
 }
 
 UsageLogsFilter UsageLogsFilterDialog::chosen() const

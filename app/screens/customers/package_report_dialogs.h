@@ -49,10 +49,6 @@ public:
     PackagesFilterDialog(CustomerProvider &customers, PackagesFilter filter, QWidget *parent);
 
     PackagesFilter chosen() const;
-    QComboBox *customerBox() const;
-    QComboBox *statusBox() const { return m_status; }
-    QComboBox *windowBox() const { return m_window; }
-    QPushButton *applyButton() const { return m_apply; }
 
 private:
     packagereport::CustomerChoice *m_customer = nullptr;
@@ -70,12 +66,6 @@ public:
     UsageLogsFilterDialog(CustomerProvider &customers, UsageLogsFilter filter, QWidget *parent);
 
     UsageLogsFilter chosen() const;
-    QComboBox *customerBox() const;
-    QPushButton *startButton() const { return m_startButton; }
-    QPushButton *endButton() const { return m_endButton; }
-    QPushButton *clearStartButton() const { return m_clearStart; }
-    QPushButton *clearEndButton() const { return m_clearEnd; }
-    QPushButton *applyButton() const { return m_apply; }
 
     // The calendar from 1 January 2020 to a year after now, on the chosen day or today.
     QCoro::Task<void> _selectStartDate();

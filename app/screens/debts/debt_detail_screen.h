@@ -26,10 +26,6 @@ public:
     DebtDetailScreen(core::AppScope &scope, qint64 debtId, QWidget *parent = nullptr);
 
     DebtDetailState &state() const { return *m_state; }
-    QToolButton *documentAction() const { return m_document; }
-    QToolButton *pdfAction() const { return m_pdf; }
-    QToolButton *dotMatrixAction() const { return m_dotMatrix; }
-    QPushButton *payButton() const { return m_pay; }
 
     QCoro::Task<void> _loadDebtDetails();
     QCoro::Task<void> _showPaymentDialog(double amount);

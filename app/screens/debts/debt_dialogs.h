@@ -28,13 +28,6 @@ public:
 
     std::optional<Answer> answer() const;
     DebtFilterForm &form() const { return *m_form; }
-    QComboBox *statusBox() const { return m_status; }
-    QLineEdit *searchField() const { return m_search; }
-    QListWidget *results() const { return m_results; }
-    QPushButton *startButton() const { return m_start; }
-    QPushButton *endButton() const { return m_end; }
-    QPushButton *clearButton() const { return m_clear; }
-    QPushButton *applyButton() const { return m_apply; }
 
 private:
     void refresh();
@@ -64,8 +57,6 @@ public:
     BulkPaymentDialog(int count, double amount, QWidget *parent = nullptr);
 
     std::optional<int> answer() const;
-    QComboBox *typeBox() const { return m_type; }
-    QPushButton *payButton() const { return m_pay; }
 
 private:
     QComboBox *m_type = nullptr;
@@ -85,9 +76,6 @@ public:
     DebtPaymentAmountDialog(double startAmount, QWidget *parent = nullptr);
 
     std::optional<Answer> answer() const { return m_answer; }
-    QLineEdit *amountField() const { return m_amount; }
-    QComboBox *typeBox() const { return m_type; }
-    QPushButton *payButton() const { return m_pay; }
 
 private:
     void submit();

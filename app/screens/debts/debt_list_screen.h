@@ -20,11 +20,6 @@ class DebtListScreen final : public QWidget
 public:
     explicit DebtListScreen(core::AppScope &scope, QWidget *parent = nullptr);
 
-    QTabWidget *tabs() const { return m_tabs; }
-    DebtTab *allDebts() const { return m_all; }
-    DebtTab *overdue() const { return m_overdue; }
-    DebtTab *dueSoon() const { return m_dueSoon; }
-
 private:
     PageScaffold *m_scaffold = nullptr;
     QTabWidget *m_tabs = nullptr;

@@ -24,7 +24,6 @@ public:
     DebtPaymentDetailScreen(core::AppScope &scope, qint64 paymentId, QWidget *parent = nullptr);
 
     DebtPaymentDetailState &state() const { return *m_state; }
-    QToolButton *printButton() const { return m_print; }
 
     QCoro::Task<void> _loadPaymentDetail();
     QCoro::Task<void> _printPaymentReceipt();

@@ -24,8 +24,6 @@ public:
     explicit DebtPaymentListScreen(core::AppScope &scope, QWidget *parent = nullptr);
 
     DebtPaymentListState &state() const { return *m_state; }
-    QToolButton *filterButton() const { return m_filter; }
-    QToolButton *clearButton() const { return m_clear; }
 
     QCoro::Task<void> _loadPayments();
     QCoro::Task<void> _showFilterDialog();

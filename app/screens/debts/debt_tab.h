@@ -29,9 +29,6 @@ public:
     DebtTab(DebtTabState::Kind kind, core::AppScope &scope, QWidget *parent = nullptr);
 
     DebtTabState &state() const { return *m_state; }
-    QLineEdit *daysField() const { return m_days; }
-    QPushButton *daysButton() const { return m_daysButton; }
-    QToolButton *filterButton() const { return m_filterButton; }
 
     QCoro::Task<void> _loadDebts();
     QCoro::Task<void> _showFilterDialog();

@@ -28,10 +28,6 @@ public:
     ~PinItemPicker() override;
 
     std::optional<Answer> answer() const { return m_answer; }
-    QLineEdit *searchField() const { return m_search; }
-    QTabWidget *tabs() const { return m_tabs; }
-    QListView *productList() const { return m_productList; }
-    QListView *groupList() const { return m_groupList; }
 
 private:
     class ProductRows;

@@ -32,10 +32,6 @@ public:
     ~ProductPinManagementScreen() override;
 
     PinManagementState &state() { return m_state; }
-    QLineEdit *searchField() const { return m_search; }
-    QCheckBox *onlyFilledBox() const { return m_onlyFilled; }
-    QLabel *counterLabel() const { return m_counter; }
-    QListView *grid() const { return m_grid; }
     // The columns the grid shows now.
     int columns() const { return m_columns; }
 

@@ -46,14 +46,6 @@ public:
     bool isCreating() const { return m_creating; }
     bool isLoadingCustomers() const { return m_loadingCustomers; }
     bool isLoadingWorkers() const { return m_loadingWorkers; }
-    QLineEdit *searchField() const { return m_search; }
-    QComboBox *customerBox() const { return m_customers; }
-    QPushButton *presetChip(int days) const { return m_chips.value(days); }
-    QPushButton *dateField() const { return m_date; }
-    QComboBox *workerBox() const { return m_workers; } // null outside worker mode
-    QPlainTextEdit *notesField() const { return m_notes; }
-    QPushButton *createButton() const { return m_create; }
-    QPushButton *cancelButton() const { return m_cancel; }
 
     QCoro::Task<void> loadCustomers();
     QCoro::Task<void> loadWorkers();

@@ -96,6 +96,8 @@ QuotationDetailScreen::QuotationDetailScreen(core::AppScope &scope, qint64 quota
 {
     setObjectName(QStringLiteral("QuotationDetailScreen"));
     m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดใบเสนอราคา"));
+    m_scaffold->setObjectName(QStringLiteral("quotationDetailScaffold"));
+
     m_barPrint = m_scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์ PDF"));
     m_barPrint->setObjectName(QStringLiteral("quotationBarPrint"));
     connect(m_barPrint, &QToolButton::clicked, this, [this] { core::runDetached(printPdf(), kOwner); });

@@ -37,12 +37,6 @@ public:
     bool isPrinting() const { return m_state->isPrinting(); }
     const std::optional<QString> &errorMessage() const { return m_state->errorMessage(); }
     const std::optional<Quotation> &quotation() const { return m_state->quotation(); }
-    PageScaffold *scaffold() const { return m_scaffold; }
-    QToolButton *barPrintButton() const { return m_barPrint; }
-    QPushButton *printButton() const { return m_print; }
-    QToolButton *barDotMatrixButton() const { return m_barDotMatrix; }
-    QPushButton *dotMatrixButton() const { return m_dotMatrix; }
-    QPushButton *loadButton() const { return m_load; }
 
     QCoro::Task<void> loadQuotation();
     QCoro::Task<void> printPdf();

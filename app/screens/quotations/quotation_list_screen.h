@@ -46,12 +46,6 @@ public:
     int totalPages() const { return m_state.list().totalPages(); }
     int loadCount() const { return m_state.list().loadCount(); }
     Filters &filters() { return m_state.filters(); }
-    QListView *listView() const { return m_list; }
-    QToolButton *previousButton() const { return m_previous; }
-    QToolButton *nextButton() const { return m_next; }
-    QToolButton *filterButton() const { return m_filterButton; }
-    QToolButton *refreshButton() const { return m_refreshButton; }
-    QWidget *pagingBar() const { return m_pagingBar; }
 
     QCoro::Task<void> loadQuotations();
     QCoro::Task<void> loadCustomers();

@@ -24,8 +24,6 @@ public:
     ~ReceiptPreviewScreen() override;
 
     bool isPrinting() const;
-    QPushButton *printButton() const { return m_print; }
-    QLabel *sheet() const { return m_sheet; }
     // Width in dots of the receipt drawn on screen.
     int shownWidth() const { return m_shownWidth; }
 

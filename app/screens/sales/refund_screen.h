@@ -32,7 +32,6 @@ public:
 
     RefundState &state() const { return *m_state; }
     bool isTwoColumn() const { return m_twoColumn; }
-    QPushButton *confirmButton() const { return m_confirm; }
     // The open quantity or confirmation dialog, if any.
     QDialog *openDialog() const;
 

@@ -36,13 +36,6 @@ public:
     const std::optional<QString> &error() const { return m_error; }
 
     // ---- Widgets, for the tests that drive the page
-    PageScaffold *scaffold() const { return m_scaffold; }
-    QToolButton *assignButton() const { return m_assign; }
-    QToolButton *printButton() const { return m_print; }
-    QToolButton *pdfButton() const { return m_pdf; }
-    QToolButton *dotMatrixButton() const { return m_dotMatrix; }
-    QToolButton *refundButton() const { return m_refund; }
-    QWidget *content() const { return m_content; }
 
     // The texts of the body, top to bottom (what the user reads).
     QStringList shownTexts() const;

@@ -93,6 +93,7 @@ SalesListScreen::SalesListScreen(core::AppScope &scope, QWidget *parent)
     m_spinner->setTextVisible(false);
     body->addWidget(m_spinner);
     m_empty = new QLabel(QStringLiteral("ไม่พบข้อมูลการขาย"), m_scaffold->body());
+    m_empty->setObjectName(QStringLiteral("emptyLabel"));
     m_empty->setTextFormat(Qt::PlainText);
     m_empty->setAlignment(Qt::AlignCenter);
     AppTheme::setVariant(m_empty, QStringLiteral("empty"));
@@ -112,6 +113,8 @@ SalesListScreen::SalesListScreen(core::AppScope &scope, QWidget *parent)
 
     m_pagination = new PaginationControls(
         PaginationControls::Options { false, { 16, 16, 16, 16 }, { 5, 10, 25, 50, 100 } }, m_scaffold->body());
+    m_pagination->setObjectName(QStringLiteral("paginationControls"));
+
     connect(m_pagination, &PaginationControls::pageChanged, this, &SalesListScreen::_onPageChanged);
     connect(m_pagination, &PaginationControls::itemsPerPageChanged, this, &SalesListScreen::_onItemsPerPageChanged);
     body->addWidget(m_pagination);

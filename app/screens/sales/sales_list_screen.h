@@ -41,17 +41,6 @@ public:
     SaleListModel *model() const { return m_model; }
 
     // ---- Widgets, for the tests that drive the page
-    QListView *listView() const { return m_list; }
-    QLineEdit *billField() const { return m_billField; }
-    QPushButton *searchButton() const { return m_searchButton; }
-    QPushButton *mineChip() const { return m_mineChip; }
-    QPushButton *allChip() const { return m_allChip; }
-    QPushButton *dateButton() const { return m_dateButton; }
-    QToolButton *clearDatesButton() const { return m_clearDates; }
-    QToolButton *filterToggle() const { return m_filterToggle; }
-    QWidget *filterPanel() const { return m_filterPanel; }
-    PaginationControls *paginationControls() const { return m_pagination; }
-    QLabel *emptyLabel() const { return m_empty; }
 
     // The date range as the picker would give it.
     void setDateRange(const QDate &start, const QDate &end);

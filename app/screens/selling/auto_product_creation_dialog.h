@@ -28,13 +28,6 @@ public:
         std::optional<double> suggestedPrice, bool knownOutside, QWidget *parent = nullptr);
 
     const std::optional<Product> &createdProduct() const { return m_created; }
-    QLineEdit *nameField() const { return m_name; }
-    QLineEdit *barcodeField() const { return m_barcode; }
-    QLineEdit *priceField() const { return m_price; }
-    QLineEdit *costField() const { return m_cost; }
-    QComboBox *categoryBox() const { return m_category; }
-    QPushButton *createButton() const { return m_create; }
-    QLabel *errorLabel() const { return m_error; }
     bool isCreating() const { return m_creating; }
 
     // The checks run when "เพิ่มสินค้า" is pressed: the first failing field's message, or none.

@@ -31,19 +31,8 @@ public:
         std::function<void(double)> quantityChanged, std::function<void()> onDelete, QWidget *parent);
 
     const CartLineEdit &edit() const { return *m_edit; }
-    QLineEdit *quantityField() const { return m_quantity; }
-    QLineEdit *priceField() const { return m_price; }
-    QPushButton *minusButton() const { return m_minus; }
-    QPushButton *plusButton() const { return m_plus; }
-    QComboBox *unitBox() const { return m_units; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *deleteButton() const { return m_delete; }
-    QLabel *totalLabel() const { return m_total; }
     // The order-note section, shown only when the shop is in café mode; null otherwise.
-    QWidget *notesSection() const { return m_notesSection; }
-    QLineEdit *noteField() const { return m_noteField; }
     // The serial-number entry, only for a line that has serial numbers; null otherwise.
-    SerialNumberInput *serialInput() const { return m_serials; }
 
 private:
     CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit> edit, std::function<void(double)> quantityChanged,

@@ -58,7 +58,6 @@ class CartPanel final : public QWidget
 public:
     CartPanel(core::AppScope &scope, std::function<void()> onCheckout, QWidget *parent = nullptr);
 
-    QPushButton *checkoutButton() const { return m_checkout; }
     QList<CartItemCard *> cards() const;
     // The totals rows as shown, "label|amount" each (tests and screenshots read them).
     QStringList totalsRows() const { return m_rows; }

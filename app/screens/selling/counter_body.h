@@ -24,8 +24,6 @@ public:
     CounterBody(QWidget *grid, QWidget *cart, QWidget *tools, QWidget *parent = nullptr);
 
     bool isPortrait() const { return m_portrait; }
-    CollapsibleSection *productSection() const { return m_productSection; }
-    CollapsibleSection *toolSection() const { return m_toolSection; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -59,7 +57,6 @@ public:
     void toggle() { setExpanded(!m_expanded); }
     // Shows the header and limits the height (portrait), or neither.
     void setCollapsible(bool collapsible);
-    QWidget *header() const { return m_header; }
     QString stateText() const;
     QString arrowName() const;
     // The height the section is heading for.

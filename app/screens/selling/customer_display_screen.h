@@ -31,7 +31,6 @@ public:
     // The shown page's object name: "displayLoading", "displayIdle", "displayEmpty",
     // "displayCart", "displayPromptPay", "displayBeamWaiting", "displayGatewayQr", "displayError".
     QString currentPage() const;
-    QScrollArea *lineList() const { return m_lines; }
     // The QR box's side for the height its panel offers: 70 %, kept within 290 and 750.
     static int qrBoxSide(int availableHeight);
 

@@ -51,6 +51,8 @@ DiscountDialog::DiscountDialog(CartProvider &cart, QWidget *parent)
     connect(m_percentage, &QRadioButton::clicked, this, [this] { setDiscountType(counterrules::kPercentage); });
 
     m_label = shiftui::label(QString(), QStringLiteral("fieldLabel"), this);
+    m_label->setObjectName(QStringLiteral("discountFieldLabel"));
+
     column->addWidget(m_label);
     auto *fieldRow = new QHBoxLayout;
     m_icon = new QLabel(this);

@@ -27,15 +27,6 @@ public:
     // The add button's action: true when the cart took the discount (the dialog then closes).
     bool _addDiscount();
 
-    QRadioButton *amountChoice() const { return m_amount; }
-    QRadioButton *percentageChoice() const { return m_percentage; }
-    QLineEdit *numberField() const { return m_field; }
-    QLabel *fieldLabel() const { return m_label; }
-    QLabel *noteLabel() const { return m_note; }
-    QLabel *errorLabel() const { return m_error; }
-    QPushButton *addButton() const { return m_add; }
-    QPushButton *cancelButton() const { return m_cancel; }
-
 private:
     void refresh();
     void showError(const QString &message);

@@ -31,10 +31,7 @@ public:
     qint64 holdNumber() const { return m_holdNumber; }
     // The texts the card shows, top to bottom, for the tests and the screen reader.
     QStringList texts() const;
-    QPushButton *resumeButton() const { return m_resume; }
-    QPushButton *deleteButton() const { return m_delete; }
     // The italic line of further items; null when the bill has three lines or fewer.
-    QLabel *moreLine() const { return m_more; }
 
 private:
     qint64 m_holdNumber = 0;
@@ -53,7 +50,6 @@ public:
 
     const QList<HeldBillCard *> &cards() const { return m_cards; }
     bool showsEmptyState() const;
-    QLabel *countStrip() const { return m_count; }
 
     // The cards' actions, each asking first, run to their end.
     QCoro::Task<void> resumeBill(qint64 holdNumber);

@@ -30,11 +30,6 @@ public:
     // The open button's action, run to its end (the button does not wait for it).
     QCoro::Task<void> _openDrawer();
 
-    QPlainTextEdit *reasonField() const { return m_reason; }
-    QLabel *reasonError() const { return m_error; }
-    QPushButton *openButton() const { return m_open; }
-    QPushButton *cancelButton() const { return m_cancel; }
-
 private:
     void setOpening(bool opening);
 

@@ -24,7 +24,6 @@ class PricelistSelector final : public QWidget
 public:
     explicit PricelistSelector(core::AppScope &scope, QWidget *parent = nullptr);
 
-    QComboBox *box() const { return m_box; }
     bool isLoading() const;
     const QList<QJsonObject> &options() const;
     // What a pick of the option with that id does, run to its end.

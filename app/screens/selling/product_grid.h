@@ -22,8 +22,6 @@ class ProductGrid final : public QWidget
 public:
     ProductGrid(ProductGridModel *model, std::function<void(const Product &)> onTap, QWidget *parent = nullptr);
 
-    QListView *view() const { return m_view; }
-    QLabel *emptyLabel() const { return m_empty; }
     // What a tap on a group's tile does (the selling screen opens the group's variants); without
     // one such a tap does nothing.
     void setGroupTap(std::function<void(const ProductGroup &)> onGroupTap);

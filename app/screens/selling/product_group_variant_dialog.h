@@ -33,11 +33,9 @@ public:
         std::function<void(const Product &)> onTap, QWidget *parent);
 
     const QList<Product> &shown() const { return m_shown; }
-    QLabel *countLabel() const { return m_count; }
     // The chip of an attribute's value ("ทั้งหมด" for none).
     QPushButton *chip(const QString &attribute, const std::optional<QString> &value) const;
     void tapVariant(int row);
-    ProductGrid *variantGrid() const { return m_grid; }
     bool isLandscape() const { return m_landscape; }
 
 protected:

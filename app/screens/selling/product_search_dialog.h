@@ -25,9 +25,6 @@ public:
 
     const std::optional<Product> &chosen() const { return m_chosen; }
     const QList<Product> &shown() const { return m_shown; }
-    QLineEdit *searchField() const { return m_field; }
-    QListWidget *list() const { return m_list; }
-    QLabel *emptyLabel() const { return m_empty; }
     void choose(int row);
 
 private:

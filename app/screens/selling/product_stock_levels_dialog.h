@@ -17,7 +17,6 @@ public:
     explicit ProductStockLevelsDialog(const QJsonObject &stockLevels, QWidget *parent = nullptr);
 
     // The table of several locations; null for one location or none.
-    QTableWidget *locationTable() const { return m_table; }
 
 private:
     QTableWidget *m_table = nullptr;

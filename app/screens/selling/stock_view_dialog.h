@@ -45,15 +45,6 @@ public:
     void _onGroupTap(qint64 groupId);
     QCoro::Task<void> _onProductTap(StockLocationProduct product);
 
-    QComboBox *locationBox() const { return m_locations; }
-    QComboBox *categoryBox() const { return m_categories; }
-    QLineEdit *searchField() const { return m_search; }
-    QLabel *searchStatus() const { return m_searchStatus; }
-    QTabBar *tabBar() const { return m_tabs; }
-    QListWidget *productList() const { return m_products; }
-    QListWidget *groupList() const { return m_groups; }
-    QLabel *stateLabel() const { return m_state; }
-
 private:
     QCoro::Task<void> _refreshDataForCurrentTab();
     void _showStockLevelsDialog(const QJsonObject &levels);

@@ -37,11 +37,6 @@ public:
     // Gives the worker (or none) to the selection action, then closes.
     void choose(std::optional<Worker> worker);
 
-    QLineEdit *searchField() const { return m_search; }
-    QPushButton *noWorkerButton() const { return m_none; }
-    QListWidget *list() const { return m_list; }
-    QLabel *emptyLabel() const { return m_empty; }
-
 private:
     QList<Worker> m_workers;
     QList<Worker> m_filtered;
@@ -66,7 +61,6 @@ public:
     QString shownText() const;
     // Opens the dialog over `context` (nothing while the list loads).
     WorkerSelectionDialog *_showWorkerSelectionDialog();
-    QToolButton *clearButton() const { return m_clear; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
