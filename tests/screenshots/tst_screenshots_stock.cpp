@@ -1,6 +1,7 @@
 // Pictures of the stock pages: locations, the stock report, serial numbers and expiry lots;
 // the adjustment and transfer documents with their dialogs; and the countings with the
 // documents they are compared with.
+#include "../common/named_widget.h"
 #include "screenshot_support.h"
 
 #include "core/coro.h"
@@ -279,7 +280,7 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/counting_form"_s, QVariantMap { { u"counting_id"_s, draft } });
         CountingFormScreen *form = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((form = program.page()->findChild<CountingFormScreen *>()) && form->isVisible()
-                && form->saveButton()->isVisible(),
+                && testseam::named<QPushButton>(form, u"countingSaveButton"_s)->isVisible(),
             30000);
         shoot(program, u"counting_form"_s);
         CountingProvider &counting = program.scope().get<CountingProvider>();
@@ -306,7 +307,9 @@ private Q_SLOTS:
         delete selection;
         auto *comparison = new CountingComparisonDialog(documents, counting, receipt, draft, &program.window);
         comparison->open();
-        QTRY_VERIFY_WITH_TIMEOUT(comparison->confirmButton()->isVisible(), 30000);
+        auto *confirmButton = testseam::named<QPushButton>(comparison, u"comparisonConfirm"_s);
+        QVERIFY(confirmButton);
+        QTRY_VERIFY_WITH_TIMEOUT(confirmButton->isVisible(), 30000);
         shootDialog(comparison, u"dialog_counting_comparison"_s);
         comparison->reject();
         delete comparison;
