@@ -84,7 +84,9 @@ private Q_SLOTS:
                 && !locations->state().list().isLoading() && locations->cards().size() == 2,
             30000);
         shoot(program, u"stock_location_list"_s);
-        QTest::mouseClick(locations->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(locations, u"stockLocationAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<StockLocationFormScreen *>(program.page()), 30000);
         shoot(program, u"stock_location_form"_s);
 
@@ -95,11 +97,13 @@ private Q_SLOTS:
                 && report->tableModel()->productCount() > 0,
             30000);
         shoot(program, u"stock_report_location"_s);
-        report->tabs()->setCurrentIndex(1);
+        auto *tabs = testseam::named<QTabBar>(report, u"stockReportTabs"_s);
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(1);
         QTRY_VERIFY_WITH_TIMEOUT(
             !report->state().report().isLoading() && report->state().report().productGroupReport(), 30000);
         shoot(program, u"stock_report_groups"_s);
-        report->tabs()->setCurrentIndex(0);
+        tabs->setCurrentIndex(0);
         QTRY_VERIFY_WITH_TIMEOUT(
             !report->state().report().isLoading() && !report->state().report().productGroupReport(), 30000);
 
@@ -122,7 +126,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             (lots = program.page()->findChild<ExpirationManagementScreen *>()) && lots->cards().size() == 6, 30000);
         shoot(program, u"expiration_management"_s);
-        QTest::mouseClick(lots->createButton(), Qt::LeftButton);
+        auto *createButton = testseam::named<QPushButton>(lots, u"expirationCreateButton"_s);
+        QVERIFY(createButton);
+        QTest::mouseClick(createButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CreateExpirationScreen *>(program.page()), 30000);
         shoot(program, u"expiration_entry"_s);
         program.nav().pushReplacementNamed(u"/expiration-report"_s);
