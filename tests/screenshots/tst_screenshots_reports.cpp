@@ -76,10 +76,14 @@ private Q_SLOTS:
         const QStringList names { u"summary"_s, u"low_stock"_s, u"by_hour"_s, u"by_weekday"_s, u"best_sellers"_s,
             u"by_staff"_s };
         for (int tab = 0; tab < DashboardState::kTabCount; ++tab) {
-            dashboard->tabs()->setCurrentIndex(tab);
+            auto *tabs = testseam::named<QTabWidget>(dashboard, u"dashboardTabs"_s);
+            QVERIFY(tabs);
+            tabs->setCurrentIndex(tab);
             shoot(program, u"dashboard_"_s + names.at(tab));
         }
-        dashboard->tabs()->setCurrentIndex(DashboardState::lowStock);
+        auto *tabs2 = testseam::named<QTabWidget>(dashboard, u"dashboardTabs"_s);
+        QVERIFY(tabs2);
+        tabs2->setCurrentIndex(DashboardState::lowStock);
         QTest::mouseClick(dashboard->findChild<QPushButton *>(u"lowStockSettingsButton"_s), Qt::LeftButton);
         QDialog *settings = nullptr;
         QTRY_VERIFY((settings = program.window.findChild<QDialog *>(u"lowStockSettingsDialog"_s)));
@@ -231,7 +235,9 @@ private Q_SLOTS:
                 && workers->provider().report() && !workers->provider().isLoading(),
             30000);
         shoot(program, u"worker_sales_report_chart"_s);
-        QTest::mouseClick(workers->viewButton(), Qt::LeftButton);
+        auto *viewButton = testseam::named<QToolButton>(workers, u"reportViewButton"_s);
+        QVERIFY(viewButton);
+        QTest::mouseClick(viewButton, Qt::LeftButton);
         shoot(program, u"worker_sales_report_table"_s);
 
         for (const QString &route : { u"/tax-report"_s, u"/purchase-tax-report"_s }) {
