@@ -6,6 +6,7 @@
 // left open, a sequence that is no number saves 0 and an edit keeps its number, and the cards
 // follow sequence then id.
 #include "../auth/auth_test_support.h"
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
@@ -247,7 +248,9 @@ private Q_SLOTS:
         };
 
         // A blank text is refused and the dialog stays; a sequence that is no number saves 0.
-        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(screen, u"noteAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = shownDialog<QDialog>(program.window, u"noteDialog"_s)));
         auto *text = dialog->findChild<QLineEdit *>(u"noteTextField"_s);

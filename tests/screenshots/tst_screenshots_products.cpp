@@ -1,6 +1,7 @@
 // Pictures of the catalogue: products over a shop of 100,000 with their forms, units and
 // barcode dialogs, categories, product groups, the bill of materials, the favourites board,
 // the price lists and the product notes.
+#include "../common/named_widget.h"
 #include "screenshot_support.h"
 
 #include "providers/labels/label_printer_provider.h"
@@ -345,7 +346,9 @@ private Q_SLOTS:
                 && notes->isVisible() && notes->state().face() == NoteManagementState::Face::rows,
             30000);
         shoot(program, u"note_management"_s);
-        QTest::mouseClick(notes->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(notes, u"noteAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         QDialog *add = nullptr;
         QTRY_VERIFY((add = program.window.findChild<QDialog *>(u"noteDialog"_s)) && add->isVisible());
         shootDialog(add, u"note_add"_s);
