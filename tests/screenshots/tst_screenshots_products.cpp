@@ -86,7 +86,7 @@ private:
         program.nav().pushReplacementNamed(u"/product-groups"_s);
         ProductGroupListScreen *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<ProductGroupListScreen *>()) && list->isVisible()
-                && list->list()->loadCount() > 0,
+                && testseam::named<ProductGroupListTab>(list, u"ProductGroupListTab"_s)->loadCount() > 0,
             30000);
         shoot(program, u"product_group_list"_s);
 
@@ -108,11 +108,15 @@ private:
         auto *form = new ProductGroupFormScreen(program.scope());
         program.nav().push(form);
         QTRY_VERIFY(form->isVisible());
-        form->nameField()->setText(u"เสื้อโปโล"_s);
+        auto *nameField = testseam::named<FormField>(form, u"groupNameField"_s);
+        QVERIFY(nameField);
+        nameField->setText(u"เสื้อโปโล"_s);
         for (const auto &[index, attribute, values] :
             { std::tuple { 0, size, QList<AttributeValue> { sizes.at(0), sizes.at(1) } },
                 std::tuple { 1, colour, QList<AttributeValue> { colours.at(0), colours.at(1) } } }) {
-            form->addCardButton()->click();
+            auto *addCardButton = testseam::named<QPushButton>(form, u"groupAddAttributeButton"_s);
+            QVERIFY(addCardButton);
+            addCardButton->click();
             form->chooseAttribute(index, attribute);
             for (const AttributeValue &value : values) {
                 QPushButton *chip = nullptr;
@@ -149,7 +153,9 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(
             generated->isVisible() && generated->state().group() && !generated->state().isLoading(), 30000);
         shoot(program, u"product_group_edit_generated"_s);
-        generated->tabs()->setCurrentIndex(1);
+        auto *tabs = testseam::named<QTabWidget>(generated, u"tabs"_s);
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(1);
         shoot(program, u"product_group_edit_variants"_s);
         program.nav().pop();
     }
