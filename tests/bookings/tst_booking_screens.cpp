@@ -11,6 +11,7 @@
 // the first resource's month, a zoned booking on its local day, a full day's "+N เพิ่มเติม", a
 // booking's details, another resource, and a failed month putting month and bookings back.
 #include "../auth/auth_test_support.h"
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
@@ -357,17 +358,19 @@ private Q_SLOTS:
         program.app->navigator().pushNamed(u"/resource-timeline"_s);
         ResourceTimelineScreen *screen = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((screen = pageAs<ResourceTimelineScreen>(program)) && screen->isVisible()
-                && screen->view()->boxRects().size() == 1,
+                && testseam::named<ResourceTimelineView>(screen, u"resourceTimelineView"_s)->boxRects().size() == 1,
             15000);
         // The second row; 09:00 lies 120 after the working start of 08:00, 90 minutes are 180 wide.
-        const QRectF box = screen->view()->boxRects().first();
+        auto *view = testseam::named<ResourceTimelineView>(screen, u"resourceTimelineView"_s);
+        QVERIFY(view);
+        const QRectF box = view->boxRects().first();
         QCOMPARE(box, QRectF(150 + 120 + 2, 50 + 80 + 8, 180 - 4, 64));
         QCOMPARE(programtest::textOf(screen, u"timelineResourceCount"_s), u"2"_s);
         QCOMPARE(programtest::textOf(screen, u"timelineBookingCount"_s), u"1"_s);
         QCOMPARE(programtest::textOf(screen, u"timelineWorkingHours"_s), u"08:00 - 20:00"_s);
         shot(program, u"resource_timeline"_s);
 
-        QTest::mouseClick(screen->view(), Qt::LeftButton, {}, box.center().toPoint());
+        QTest::mouseClick(view, Qt::LeftButton, {}, box.center().toPoint());
         QDialog *details = nullptr;
         QTRY_VERIFY((details = shownDialog<QDialog>(program.window, u"bookingDetailsDialog"_s)));
         QStringList texts;
@@ -384,7 +387,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"เกิดข้อผิดพลาด: "_s), 15000);
         QCOMPARE(screen->state().day().chosenDay(), today);
         QCOMPARE(screen->findChild<QToolButton *>(u"timelineDateButton"_s)->text(), today.toString(u"dd/MM/yyyy"));
-        QCOMPARE(screen->view()->boxRects().size(), 1);
+        QCOMPARE(view->boxRects().size(), 1);
     }
 
     void monthScheduleThroughTheMenu()
@@ -427,19 +430,21 @@ private Q_SLOTS:
         QTRY_COMPARE(program.route(), u"/resource-monthly-schedule"_s);
         ResourceMonthlyScheduleScreen *screen = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((screen = pageAs<ResourceMonthlyScheduleScreen>(program)) && screen->isVisible()
-                && screen->view()->entryTexts().size() == 5,
+                && testseam::named<ResourceMonthView>(screen, u"resourceMonthView"_s)->entryTexts().size() == 5,
             15000);
         auto *resources = screen->findChild<QComboBox *>(u"monthResourceField"_s);
         QCOMPARE(resources->currentText(), u"ห้อง A"_s);
         QCOMPARE(programtest::textOf(screen, u"monthLabel"_s), ResourceMonthlyScheduleState::monthLabel(month));
-        QCOMPARE(screen->view()->entryTexts(),
-            (QStringList { u"คุณมานะ"_s, u"ลูกค้า 1"_s, u"ลูกค้า 2"_s, u"ลูกค้า 3"_s, u"+2 เพิ่มเติม"_s }));
-        const month::Cell &firstDay = screen->view()->grid().cells.first();
+        auto *view = testseam::named<ResourceMonthView>(screen, u"resourceMonthView"_s);
+        QVERIFY(view);
+        QCOMPARE(
+            view->entryTexts(), (QStringList { u"คุณมานะ"_s, u"ลูกค้า 1"_s, u"ลูกค้า 2"_s, u"ลูกค้า 3"_s, u"+2 เพิ่มเติม"_s }));
+        const month::Cell &firstDay = view->grid().cells.first();
         QCOMPARE(firstDay.entries.size(), 1);
         shot(program, u"resource_monthly_schedule"_s);
 
         // The booking's details give its local day and times.
-        QTest::mouseClick(screen->view(), Qt::LeftButton, {}, firstDay.entries.first().rect.center().toPoint());
+        QTest::mouseClick(view, Qt::LeftButton, {}, firstDay.entries.first().rect.center().toPoint());
         QDialog *details = nullptr;
         QTRY_VERIFY((details = shownDialog<QDialog>(program.window, u"bookingDetailsDialog"_s)));
         QStringList texts;
@@ -452,7 +457,7 @@ private Q_SLOTS:
         // The other room.
         resources->setFocus();
         QTest::keyClick(resources, Qt::Key_Down);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->view()->entryTexts(), QStringList { u"คุณสมศรี"_s }, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->entryTexts(), QStringList { u"คุณสมศรี"_s }, 15000);
         QCOMPARE(screen->state().loads().shown(), (month::Choice { month, second }));
 
         // With the server gone the next month fails: the label and the room's booking come back.
@@ -461,7 +466,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"เกิดข้อผิดพลาด: "_s), 15000);
         QCOMPARE(programtest::textOf(screen, u"monthLabel"_s), ResourceMonthlyScheduleState::monthLabel(month));
         QCOMPARE(resources->currentText(), u"ห้อง B"_s);
-        QCOMPARE(screen->view()->entryTexts(), QStringList { u"คุณสมศรี"_s });
+        QCOMPARE(view->entryTexts(), QStringList { u"คุณสมศรี"_s });
     }
 
     void bookingListAndForm()

@@ -5,6 +5,7 @@
 // window is asked for with the shop's camera address; a camera that cannot be reached shows the
 // connection error, its password hidden on screen and in the log; the stand-in camera then plays
 // the next entry's window.
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/whole_program.h"
 #include "../shift/shift_test_support.h"
@@ -142,7 +143,9 @@ private Q_SLOTS:
                 state.error().value_or(QString()) + u'\n' + apitest::linesContaining(u"MpvPlayer"_s).join(u'\n')));
         const QString asked = CctvViewerState::recordingAddress(reachable, second.dateTime);
         QTRY_COMPARE_WITH_TIMEOUT(rtsp.askedWindows().value(0), asked.mid(asked.indexOf(u'?') + 1), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(litPixels(screen->videoView()->lastFrame()) > 100, 20000);
+        auto *videoView = testseam::named<VideoView>(screen, u"cctvVideoView"_s);
+        QVERIFY(videoView);
+        QTRY_VERIFY_WITH_TIMEOUT(litPixels(videoView->lastFrame()) > 100, 20000);
         QVERIFY(screen->control(u"cctvStop"_s)->isVisible());
         QVERIFY(apitest::linesContaining(u"cam-pass-77"_s).isEmpty());
         QTest::mouseClick(screen->control(u"cctvStop"_s), Qt::LeftButton);

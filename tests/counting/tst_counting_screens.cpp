@@ -83,7 +83,8 @@ private:
         if (!QTest::qWaitFor(
                 [&] {
                     form = program.page() ? program.page()->findChild<CountingFormScreen *>() : nullptr;
-                    return form && form->isVisible() && form->saveButton()->isVisible();
+                    return form && form->isVisible()
+                        && testseam::named<QPushButton>(form, u"countingSaveButton"_s)->isVisible();
                 },
                 kWait))
             return nullptr;
@@ -112,9 +113,11 @@ private:
     // listener sees the keys typed into the dialogs too), and waits for the pause after it.
     void scan(CountingFormScreen *form, const QString &code)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(form->wedge()->listener().isIdle(), kWait);
+        auto *wedge = testseam::named<BarcodeKeyboardWidget>(form, u"wedge"_s);
+        QVERIFY(wedge);
+        QTRY_VERIFY_WITH_TIMEOUT(wedge->listener().isIdle(), kWait);
         QTest::keyClicks(form, code);
-        QTRY_VERIFY_WITH_TIMEOUT(form->wedge()->listener().isIdle(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(wedge->listener().isIdle(), kWait);
     }
 
 private Q_SLOTS:
@@ -134,12 +137,14 @@ private Q_SLOTS:
         host.resize(1280, 800);
         CountingQuantityDialog fresh(u"น้ำดื่ม"_s, u"885000"_s, { dozen(7) }, std::nullopt, false, &host);
         QCOMPARE(fresh.field(std::nullopt)->text(), u"0"_s);
-        QCOMPARE(fresh.totalLabel()->text(), u"0 ชิ้น"_s);
-        QVERIFY(!fresh.deleteButton());
+        auto *totalLabel = testseam::named<QLabel>(&fresh, u"countingQuantityTotal"_s);
+        QVERIFY(totalLabel);
+        QCOMPARE(totalLabel->text(), u"0 ชิ้น"_s);
+        QVERIFY(!testseam::named<QPushButton>(&fresh, u"countingQuantityDelete"_s));
         QVERIFY(fresh.findChild<QLabel *>(u"countingQuantityCaption"_s));
         typeCount(fresh.field(std::nullopt), u"5"_s);
         typeCount(fresh.field(7), u"2"_s);
-        QCOMPARE(fresh.totalLabel()->text(), u"29 ชิ้น"_s);
+        QCOMPARE(totalLabel->text(), u"29 ชิ้น"_s);
         // A pasted text keeps its leading number.
         fresh.field(std::nullopt)->setText(u"12a3"_s);
         QCOMPARE(fresh.field(std::nullopt)->text(), u"12"_s);
@@ -151,17 +156,21 @@ private Q_SLOTS:
         typeCount(fresh.field(std::nullopt), u"0"_s);
         QTest::mouseClick(fresh.minusButton(std::nullopt), Qt::LeftButton);
         QCOMPARE(fresh.field(std::nullopt)->text(), u"0"_s);
-        QTest::mouseClick(fresh.saveButton(), Qt::LeftButton);
+        auto *saveButton = testseam::named<QPushButton>(&fresh, u"countingQuantitySave"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QCOMPARE(fresh.answer()->quantities, (CountingCacheItem::Quantities { { 7, 2.0 } }));
 
         CountingCacheItem line;
         line.productId = 1;
         line.quantities = { { std::nullopt, 2.5 } };
         CountingQuantityDialog edited(u"น้ำดื่ม"_s, std::nullopt, {}, line, true, &host);
-        QVERIFY(edited.deleteButton());
+        QVERIFY(testseam::named<QPushButton>(&edited, u"countingQuantityDelete"_s));
         QVERIFY(!edited.findChild<QLabel *>(u"countingQuantityCaption"_s));
         QCOMPARE(edited.field(std::nullopt)->text(), u"2.5"_s);
-        QTest::mouseClick(edited.saveButton(), Qt::LeftButton);
+        auto *editedSaveButton = testseam::named<QPushButton>(&edited, u"countingQuantitySave"_s);
+        QVERIFY(editedSaveButton);
+        QTest::mouseClick(editedSaveButton, Qt::LeftButton);
         QCOMPARE(edited.answer()->quantities, (CountingCacheItem::Quantities { { std::nullopt, 2.5 } }));
     }
 
@@ -182,10 +191,14 @@ private Q_SLOTS:
         program.app->navigator().pushNamed(u"/countings"_s);
         CountingListScreen *list = listShowing(program, 2);
         QVERIFY(list);
-        QTest::mouseClick(list->newButton(), Qt::LeftButton);
+        auto *newButton = testseam::named<QPushButton>(list, u"countingNewButton"_s);
+        QVERIFY(newButton);
+        QTest::mouseClick(newButton, Qt::LeftButton);
         CountingFormScreen *form = openForm(program);
         QVERIFY(form);
-        QVERIFY(form->nameField()->value().startsWith(u"การนับสินค้า "_s));
+        auto *nameField = testseam::named<FormField>(form, u"countingNameField"_s);
+        QVERIFY(nameField);
+        QVERIFY(nameField->value().startsWith(u"การนับสินค้า "_s));
         // The form fills the device's catalogue, which the codes are looked up in.
         QTRY_VERIFY_WITH_TIMEOUT(CountingFormState::productForCode(barcode), kWait);
 
@@ -193,15 +206,21 @@ private Q_SLOTS:
         CountingQuantityDialog *dialog = quantityDialog(program);
         QVERIFY(dialog);
         typeCount(dialog->field(std::nullopt), u"2"_s);
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(form->countLabel()->text(), u"1 รายการ"_s, kWait);
+        auto *saveButton = testseam::named<QPushButton>(dialog, u"countingQuantitySave"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
+        auto *countLabel = testseam::named<QLabel>(form, u"countingLineCount"_s);
+        QVERIFY(countLabel);
+        QTRY_COMPARE_WITH_TIMEOUT(countLabel->text(), u"1 รายการ"_s, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<CountingQuantityDialog>(program.window), kWait);
         scan(form, barcode);
         QTRY_VERIFY_WITH_TIMEOUT((dialog = shownDialog<CountingQuantityDialog>(program.window))
                 && dialog->field(std::nullopt)->text() == u"0"_s,
             kWait);
         typeCount(dialog->field(std::nullopt), u"3"_s);
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        saveButton = testseam::named<QPushButton>(dialog, u"countingQuantitySave"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         CountingProvider &holder = program.scope().get<CountingProvider>();
         QTRY_COMPARE_WITH_TIMEOUT(holder.cache()->items.first().totalBaseQuantity(), 5.0, kWait);
         QCOMPARE(holder.cache()->items.size(), 1);
@@ -209,11 +228,15 @@ private Q_SLOTS:
         scan(form, u"NOPE-0000"_s);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ไม่พบสินค้าบาร์โค้ด: NOPE-0000"_s, kWait);
 
-        form->nameField()->lineEdit()->clear();
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(form->nameField()->errorText(), std::optional<QString>(u"กรุณากรอกชื่อการนับ"_s), kWait);
-        form->nameField()->lineEdit()->setText(u"นับหน้าร้านเช้า"_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        nameField->lineEdit()->clear();
+        auto *formSaveButton = testseam::named<QPushButton>(form, u"countingSaveButton"_s);
+        QVERIFY(formSaveButton);
+        QTest::mouseClick(formSaveButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(nameField->errorText(), std::optional<QString>(u"กรุณากรอกชื่อการนับ"_s), kWait);
+        nameField->lineEdit()->setText(u"นับหน้าร้านเช้า"_s);
+        formSaveButton = testseam::named<QPushButton>(form, u"countingSaveButton"_s);
+        QVERIFY(formSaveButton);
+        QTest::mouseClick(formSaveButton, Qt::LeftButton);
         QVERIFY((list = listShowing(program, 3)));
         QCOMPARE(program.snackText(), u"บันทึกแบบร่างสำเร็จ"_s);
         const qint64 saved = cell(u"SELECT id FROM stock_counts WHERE counting_name = 'นับหน้าร้านเช้า'"_s).toLongLong();
@@ -238,21 +261,29 @@ private Q_SLOTS:
         QVERIFY(form);
         CountingProvider &holder = program.scope().get<CountingProvider>();
         QCOMPARE(holder.cache()->items.size(), 2);
-        const QModelIndex first = form->linesView()->model()->index(0, 0);
-        QTest::mouseClick(
-            form->linesView()->viewport(), Qt::LeftButton, {}, form->linesView()->visualRect(first).center());
+        auto *linesView = testseam::named<QTableView>(form, u"countingLines"_s);
+        QVERIFY(linesView);
+        const QModelIndex first = linesView->model()->index(0, 0);
+        linesView = testseam::named<QTableView>(form, u"countingLines"_s);
+        QVERIFY(linesView);
+        QTest::mouseClick(linesView->viewport(), Qt::LeftButton, {}, linesView->visualRect(first).center());
         CountingQuantityDialog *dialog = quantityDialog(program);
-        QVERIFY(dialog && dialog->deleteButton());
+        QVERIFY(dialog && testseam::named<QPushButton>(dialog, u"countingQuantityDelete"_s));
         QCOMPARE(dialog->field(std::nullopt)->text(), u"2.5"_s);
         program.screenshot(u"counting_quantity_dialog"_s);
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        auto *saveButton = testseam::named<QPushButton>(dialog, u"countingQuantitySave"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
+        auto *formSaveButton = testseam::named<QPushButton>(form, u"countingSaveButton"_s);
+        QVERIFY(formSaveButton);
+        QTest::mouseClick(formSaveButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!holder.cache(), kWait);
         QCOMPARE(cell(u"SELECT MIN(qty) FROM stock_count_items WHERE counting_id = ?"_s, { draft }).toDouble(), 2.5);
 
         program.app->navigator().pushNamed(u"/counting_form"_s, QVariantMap { { u"counting_id"_s, 9999 } });
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (form = program.page()->findChild<CountingFormScreen *>()) && form->retryButton()->isVisible(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT((form = program.page()->findChild<CountingFormScreen *>())
+                && testseam::named<QPushButton>(form, u"countingFormRetry"_s)->isVisible(),
+            kWait);
         QVERIFY(textOf(form, u"countingFormError"_s).startsWith(u"โหลดเอกสารนับสินค้าล้มเหลว: "_s));
     }
 
@@ -320,27 +351,41 @@ private Q_SLOTS:
         program.app->navigator().pushNamed(u"/countings"_s);
         CountingListScreen *list = listShowing(program, 2);
         QVERIFY(list);
-        QTest::mouseClick(list->newButton(), Qt::LeftButton);
+        auto *newButton = testseam::named<QPushButton>(list, u"countingNewButton"_s);
+        QVERIFY(newButton);
+        QTest::mouseClick(newButton, Qt::LeftButton);
         CountingFormScreen *form = openForm(program);
         QVERIFY(form);
-        QVERIFY(!form->compareButton()->isVisible());
+        auto *compareButton = testseam::named<QToolButton>(form, u"countingCompareButton"_s);
+        QVERIFY(compareButton);
+        QVERIFY(!compareButton->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(CountingFormState::productForCode(barcode), kWait);
         scan(form, barcode);
         CountingQuantityDialog *dialog = quantityDialog(program);
         QVERIFY(dialog);
         typeCount(dialog->field(std::nullopt), u"24"_s);
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(form->compareButton()->isVisible(), kWait);
+        auto *saveButton = testseam::named<QPushButton>(dialog, u"countingQuantitySave"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(compareButton->isVisible(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<CountingQuantityDialog>(program.window), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(CountingFormState::productForCode(otherBarcode), kWait);
         scan(form, otherBarcode);
         QVERIFY((dialog = quantityDialog(program)));
         typeCount(dialog->field(std::nullopt), u"73"_s);
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        saveButton = testseam::named<QPushButton>(dialog, u"countingQuantitySave"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<CountingQuantityDialog>(program.window), kWait);
-        form->nameField()->lineEdit()->setText(u"นับรับสินค้า"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(form->wedge()->listener().isIdle(), kWait);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        auto *nameField = testseam::named<FormField>(form, u"countingNameField"_s);
+        QVERIFY(nameField);
+        nameField->lineEdit()->setText(u"นับรับสินค้า"_s);
+        auto *wedge = testseam::named<BarcodeKeyboardWidget>(form, u"wedge"_s);
+        QVERIFY(wedge);
+        QTRY_VERIFY_WITH_TIMEOUT(wedge->listener().isIdle(), kWait);
+        auto *formSaveButton = testseam::named<QPushButton>(form, u"countingSaveButton"_s);
+        QVERIFY(formSaveButton);
+        QTest::mouseClick(formSaveButton, Qt::LeftButton);
         QVERIFY((list = listShowing(program, 3)));
 
         // Reopened, compared with the pending goods receipt and confirmed.
@@ -350,8 +395,12 @@ private Q_SLOTS:
                 saved = card;
         QVERIFY(saved);
         QTest::mouseClick(saved, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT((form = openForm(program)) && form->compareButton()->isVisible(), kWait);
-        QTest::mouseClick(form->compareButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (form = openForm(program)) && testseam::named<QToolButton>(form, u"countingCompareButton"_s)->isVisible(),
+            kWait);
+        compareButton = testseam::named<QToolButton>(form, u"countingCompareButton"_s);
+        QVERIFY(compareButton);
+        QTest::mouseClick(compareButton, Qt::LeftButton);
         DocumentSelectionDialog *selection = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (selection = shownDialog<DocumentSelectionDialog>(program.window)) && selection->cards().size() == 2,
@@ -365,9 +414,11 @@ private Q_SLOTS:
         QTest::mouseClick(receiptCard, Qt::LeftButton);
         CountingComparisonDialog *comparison = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((comparison = shownDialog<CountingComparisonDialog>(program.window))
-                && comparison->confirmButton()->isVisible(),
+                && testseam::named<QPushButton>(comparison, u"comparisonConfirm"_s)->isVisible(),
             kWait);
-        QAbstractItemModel *rows = comparison->table()->model();
+        auto *table = testseam::named<QTableView>(comparison, u"comparisonTable"_s);
+        QVERIFY(table);
+        QAbstractItemModel *rows = table->model();
         QCOMPARE(rows->rowCount(), 3);
         QCOMPARE(rows->index(0, 2).data().toString(), u"24.00"_s);
         QCOMPARE(rows->index(0, 3).data().toString(), u"พอดี"_s);
@@ -378,13 +429,15 @@ private Q_SLOTS:
         QCOMPARE(warning->text(), u"สินค้าที่นับแต่ไม่มีในเอกสาร จะไม่ถูกปรับสต็อก"_s);
         QCOMPARE(textOf(comparison, u"comparisonNotInDocument"_s), otherName + u": 73.00"_s);
         program.screenshot(u"counting_comparison_not_in_document"_s);
-        QTest::mouseClick(comparison->confirmButton(), Qt::LeftButton);
+        auto *confirmButton = testseam::named<QPushButton>(comparison, u"comparisonConfirm"_s);
+        QVERIFY(confirmButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QuestionDialog *question = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<QuestionDialog>(program.window)), kWait);
         QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<QuestionDialog>(program.window), kWait);
         QCOMPARE(cell(u"SELECT status FROM goods_documents WHERE id = ?"_s, { receipt }).toInt(), 1);
-        QTest::mouseClick(comparison->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<QuestionDialog>(program.window)), kWait);
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(),
@@ -413,13 +466,15 @@ private Q_SLOTS:
         auto *again = new CountingComparisonDialog(program.scope().get<DocumentProvider>(),
             program.scope().get<CountingProvider>(), receipt, std::nullopt, &program.window);
         again->open();
-        QTRY_VERIFY_WITH_TIMEOUT(again->confirmButton()->isVisible(), kWait);
-        QTest::mouseClick(again->confirmButton(), Qt::LeftButton);
+        auto *againConfirmButton = testseam::named<QPushButton>(again, u"comparisonConfirm"_s);
+        QVERIFY(againConfirmButton);
+        QTRY_VERIFY_WITH_TIMEOUT(againConfirmButton->isVisible(), kWait);
+        QTest::mouseClick(againConfirmButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<QuestionDialog>(program.window)), kWait);
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"เกิดข้อผิดพลาด: "_s), kWait);
         QVERIFY(again->isVisible());
-        QVERIFY(again->confirmButton()->isEnabled());
+        QVERIFY(againConfirmButton->isEnabled());
         QCOMPARE(cell(u"SELECT COALESCE(SUM(quantity), 0) FROM location_stock WHERE product_id = ?"
                       " AND stock_location_id = ?"_s,
                      { product, location })
@@ -442,12 +497,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<DocumentListScreen *>()) && list->isVisible()
                 && list->cards().size() == 2,
             kWait);
-        list->typeMenu()->findChild<QAction *>(u"documentType_2"_s)->trigger();
+        auto *typeMenu = testseam::named<QMenu>(list, u"documentTypeMenu"_s);
+        QVERIFY(typeMenu);
+        typeMenu->findChild<QAction *>(u"documentType_2"_s)->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(list->cards().size(), 1, kWait);
-        list->statusMenu()->findChild<QAction *>(u"documentStatus_4"_s)->trigger();
+        auto *statusMenu = testseam::named<QMenu>(list, u"documentStatusMenu"_s);
+        QVERIFY(statusMenu);
+        statusMenu->findChild<QAction *>(u"documentStatus_4"_s)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(textOf(list, u"documentListEmpty"_s) == u"ยังไม่มีเอกสาร"_s, kWait);
-        list->typeMenu()->findChild<QAction *>(u"documentType_all"_s)->trigger();
-        list->statusMenu()->findChild<QAction *>(u"documentStatus_1"_s)->trigger();
+        typeMenu->findChild<QAction *>(u"documentType_all"_s)->trigger();
+        statusMenu->findChild<QAction *>(u"documentStatus_1"_s)->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(list->cards().size(), 2, kWait);
         program.screenshot(u"document_list"_s);
         QTest::mouseClick(list->cards().first(), Qt::LeftButton);
@@ -476,19 +535,23 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((detail = program.page()->findChild<DocumentDetailScreen *>()) && detail->isVisible()
                 && detail->isShowingDocument(),
             kWait);
-        QVERIFY(detail->printButton()->isHidden());
+        auto *printButton = testseam::named<QToolButton>(detail, u"documentPrintButton"_s);
+        QVERIFY(printButton);
+        QVERIFY(printButton->isHidden());
 
         program.app->navigator().pushNamed(u"/document_detail"_s, QVariantMap { { u"document_id"_s, note } });
         QTRY_VERIFY_WITH_TIMEOUT((detail = program.page()->findChild<DocumentDetailScreen *>()) && detail->isVisible()
                 && detail->documentId() == note && detail->isShowingDocument(),
             kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!detail->printButton()->isHidden() && detail->printButton()->isEnabled(), kWait);
+        printButton = testseam::named<QToolButton>(detail, u"documentPrintButton"_s);
+        QVERIFY(printButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!printButton->isHidden() && printButton->isEnabled(), kWait);
         QTemporaryDir folder;
         const QString path = folder.filePath(u"delivery_note_DN-0001.pdf"_s);
         PdfSaveDialog::setNextAnswer(path);
-        QTest::mouseClick(detail->printButton(), Qt::LeftButton);
+        QTest::mouseClick(printButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"✅ สร้าง PDF ใบส่งสินค้าสำเร็จ"_s, kWait);
-        QVERIFY(detail->printButton()->isEnabled());
+        QVERIFY(printButton->isEnabled());
         const QStringList pages = pdftext::pagesOf(path);
         QCOMPARE(pages.size(), 1);
         QVERIFY2(pages.first().contains(u"DN-0001"_s), qPrintable(pages.first()));

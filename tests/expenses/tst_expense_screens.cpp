@@ -3,6 +3,7 @@
 // size, edits it (its day kept) and deletes it, then reports the period by category, day and
 // month, shows its category summary and saves the workbook.
 #include "../auth/auth_test_support.h"
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
@@ -118,22 +119,34 @@ private Q_SLOTS:
             15000);
 
         // Recorded with a receipt picture.
-        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(list, u"expenseAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         ExpenseFormScreen *form = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (form = qobject_cast<ExpenseFormScreen *>(program.page())) && form->isVisible(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(form->state().paymentMethodId().has_value(), 15000);
         QCOMPARE(form->state().category(), u"other"_s);
-        form->categoryBox()->setCurrentIndex(form->categoryBox()->findData(u"utilities"_s));
-        form->categoryBox()->activated(form->categoryBox()->currentIndex());
-        form->descriptionField()->setPlainText(u"ค่าไฟเดือนมีนาคม"_s);
-        QTest::keyClicks(form->amountField(), u"1234.567"_s);
-        QCOMPARE(form->amountField()->text(), u"1234.56"_s);
+        auto *categoryBox = testseam::named<QComboBox>(form, u"expenseCategory"_s);
+        QVERIFY(categoryBox);
+        categoryBox->setCurrentIndex(categoryBox->findData(u"utilities"_s));
+        categoryBox->activated(categoryBox->currentIndex());
+        auto *descriptionField = testseam::named<QPlainTextEdit>(form, u"expenseDescription"_s);
+        QVERIFY(descriptionField);
+        descriptionField->setPlainText(u"ค่าไฟเดือนมีนาคม"_s);
+        auto *amountField = testseam::named<QLineEdit>(form, u"expenseAmount"_s);
+        QVERIFY(amountField);
+        QTest::keyClicks(amountField, u"1234.567"_s);
+        QCOMPARE(amountField->text(), u"1234.56"_s);
         DatePickerDialog::setNextAnswer(QDate(2025, 3, 5));
-        QTest::mouseClick(form->dateButton(), Qt::LeftButton);
-        QTRY_COMPARE(form->dateButton()->text(), u"05/03/2025"_s);
+        auto *dateButton = testseam::named<QPushButton>(form, u"expenseDate"_s);
+        QVERIFY(dateButton);
+        QTest::mouseClick(dateButton, Qt::LeftButton);
+        QTRY_COMPARE(dateButton->text(), u"05/03/2025"_s);
         PicturePicker::setNextAnswer(PickedPicture::fromBytes(u"bill.png"_s, bigReceipt()));
-        QTest::mouseClick(form->addPictureButton(), Qt::LeftButton);
+        auto *addPictureButton = testseam::named<QPushButton>(form, u"expenseAddPicture"_s);
+        QVERIFY(addPictureButton);
+        QTest::mouseClick(addPictureButton, Qt::LeftButton);
         QDialog *source = nullptr;
         QTRY_VERIFY((source = shownDialog<QDialog>(program.window, u"expenseImageSourceDialog"_s)));
         QTest::mouseClick(source->findChild<QPushButton *>(u"expenseImageGallery"_s), Qt::LeftButton);
@@ -142,7 +155,9 @@ private Q_SLOTS:
         QVERIFY(kept.loadFromData(form->state().receipt()->bytes.value_or(QByteArray())));
         QCOMPARE(kept.size(), QSize(1920, 960));
         shot(program, u"expense_form_new"_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        auto *saveButton = testseam::named<QPushButton>(form, u"expenseSaveButton"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"บันทึกรายจ่ายสำเร็จ"_s, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(
             program.page()->findChild<ExpenseListScreen *>() == list && list->cards().size() == 2, 15000);
@@ -150,7 +165,9 @@ private Q_SLOTS:
         QVERIFY(!cell(u"SELECT receipt_image FROM expenses WHERE category = 'utilities'"_s).isNull());
 
         // Found by category and period.
-        QTest::mouseClick(list->filterButton(), Qt::LeftButton);
+        auto *filterButton = testseam::named<QToolButton>(list, u"expenseFilterButton"_s);
+        QVERIFY(filterButton);
+        QTest::mouseClick(filterButton, Qt::LeftButton);
         QDialog *filter = nullptr;
         QTRY_VERIFY((filter = shownDialog<QDialog>(program.window, u"expenseFilterDialog"_s)));
         auto *category = filter->findChild<QComboBox *>(u"expenseFilterCategory"_s);
@@ -173,8 +190,9 @@ private Q_SLOTS:
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 3, 12));
         ExpenseDetailScreen *detail = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((detail = qobject_cast<ExpenseDetailScreen *>(program.page()))
-                && detail->state().face() == ExpenseDetailState::Face::shown && detail->receiptButton()
-                && detail->receiptButton()->property("receiptShown").toBool(),
+                && detail->state().face() == ExpenseDetailState::Face::shown
+                && testseam::named<QLabel>(detail, u"expenseDetailReceipt"_s)
+                && testseam::named<QLabel>(detail, u"expenseDetailReceipt"_s)->property("receiptShown").toBool(),
             15000);
         QCOMPARE(textOf(detail, u"expenseDetailAmount"_s), u"฿1,234.56"_s);
         QString shownDay;
@@ -183,24 +201,36 @@ private Q_SLOTS:
                 shownDay = value->text();
         QCOMPARE(shownDay, u"05/03/2025"_s);
         shot(program, u"expense_detail"_s);
-        QTest::mouseClick(detail->receiptButton(), Qt::LeftButton);
+        auto *receiptButton = testseam::named<QLabel>(detail, u"expenseDetailReceipt"_s);
+        QVERIFY(receiptButton);
+        QTest::mouseClick(receiptButton, Qt::LeftButton);
         ReceiptViewerDialog *viewer = nullptr;
         QTRY_VERIFY((viewer = shownDialog<ReceiptViewerDialog>(program.window)));
         viewer->grab().save(QCoreApplication::applicationDirPath() + u"/screenshots/expense_receipt_full.png"_s);
-        QTest::mouseClick(viewer->closeButton(), Qt::LeftButton);
+        auto *closeButton = testseam::named<QToolButton>(viewer, u"expenseReceiptClose"_s);
+        QVERIFY(closeButton);
+        QTest::mouseClick(closeButton, Qt::LeftButton);
         QTRY_VERIFY(!shownDialog<ReceiptViewerDialog>(program.window));
 
         // Edited without a new picture: the day stays 5 March, the receipt stays.
-        QTest::mouseClick(detail->editButton(), Qt::LeftButton);
+        auto *editButton = testseam::named<QPushButton>(detail, u"expenseDetailEditButton"_s);
+        QVERIFY(editButton);
+        QTest::mouseClick(editButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
             (form = qobject_cast<ExpenseFormScreen *>(program.page())) && form->isVisible(), 15000);
         QVERIFY(form->findChild<QLabel *>(u"expenseUploadedReceipt"_s)->isVisible());
-        QCOMPARE(form->amountField()->text(), u"1234.56"_s);
-        QCOMPARE(form->dateButton()->text(), u"05/03/2025"_s);
+        amountField = testseam::named<QLineEdit>(form, u"expenseAmount"_s);
+        QVERIFY(amountField);
+        QCOMPARE(amountField->text(), u"1234.56"_s);
+        dateButton = testseam::named<QPushButton>(form, u"expenseDate"_s);
+        QVERIFY(dateButton);
+        QCOMPARE(dateButton->text(), u"05/03/2025"_s);
         shot(program, u"expense_form_edit"_s);
-        form->amountField()->clear();
-        QTest::keyClicks(form->amountField(), u"1300"_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        amountField->clear();
+        QTest::keyClicks(amountField, u"1300"_s);
+        saveButton = testseam::named<QPushButton>(form, u"expenseSaveButton"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"อัพเดทรายจ่ายสำเร็จ"_s, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(
             program.page() == detail && textOf(detail, u"expenseDetailAmount"_s) == u"฿1,300.00"_s, 15000);
@@ -208,7 +238,9 @@ private Q_SLOTS:
         QVERIFY(!cell(u"SELECT receipt_image FROM expenses WHERE category = 'utilities'"_s).isNull());
 
         // Deleted from its detail.
-        QMenu *menu = detail->menuButton()->menu();
+        auto *menuButton = testseam::named<QToolButton>(detail, u"expenseDetailMenu"_s);
+        QVERIFY(menuButton);
+        QMenu *menu = menuButton->menu();
         QAction *remove = menu->findChild<QAction *>(u"expenseDetailDelete"_s);
         QVERIFY(remove);
         remove->trigger();
@@ -245,29 +277,40 @@ private Q_SLOTS:
         DateRangePickerDialog::setNextAnswer(DateRange { QDate(2024, 3, 1), QDate(2025, 3, 31) });
         QTest::mouseClick(report->findChild<QPushButton *>(u"expenseReportChangePeriod"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(report->state().face() == ExpenseReportState::Face::shown
-                && report->state().count() == 4 && report->chart(),
+                && report->state().count() == 4 && testseam::named<BarChart>(report, u"expenseChart"_s),
             15000);
         QCOMPARE(textOf(report, u"expenseReportTotal"_s), u"฿13,000.50"_s);
         QCOMPARE(textOf(report, u"expenseReportCount"_s), u"4"_s);
         QCOMPARE(textOf(report, u"expenseReportPeriod"_s), u"01/03/2024 - 31/03/2025"_s);
-        QCOMPARE(report->chart()->groupCount(), 3);
+        auto *chart = testseam::named<BarChart>(report, u"expenseChart"_s);
+        QVERIFY(chart);
+        QCOMPARE(chart->groupCount(), 3);
         shot(program, u"expense_report_category"_s);
         for (const auto &[grouping, bars] : { std::pair { u"date"_s, 3 }, std::pair { u"month"_s, 3 } }) {
-            QComboBox *box = report->groupingBox();
+            QComboBox *box = testseam::named<QComboBox>(report, u"expenseChartGrouping"_s);
+            QVERIFY(box);
             box->setCurrentIndex(box->findData(grouping));
             box->activated(box->currentIndex());
-            QTRY_VERIFY(report->chart() && report->state().grouping() == grouping);
-            QCOMPARE(report->chart()->groupCount(), bars);
+            QTRY_VERIFY(testseam::named<BarChart>(report, u"expenseChart"_s) && report->state().grouping() == grouping);
+            chart = testseam::named<BarChart>(report, u"expenseChart"_s);
+            QVERIFY(chart);
+            QCOMPARE(chart->groupCount(), bars);
             shot(program, u"expense_report_"_s + grouping);
         }
         // 5 March of 2024 and 2025 share the day's bar.
         QCOMPARE(ExpenseReportState::groupedData(*report->state().report(), u"date"_s).first().first, u"05/03"_s);
-        QTest::mouseClick(report->viewButton(), Qt::LeftButton);
+        auto *viewButton = testseam::named<QToolButton>(report, u"expenseReportView"_s);
+        QVERIFY(viewButton);
+        QTest::mouseClick(viewButton, Qt::LeftButton);
         QTRY_VERIFY(report->findChild<QWidget *>(u"expenseCategorySummary"_s));
-        QCOMPARE(report->viewButton()->toolTip(), u"แสดงกราฟ"_s);
+        viewButton = testseam::named<QToolButton>(report, u"expenseReportView"_s);
+        QVERIFY(viewButton);
+        QCOMPARE(viewButton->toolTip(), u"แสดงกราฟ"_s);
         shot(program, u"expense_report_summary"_s);
 
-        QTest::mouseClick(report->exportButton(), Qt::LeftButton);
+        auto *exportButton = testseam::named<QToolButton>(report, u"expenseReportExport"_s);
+        QVERIFY(exportButton);
+        QTest::mouseClick(exportButton, Qt::LeftButton);
         QTRY_VERIFY(program.snackText().startsWith(u"บันทึกไฟล์สำเร็จ: "_s));
         const QString path = program.snackText().mid(QStringLiteral("บันทึกไฟล์สำเร็จ: ").size());
         QVERIFY2(QFile::exists(path), qPrintable(path));

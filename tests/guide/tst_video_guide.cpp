@@ -2,6 +2,7 @@
 // argument (an address with "&" or blanks never splits); in the whole program a signed-in
 // cashier opens the page from its route, each press starts the opener once more, and an opener
 // that does not start shows the red notice.
+#include "../common/named_widget.h"
 #include "../common/whole_program.h"
 
 #include "providers/guide/video_guide_state.h"
@@ -83,16 +84,20 @@ private Q_SLOTS:
         VideoUserGuideScreen *screen = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (screen = program.page()->findChild<VideoUserGuideScreen *>()) && screen->isVisible(), 20000);
-        QCOMPARE(screen->addressLabel()->text(), VideoGuideState::guideUrl());
-        QVERIFY(screen->addressLabel()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
-        QTest::mouseClick(screen->openButton(), Qt::LeftButton);
-        QTest::mouseClick(screen->openButton(), Qt::LeftButton);
+        auto *addressLabel = testseam::named<QLabel>(screen, u"videoGuideAddress"_s);
+        QVERIFY(addressLabel);
+        QCOMPARE(addressLabel->text(), VideoGuideState::guideUrl());
+        QVERIFY(addressLabel->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        auto *openButton = testseam::named<QPushButton>(screen, u"videoGuideOpen"_s);
+        QVERIFY(openButton);
+        QTest::mouseClick(openButton, Qt::LeftButton);
+        QTest::mouseClick(openButton, Qt::LeftButton);
         QTRY_COMPARE(startedCommands().size(), 2);
         QCOMPARE(startedCommands().constFirst(), VideoGuideState::openCommand(VideoGuideState::guideUrl()));
         QCOMPARE(startedCommands().constFirst().arguments.constLast(), VideoGuideState::guideUrl());
 
         VideoGuideState::setStarterForTests(&refuseStart);
-        QTest::mouseClick(screen->openButton(), Qt::LeftButton);
+        QTest::mouseClick(openButton, Qt::LeftButton);
         QTRY_COMPARE(program.snackText(), u"ไม่สามารถเปิด browser ได้ กรุณาคัดลอก URL แล้วเปิดเอง"_s);
     }
 };

@@ -6,6 +6,7 @@
 // chosen, a product's details at once), and traces serial numbers (the list paged by scrolling, a
 // card opened, a serial number's purchase and sale), and keeps expiry lots (their bands, the entry
 // of two rows saved at once, a deletion) with the report of those expiring soon.
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
@@ -143,19 +144,33 @@ private Q_SLOTS:
         program.screenshot(u"stock-location-list"_s);
 
         // A new location: a one-letter name is refused; blanks in the address store none.
-        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(list, u"stockLocationAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         auto *form = waitForPage<StockLocationFormScreen>(program);
         QVERIFY(form);
-        QVERIFY(form->activeSwitch()->isChecked() && !form->defaultSwitch()->isChecked());
-        form->nameField()->lineEdit()->setText(u" ก "_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QCOMPARE(form->nameField()->errorText(), std::optional<QString>(u"ชื่อสถานที่เก็บสินค้าต้องมีอย่างน้อย 2 ตัวอักษร"_s));
-        form->nameField()->lineEdit()->setText(u" คลังสาขา "_s);
-        form->addressField()->lineEdit()->setText(u"   "_s);
-        form->descriptionField()->lineEdit()->setText(u"สาขาสอง"_s);
+        auto *activeSwitch = testseam::named<ToggleSwitch>(form, u"stockLocationActiveSwitch"_s);
+        QVERIFY(activeSwitch);
+        auto *defaultSwitch = testseam::named<ToggleSwitch>(form, u"stockLocationDefaultSwitch"_s);
+        QVERIFY(defaultSwitch);
+        QVERIFY(activeSwitch->isChecked() && !defaultSwitch->isChecked());
+        auto *nameField = testseam::named<FormField>(form, u"stockLocationNameField"_s);
+        QVERIFY(nameField);
+        nameField->lineEdit()->setText(u" ก "_s);
+        auto *saveButton = testseam::named<QPushButton>(form, u"stockLocationSaveButton"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
+        QCOMPARE(nameField->errorText(), std::optional<QString>(u"ชื่อสถานที่เก็บสินค้าต้องมีอย่างน้อย 2 ตัวอักษร"_s));
+        nameField->lineEdit()->setText(u" คลังสาขา "_s);
+        auto *addressField = testseam::named<FormField>(form, u"stockLocationAddressField"_s);
+        QVERIFY(addressField);
+        addressField->lineEdit()->setText(u"   "_s);
+        auto *descriptionField = testseam::named<FormField>(form, u"stockLocationDescriptionField"_s);
+        QVERIFY(descriptionField);
+        descriptionField->lineEdit()->setText(u"สาขาสอง"_s);
         settle();
         program.screenshot(u"stock-location-form"_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"เพิ่มสถานที่เก็บสินค้าเรียบร้อยแล้ว"_s, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<StockLocationListScreen *>() == list
                 && !list->state().list().isLoading() && locationCard(list, u"คลังสาขา"_s),
@@ -204,16 +219,20 @@ private Q_SLOTS:
                 && screen->state().selectedLocation() == std::optional<qint64>(1)
                 && screen->tableModel()->productCount() > 0,
             20000);
-        QCOMPARE(screen->locationPicker()->currentText(), u"คลังหน้าร้าน (สต็อกของหน้าร้าน)"_s);
-        QVERIFY(screen->downloadButton()->isEnabled());
+        auto *locationPicker = testseam::named<QComboBox>(screen, u"stockReportLocation"_s);
+        QVERIFY(locationPicker);
+        QCOMPARE(locationPicker->currentText(), u"คลังหน้าร้าน (สต็อกของหน้าร้าน)"_s);
+        auto *downloadButton = testseam::named<QToolButton>(screen, u"stockReportDownload"_s);
+        QVERIFY(downloadButton);
+        QVERIFY(downloadButton->isEnabled());
         settle();
         program.screenshot(u"stock-report-location"_s);
 
         // Another location: its own page of lines.
-        const int back = screen->locationPicker()->findText(u"คลังหลังร้าน"_s, Qt::MatchStartsWith);
+        const int back = locationPicker->findText(u"คลังหลังร้าน"_s, Qt::MatchStartsWith);
         QVERIFY(back >= 0);
-        screen->locationPicker()->setCurrentIndex(back);
-        Q_EMIT screen->locationPicker()->activated(back);
+        locationPicker->setCurrentIndex(back);
+        Q_EMIT locationPicker->activated(back);
         QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && report.stockLocationReport()
                 && report.stockLocationReport()->locationName == u"คลังหลังร้าน"_s,
             20000);
@@ -222,15 +241,17 @@ private Q_SLOTS:
 
         // With two locations a product's row shows its stock in every location.
         const StockLocationProduct first = *screen->tableModel()->productAt(0);
-        QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
-            screen->table()->visualRect(screen->tableModel()->index(0, 0)).center());
+        auto *table = testseam::named<QTableView>(screen, u"stockReportTable"_s);
+        QVERIFY(table);
+        QTest::mouseClick(
+            table->viewport(), Qt::LeftButton, {}, table->visualRect(screen->tableModel()->index(0, 0)).center());
         ProductStockLevelsDialog *levels = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((levels = shownDialog<ProductStockLevelsDialog>(program.window)), 20000);
         Q_UNUSED(first);
         levels->close();
 
         // The workbook of the chosen location, with the filters, lands in Downloads.
-        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QTest::mouseClick(downloadButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"บันทึกไฟล์สำเร็จ\n"_s), 20000);
         const QString path = program.snackText().section(u'\n', 1);
         QCOMPARE(QFileInfo(path).absolutePath(), QDir(m_device->folder.downloadPath()).absolutePath());
@@ -240,14 +261,18 @@ private Q_SLOTS:
         QVERIFY(saved.readAll().startsWith("PK"));
 
         // The groups of the location.
-        screen->tabs()->setCurrentIndex(1);
+        auto *tabs = testseam::named<QTabBar>(screen, u"stockReportTabs"_s);
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(1);
         QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && report.productGroupReport(), 20000);
         settle();
-        if (auto *header = screen->groupsList()->findChild<QWidget *>(u"stockGroupHeader"_s))
+        auto *groupsList = testseam::named<QWidget>(screen, u"groupsList"_s);
+        QVERIFY(groupsList);
+        if (auto *header = groupsList->findChild<QWidget *>(u"stockGroupHeader"_s))
             QTest::mouseClick(header, Qt::LeftButton);
         settle();
         program.screenshot(u"stock-report-groups"_s);
-        screen->tabs()->setCurrentIndex(0);
+        tabs->setCurrentIndex(0);
         QTRY_VERIFY_WITH_TIMEOUT(
             !report.isLoading() && !report.productGroupReport() && report.stockLocationReport(), 20000);
     }
@@ -268,8 +293,12 @@ private Q_SLOTS:
         QVERIFY(screen);
         StockReportProvider &report = screen->state().report();
         QTRY_COMPARE_WITH_TIMEOUT(programtest::textOf(screen, u"stockReportEmpty"_s), u"ไม่พบข้อมูลรายงานสต็อก"_s, 20000);
-        QVERIFY(!screen->downloadButton()->isEnabled());
-        QVERIFY(screen->locationPicker()->count() == 0);
+        auto *downloadButton = testseam::named<QToolButton>(screen, u"stockReportDownload"_s);
+        QVERIFY(downloadButton);
+        QVERIFY(!downloadButton->isEnabled());
+        auto *locationPicker = testseam::named<QComboBox>(screen, u"stockReportLocation"_s);
+        QVERIFY(locationPicker);
+        QVERIFY(locationPicker->count() == 0);
 
         QTest::mouseClick(screen->findChild<QToolButton *>(u"stockReportRefresh"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -282,20 +311,24 @@ private Q_SLOTS:
         program.screenshot(u"stock-report-all"_s);
 
         // A keyword of one letter filters at once here.
-        screen->searchField()->setText(u"zzzz-none"_s);
-        Q_EMIT screen->searchField()->textEdited(screen->searchField()->text());
+        auto *searchField = testseam::named<QLineEdit>(screen, u"stockReportSearch"_s);
+        QVERIFY(searchField);
+        searchField->setText(u"zzzz-none"_s);
+        Q_EMIT searchField->textEdited(searchField->text());
         QCOMPARE(screen->tableModel()->productCount(), 0);
         QCOMPARE(programtest::textOf(screen, u"stockReportTableEmpty"_s), u"ไม่พบข้อมูลสินค้า"_s);
-        screen->searchField()->clear();
-        Q_EMIT screen->searchField()->textEdited(QString());
+        searchField->clear();
+        Q_EMIT searchField->textEdited(QString());
         QVERIFY(screen->tableModel()->productCount() > 0);
 
         // Fewer than two locations known: the details show at once.
         int row = 0;
         while (screen->tableModel()->kindOf(row) != StockReportTableModel::RowKind::product)
             ++row;
-        QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
-            screen->table()->visualRect(screen->tableModel()->index(row, 0)).center());
+        auto *table = testseam::named<QTableView>(screen, u"stockReportTable"_s);
+        QVERIFY(table);
+        QTest::mouseClick(
+            table->viewport(), Qt::LeftButton, {}, table->visualRect(screen->tableModel()->index(row, 0)).center());
         QDialog *details = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((details = shownDialog<QDialog>(program.window, u"stockProductDetails"_s)), 20000);
         settle();
@@ -321,7 +354,9 @@ private Q_SLOTS:
         program.screenshot(u"serial-number-list"_s);
 
         // Scrolled to the end: the next page arrives as a card of its own.
-        QScrollBar *bar = list->scrollArea()->verticalScrollBar();
+        auto *scrollArea = testseam::named<QScrollArea>(list, u"scrollArea"_s);
+        QVERIFY(scrollArea);
+        QScrollBar *bar = scrollArea->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         QTRY_VERIFY_WITH_TIMEOUT(!list->state().isLoadingMore() && list->cards().size() == 2, 20000);
@@ -338,7 +373,9 @@ private Q_SLOTS:
         QVERIFY(detail);
         QTRY_VERIFY_WITH_TIMEOUT(detail->state().track() && !detail->state().isLoading(), 20000);
         QStringList values;
-        for (QLabel *label : detail->content()->findChildren<QLabel *>(u"serialInfoValue"_s))
+        auto *content = testseam::named<QWidget>(detail, u"serialTrace"_s);
+        QVERIFY(content);
+        for (QLabel *label : content->findChildren<QLabel *>(u"serialInfoValue"_s))
             values << label->accessibleName() + u'=' + label->text();
         QVERIFY2(values.contains(u"สถานะ=สมบูรณ์ (มีทั้งต้นทางและปลายทาง)"_s), qPrintable(values.join(u"; "_s)));
         QVERIFY(values.contains(u"ซัพพลายเออร์=บริษัท ไทยซัพพลาย จำกัด"_s));
@@ -366,25 +403,37 @@ private Q_SLOTS:
         settle();
         program.screenshot(u"expiry-management"_s);
 
-        QTest::mouseClick(lots->createButton(), Qt::LeftButton);
+        auto *createButton = testseam::named<QPushButton>(lots, u"expirationCreateButton"_s);
+        QVERIFY(createButton);
+        QTest::mouseClick(createButton, Qt::LeftButton);
         auto *entry = waitForPage<CreateExpirationScreen>(program);
         QVERIFY(entry);
-        QTRY_VERIFY_WITH_TIMEOUT(entry->productPicker()->count() > 0, 20000);
-        QTest::mouseClick(entry->addButton(), Qt::LeftButton);
-        QCOMPARE(entry->lotField()->errorText(), std::optional<QString>(u"กรุณากรอกข้อมูล"_s));
-        QVERIFY(entry->productError()->isVisible());
+        auto *productPicker = testseam::named<QComboBox>(entry, u"expirationProductPicker"_s);
+        QVERIFY(productPicker);
+        QTRY_VERIFY_WITH_TIMEOUT(productPicker->count() > 0, 20000);
+        auto *addButton = testseam::named<QPushButton>(entry, u"expirationAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
+        auto *lotField = testseam::named<FormField>(entry, u"expirationLotField"_s);
+        QVERIFY(lotField);
+        QCOMPARE(lotField->errorText(), std::optional<QString>(u"กรุณากรอกข้อมูล"_s));
+        auto *productError = testseam::named<QLabel>(entry, u"expirationProductError"_s);
+        QVERIFY(productError);
+        QVERIFY(productError->isVisible());
         for (int i = 0; i < 2; ++i) {
-            entry->lotField()->lineEdit()->setText(u"LOT-NEW"_s);
-            entry->productPicker()->setCurrentIndex(0);
-            Q_EMIT entry->productPicker()->activated(0);
+            lotField->lineEdit()->setText(u"LOT-NEW"_s);
+            productPicker->setCurrentIndex(0);
+            Q_EMIT productPicker->activated(0);
             entry->chooseDate(QDate::currentDate().addDays(10));
-            QTest::mouseClick(entry->addButton(), Qt::LeftButton);
+            QTest::mouseClick(addButton, Qt::LeftButton);
         }
+        auto *saveButton = testseam::named<QPushButton>(entry, u"expirationSaveAll"_s);
+        QVERIFY(saveButton);
         QCOMPARE(entry->state().rows().size(), 2); // the same lot twice is sent twice
-        QCOMPARE(entry->saveButton()->text(), u"บันทึกทั้งหมด (2 รายการ)"_s);
+        QCOMPARE(saveButton->text(), u"บันทึกทั้งหมด (2 รายการ)"_s);
         settle();
         program.screenshot(u"expiry-entry"_s);
-        QTest::mouseClick(entry->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"บันทึกสำเร็จทั้งหมด 2 รายการ"_s, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<ExpirationManagementScreen *>() == lots, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(lots->cards().size(), 8, 20000);
@@ -413,9 +462,11 @@ private Q_SLOTS:
         QCOMPARE(report->model()->data(report->model()->index(0, 5), Qt::DisplayRole).toString(), u"3 วันที่แล้ว"_s);
         settle();
         program.screenshot(u"expiry-report"_s);
-        const int year = report->daysPicker()->findData(365);
-        report->daysPicker()->setCurrentIndex(year);
-        Q_EMIT report->daysPicker()->activated(year);
+        auto *daysPicker = testseam::named<QComboBox>(report, u"expiryReportDays"_s);
+        QVERIFY(daysPicker);
+        const int year = daysPicker->findData(365);
+        daysPicker->setCurrentIndex(year);
+        Q_EMIT daysPicker->activated(year);
         QTRY_COMPARE_WITH_TIMEOUT(report->model()->rowCount(), 6, 20000);
         QCOMPARE(programtest::textOf(report, u"expiryReportWindow"_s), u"ภายใน 365 วัน"_s);
     }

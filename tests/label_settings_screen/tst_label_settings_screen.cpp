@@ -2,6 +2,7 @@
 // table against the stand-in shop: the field checks, what a save leaves in the store (read back
 // as the next start reads it), the hidden TSPL address, the printer list and its refresh, and the
 // test print reaching the printer step (a recording one), also while the page closes under it.
+#include "../common/named_widget.h"
 #include "../labels/recording_label_runner.h"
 #include "../products/products_world.h"
 
@@ -97,13 +98,22 @@ class TestLabelSettingsScreen final : public QObject
         if (!screen)
             return nullptr;
         const bool loaded = QTest::qWaitFor(
-            [screen] { return screen->fields().printer.has_value() && screen->body()->currentIndex() == 1; }, kWait);
+            [screen] {
+                return screen->fields().printer.has_value()
+                    && testseam::named<QStackedWidget>(screen, u"body"_s)->currentIndex() == 1;
+            },
+            kWait);
         return loaded ? screen : nullptr;
     }
 
     QString snack() const { return m_world->snackText(); }
 
-    void save(LabelPrinterSettingsScreen *screen) { QTest::mouseClick(screen->saveButton(), Qt::LeftButton); }
+    void save(LabelPrinterSettingsScreen *screen)
+    {
+        auto *saveButton = testseam::named<QToolButton>(screen, u"labelSettingsSaveButton"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
+    }
 
 private Q_SLOTS:
     void initTestCase() { screentest::applyLook(); }
@@ -195,14 +205,24 @@ private Q_SLOTS:
         store(kept);
         LabelPrinterSettingsScreen *screen = open();
         QVERIFY(screen);
-        QCOMPARE(boxEntries(screen->printerBox()), (QStringList { u"Office Laser"_s, u"Zebra ZD220"_s }));
-        QCOMPARE(screen->printerBox()->currentText(), u"Zebra ZD220"_s);
-        QCOMPARE(screen->widthField()->text(), u"58"_s);
-        QCOMPARE(screen->heightField()->text(), u"40"_s);
-        QCOMPARE(screen->columnsField()->text(), u"2"_s);
+        auto *printerBox = testseam::named<QComboBox>(screen, u"labelPrinterBox"_s);
+        QVERIFY(printerBox);
+        QCOMPARE(boxEntries(printerBox), (QStringList { u"Office Laser"_s, u"Zebra ZD220"_s }));
+        QCOMPARE(printerBox->currentText(), u"Zebra ZD220"_s);
+        auto *widthField = testseam::named<QLineEdit>(screen, u"labelWidthField"_s);
+        QVERIFY(widthField);
+        QCOMPARE(widthField->text(), u"58"_s);
+        auto *heightField = testseam::named<QLineEdit>(screen, u"labelHeightField"_s);
+        QVERIFY(heightField);
+        QCOMPARE(heightField->text(), u"40"_s);
+        auto *columnsField = testseam::named<QLineEdit>(screen, u"labelColumnsField"_s);
+        QVERIFY(columnsField);
+        QCOMPARE(columnsField->text(), u"2"_s);
         QVERIFY(screen->modeRadio(PrintMode::tspl)->isChecked());
         QCOMPARE(screen->fields().address, u"10.0.0.7"_s);
-        QVERIFY(!screen->testButton()->isHidden() && screen->testButton()->isEnabled());
+        auto *testButton = testseam::named<QPushButton>(screen, u"labelTestPrintButton"_s);
+        QVERIFY(testButton);
+        QVERIFY(!testButton->isHidden() && testButton->isEnabled());
 
         // A stored printer that is no longer listed gives way to the first listed one.
         m_world.reset();
@@ -211,7 +231,9 @@ private Q_SLOTS:
         screen = open();
         QVERIFY(screen);
         QCOMPARE(screen->fields().printer, std::optional<QString>(u"Office Laser"_s));
-        QCOMPARE(screen->printerBox()->currentText(), u"Office Laser"_s);
+        printerBox = testseam::named<QComboBox>(screen, u"labelPrinterBox"_s);
+        QVERIFY(printerBox);
+        QCOMPARE(printerBox->currentText(), u"Office Laser"_s);
     }
 
     void savesWhatPassesTheChecks()
@@ -219,36 +241,51 @@ private Q_SLOTS:
         LabelPrinterSettingsScreen *screen = open();
         QVERIFY(screen);
         // Nothing stored: the defaults with the first listed printer.
-        QCOMPARE(screen->printerBox()->currentText(), u"Office Laser"_s);
-        QCOMPARE(screen->widthField()->text(), u"40"_s);
-        QCOMPARE(screen->heightField()->text(), u"30"_s);
-        QCOMPARE(screen->columnsField()->text(), u"1"_s);
+        auto *printerBox = testseam::named<QComboBox>(screen, u"labelPrinterBox"_s);
+        QVERIFY(printerBox);
+        QCOMPARE(printerBox->currentText(), u"Office Laser"_s);
+        auto *widthField = testseam::named<QLineEdit>(screen, u"labelWidthField"_s);
+        QVERIFY(widthField);
+        QCOMPARE(widthField->text(), u"40"_s);
+        auto *heightField = testseam::named<QLineEdit>(screen, u"labelHeightField"_s);
+        QVERIFY(heightField);
+        QCOMPARE(heightField->text(), u"30"_s);
+        auto *columnsField = testseam::named<QLineEdit>(screen, u"labelColumnsField"_s);
+        QVERIFY(columnsField);
+        QCOMPARE(columnsField->text(), u"1"_s);
         QVERIFY(screen->modeRadio(PrintMode::windows)->isChecked());
 
         // Each refused field shows its message; nothing is stored.
-        typeInto(screen->widthField(), QString());
-        typeInto(screen->heightField(), u"abc"_s);
-        typeInto(screen->columnsField(), u"4"_s);
+        typeInto(widthField, QString());
+        typeInto(heightField, u"abc"_s);
+        typeInto(columnsField, u"4"_s);
         save(screen);
-        QCOMPARE(screen->widthError()->text(), u"กรุณากรอกความกว้าง"_s);
-        QCOMPARE(screen->heightError()->text(), u"กรุณากรอกตัวเลขที่ถูกต้อง"_s);
-        QCOMPARE(screen->columnsError()->text(), u"กรุณากรอกตัวเลข 1-3 เท่านั้น"_s);
-        QVERIFY(screen->widthError()->isVisible() && screen->columnsError()->isVisible());
-        QVERIFY(screen->printerError()->isHidden());
+        auto *widthError = testseam::named<QLabel>(screen, u"labelWidthError"_s);
+        QVERIFY(widthError);
+        QCOMPARE(widthError->text(), u"กรุณากรอกความกว้าง"_s);
+        auto *heightError = testseam::named<QLabel>(screen, u"labelHeightError"_s);
+        QVERIFY(heightError);
+        QCOMPARE(heightError->text(), u"กรุณากรอกตัวเลขที่ถูกต้อง"_s);
+        auto *columnsError = testseam::named<QLabel>(screen, u"labelColumnsError"_s);
+        QVERIFY(columnsError);
+        QCOMPARE(columnsError->text(), u"กรุณากรอกตัวเลข 1-3 เท่านั้น"_s);
+        QVERIFY(widthError->isVisible() && columnsError->isVisible());
+        auto *printerError = testseam::named<QLabel>(screen, u"labelPrinterError"_s);
+        QVERIFY(printerError);
+        QVERIFY(printerError->isHidden());
         QVERIFY(testsupport::holdsFor([] { return !stored().has_value(); }, 300));
 
         // Mended and saved: the store holds the record the next start reads.
-        typeInto(screen->widthField(), u" 50"_s);
-        typeInto(screen->heightField(), u"25"_s);
-        typeInto(screen->columnsField(), u"3"_s);
-        screen->printerBox()->setCurrentIndex(1);
-        Q_EMIT screen->printerBox()->activated(1);
+        typeInto(widthField, u" 50"_s);
+        typeInto(heightField, u"25"_s);
+        typeInto(columnsField, u"3"_s);
+        printerBox->setCurrentIndex(1);
+        Q_EMIT printerBox->activated(1);
         QTest::mouseClick(screen->modeRadio(PrintMode::windows), Qt::LeftButton);
         save(screen);
         QTRY_COMPARE_WITH_TIMEOUT(snack(), u"บันทึกการตั้งค่าสำเร็จ"_s, kWait);
         QCOMPARE(m_world->host->snackBars->currentKind(), Kind::Success);
-        QVERIFY(screen->widthError()->isHidden() && screen->heightError()->isHidden()
-            && screen->columnsError()->isHidden());
+        QVERIFY(widthError->isHidden() && heightError->isHidden() && columnsError->isHidden());
         LabelPrinterSettings expected = settings(u"Zebra ZD220"_s, PrintMode::windows, std::nullopt, 3);
         expected.labelWidth = u" 50"_s;
         expected.labelHeight = u"25"_s;
@@ -261,8 +298,10 @@ private Q_SLOTS:
         m_runner->names = QStringList();
         LabelPrinterSettingsScreen *screen = open();
         QVERIFY(screen);
-        QCOMPARE(boxEntries(screen->printerBox()), QStringList { LabelPrinterProvider::kNoPrinter });
-        QCOMPARE(screen->printerBox()->currentText(), LabelPrinterProvider::kNoPrinter);
+        auto *printerBox = testseam::named<QComboBox>(screen, u"labelPrinterBox"_s);
+        QVERIFY(printerBox);
+        QCOMPARE(boxEntries(printerBox), QStringList { LabelPrinterProvider::kNoPrinter });
+        QCOMPARE(printerBox->currentText(), LabelPrinterProvider::kNoPrinter);
         save(screen);
         QTRY_COMPARE_WITH_TIMEOUT(snack(), u"บันทึกการตั้งค่าสำเร็จ"_s, kWait);
         QCOMPARE(stored().value().printerName, LabelPrinterProvider::kNoPrinter);
@@ -274,7 +313,9 @@ private Q_SLOTS:
         LabelPrinterSettingsScreen *screen = open();
         QVERIFY(screen);
         // Saved unchanged: the address nobody can see is carried over.
-        typeInto(screen->heightField(), u"20"_s);
+        auto *heightField = testseam::named<QLineEdit>(screen, u"labelHeightField"_s);
+        QVERIFY(heightField);
+        typeInto(heightField, u"20"_s);
         save(screen);
         QTRY_COMPARE_WITH_TIMEOUT(snack(), u"บันทึกการตั้งค่าสำเร็จ"_s, kWait);
         QCOMPARE(stored().value().printerAddress, std::optional<QString>(u"10.0.0.7"_s));
@@ -282,7 +323,9 @@ private Q_SLOTS:
 
         // Choosing a printer empties it, and a TSPL record without one is refused.
         m_world->host->snackBars->dismiss();
-        Q_EMIT screen->printerBox()->activated(0);
+        auto *printerBox = testseam::named<QComboBox>(screen, u"labelPrinterBox"_s);
+        QVERIFY(printerBox);
+        Q_EMIT printerBox->activated(0);
         QCOMPARE(screen->fields().address, QString());
         save(screen);
         QTRY_COMPARE_WITH_TIMEOUT(snack(), u"บันทึกการตั้งค่าล้มเหลว: Exception: การตั้งค่าไม่ถูกต้อง"_s, kWait);
@@ -295,16 +338,19 @@ private Q_SLOTS:
     {
         LabelPrinterSettingsScreen *screen = open();
         QVERIFY(screen);
-        screen->printerBox()->setCurrentIndex(1);
-        Q_EMIT screen->printerBox()->activated(1);
+        auto *printerBox = testseam::named<QComboBox>(screen, u"labelPrinterBox"_s);
+        QVERIFY(printerBox);
+        printerBox->setCurrentIndex(1);
+        Q_EMIT printerBox->activated(1);
         QCOMPARE(screen->fields().printer, std::optional<QString>(u"Zebra ZD220"_s));
         // The list changed meanwhile: the new first entry is taken.
         m_runner->names = QStringList { u"New Label"_s, u"Zebra ZD220"_s };
-        QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
+        auto *refreshButton = testseam::named<QPushButton>(screen, u"labelPrinterRefresh"_s);
+        QVERIFY(refreshButton);
+        QTest::mouseClick(refreshButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(screen->fields().printer, std::optional<QString>(u"New Label"_s), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            boxEntries(screen->printerBox()), (QStringList { u"New Label"_s, u"Zebra ZD220"_s }), kWait);
-        QCOMPARE(screen->printerBox()->currentText(), u"New Label"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(boxEntries(printerBox), (QStringList { u"New Label"_s, u"Zebra ZD220"_s }), kWait);
+        QCOMPARE(printerBox->currentText(), u"New Label"_s);
     }
 
     void testPrintTakesTheFieldsUnsaved()
@@ -312,11 +358,21 @@ private Q_SLOTS:
         LabelPrinterSettingsScreen *screen = open();
         QVERIFY(screen);
         LabelPrinterProvider &provider = m_world->scope.get<LabelPrinterProvider>();
-        Q_EMIT screen->printerBox()->activated(1);
-        typeInto(screen->widthField(), u"50"_s);
-        typeInto(screen->heightField(), u"25"_s);
-        typeInto(screen->columnsField(), u"abc"_s); // not checked: one column
-        QTest::mouseClick(screen->testButton(), Qt::LeftButton);
+        auto *printerBox = testseam::named<QComboBox>(screen, u"labelPrinterBox"_s);
+        QVERIFY(printerBox);
+        Q_EMIT printerBox->activated(1);
+        auto *widthField = testseam::named<QLineEdit>(screen, u"labelWidthField"_s);
+        QVERIFY(widthField);
+        typeInto(widthField, u"50"_s);
+        auto *heightField = testseam::named<QLineEdit>(screen, u"labelHeightField"_s);
+        QVERIFY(heightField);
+        typeInto(heightField, u"25"_s);
+        auto *columnsField = testseam::named<QLineEdit>(screen, u"labelColumnsField"_s);
+        QVERIFY(columnsField);
+        auto *testButton = testseam::named<QPushButton>(screen, u"labelTestPrintButton"_s);
+        QVERIFY(testButton);
+        typeInto(columnsField, u"abc"_s); // not checked: one column
+        QTest::mouseClick(testButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(snack(), u"ส่งคำสั่งพิมพ์ทดสอบแล้ว"_s, kWait);
         QCOMPARE(m_world->host->snackBars->currentKind(), Kind::Info);
         QCOMPARE(m_runner->inner->jobs.size(), 1);
@@ -330,19 +386,19 @@ private Q_SLOTS:
 
         // A record that is not valid never reaches the printer.
         m_world->host->snackBars->dismiss();
-        typeInto(screen->widthField(), u"abc"_s);
-        QTest::mouseClick(screen->testButton(), Qt::LeftButton);
+        typeInto(widthField, u"abc"_s);
+        QTest::mouseClick(testButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(snack(), u"การพิมพ์ทดสอบล้มเหลว: Exception: กรุณาตั้งค่าเครื่องพิมพ์ก่อน"_s, kWait);
         QCOMPARE(m_world->host->snackBars->currentKind(), Kind::Error);
 
         // Zero columns give no label, and the printer's refusal is reported, not success.
         for (const auto &[columns, exitCode] : { std::pair { u"0"_s, 0 }, std::pair { u"1"_s, 1 } }) {
             m_world->host->snackBars->dismiss();
-            typeInto(screen->widthField(), u"50"_s);
-            typeInto(screen->columnsField(), columns);
+            typeInto(widthField, u"50"_s);
+            typeInto(columnsField, columns);
             m_runner->inner->exitCode = exitCode;
             m_runner->inner->errorText = u"the printer is offline"_s;
-            QTest::mouseClick(screen->testButton(), Qt::LeftButton);
+            QTest::mouseClick(testButton, Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(snack().startsWith(u"การพิมพ์ทดสอบล้มเหลว: "_s), kWait);
             QCOMPARE(m_world->host->snackBars->currentKind(), Kind::Error);
         }
@@ -353,22 +409,30 @@ private Q_SLOTS:
     {
         LabelPrinterSettingsScreen *screen = open();
         QVERIFY(screen);
-        typeInto(screen->widthField(), u"55"_s);
-        typeInto(screen->columnsField(), u"2"_s);
+        auto *widthField = testseam::named<QLineEdit>(screen, u"labelWidthField"_s);
+        QVERIFY(widthField);
+        typeInto(widthField, u"55"_s);
+        auto *columnsField = testseam::named<QLineEdit>(screen, u"labelColumnsField"_s);
+        QVERIFY(columnsField);
+        typeInto(columnsField, u"2"_s);
         m_runner->inner->hold = true;
-        QTest::mouseClick(screen->testButton(), Qt::LeftButton);
+        auto *testButton = testseam::named<QPushButton>(screen, u"labelTestPrintButton"_s);
+        QVERIFY(testButton);
+        QTest::mouseClick(testButton, Qt::LeftButton);
         // While the print runs the spinner stands in for the form.
-        QTRY_VERIFY_WITH_TIMEOUT(screen->body()->currentIndex() == 0 && !screen->testButton()->isEnabled(), kWait);
+        auto *body = testseam::named<QStackedWidget>(screen, u"body"_s);
+        QVERIFY(body);
+        QTRY_VERIFY_WITH_TIMEOUT(body->currentIndex() == 0 && !testButton->isEnabled(), kWait);
         m_runner->inner->hold = false;
-        QTRY_VERIFY_WITH_TIMEOUT(screen->body()->currentIndex() == 1 && screen->testButton()->isEnabled(), kWait);
-        QCOMPARE(screen->widthField()->text(), u"55"_s);
-        QCOMPARE(screen->columnsField()->text(), u"2"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(body->currentIndex() == 1 && testButton->isEnabled(), kWait);
+        QCOMPARE(widthField->text(), u"55"_s);
+        QCOMPARE(columnsField->text(), u"2"_s);
         QTRY_COMPARE_WITH_TIMEOUT(snack(), u"ส่งคำสั่งพิมพ์ทดสอบแล้ว"_s, kWait);
 
         // Closed while printing: the print still ends, and nothing is reported.
         m_world->host->snackBars->dismiss();
         m_runner->inner->hold = true;
-        QTest::mouseClick(screen->testButton(), Qt::LeftButton);
+        QTest::mouseClick(testButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_runner->inner->jobs.size(), 2, kWait);
         QPointer<LabelPrinterSettingsScreen> gone(screen);
         m_world->host->nav.pushReplacement(new QLabel(u"elsewhere"_s), core::RouteSettings { u"/elsewhere"_s, {} });

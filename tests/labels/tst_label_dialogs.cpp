@@ -3,6 +3,7 @@
 // field), the record lines, missing settings, a print reaching the printer step with its
 // success message, a failed print leaving the dialog open, and a dialog closed during a print.
 #include "../common/await_task.h"
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "recording_label_runner.h"
 #include "store_fixture.h"
@@ -96,7 +97,9 @@ struct World
 
 void typeCount(LabelPrintDialog *dialog, const QString &keys)
 {
-    QLineEdit *edit = dialog->countField()->lineEdit();
+    auto *countField = testseam::named<FormField>(dialog, u"labelCountField"_s);
+    QVERIFY(countField);
+    QLineEdit *edit = countField->lineEdit();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, keys);
@@ -153,12 +156,16 @@ private Q_SLOTS:
         World world;
         LabelPrintDialog *dialog = world.open(packaging);
         QVERIFY(dialog);
-        QCOMPARE(dialog->countField()->value(), u"1"_s);
+        auto *countField = testseam::named<FormField>(dialog, u"labelCountField"_s);
+        QVERIFY(countField);
+        QCOMPARE(countField->value(), u"1"_s);
         typeCount(dialog, keys);
-        QTEST(dialog->countField()->value(), "shown");
-        QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+        QTEST(countField->value(), "shown");
+        auto *printButton = testseam::named<QPushButton>(dialog, u"labelPrintButton"_s);
+        QVERIFY(printButton);
+        QTest::mouseClick(printButton, Qt::LeftButton);
         if (!message.isEmpty()) {
-            QCOMPARE(dialog->countField()->errorText(), std::optional(message));
+            QCOMPARE(countField->errorText(), std::optional(message));
             QVERIFY(testsupport::holdsFor([&] { return dialog->isVisible(); }, 50));
             QVERIFY(world.printers.runner->jobs.isEmpty());
             return;
@@ -196,7 +203,9 @@ private Q_SLOTS:
     {
         World world;
         QPointer<LabelPrintDialog> dialog = world.open(false, milk(std::nullopt));
-        QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+        auto *printButton = testseam::named<QPushButton>(dialog, u"labelPrintButton"_s);
+        QVERIFY(printButton);
+        QTest::mouseClick(printButton, Qt::LeftButton);
         QVERIFY(waitFor([&] { return dialog.isNull(); }));
         QCOMPARE(world.printers.runner->jobs.size(), 1);
         QCOMPARE(world.printers.runner->jobs[0].job.printerName, u"Label Printer"_s);
@@ -211,7 +220,9 @@ private Q_SLOTS:
         LabelPrintDialog *dialog = world.open(false);
         QVERIFY(dialog);
         QVERIFY(world.app.scope().get<LabelPrinterProvider>().settings());
-        QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+        auto *printButton = testseam::named<QPushButton>(dialog, u"labelPrintButton"_s);
+        QVERIFY(printButton);
+        QTest::mouseClick(printButton, Qt::LeftButton);
         QCOMPARE(world.snacks()->currentText(), u"กรุณาตั้งค่าเครื่องพิมพ์ก่อน"_s);
         QCOMPARE(world.snacks()->currentKind(), Kind::Error);
         QVERIFY(dialog->isVisible());
@@ -226,22 +237,30 @@ private Q_SLOTS:
         world.printers.runner->errorText = u"offline"_s;
         LabelPrintDialog *dialog = world.open(false);
         typeCount(dialog, u"3"_s);
-        QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+        auto *printButton = testseam::named<QPushButton>(dialog, u"labelPrintButton"_s);
+        QVERIFY(printButton);
+        QTest::mouseClick(printButton, Qt::LeftButton);
         QVERIFY(waitFor([&] { return !dialog->isPrinting(); }));
         QCOMPARE(world.snacks()->currentKind(), Kind::Error);
         QCOMPARE(world.snacks()->currentText(),
             u"การพิมพ์ล้มเหลว: Exception: การพิมพ์ล้มเหลว: Exception: Failed to print with Windows printer: "
             u"Exception: Print command failed: offline"_s);
         QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->countField()->value(), u"3"_s);
-        QVERIFY(dialog->printButton()->isEnabled() && dialog->cancelButton()->isEnabled());
+        auto *countField = testseam::named<FormField>(dialog, u"labelCountField"_s);
+        QVERIFY(countField);
+        QCOMPARE(countField->value(), u"3"_s);
+        auto *cancelButton = testseam::named<QPushButton>(dialog, u"labelCancelButton"_s);
+        QVERIFY(cancelButton);
+        QVERIFY(printButton->isEnabled() && cancelButton->isEnabled());
         QCOMPARE(world.printers.runner->jobs.size(), 1); // the run stopped at its first job
         dialog->close();
 
         // A unit without a barcode: the service's refusal, nothing printed.
         world.printers.runner->jobs.clear();
         LabelPrintDialog *unit = world.open(true, milk(), box(std::nullopt));
-        QTest::mouseClick(unit->printButton(), Qt::LeftButton);
+        auto *unitPrintButton = testseam::named<QPushButton>(unit, u"labelPrintButton"_s);
+        QVERIFY(unitPrintButton);
+        QTest::mouseClick(unitPrintButton, Qt::LeftButton);
         QVERIFY(waitFor([&] { return world.snacks()->currentText().contains(u"Packaging \"Box of 12\""_s); }));
         QCOMPARE(world.snacks()->currentText(),
             u"การพิมพ์ล้มเหลว: Exception: Packaging \"Box of 12\" ต้องมีบาร์โค้ดก่อนจึงจะพิมพ์ได้"_s);
@@ -260,11 +279,15 @@ private Q_SLOTS:
         QPointer<PrintBarcodeDialog> waiting = new PrintBarcodeDialog(*fresh, milk(), &world.app);
         waiting->open();
         QVERIFY(waiting->isLoading());
-        QVERIFY(!waiting->printButton()->isVisible() && !waiting->cancelButton()->isVisible());
+        auto *printButton = testseam::named<QPushButton>(waiting, u"labelPrintButton"_s);
+        QVERIFY(printButton);
+        auto *cancelButton = testseam::named<QPushButton>(waiting, u"labelCancelButton"_s);
+        QVERIFY(cancelButton);
+        QVERIFY(!printButton->isVisible() && !cancelButton->isVisible());
         world.printers.runner->holdListing = false;
         QVERIFY(waitFor([&] { return !waiting->isLoading(); }));
         QVERIFY(fresh->settings());
-        QVERIFY(waiting->printButton()->isVisible());
+        QVERIFY(printButton->isVisible());
         waiting->close();
 
         // Settings held: shown at once, nothing loaded again.
@@ -282,12 +305,16 @@ private Q_SLOTS:
         world.printers.runner->hold = true;
         QPointer<LabelPrintDialog> dialog = world.open(true);
         typeCount(dialog, u"2"_s);
-        QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+        auto *printButton = testseam::named<QPushButton>(dialog, u"labelPrintButton"_s);
+        QVERIFY(printButton);
+        QTest::mouseClick(printButton, Qt::LeftButton);
         QVERIFY(waitFor([&] { return world.printers.runner->jobs.size() == 1; }));
         QVERIFY(dialog->isPrinting());
-        QVERIFY(!dialog->printButton()->isEnabled() && !dialog->cancelButton()->isEnabled());
+        auto *cancelButton = testseam::named<QPushButton>(dialog, u"labelCancelButton"_s);
+        QVERIFY(cancelButton);
+        QVERIFY(!printButton->isEnabled() && !cancelButton->isEnabled());
         QList<QString> shown;
-        for (const QLabel *part : dialog->printButton()->findChildren<QLabel *>())
+        for (const QLabel *part : printButton->findChildren<QLabel *>())
             if (part->isVisible())
                 shown << part->text();
         QCOMPARE(shown, QList<QString> { u"กำลังพิมพ์..."_s });

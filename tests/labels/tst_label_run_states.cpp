@@ -4,6 +4,7 @@
 // scale (scale off, a failed reading keeping the last weight, the 0 kg and 100 kg refusals, one
 // job per press carrying the preview's barcode, a prefix with a letter); and the pages' look.
 #include "../common/await_task.h"
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "recording_label_runner.h"
 #include "store_fixture.h"
@@ -383,29 +384,36 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(waitFor([&] { return serial->state().matches().rowCount() == 3; }));
-        QWidget *below = serial->startField();
+        QWidget *below = testseam::named<QLineEdit>(serial, u"serialStartField"_s);
+        QVERIFY(below);
         const QPoint belowAt = below->mapTo(serial, QPoint());
-        serial->searchField()->setFocus();
-        QTest::keyClicks(serial->searchField(), u"o"_s);
-        QTRY_VERIFY(serial->matchList()->isVisible());
+        auto *searchField = testseam::named<QLineEdit>(serial, u"serialSearchField"_s);
+        QVERIFY(searchField);
+        searchField->setFocus();
+        QTest::keyClicks(searchField, u"o"_s);
+        auto *matchList = testseam::named<QListView>(serial, u"serialMatchList"_s);
+        QVERIFY(matchList);
+        QTRY_VERIFY(matchList->isVisible());
         QCOMPARE(below->mapTo(serial, QPoint()), belowAt);
-        const QRect field(serial->searchField()->mapTo(serial, QPoint()), serial->searchField()->size());
-        const QRect list = serial->matchList()->geometry();
+        const QRect field(searchField->mapTo(serial, QPoint()), searchField->size());
+        const QRect list = matchList->geometry();
         QCOMPARE(list.top(), field.bottom() + 1);
         QCOMPARE(list.left(), field.left());
         QVERIFY(list.width() <= 400 && list.height() <= 200);
-        QVERIFY(serial->matchList()->parentWidget() == serial);
+        QVERIFY(matchList->parentWidget() == serial);
         delete serial;
 
         auto *weight = new WeightBarcodePrintScreen(*m_scope, &window);
         layout->addWidget(weight);
         QVERIFY(waitFor([&] { return weight->state().weighedProducts().size() == 2; }));
         weight->state()._selectProduct(weight->state().weighedProducts().constFirst());
-        QTRY_VERIFY(weight->barcodeLabel()->isVisible());
-        const QFont digits = weight->barcodeLabel()->font();
+        auto *barcodeLabel = testseam::named<QLabel>(weight, u"weightPreviewBarcode"_s);
+        QVERIFY(barcodeLabel);
+        QTRY_VERIFY(barcodeLabel->isVisible());
+        const QFont digits = barcodeLabel->font();
         QVERIFY(QFontInfo(digits).fixedPitch());
-        QVERIFY2(digits.bold(),
-            qPrintable(digits.toString() + u" / "_s + weight->barcodeLabel()->property("variant").toString()));
+        QVERIFY2(
+            digits.bold(), qPrintable(digits.toString() + u" / "_s + barcodeLabel->property("variant").toString()));
         QCOMPARE(digits.letterSpacingType(), QFont::AbsoluteSpacing);
         QCOMPARE(digits.letterSpacing(), qreal(AppTheme::kBarcodeTextSpacing));
         QCOMPARE(QFontInfo(digits).pixelSize(), AppTheme::kCodeEntryPx);

@@ -2,6 +2,7 @@
 // socat pseudo-terminal scale, prints the label of the shop's weighed product, the printed
 // picture's barcode is read back, and those digits scanned at the counter put the product into
 // the cart at that weight.
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../scale/pty_scale.h"
@@ -97,11 +98,17 @@ private Q_SLOTS:
         QCOMPARE(pork.barcode, std::optional(u"56789"_s));
         page->state()._selectProduct(pork);
         QTRY_VERIFY_WITH_TIMEOUT(page->state().isPolling(), 5000);
-        QTRY_VERIFY2_WITH_TIMEOUT(page->weightLabel()->text() == u"1.250 kg"_s,
-            qPrintable(page->state().messageText().value_or(u"-"_s)), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(page->printButton()->isEnabled(), 5000);
-        const QString preview = page->barcodeLabel()->text();
-        QTest::mouseClick(page->printButton(), Qt::LeftButton);
+        auto *weightLabel = testseam::named<QLabel>(page, u"weightFigure"_s);
+        QVERIFY(weightLabel);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            weightLabel->text() == u"1.250 kg"_s, qPrintable(page->state().messageText().value_or(u"-"_s)), 15000);
+        auto *printButton = testseam::named<QPushButton>(page, u"weightPrintButton"_s);
+        QVERIFY(printButton);
+        QTRY_VERIFY_WITH_TIMEOUT(printButton->isEnabled(), 5000);
+        auto *barcodeLabel = testseam::named<QLabel>(page, u"weightPreviewBarcode"_s);
+        QVERIFY(barcodeLabel);
+        const QString preview = barcodeLabel->text();
+        QTest::mouseClick(printButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(printers.runner->jobs.size(), 1, 10000);
 
         const QImage grey = printers.runner->jobs[0].image.convertToFormat(QImage::Format_Grayscale8);

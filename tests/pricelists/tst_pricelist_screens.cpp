@@ -6,6 +6,7 @@
 // left open, a sequence that is no number saves 0 and an edit keeps its number, and the cards
 // follow sequence then id.
 #include "../auth/auth_test_support.h"
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
@@ -119,15 +120,23 @@ private Q_SLOTS:
         QVERIFY(!menuEntry(standard, u"pricelistCardMenu"_s, u"pricelistDelete"_s));
 
         // Created with a blank description: the server stores none.
-        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(list, u"pricelistAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         PricelistFormScreen *form = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (form = qobject_cast<PricelistFormScreen *>(program.page())) && form->isVisible(), 15000);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QCOMPARE(form->nameField()->errorText().value_or(QString()), u"กรุณาระบุชื่อรายการราคา"_s);
-        form->nameField()->lineEdit()->setText(u"  ราคา VIP  "_s);
-        form->descriptionField()->setPlainText(u"   "_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        auto *saveButton = testseam::named<QPushButton>(form, u"pricelistFormSave"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
+        auto *nameField = testseam::named<FormField>(form, u"pricelistNameField"_s);
+        QVERIFY(nameField);
+        QCOMPARE(nameField->errorText().value_or(QString()), u"กรุณาระบุชื่อรายการราคา"_s);
+        nameField->lineEdit()->setText(u"  ราคา VIP  "_s);
+        auto *descriptionField = testseam::named<QPlainTextEdit>(form, u"pricelistDescriptionField"_s);
+        QVERIFY(descriptionField);
+        descriptionField->setPlainText(u"   "_s);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"สร้างรายการราคาสำเร็จ"_s, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<PricelistListScreen *>() == list
                 && list->state().face() == PricelistListState::Face::rows && cardNamed(list, u"ราคา VIP"_s),
@@ -140,15 +149,23 @@ private Q_SLOTS:
         menuEntry(cardNamed(list, u"ราคา VIP"_s), u"pricelistCardMenu"_s, u"pricelistEdit"_s)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(
             (form = qobject_cast<PricelistFormScreen *>(program.page())) && form->isVisible(), 15000);
-        QCOMPARE(form->nameField()->value(), u"ราคา VIP"_s);
-        form->descriptionField()->setPlainText(u"Members Club"_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        nameField = testseam::named<FormField>(form, u"pricelistNameField"_s);
+        QVERIFY(nameField);
+        QCOMPARE(nameField->value(), u"ราคา VIP"_s);
+        descriptionField = testseam::named<QPlainTextEdit>(form, u"pricelistDescriptionField"_s);
+        QVERIFY(descriptionField);
+        descriptionField->setPlainText(u"Members Club"_s);
+        saveButton = testseam::named<QPushButton>(form, u"pricelistFormSave"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"แก้ไขรายการราคาสำเร็จ"_s, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<PricelistListScreen *>() == list
                 && list->state().face() == PricelistListState::Face::rows,
             15000);
         QCOMPARE(cell(u"SELECT description FROM pricelists WHERE id = ?"_s, { vipId }).toString(), u"Members Club"_s);
-        QTest::mouseClick(list->searchButton(), Qt::LeftButton);
+        auto *searchButton = testseam::named<QToolButton>(list, u"pricelistSearchButton"_s);
+        QVERIFY(searchButton);
+        QTest::mouseClick(searchButton, Qt::LeftButton);
         QDialog *search = nullptr;
         QTRY_VERIFY((search = shownDialog<QDialog>(program.window, u"pricelistSearchDialog"_s)));
         QTest::keyClicks(search->findChild<QLineEdit *>(u"pricelistSearchField"_s), u"members"_s);
@@ -160,8 +177,12 @@ private Q_SLOTS:
         menuEntry(cardNamed(list, u"ราคา VIP"_s), u"pricelistCardMenu"_s, u"pricelistEdit"_s)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(
             (form = qobject_cast<PricelistFormScreen *>(program.page())) && form->isVisible(), 15000);
-        form->descriptionField()->setPlainText(u"  "_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        descriptionField = testseam::named<QPlainTextEdit>(form, u"pricelistDescriptionField"_s);
+        QVERIFY(descriptionField);
+        descriptionField->setPlainText(u"  "_s);
+        saveButton = testseam::named<QPushButton>(form, u"pricelistFormSave"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"แก้ไขรายการราคาสำเร็จ"_s, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<PricelistListScreen *>() == list, 15000);
         QTRY_VERIFY(cell(u"SELECT description FROM pricelists WHERE id = ?"_s, { vipId }).isNull());
@@ -174,7 +195,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             list->state().face() == PricelistListState::Face::rows && !cardNamed(list, u"ราคา VIP"_s), 15000);
         QCOMPARE(cell(u"SELECT is_active FROM pricelists WHERE id = ?"_s, { vipId }).toInt(), 0);
-        QTest::mouseClick(list->searchButton(), Qt::LeftButton);
+        QTest::mouseClick(searchButton, Qt::LeftButton);
         QTRY_VERIFY((search = shownDialog<QDialog>(program.window, u"pricelistSearchDialog"_s)));
         search->findChild<QCheckBox *>(u"pricelistIncludeInactive"_s)->setChecked(true);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -247,7 +268,9 @@ private Q_SLOTS:
         };
 
         // A blank text is refused and the dialog stays; a sequence that is no number saves 0.
-        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(screen, u"noteAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = shownDialog<QDialog>(program.window, u"noteDialog"_s)));
         auto *text = dialog->findChild<QLineEdit *>(u"noteTextField"_s);

@@ -5,6 +5,7 @@
 // the counter's variant dialog sells one of them. Also the form's refusals before any request,
 // the attribute page (a heading without a name kept open, a value in use refused) and the edit
 // page (a one-satang price change saved, a picture uploaded, a value added to a generated group).
+#include "../common/named_widget.h"
 #include "products_world.h"
 
 #include "providers/product_groups/attribute_provider.h"
@@ -81,7 +82,9 @@ class TstGroupFlow final : public QObject
     // Gives card `index` the attribute `name` and ticks `values` once its chips are there.
     void fillCard(ProductGroupFormScreen *form, int index, const QString &name, const QStringList &values)
     {
-        QTest::mouseClick(form->addCardButton(), Qt::LeftButton);
+        auto *addCardButton = testseam::named<QPushButton>(form, u"groupAddAttributeButton"_s);
+        QVERIFY(addCardButton);
+        QTest::mouseClick(addCardButton, Qt::LeftButton);
         QWidget *card = nullptr;
         QTRY_VERIFY((card = form->findChild<QWidget *>(u"attributeCard_%1"_s.arg(index))));
         chooseIn(card->findChild<QComboBox *>(u"attributeCardChoice"_s), name);
@@ -115,30 +118,43 @@ private Q_SLOTS:
         QTest::mouseClick(list->addButton(), Qt::LeftButton);
         ProductGroupFormScreen *form = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((form = onTop<ProductGroupFormScreen>()), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(form->categoryField()->comboBox()->count() > 1, kWait);
+        auto *categoryField = testseam::named<FormField>(form, u"groupCategoryField"_s);
+        QVERIFY(categoryField);
+        QTRY_VERIFY_WITH_TIMEOUT(categoryField->comboBox()->count() > 1, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(m_world->scope.get<AttributeProvider>().attributes().size() == 2, kWait);
-        QVERIFY(!form->previewButton()->isEnabled());
+        auto *previewButton = testseam::named<QPushButton>(form, u"groupPreviewButton"_s);
+        QVERIFY(previewButton);
+        QVERIFY(!previewButton->isEnabled());
 
-        typeInto(form->nameField()->lineEdit(), u"เสื้อโปโล"_s);
-        chooseIn(form->categoryField()->comboBox(), m_world->scope.get<CategoryProvider>().categories().at(0).name);
-        typeInto(form->priceField()->lineEdit(), u"250"_s);
+        auto *nameField = testseam::named<FormField>(form, u"groupNameField"_s);
+        QVERIFY(nameField);
+        typeInto(nameField->lineEdit(), u"เสื้อโปโล"_s);
+        chooseIn(categoryField->comboBox(), m_world->scope.get<CategoryProvider>().categories().at(0).name);
+        auto *priceField = testseam::named<FormField>(form, u"groupPriceField"_s);
+        QVERIFY(priceField);
+        typeInto(priceField->lineEdit(), u"250"_s);
         fillCard(form, 0, u"ไซส์"_s, { u"M"_s, u"S"_s });
         fillCard(form, 1, u"สี"_s, { u"ขาว"_s, u"ดำ"_s });
         m_world->host->screenshot(u"product-group-form"_s);
-        QVERIFY(form->previewButton()->isEnabled());
-        QTest::mouseClick(form->previewButton(), Qt::LeftButton);
+        QVERIFY(previewButton->isEnabled());
+        QTest::mouseClick(previewButton, Qt::LeftButton);
 
         ProductGroupPreviewScreen *preview = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((preview = onTop<ProductGroupPreviewScreen>()), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(preview->table()->model()->rowCount(), 4, kWait);
-        QCOMPARE(preview->counter()->text(), u"4 / 4"_s);
-        QCOMPARE(
-            preview->table()->model()->index(0, 2).data().toString(), u"เสื้อโปโล M ขาว"_s); // sizes first, as chosen
+        auto *table = testseam::named<QTableView>(preview, u"variantTable"_s);
+        QVERIFY(table);
+        QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 4, kWait);
+        auto *counter = testseam::named<QLabel>(preview, u"variantCounter"_s);
+        QVERIFY(counter);
+        QCOMPARE(counter->text(), u"4 / 4"_s);
+        QCOMPARE(table->model()->index(0, 2).data().toString(), u"เสื้อโปโล M ขาว"_s); // sizes first, as chosen
         preview->setRowSelected(3, false);
-        QCOMPARE(preview->counter()->text(), u"3 / 4"_s);
-        QCOMPARE(preview->confirmButton()->text(), u"ยืนยันการสร้าง (3)"_s);
+        QCOMPARE(counter->text(), u"3 / 4"_s);
+        auto *confirmButton = testseam::named<QPushButton>(preview, u"variantConfirmButton"_s);
+        QVERIFY(confirmButton);
+        QCOMPARE(confirmButton->text(), u"ยืนยันการสร้าง (3)"_s);
         m_world->host->screenshot(u"product-group-preview"_s);
-        QTest::mouseClick(preview->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QDialog *question = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((question = m_world->openDialog(u"variantGenerateQuestion"_s)), kWait);
         QTest::mouseClick(question->findChild<QPushButton *>(u"confirmButton"_s), Qt::LeftButton);
@@ -209,14 +225,20 @@ private Q_SLOTS:
         auto *form = new ProductGroupFormScreen(m_world->scope);
         m_world->push(form);
         QTRY_VERIFY_WITH_TIMEOUT(m_world->scope.get<AttributeProvider>().attributes().size() == 2, kWait);
-        typeInto(form->nameField()->lineEdit(), u"แก้ว"_s);
-        typeInto(form->priceField()->lineEdit(), u"-5"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(form->categoryField()->comboBox()->count() > 1, kWait);
-        chooseIn(form->categoryField()->comboBox(), m_world->scope.get<CategoryProvider>().categories().at(0).name);
+        auto *nameField = testseam::named<FormField>(form, u"groupNameField"_s);
+        QVERIFY(nameField);
+        typeInto(nameField->lineEdit(), u"แก้ว"_s);
+        auto *priceField = testseam::named<FormField>(form, u"groupPriceField"_s);
+        QVERIFY(priceField);
+        typeInto(priceField->lineEdit(), u"-5"_s);
+        auto *categoryField = testseam::named<FormField>(form, u"groupCategoryField"_s);
+        QVERIFY(categoryField);
+        QTRY_VERIFY_WITH_TIMEOUT(categoryField->comboBox()->count() > 1, kWait);
+        chooseIn(categoryField->comboBox(), m_world->scope.get<CategoryProvider>().categories().at(0).name);
         fillCard(form, 0, u"สี"_s, { u"แดง"_s });
         const qsizetype before = m_world->scope.get<ProductGroupProvider>().productGroups().size();
         run(form->onPreview());
-        QCOMPARE(form->priceField()->errorText(), std::optional<QString>(u"กรุณากรอกราคาที่ถูกต้อง"_s));
+        QCOMPARE(priceField->errorText(), std::optional<QString>(u"กรุณากรอกราคาที่ถูกต้อง"_s));
         QCOMPARE(m_world->scope.get<ProductGroupProvider>().productGroups().size(), before);
         QVERIFY(!onTop<ProductGroupPreviewScreen>());
     }
@@ -281,11 +303,15 @@ private Q_SLOTS:
         ProductGroupEditScreen *edit = nullptr;
         m_world->host->nav.pushNamed(u"/product-group-edit"_s, 1);
         QTRY_VERIFY_WITH_TIMEOUT((edit = onTop<ProductGroupEditScreen>()), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(edit->priceField()->value(), u"199.00"_s, kWait);
-        QVERIFY(edit->deleteButton()->isVisible());
+        auto *priceField = testseam::named<FormField>(edit, u"groupPriceField"_s);
+        QVERIFY(priceField);
+        QTRY_COMPARE_WITH_TIMEOUT(priceField->value(), u"199.00"_s, kWait);
+        auto *deleteButton = testseam::named<QToolButton>(edit, u"groupDeleteButton"_s);
+        QVERIFY(deleteButton);
+        QVERIFY(deleteButton->isVisible());
         run(edit->onSaveGeneralInfo());
         QCOMPARE(m_world->snackText(), u"ไม่มีการเปลี่ยนแปลง"_s);
-        typeInto(edit->priceField()->lineEdit(), u"199.01"_s);
+        typeInto(priceField->lineEdit(), u"199.01"_s);
         run(edit->onSaveGeneralInfo());
         QCOMPARE(m_world->snackText(), u"บันทึกข้อมูลสำเร็จ"_s);
         QCOMPARE(m_world->scope.get<ProductGroupProvider>().selectedGroup()->basePrice, 199.01);
@@ -294,7 +320,9 @@ private Q_SLOTS:
         PicturePicker::setNextAnswer(PickedPicture::fromBytes(u"big.png"_s, QByteArray(1024 * 1024 + 1, 'x')));
         run(edit->pickImage());
         QCOMPARE(m_world->snackText(), u"ขนาดไฟล์เกิน 1MB กรุณาเลือกไฟล์ที่เล็กกว่า"_s);
-        QVERIFY(!edit->uploadButton()->isVisible());
+        auto *uploadButton = testseam::named<QPushButton>(edit, u"groupUploadButton"_s);
+        QVERIFY(uploadButton);
+        QVERIFY(!uploadButton->isVisible());
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::red);
         QByteArray png;
@@ -303,7 +331,7 @@ private Q_SLOTS:
         image.save(&buffer, "PNG");
         PicturePicker::setNextAnswer(PickedPicture::fromBytes(u"shirt.png"_s, png));
         run(edit->pickImage());
-        QVERIFY(edit->uploadButton()->isVisible());
+        QVERIFY(uploadButton->isVisible());
         run(edit->uploadImage());
         QCOMPARE(m_world->snackText(), u"อัพโหลดรูปภาพสำเร็จ"_s);
         QCOMPARE(edit->state().group()->imageUrl, std::optional<QString>(u"/uploads/product-groups/group-1.png"_s));
@@ -318,7 +346,7 @@ private Q_SLOTS:
                         { ProductVariantPreview { u"เสื้อยืด ขาว"_s, 199.0, 80.0, { { 1, {}, white.id, {} } } } }))
                     .value);
         run(edit->loadData());
-        QVERIFY(!edit->deleteButton()->isVisible());
+        QVERIFY(!deleteButton->isVisible());
         auto adding = start(edit->showAddValueDialog(edit->state().group()->attributes->at(0)));
         QDialog *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = m_world->openDialog(u"groupValueChoice"_s)), kWait);
@@ -337,8 +365,10 @@ private Q_SLOTS:
         QCOMPARE(edit->state().variants().size(), 2);
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"groupAddValueShowProducts"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(adding->done, kWait);
-        QCOMPARE(edit->tabs()->currentIndex(), 1);
-        edit->tabs()->setCurrentIndex(0);
+        auto *tabs = testseam::named<QTabWidget>(edit, u"tabs"_s);
+        QVERIFY(tabs);
+        QCOMPARE(tabs->currentIndex(), 1);
+        tabs->setCurrentIndex(0);
         m_world->host->screenshot(u"product-group-edit-generated"_s);
     }
 };

@@ -4,6 +4,7 @@
 // deleted on the server and in the device's packaging cache, a refusal that changes nothing, and
 // the label dialogs of the product and of its units with a barcode (on the label printer holder
 // of the form's own scope).
+#include "../common/named_widget.h"
 #include "../labels/recording_label_runner.h"
 #include "products_world.h"
 
@@ -305,7 +306,9 @@ private Q_SLOTS:
         QCOMPARE(labels->findChild<QLabel *>(u"labelRecordName"_s)->text(), first->name);
         auto *unitLabels = qobject_cast<LabelPrintDialog *>(labels);
         QVERIFY(!unitLabels->isLoading());
-        QTest::mouseClick(unitLabels->printButton(), Qt::LeftButton);
+        auto *printButton = testseam::named<QPushButton>(unitLabels, u"labelPrintButton"_s);
+        QVERIFY(printButton);
+        QTest::mouseClick(printButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(labelPrinters.runner->jobs.size(), 1, kWait);
         QCOMPARE(labelPrinters.runner->jobs[0].job.printerName, u"Shelf Printer"_s);
         QCOMPARE(labelPrinters.runner->listings, 1); // nothing else loaded a setting of its own

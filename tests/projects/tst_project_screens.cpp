@@ -2,6 +2,7 @@
 // the demo projects, creates one with dates and a responsible worker picked in the worker picker,
 // opens and deletes it, and is told when the shop refuses to delete a project in use.
 #include "../auth/auth_test_support.h"
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
@@ -70,26 +71,36 @@ private Q_SLOTS:
             15000);
         QCOMPARE(textOf(list, u"projectTotal"_s), u"ทั้งหมด 2 รายการ"_s);
 
-        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(list, u"projectAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         ProjectFormScreen *form = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (form = qobject_cast<ProjectFormScreen *>(program.page())) && form->isVisible(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!form->state().workers().isEmpty(), 15000);
         // A save without a name is stopped by the field's rule.
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QCOMPARE(form->nameField()->errorText(), std::optional<QString>(u"กรุณากรอกชื่อโครงการ"_s));
-        form->nameField()->lineEdit()->insert(u"ติดตั้งชั้นวางใหม่"_s);
+        auto *saveButton = testseam::named<QPushButton>(form, u"projectSaveButton"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
+        auto *nameField = testseam::named<FormField>(form, u"projectNameField"_s);
+        QVERIFY(nameField);
+        QCOMPARE(nameField->errorText(), std::optional<QString>(u"กรุณากรอกชื่อโครงการ"_s));
+        nameField->lineEdit()->insert(u"ติดตั้งชั้นวางใหม่"_s);
         DatePickerDialog::setNextAnswer(QDate(2026, 5, 1));
-        QTest::mouseClick(form->startField(), Qt::LeftButton);
+        auto *startField = testseam::named<TapRow>(form, u"projectStartField"_s);
+        QVERIFY(startField);
+        QTest::mouseClick(startField, Qt::LeftButton);
         QTRY_COMPARE(textOf(form, u"projectStartFieldValue"_s), u"01/05/2026"_s);
-        QTest::mouseClick(form->workerField(), Qt::LeftButton);
+        auto *workerField = testseam::named<TapRow>(form, u"projectWorkerField"_s);
+        QVERIFY(workerField);
+        QTest::mouseClick(workerField, Qt::LeftButton);
         ResponsibleWorkerDialog *picker = nullptr;
         QTRY_VERIFY((picker = shownDialog<ResponsibleWorkerDialog>(program.window)));
         QVERIFY(!picker->rows().isEmpty());
         const Worker first = form->state().workers().constFirst();
         QTest::mouseClick(picker->rows().constFirst(), Qt::LeftButton);
         QTRY_COMPARE(textOf(form, u"projectWorkerFieldValue"_s), first.name);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
             program.page()->findChild<ProjectListScreen *>() == list && list->cards().size() == 3, 15000);
         QTRY_COMPARE(program.snackText(), u"สร้างโครงการสำเร็จ"_s);
@@ -101,10 +112,13 @@ private Q_SLOTS:
         QTest::mouseClick(list->cards().constFirst(), Qt::LeftButton);
         ProjectDetailScreen *detail = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((detail = qobject_cast<ProjectDetailScreen *>(program.page()))
-                && !detail->state().isLoading() && detail->deleteButton()->isEnabled(),
+                && !detail->state().isLoading()
+                && testseam::named<QToolButton>(detail, u"projectDeleteButton"_s)->isEnabled(),
             15000);
         QCOMPARE(textOf(detail, u"projectDetailName"_s), u"ติดตั้งชั้นวางใหม่"_s);
-        QTest::mouseClick(detail->deleteButton(), Qt::LeftButton);
+        auto *deleteButton = testseam::named<QToolButton>(detail, u"projectDeleteButton"_s);
+        QVERIFY(deleteButton);
+        QTest::mouseClick(deleteButton, Qt::LeftButton);
         confirmQuestion(program.window);
         QTRY_VERIFY_WITH_TIMEOUT(
             program.page()->findChild<ProjectListScreen *>() == list && list->cards().size() == 2, 15000);
@@ -113,14 +127,17 @@ private Q_SLOTS:
         // The demo project with requisitions stays, and the refusal is shown.
         QTest::mouseClick(list->cards().constLast(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT((detail = qobject_cast<ProjectDetailScreen *>(program.page()))
-                && !detail->state().isLoading() && detail->deleteButton()->isEnabled(),
+                && !detail->state().isLoading()
+                && testseam::named<QToolButton>(detail, u"projectDeleteButton"_s)->isEnabled(),
             15000);
         QCOMPARE(detail->state().project().id, 1);
-        QTest::mouseClick(detail->deleteButton(), Qt::LeftButton);
+        deleteButton = testseam::named<QToolButton>(detail, u"projectDeleteButton"_s);
+        QVERIFY(deleteButton);
+        QTest::mouseClick(deleteButton, Qt::LeftButton);
         confirmQuestion(program.window);
         QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"ไม่สามารถลบโครงการได้: "_s), 15000);
         QCOMPARE(program.page(), detail);
-        QVERIFY(detail->deleteButton()->isEnabled());
+        QVERIFY(deleteButton->isEnabled());
         QCOMPARE(cell(u"SELECT COUNT(*) FROM projects WHERE id = 1"_s).toInt(), 1);
     }
 };

@@ -103,8 +103,12 @@ private Q_SLOTS:
         QTRY_VERIFY(editor->isVisible());
         QVERIFY(editor->chips().size() >= 2);
         QVERIFY(editor->chips().at(1)->isChecked());
-        QCOMPARE(editor->summary()->text(), u"จำนวนรวม: 72.0 ชิ้น"_s);
-        QTest::mouseClick(editor->confirmButton(), Qt::LeftButton);
+        auto *summary = testseam::named<QLabel>(editor, u"requisitionRowSummary"_s);
+        QVERIFY(summary);
+        QCOMPARE(summary->text(), u"จำนวนรวม: 72.0 ชิ้น"_s);
+        auto *confirmButton = testseam::named<QPushButton>(editor, u"requisitionRowConfirm"_s);
+        QVERIFY(confirmButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QTRY_VERIFY(!editor->isVisible());
         const std::optional<RequisitionRow> saved = editor->answer();
         QVERIFY(saved);
@@ -127,40 +131,58 @@ private Q_SLOTS:
                 && list->cards().size() == 2,
             15000);
 
-        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(list, u"requisitionAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         RequisitionFormScreen *form = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((form = qobject_cast<RequisitionFormScreen *>(program.page())) && form->isVisible()
                 && !form->state().productChoices().isEmpty() && !form->state().locationChoices().isEmpty()
                 && !form->state().projectChoices().isEmpty(),
             15000);
         // Nothing to save yet.
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        auto *saveButton = testseam::named<QToolButton>(form, u"requisitionSaveButton"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_COMPARE(program.snackText(), u"กรุณาเพิ่มรายการสินค้าอย่างน้อย 1 รายการ"_s);
         QTest::mouseClick(form->typeChoice(2), Qt::LeftButton);
         QCOMPARE(form->state().type(), 2);
-        QTest::mouseClick(form->projectField(), Qt::LeftButton);
+        auto *projectField = testseam::named<TapRow>(form, u"requisitionProjectField"_s);
+        QVERIFY(projectField);
+        QTest::mouseClick(projectField, Qt::LeftButton);
         pickFirst(program.window, u"requisitionProjectPicker"_s);
         QTRY_VERIFY(form->state().project());
-        QTest::mouseClick(form->locationField(), Qt::LeftButton);
+        auto *locationField = testseam::named<TapRow>(form, u"requisitionLocationField"_s);
+        QVERIFY(locationField);
+        QTest::mouseClick(locationField, Qt::LeftButton);
         pickFirst(program.window, u"requisitionLocationPicker"_s);
         QTRY_VERIFY(form->state().location());
 
-        QTest::mouseClick(form->addButton(), Qt::LeftButton);
+        auto *formAddButton = testseam::named<QPushButton>(form, u"requisitionAddRow"_s);
+        QVERIFY(formAddButton);
+        QTest::mouseClick(formAddButton, Qt::LeftButton);
         RequisitionProductDialog *products = nullptr;
         QTRY_VERIFY((products = shownDialog<RequisitionProductDialog>(program.window)));
-        products->searchField()->setText(u"น้ำดื่ม"_s);
+        auto *searchField = testseam::named<QLineEdit>(products, u"requisitionProductSearch"_s);
+        QVERIFY(searchField);
+        searchField->setText(u"น้ำดื่ม"_s);
         QTRY_COMPARE(products->rows().size(), 1);
         QTest::mouseClick(products->rows().constFirst(), Qt::LeftButton);
         RequisitionRowDialog *row = nullptr;
         QTRY_VERIFY((row = shownDialog<RequisitionRowDialog>(program.window)));
-        row->quantityField()->setText(u"2"_s);
+        auto *quantityField = testseam::named<QLineEdit>(row, u"requisitionQuantity"_s);
+        QVERIFY(quantityField);
+        quantityField->setText(u"2"_s);
         QVERIFY(row->chips().size() >= 2);
         QTest::mouseClick(row->chips().at(1), Qt::LeftButton);
-        QTRY_COMPARE(row->summary()->text(), u"จำนวนรวม: 12.0 ชิ้น"_s);
-        QTest::mouseClick(row->confirmButton(), Qt::LeftButton);
+        auto *summary = testseam::named<QLabel>(row, u"requisitionRowSummary"_s);
+        QVERIFY(summary);
+        QTRY_COMPARE(summary->text(), u"จำนวนรวม: 12.0 ชิ้น"_s);
+        auto *confirmButton = testseam::named<QPushButton>(row, u"requisitionRowConfirm"_s);
+        QVERIFY(confirmButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QTRY_COMPARE(form->rowCards().size(), 1);
         QCOMPARE(textOf(form, u"requisitionRowBase"_s), u"(12 ชิ้นรวม)"_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
             program.page()->findChild<RequisitionListScreen *>() == list && list->cards().size() == 3, 15000);
         QTRY_COMPARE(program.snackText(), u"สร้างการเบิกสำเร็จ"_s);
@@ -205,23 +227,27 @@ private Q_SLOTS:
         program.app->navigator().pushNamed(u"/project-requisition-report"_s);
         ProjectRequisitionReportScreen *byProject = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((byProject = program.page()->findChild<ProjectRequisitionReportScreen *>())
-                && !byProject->page()->state().isBusy() && !byProject->page()->state().projectChoices().isEmpty(),
+                && !byProject->state().isBusy() && !byProject->state().projectChoices().isEmpty(),
             15000);
-        QCOMPARE(byProject->page()->state().face(), ProjectReportState::Face::noProject);
-        QTest::mouseClick(byProject->page()->projectSelector(), Qt::LeftButton);
+        QCOMPARE(byProject->state().face(), ProjectReportState::Face::noProject);
+        auto *projectSelector = testseam::named<TapRow>(byProject, u"projectRequisitionReportProject"_s);
+        QVERIFY(projectSelector);
+        QTest::mouseClick(projectSelector, Qt::LeftButton);
         pickFirst(program.window, u"reportProjectPicker"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(byProject->page()->state().face() == ProjectReportState::Face::rows, 15000);
-        QCOMPARE(byProject->page()->state().project()->id, project);
-        QVERIFY(std::any_of(byProject->page()->state().requisitions().cbegin(),
-            byProject->page()->state().requisitions().cend(), [id](const Requisition &r) { return r.id == id; }));
+        QTRY_VERIFY_WITH_TIMEOUT(byProject->state().face() == ProjectReportState::Face::rows, 15000);
+        QCOMPARE(byProject->state().project()->id, project);
+        QVERIFY(std::any_of(byProject->state().requisitions().cbegin(), byProject->state().requisitions().cend(),
+            [id](const Requisition &r) { return r.id == id; }));
         program.app->navigator().pushNamed(u"/project-items-report"_s);
         ProjectItemsReportScreen *goods = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((goods = program.page()->findChild<ProjectItemsReportScreen *>())
-                && !goods->page()->state().isBusy() && !goods->page()->state().projectChoices().isEmpty(),
+                && !goods->state().isBusy() && !goods->state().projectChoices().isEmpty(),
             15000);
-        QTest::mouseClick(goods->page()->projectSelector(), Qt::LeftButton);
+        auto *goodsProjectSelector = testseam::named<TapRow>(goods, u"projectItemsReportProject"_s);
+        QVERIFY(goodsProjectSelector);
+        QTest::mouseClick(goodsProjectSelector, Qt::LeftButton);
         pickFirst(program.window, u"reportProjectPicker"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(goods->page()->state().face() == ProjectReportState::Face::rows, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(goods->state().face() == ProjectReportState::Face::rows, 15000);
         QTRY_COMPARE(textOf(goods, u"projectItemGroupTitle"_s), u"น้ำดื่ม 600 มล."_s);
         QCOMPARE(textOf(goods, u"projectItemGroupTotal"_s), u"12 ขวด"_s);
     }

@@ -2,6 +2,7 @@
 // whole list), a type-2 promotion made in the form that the next sale at the counter applies,
 // the sent body keeping the decimal point of its reals, an edit that keeps every promotion in
 // the cache, and the package editor's pickers leaving out what is already chosen.
+#include "../common/named_widget.h"
 #include "products_world.h"
 
 #include "json_reply.h"
@@ -98,19 +99,27 @@ private Q_SLOTS:
         QVERIFY(list);
         PromotionProvider &promotions = m_world->scope.get<PromotionProvider>();
         QTRY_VERIFY_WITH_TIMEOUT(!promotions.isLoading() && promotions.promotions().size() == 20, kWait);
-        QTRY_COMPARE(list->totalLine()->text(), u"ทั้งหมด %1 โปรโมชั่น"_s.arg(seeded));
+        auto *totalLine = testseam::named<QLabel>(list, u"promotionTotalLine"_s);
+        QVERIFY(totalLine);
+        QTRY_COMPARE(totalLine->text(), u"ทั้งหมด %1 โปรโมชั่น"_s.arg(seeded));
         QCOMPARE(cachedCount(), seeded);
         QWidget *package = list->findChild<QWidget *>(u"promotionCard_9"_s);
         QVERIFY(package);
         QVERIFY(labelTexts(package).contains(u"ไม่ระบุ"_s));
         QVERIFY(labelTexts(package).contains(u"ปิดการใช้งาน"_s));
 
-        QTest::mouseClick(list->createButton(), Qt::LeftButton);
+        auto *createButton = testseam::named<QPushButton>(list, u"promotionCreateButton"_s);
+        QVERIFY(createButton);
+        QTest::mouseClick(createButton, Qt::LeftButton);
         PromotionFormScreen *form = openedForm();
         QVERIFY(form);
-        typeInto(form->nameField()->lineEdit(), u"  ลดสิบเปอร์เซ็นต์  "_s);
-        form->typeField()->comboBox()->setCurrentIndex(1);
-        Q_EMIT form->typeField()->comboBox()->activated(1);
+        auto *nameField = testseam::named<FormField>(form, u"promotionNameField"_s);
+        QVERIFY(nameField);
+        typeInto(nameField->lineEdit(), u"  ลดสิบเปอร์เซ็นต์  "_s);
+        auto *typeField = testseam::named<FormField>(form, u"promotionTypeField"_s);
+        QVERIFY(typeField);
+        typeField->comboBox()->setCurrentIndex(1);
+        Q_EMIT typeField->comboBox()->activated(1);
         QCOMPARE(form->state().type(), 2);
         form->findChild<QPushButton *>(u"promotionAddRow"_s)->click();
         typeInto(
@@ -128,7 +137,9 @@ private Q_SLOTS:
         run(form->selectDate(true));
         DatePickerDialog::setNextAnswer(today);
         run(form->selectDate(false));
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        auto *saveButton = testseam::named<QPushButton>(form, u"promotionSaveButton"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
 
         QTRY_VERIFY_WITH_TIMEOUT(onTop<PromotionListScreen>() == list, kWait);
         QVERIFY2(
@@ -174,13 +185,17 @@ private Q_SLOTS:
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
         PromotionFormScreen *form = openedForm();
         QVERIFY(form);
-        QVERIFY(form->statusButton());
-        QCOMPARE(form->nameField()->value(), u"ส่วนลดน้ำปลา ซื้อ 3 ชิ้น"_s);
+        QVERIFY(testseam::named<QToolButton>(form, u"promotionStatusSwitch"_s));
+        auto *nameField = testseam::named<FormField>(form, u"promotionNameField"_s);
+        QVERIFY(nameField);
+        QCOMPARE(nameField->value(), u"ส่วนลดน้ำปลา ซื้อ 3 ชิ้น"_s);
         QCOMPARE(form->state().rows().size(), 1);
         QCOMPARE(form->state().rows().at(0).itemName, std::optional<QString>(u"Fish Sauce 700 ml"_s));
-        QVERIFY(labelTexts(form->conditions()).contains(u"Fish Sauce 700 ml"_s));
-        typeInto(form->nameField()->lineEdit(), u"น้ำปลา 3 ขวด"_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QVERIFY(labelTexts(testseam::named<QWidget>(form, u"promotionConditions"_s)).contains(u"Fish Sauce 700 ml"_s));
+        typeInto(nameField->lineEdit(), u"น้ำปลา 3 ขวด"_s);
+        auto *saveButton = testseam::named<QPushButton>(form, u"promotionSaveButton"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(onTop<PromotionListScreen>() == list, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!promotions.isLoading(), kWait);
         const QList<Promotion> cached = StorageService::loadList<Promotion>(StorageService::Family::Promotions);
@@ -217,10 +232,12 @@ private Q_SLOTS:
         QVERIFY(card);
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
         PromotionFormScreen *form = openedForm();
-        QVERIFY(form && form->statusButton());
+        QVERIFY(form && testseam::named<QToolButton>(form, u"promotionStatusSwitch"_s));
         const bool wasOn = form->state().promotion()->isEnable;
-        QTest::mouseClick(form->statusButton(), Qt::LeftButton);
-        QTest::mouseClick(form->statusButton(), Qt::LeftButton);
+        auto *statusButton = testseam::named<QToolButton>(form, u"promotionStatusSwitch"_s);
+        QVERIFY(statusButton);
+        QTest::mouseClick(statusButton, Qt::LeftButton);
+        QTest::mouseClick(statusButton, Qt::LeftButton);
         QVERIFY(form->state().isSaving());
         const auto again = start(form->state().toggleStatus());
         QTRY_VERIFY(again->done);
@@ -262,10 +279,12 @@ private Q_SLOTS:
             QCOMPARE(*deletes, yes ? 1 : 0);
         }
         QVERIFY(m_world->snackText().startsWith(u"เกิดข้อผิดพลาด: "_s));
-        QTRY_COMPARE(list->pages()->currentIndex(), 1);
+        auto *pages = testseam::named<QStackedWidget>(list, u"pages"_s);
+        QVERIFY(pages);
+        QTRY_COMPARE(pages->currentIndex(), 1);
         QTest::mouseClick(list->findChild<QPushButton *>(u"promotionRetryButton"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!promotions.isLoading() && !promotions.error(), kWait);
-        QCOMPARE(list->pages()->currentIndex(), 3);
+        QCOMPARE(pages->currentIndex(), 3);
         QCOMPARE(promotions.promotions().size(), standin::PromotionRoutes::seed().size()); // the cached list
     }
 
@@ -276,8 +295,10 @@ private Q_SLOTS:
         auto *form = new PromotionFormScreen(m_world->scope, std::nullopt);
         m_world->push(form);
         QTRY_VERIFY_WITH_TIMEOUT(!form->state().isOpening() && !form->state().products().isEmpty(), kWait);
-        form->typeField()->comboBox()->setCurrentIndex(7);
-        Q_EMIT form->typeField()->comboBox()->activated(7);
+        auto *typeField = testseam::named<FormField>(form, u"promotionTypeField"_s);
+        QVERIFY(typeField);
+        typeField->comboBox()->setCurrentIndex(7);
+        Q_EMIT typeField->comboBox()->activated(7);
         const QList<Product> products = form->state().products();
 
         QList<qint64> offered;
@@ -311,7 +332,9 @@ private Q_SLOTS:
         auto *qty = form->findChild<FormField *>(u"field_"_s + PromotionFormState::packageQtyKey(0));
         QCOMPARE(qty->value(), u"1.000"_s);
         typeInto(qty->lineEdit(), u"0"_s);
-        typeInto(form->nameField()->lineEdit(), u"แพคเกจ"_s);
+        auto *nameField = testseam::named<FormField>(form, u"promotionNameField"_s);
+        QVERIFY(nameField);
+        typeInto(nameField->lineEdit(), u"แพคเกจ"_s);
         run(form->submit());
         QCOMPARE(form->fieldMessage(PromotionFormState::packageQtyKey(0)), std::optional<QString>(u"ต้อง > 0"_s));
     }

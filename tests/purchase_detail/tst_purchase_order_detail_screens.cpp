@@ -119,9 +119,10 @@ private:
 
     GoodsReceiptDialog *openReceipt(Program &program, PurchaseOrderDetailScreen *screen)
     {
-        if (!screen->receiveButton())
+        auto *receiveButton = testseam::named<QPushButton>(screen, u"purchaseOrderReceiveButton"_s);
+        if (!receiveButton)
             return nullptr;
-        QTest::mouseClick(screen->receiveButton(), Qt::LeftButton);
+        QTest::mouseClick(receiveButton, Qt::LeftButton);
         GoodsReceiptDialog *dialog = nullptr;
         const bool shown = QTest::qWaitFor(
             [&] { return (dialog = shownDialog<GoodsReceiptDialog>(program.window)) != nullptr; }, 20000);
@@ -131,7 +132,9 @@ private:
     // Confirms the shown draft through its question.
     void confirmDraft(Program &program, PurchaseOrderDetailScreen *screen)
     {
-        QTest::mouseClick(screen->confirmAction(), Qt::LeftButton);
+        auto *confirmAction = testseam::named<QToolButton>(screen, u"purchaseOrderConfirm"_s);
+        QVERIFY(confirmAction);
+        QTest::mouseClick(confirmAction, Qt::LeftButton);
         QuestionDialog *question = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (question = shownDialog<QuestionDialog>(program.window, u"purchaseOrderConfirmDialog"_s)), 10000);
@@ -196,8 +199,14 @@ private Q_SLOTS:
         PurchaseOrderDetailScreen *screen = openOrder(program, 2);
         QVERIFY(screen);
         QCOMPARE(textOf(screen, u"purchaseOrderStatus"_s), u"ร่าง"_s);
-        QVERIFY(screen->editAction()->isVisible() && screen->confirmAction()->isVisible());
-        QVERIFY(!screen->receiveAction()->isVisible() && !screen->receiveButton());
+        auto *editAction = testseam::named<QToolButton>(screen, u"purchaseOrderEdit"_s);
+        QVERIFY(editAction);
+        auto *confirmAction = testseam::named<QToolButton>(screen, u"purchaseOrderConfirm"_s);
+        QVERIFY(confirmAction);
+        QVERIFY(editAction->isVisible() && confirmAction->isVisible());
+        auto *receiveAction = testseam::named<QToolButton>(screen, u"purchaseOrderReceive"_s);
+        QVERIFY(receiveAction);
+        QVERIFY(!receiveAction->isVisible() && !testseam::named<QPushButton>(screen, u"purchaseOrderReceiveButton"_s));
         // The tax row names the shop's own rate.
         QCOMPARE(textOf(screen, u"poTaxLabel"_s), u"ภาษี (10%)"_s);
 
@@ -207,7 +216,7 @@ private Q_SLOTS:
             return;
         QTRY_VERIFY_WITH_TIMEOUT(!screen->state().isLoading(), 20000);
         QCOMPARE(program.snackText(), u"ยืนยันใบสั่งซื้อเรียบร้อยแล้ว"_s);
-        QVERIFY(!screen->editAction()->isVisible() && screen->receiveAction()->isVisible());
+        QVERIFY(!editAction->isVisible() && receiveAction->isVisible());
 
         // The first part: 1.5 of the 2 packs of 12, 2 of the 5 pieces.
         GoodsReceiptDialog *receipt = openReceipt(program, screen);
@@ -218,7 +227,9 @@ private Q_SLOTS:
         typeQuantity(receipt, 1, u"2"_s);
         QCOMPARE(textOf(receipt, u"receiptPiecesHint"_s), u"= 18 ชิ้น"_s);
         QPointer<GoodsReceiptDialog> open(receipt);
-        QTest::mouseClick(receipt->confirmButton(), Qt::LeftButton);
+        auto *confirmButton = testseam::named<QPushButton>(receipt, u"receiptConfirm"_s);
+        QVERIFY(confirmButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!open, 20000);
         QCOMPARE(program.snackText(), u"ยืนยันการรับสินค้าสำเร็จ สินค้าได้ถูกเพิ่มเข้าสต็อกแล้ว"_s);
         QCOMPARE(textOf(screen, u"purchaseOrderStatus"_s), u"ยืนยันแล้ว"_s);
@@ -233,11 +244,15 @@ private Q_SLOTS:
         const QByteArray path = "/api/purchase-orders/2/confirm-received-with-details";
         m_proxy->enqueue("POST", path, testsupport::ForwardingProxy::Action::hold());
         open = receipt;
-        QTest::mouseClick(receipt->confirmButton(), Qt::LeftButton);
+        confirmButton = testseam::named<QPushButton>(receipt, u"receiptConfirm"_s);
+        QVERIFY(confirmButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_proxy->heldCount("POST", path), 1, 20000);
-        QVERIFY(!receipt->confirmButton()->isEnabled());
-        QTest::mouseClick(receipt->confirmButton(), Qt::LeftButton);
-        QTest::mouseClick(screen->receiveButton(), Qt::LeftButton);
+        QVERIFY(!confirmButton->isEnabled());
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
+        auto *receiveButton = testseam::named<QPushButton>(screen, u"purchaseOrderReceiveButton"_s);
+        QVERIFY(receiveButton);
+        QTest::mouseClick(receiveButton, Qt::LeftButton);
         QCoreApplication::processEvents();
         QCOMPARE(m_proxy->releaseHeld("POST", path), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!open, 20000);
@@ -248,12 +263,14 @@ private Q_SLOTS:
         counterShowsStock(program, packs);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(!screen->receiveButton() && !screen->receiveAction()->isVisible());
+        QVERIFY(!testseam::named<QPushButton>(screen, u"purchaseOrderReceiveButton"_s) && !receiveAction->isVisible());
         QCOMPARE(textOf(screen, u"purchaseOrderLineReceived"_s), u"รับแล้ว: 24 ชิ้น"_s);
 
         // What was received.
-        QVERIFY(screen->detailsButton());
-        QTest::mouseClick(screen->detailsButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QPushButton>(screen, u"purchaseOrderReceivedDetails"_s));
+        auto *detailsButton = testseam::named<QPushButton>(screen, u"purchaseOrderReceivedDetails"_s);
+        QVERIFY(detailsButton);
+        QTest::mouseClick(detailsButton, Qt::LeftButton);
         QDialog *details = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((details = shownDialog<QDialog>(program.window, u"receivedDetailsDialog"_s)), 20000);
         // A row per line of each receipt.
@@ -267,7 +284,9 @@ private Q_SLOTS:
         // The PDF, with the shop's phone taken from its counter phone number.
         const QString file = m_temp.filePath(u"po-2.pdf"_s);
         PdfSaveDialog::setNextAnswer(file);
-        QTest::mouseClick(screen->pdfAction(), Qt::LeftButton);
+        auto *pdfAction = testseam::named<QToolButton>(screen, u"purchaseOrderPdf"_s);
+        QVERIFY(pdfAction);
+        QTest::mouseClick(pdfAction, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"✅ สร้าง PDF ใบสั่งซื้อสำเร็จ"_s, 30000);
         const QString text = pdftext::pagesOf(file).join(u'\n');
         QVERIFY2(pdftext::has(text, cell(u"SELECT order_number FROM purchase_orders WHERE id = 2"_s).toString()),
@@ -295,7 +314,9 @@ private Q_SLOTS:
         QVERIFY(receipt->state().isSerialTracked(0));
         QCOMPARE(receipt->serialButton(0)->text(), u"กรอก Serial Number (0/3)"_s);
         // Three without serial numbers: nothing goes, not even the other line.
-        QTest::mouseClick(receipt->confirmButton(), Qt::LeftButton);
+        auto *confirmButton = testseam::named<QPushButton>(receipt, u"receiptConfirm"_s);
+        QVERIFY(confirmButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QuestionDialog *problems = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (problems = shownDialog<QuestionDialog>(program.window, u"receiptSerialProblems"_s)), 10000);
@@ -310,7 +331,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(receipt->serialButton(0)->text(), u"กรอก Serial Number (2/2)"_s, 10000);
         typeQuantity(receipt, 1, u"5"_s);
         QPointer<GoodsReceiptDialog> open(receipt);
-        QTest::mouseClick(receipt->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!open, 20000);
         QCOMPARE(stockOf(program, phone), before + 2);
         QCOMPARE(cell(u"SELECT COUNT(*) FROM serial_numbers WHERE product_id = ?"_s, { phone }).toInt(), 2);
@@ -323,7 +344,9 @@ private Q_SLOTS:
         enterSerials(program, receipt, 0, { u"IMEI-0003"_s });
         QTRY_COMPARE_WITH_TIMEOUT(receipt->serialButton(0)->text(), u"กรอก Serial Number (1/1)"_s, 10000);
         open = receipt;
-        QTest::mouseClick(receipt->confirmButton(), Qt::LeftButton);
+        confirmButton = testseam::named<QPushButton>(receipt, u"receiptConfirm"_s);
+        QVERIFY(confirmButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!open, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(textOf(screen, u"purchaseOrderStatus"_s), u"รับสินค้าแล้ว"_s, 20000);
         QCOMPARE(stockOf(program, phone), before + 3);
@@ -347,18 +370,20 @@ private Q_SLOTS:
         m_proxy->enqueue("POST", kReceiptPath3,
             testsupport::ForwardingProxy::Action::answerUnsent(
                 409, R"({"success":false,"message":"ใบสั่งซื้อนี้ถูกรับสินค้าไปแล้ว"})"));
-        QTest::mouseClick(receipt->confirmButton(), Qt::LeftButton);
+        auto *confirmButton = testseam::named<QPushButton>(receipt, u"receiptConfirm"_s);
+        QVERIFY(confirmButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         auto *snacks = program.window.findChild<core::SnackBarHost *>();
         QTRY_VERIFY_WITH_TIMEOUT(
             snacks->isShowing() && snacks->currentKind() == core::SnackBarHost::Kind::Error, 20000);
-        QVERIFY(receipt->isVisible() && receipt->confirmButton()->isEnabled());
+        QVERIFY(receipt->isVisible() && confirmButton->isEnabled());
         QCOMPARE(receipt->quantityField(1)->text(), u"5"_s);
         QCOMPARE(textOf(screen, u"purchaseOrderStatus"_s), u"ยืนยันแล้ว"_s);
         QCOMPARE(stockOf(program, lineProduct(3, 1)), before);
 
         // Sent again as it stands, it goes through.
         const QPointer<GoodsReceiptDialog> open(receipt);
-        QTest::mouseClick(receipt->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!open, 20000);
         QCOMPARE(stockOf(program, lineProduct(3, 1)), before + 5);
     }
@@ -379,12 +404,14 @@ private Q_SLOTS:
         typeQuantity(receipt, 0, u"0"_s);
         typeQuantity(receipt, 1, u"5"_s);
         m_proxy->enqueue("POST", kReceiptPath3, testsupport::ForwardingProxy::Action::dropAfterAnswer());
-        QTest::mouseClick(receipt->confirmButton(), Qt::LeftButton);
+        auto *confirmButton = testseam::named<QPushButton>(receipt, u"receiptConfirm"_s);
+        QVERIFY(confirmButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_proxy->answeredCount("POST", kReceiptPath3), 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(receipt->confirmButton()->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(confirmButton->isEnabled(), 20000);
         QVERIFY(receipt->isVisible());
         const QPointer<GoodsReceiptDialog> open(receipt);
-        QTest::mouseClick(receipt->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!open, 20000);
         QCOMPARE(stockOf(program, lineProduct(3, 1)), before + 5);
     }
@@ -398,19 +425,23 @@ private Q_SLOTS:
             return;
         PurchaseOrderDetailScreen *screen = openOrder(program, 2);
         QVERIFY(screen);
-        QVERIFY(!screen->documentAction()->isVisible());
+        auto *documentAction = testseam::named<QToolButton>(screen, u"purchaseOrderDocument"_s);
+        QVERIFY(documentAction);
+        QVERIFY(!documentAction->isVisible());
         confirmDraft(program, screen);
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(screen->documentAction()->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(documentAction->isVisible(), 20000);
         // No receipt here: the goods are counted against the document.
-        QVERIFY(!screen->receiveAction()->isVisible() && !screen->receiveButton());
+        auto *receiveAction = testseam::named<QToolButton>(screen, u"purchaseOrderReceive"_s);
+        QVERIFY(receiveAction);
+        QVERIFY(!receiveAction->isVisible() && !testseam::named<QPushButton>(screen, u"purchaseOrderReceiveButton"_s));
 
         const qint64 document = cell(u"SELECT id FROM goods_documents WHERE reference_type = 'purchase_order' AND "
                                      "reference_id = 2"_s)
                                     .toLongLong();
         QVERIFY(document > 0);
-        QTest::mouseClick(screen->documentAction(), Qt::LeftButton);
+        QTest::mouseClick(documentAction, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/document_detail"_s, 20000);
         DocumentDetailScreen *shown = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((shown = program.page()->findChild<DocumentDetailScreen *>()) && shown->isVisible()

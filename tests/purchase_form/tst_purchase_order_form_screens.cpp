@@ -5,6 +5,7 @@
 // shop holds the draft with the exact figures. A draft that cannot be loaded for editing shows
 // the failure, and nothing it does is sent.
 #include "../auth/auth_test_support.h"
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
@@ -89,9 +90,11 @@ private:
     // Types a code as the scanner does, after the pause that ends what was typed before.
     void scan(PurchaseOrderFormScreen *form, const QString &code)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(form->wedge()->listener().isIdle(), kWait);
+        auto *wedge = testseam::named<BarcodeKeyboardWidget>(form, u"wedge"_s);
+        QVERIFY(wedge);
+        QTRY_VERIFY_WITH_TIMEOUT(wedge->listener().isIdle(), kWait);
         QTest::keyClicks(form, code);
-        QTRY_VERIFY_WITH_TIMEOUT(form->wedge()->listener().isIdle(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(wedge->listener().isIdle(), kWait);
     }
 
     // Saves the line editor and waits until the form has its answer (the dialog is let go after
@@ -99,7 +102,9 @@ private:
     void saveLine(purchasing::EditOrderItemDialog *line)
     {
         const QPointer<purchasing::EditOrderItemDialog> held(line);
-        QTest::mouseClick(line->saveButton(), Qt::LeftButton);
+        auto *saveButton = testseam::named<QPushButton>(line, u"purchaseLineSave"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!held, kWait);
     }
 
@@ -142,12 +147,18 @@ private Q_SLOTS:
                 && !form->state().products().isEmpty() && !form->state().orders().orderNumber().isEmpty(),
             kWait);
         QVERIFY(form->lineCards().isEmpty());
-        QVERIFY(!form->totalsPanel()->isVisible());
+        auto *totalsPanel = testseam::named<QWidget>(form, u"purchaseOrderTotals"_s);
+        QVERIFY(totalsPanel);
+        QVERIFY(!totalsPanel->isVisible());
         // No supplier yet: the holder refuses, nothing is sent.
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        auto *saveButton = testseam::named<QToolButton>(form, u"purchaseOrderSaveButton"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_COMPARE(program.snackText(), u"กรุณาเลือกซัพพลายเออร์"_s);
 
-        QTest::mouseClick(form->supplierBox(), Qt::LeftButton);
+        auto *supplierBox = testseam::named<TapRow>(form, u"purchaseOrderSupplier"_s);
+        QVERIFY(supplierBox);
+        QTest::mouseClick(supplierBox, Qt::LeftButton);
         ChoiceDialog *picker = nullptr;
         QTRY_VERIFY((picker = shownDialog<ChoiceDialog>(program.window, u"purchaseSupplierPicker"_s)));
         QVERIFY(!picker->rows().isEmpty());
@@ -167,30 +178,46 @@ private Q_SLOTS:
         scan(form, outsideCode);
         purchasing::AddProductDialog *create = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((create = shownDialog<purchasing::AddProductDialog>(program.window)), kWait);
-        QCOMPARE(create->banner()->text(), u"พบข้อมูลสินค้าจาก API"_s);
-        QCOMPARE(create->barcodeField()->value(), outsideCode);
-        QCOMPARE(create->nameField()->value(), u"Green Tea 500ml"_s);
-        QCOMPARE(create->priceField()->value(), u"25.5"_s);
-        create->costField()->setText(u"18"_s);
-        create->quantityField()->setText(u"6"_s);
+        auto *banner = testseam::named<QLabel>(create, u"purchaseNewProductBanner"_s);
+        QVERIFY(banner);
+        QCOMPARE(banner->text(), u"พบข้อมูลสินค้าจาก API"_s);
+        auto *barcodeField = testseam::named<FormField>(create, u"purchaseNewProductBarcode"_s);
+        QVERIFY(barcodeField);
+        QCOMPARE(barcodeField->value(), outsideCode);
+        auto *nameField = testseam::named<FormField>(create, u"purchaseNewProductName"_s);
+        QVERIFY(nameField);
+        QCOMPARE(nameField->value(), u"Green Tea 500ml"_s);
+        auto *priceField = testseam::named<FormField>(create, u"purchaseNewProductPrice"_s);
+        QVERIFY(priceField);
+        QCOMPARE(priceField->value(), u"25.5"_s);
+        auto *costField = testseam::named<FormField>(create, u"purchaseNewProductCost"_s);
+        QVERIFY(costField);
+        costField->setText(u"18"_s);
+        auto *quantityField = testseam::named<FormField>(create, u"purchaseNewProductQuantity"_s);
+        QVERIFY(quantityField);
+        quantityField->setText(u"6"_s);
         // Another till files the code first: the shop refuses this one, and the dialog stays open
         // with everything typed; no line is added.
         QVERIFY(cell(u"INSERT INTO products (name, barcode, category_id, created_at, updated_at)"
                      " VALUES ('elsewhere', ?, 1, '2026-12-01 09:00:00', '2026-12-01 09:00:00') RETURNING id"_s,
             { outsideCode })
                     .isValid());
-        QTest::mouseClick(create->saveButton(), Qt::LeftButton);
+        auto *createSaveButton = testseam::named<QPushButton>(create, u"purchaseNewProductSave"_s);
+        QVERIFY(createSaveButton);
+        QTest::mouseClick(createSaveButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"เกิดข้อผิดพลาด: ไม่สามารถบันทึกสินค้าลงฐานข้อมูล: "_s), kWait);
         QCOMPARE(shownDialog<purchasing::AddProductDialog>(program.window), create);
-        QCOMPARE(create->nameField()->value(), u"Green Tea 500ml"_s);
-        QCOMPARE(create->costField()->value(), u"18"_s);
-        QCOMPARE(create->quantityField()->value(), u"6"_s);
-        QCOMPARE(create->categoryField()->comboBox()->currentIndex(), 0);
-        QVERIFY(create->saveButton()->isEnabled());
+        QCOMPARE(nameField->value(), u"Green Tea 500ml"_s);
+        QCOMPARE(costField->value(), u"18"_s);
+        QCOMPARE(quantityField->value(), u"6"_s);
+        auto *categoryField = testseam::named<FormField>(create, u"purchaseNewProductCategory"_s);
+        QVERIFY(categoryField);
+        QCOMPARE(categoryField->comboBox()->currentIndex(), 0);
+        QVERIFY(createSaveButton->isEnabled());
         QCOMPARE(form->lineCards().size(), 1);
         cell(u"DELETE FROM products WHERE barcode = ?"_s, { outsideCode });
         // Sent again with the category left on "ไม่ระบุ": the shop takes it into its own category.
-        QTest::mouseClick(create->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(createSaveButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<purchasing::AddProductDialog>(program.window), kWait);
         QTRY_COMPARE(program.snackText(), u"เพิ่มสินค้า \"Green Tea 500ml\" สำเร็จ"_s);
         QCOMPARE(cell(u"SELECT category_id FROM products WHERE barcode = ?"_s, { outsideCode }),
@@ -219,19 +246,30 @@ private Q_SLOTS:
         QCOMPARE(form->lineCards().size(), 2);
 
         // A product picked from the catalogue, then taken off again with its red cross.
-        QTest::mouseClick(form->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(form, u"purchaseOrderAddProduct"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         purchasing::ProductSelectionDialog *catalogue = nullptr;
         QTRY_VERIFY((catalogue = shownDialog<purchasing::ProductSelectionDialog>(program.window)));
-        QVERIFY(!catalogue->addButton()->isVisible());
-        typeInto(catalogue->searchField(), u"orange"_s);
-        QListView *found = catalogue->productList();
+        auto *catalogueAddButton = testseam::named<QPushButton>(catalogue, u"purchaseProductAdd"_s);
+        QVERIFY(catalogueAddButton);
+        QVERIFY(!catalogueAddButton->isVisible());
+        auto *searchField = testseam::named<QLineEdit>(catalogue, u"purchaseProductSearch"_s);
+        QVERIFY(searchField);
+        typeInto(searchField, u"orange"_s);
+        QListView *found = testseam::named<QListView>(catalogue, u"purchaseProductList"_s);
+        QVERIFY(found);
         QTRY_COMPARE(found->model()->rowCount(), 1);
         QTest::mouseClick(
             found->viewport(), Qt::LeftButton, {}, found->visualRect(found->model()->index(0, 0)).center());
-        QTRY_VERIFY(catalogue->selected() && catalogue->addButton()->isVisible());
-        typeInto(catalogue->quantityField(), u"4"_s);
-        typeInto(catalogue->costField(), u"40"_s);
-        QTest::mouseClick(catalogue->addButton(), Qt::LeftButton);
+        QTRY_VERIFY(catalogue->selected() && catalogueAddButton->isVisible());
+        auto *catalogueQuantityField = testseam::named<QLineEdit>(catalogue, u"purchaseProductQuantity"_s);
+        QVERIFY(catalogueQuantityField);
+        typeInto(catalogueQuantityField, u"4"_s);
+        auto *catalogueCostField = testseam::named<QLineEdit>(catalogue, u"purchaseProductCost"_s);
+        QVERIFY(catalogueCostField);
+        typeInto(catalogueCostField, u"40"_s);
+        QTest::mouseClick(catalogueAddButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(form->lineCards().size(), 3, kWait);
         QCOMPARE(form->state().orders().items().constLast().quantity, 4.0);
         QCOMPARE(form->state().orders().items().constLast().unitPrice, 40.0);
@@ -244,35 +282,47 @@ private Q_SLOTS:
         QTest::mouseClick(form->lineCards().constFirst(), Qt::LeftButton);
         purchasing::EditOrderItemDialog *line = nullptr;
         QTRY_VERIFY((line = shownDialog<purchasing::EditOrderItemDialog>(program.window)));
-        QVERIFY(line->unitChoice());
-        const int pack = line->unitChoice()->findText(u"แพ็ค 6 (6 ชิ้น)"_s);
+        QVERIFY(testseam::named<QComboBox>(line, u"purchaseLineUnit"_s));
+        auto *unitChoice = testseam::named<QComboBox>(line, u"purchaseLineUnit"_s);
+        QVERIFY(unitChoice);
+        const int pack = unitChoice->findText(u"แพ็ค 6 (6 ชิ้น)"_s);
         QVERIFY(pack > 0);
-        line->unitChoice()->setCurrentIndex(pack);
-        Q_EMIT line->unitChoice()->activated(pack);
-        QCOMPARE(line->quantityField()->text(), u"0.33"_s);
-        typeInto(line->quantityField(), u"1.333"_s);
-        typeInto(line->priceField(), u"90"_s);
+        unitChoice->setCurrentIndex(pack);
+        Q_EMIT unitChoice->activated(pack);
+        auto *lineQuantityField = testseam::named<QLineEdit>(line, u"purchaseLineQuantity"_s);
+        QVERIFY(lineQuantityField);
+        QCOMPARE(lineQuantityField->text(), u"0.33"_s);
+        typeInto(lineQuantityField, u"1.333"_s);
+        auto *linePriceField = testseam::named<QLineEdit>(line, u"purchaseLinePrice"_s);
+        QVERIFY(linePriceField);
+        typeInto(linePriceField, u"90"_s);
         saveLine(line);
         QTRY_COMPARE(textOf(form, u"purchaseLinePackages"_s), u"(1.33 แพ็ค 6)"_s);
         // Reopened and saved untouched, the line keeps its 7.998 pieces.
         QTest::mouseClick(form->lineCards().constFirst(), Qt::LeftButton);
         QTRY_VERIFY((line = shownDialog<purchasing::EditOrderItemDialog>(program.window)));
-        QCOMPARE(line->quantityField()->text(), u"1.33"_s);
-        QCOMPARE(line->priceField()->text(), u"90.0"_s);
+        lineQuantityField = testseam::named<QLineEdit>(line, u"purchaseLineQuantity"_s);
+        QVERIFY(lineQuantityField);
+        QCOMPARE(lineQuantityField->text(), u"1.33"_s);
+        linePriceField = testseam::named<QLineEdit>(line, u"purchaseLinePrice"_s);
+        QVERIFY(linePriceField);
+        QCOMPARE(linePriceField->text(), u"90.0"_s);
         saveLine(line);
         const PurchaseOrderItem packed = form->state().orders().items().constFirst();
         QCOMPARE(packed.quantity, 7.998);
         QCOMPARE(packed.unitPrice, 15.0);
 
-        QVERIFY(form->totalsPanel()->isVisible());
+        QVERIFY(totalsPanel->isVisible());
         QCOMPARE(textOf(form, u"purchaseOrderTaxLabel"_s), u"ภาษี (7.0%):"_s);
-        QVERIFY(form->taxSwitch()->isChecked());
-        QTest::mouseClick(form->taxSwitch(), Qt::LeftButton);
+        auto *taxSwitch = testseam::named<ToggleSwitch>(form, u"purchaseOrderTaxSwitch"_s);
+        QVERIFY(taxSwitch);
+        QVERIFY(taxSwitch->isChecked());
+        QTest::mouseClick(taxSwitch, Qt::LeftButton);
         QTRY_VERIFY(!form->state().orders().isTaxExclusive());
         const double lines = 7.998 * 15 + 7 * 18;
         QCOMPARE(form->state().orders().total(), lines);
 
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(opened.saved->has_value(), kWait);
         QVERIFY2(**opened.saved, qPrintable(program.snackText()));
         QTRY_COMPARE(program.snackText(), u"สร้างใบสั่งซื้อสำเร็จ"_s);
@@ -322,7 +372,9 @@ private Q_SLOTS:
         QVERIFY(form);
         QTRY_VERIFY_WITH_TIMEOUT(form->state().loadFailed(), kWait);
         QCOMPARE(textOf(form, u"purchaseOrderFormError"_s), u"Exception: สามารถแก้ไขได้เฉพาะใบสั่งซื้อที่มีสถานะ draft เท่านั้น"_s);
-        QVERIFY(!form->saveButton()->isEnabled());
+        auto *saveButton = testseam::named<QToolButton>(form, u"purchaseOrderSaveButton"_s);
+        QVERIFY(saveButton);
+        QVERIFY(!saveButton->isEnabled());
         QVERIFY(form->lineCards().isEmpty());
         // Neither a scan nor a save reaches the shop.
         scan(form, cell(u"SELECT barcode FROM products WHERE id = 1"_s).toString());
@@ -336,7 +388,9 @@ private Q_SLOTS:
         QCOMPARE(cell(u"SELECT COUNT(*) FROM purchase_order_items WHERE purchase_order_id = ?"_s, { confirmed })
                      .toLongLong(),
             linesBefore);
-        QVERIFY(form->retryButton()->isVisible());
+        auto *retryButton = testseam::named<QPushButton>(form, u"purchaseOrderFormRetry"_s);
+        QVERIFY(retryButton);
+        QVERIFY(retryButton->isVisible());
         program.app->navigator().pop();
         QTRY_VERIFY_WITH_TIMEOUT(opened.saved->has_value(), kWait);
         QVERIFY(!**opened.saved);

@@ -4,6 +4,7 @@
 // status; the order list opens a new order's form, and a draft's detail opens it in the form;
 // two searches answered out of order leave the newer one's page shown.
 #include "../auth/auth_test_support.h"
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
@@ -125,26 +126,30 @@ private Q_SLOTS:
 
         // A new supplier: the own checks stop the first save, the shop's refusal shows under its
         // field, the third save goes through.
-        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(list, u"supplierAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         SupplierFormScreen *form = formOnTop(program);
         QVERIFY(form);
         QCOMPARE(form->field(u"credit_limit"_s)->value(), u"0.0"_s);
         typeField(form, u"credit_limit"_s, u"-10"_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        auto *saveButton = testseam::named<QPushButton>(form, u"supplierSaveButton"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QCOMPARE(form->field(u"name"_s)->errorText(), std::optional<QString>(u"กรุณากรอกชื่อซัพพลายเออร์"_s));
         QCOMPARE(form->field(u"credit_limit"_s)->errorText(), std::optional<QString>(u"กรุณากรอกจำนวนเงินที่ถูกต้อง"_s));
         typeField(form, u"name"_s, u"  โรงงานน้ำดื่มใสสะอาด "_s);
         typeField(form, u"credit_limit"_s, u"2500.50"_s);
         typeField(form, u"email"_s, u"not-an-address"_s);
         typeField(form, u"phone"_s, u"02-555-0199"_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!form->state().isSaving() && form->field(u"email"_s)->errorText(), kWait);
         QCOMPARE(program.page(), form);
         QVERIFY(!form->field(u"name"_s)->errorText());
         QCOMPARE(cell(u"SELECT COUNT(*) FROM suppliers"_s).toInt(), seeded);
         typeField(form, u"email"_s, u"   "_s);
         QVERIFY(!form->field(u"email"_s)->errorText());
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<SupplierListScreen *>() == list
                 && !list->state().list().isLoading() && list->state().list().totalRecords() == seeded + 1,
             kWait);
@@ -155,7 +160,9 @@ private Q_SLOTS:
         QVERIFY(cell(u"SELECT email FROM suppliers WHERE name = ?"_s, { added }).isNull());
 
         // Found by a search, then edited from its card: a contact person, and off.
-        list->searchField()->setText(u"ใสสะอาด"_s);
+        auto *searchField = testseam::named<QLineEdit>(list, u"supplierSearchField"_s);
+        QVERIFY(searchField);
+        searchField->setText(u"ใสสะอาด"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!list->state().list().isLoading() && list->state().list().search() == u"ใสสะอาด"
                 && list->cards().size() == 1,
             kWait);
@@ -166,10 +173,14 @@ private Q_SLOTS:
         QVERIFY(form);
         QVERIFY(form->state().isEditing());
         QCOMPARE(form->field(u"credit_limit"_s)->value(), u"2500.5"_s);
-        QCOMPARE(form->saveButton()->text(), u"บันทึกการแก้ไข"_s);
+        saveButton = testseam::named<QPushButton>(form, u"supplierSaveButton"_s);
+        QVERIFY(saveButton);
+        QCOMPARE(saveButton->text(), u"บันทึกการแก้ไข"_s);
         typeField(form, u"contact_person"_s, u"คุณวิไล"_s);
-        form->activeSwitch()->click();
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        auto *activeSwitch = testseam::named<ToggleSwitch>(form, u"supplierActiveSwitch"_s);
+        QVERIFY(activeSwitch);
+        activeSwitch->click();
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<SupplierListScreen *>() == list
                 && !list->state().list().isLoading() && list->cards().size() == 1
                 && textOf(list->cards().constFirst(), u"supplierCardStatus"_s) == u"ไม่ใช้งาน",
@@ -179,12 +190,12 @@ private Q_SLOTS:
         QCOMPARE(cell(u"SELECT is_active FROM suppliers WHERE name = ?"_s, { added }).toInt(), 0);
 
         // A search that finds nothing shows the hint; cleared, the whole first page is back.
-        list->searchField()->setText(u"ไม่มีร้านนี้"_s);
+        searchField->setText(u"ไม่มีร้านนี้"_s);
         QTRY_VERIFY_WITH_TIMEOUT(
             !list->state().list().isLoading() && list->cards().isEmpty() && list->state().list().search() == u"ไม่มีร้านนี้",
             kWait);
         QCOMPARE(textOf(list, u"supplierEmptyHint"_s), u"ลองเปลี่ยนเงื่อนไขการค้นหา"_s);
-        list->searchField()->clear();
+        searchField->clear();
         QTRY_VERIFY_WITH_TIMEOUT(!list->state().list().isLoading() && list->state().list().search().isEmpty()
                 && list->state().list().totalRecords() == seeded + 1,
             kWait);
@@ -213,38 +224,55 @@ private Q_SLOTS:
         const int drafts = cell(u"SELECT COUNT(*) FROM purchase_orders WHERE status = 'draft'"_s).toInt();
         QVERIFY(drafts > 0 && drafts < allOrders);
         QCOMPARE(orders->state().list().totalRecords(), allOrders);
-        QVERIFY(!orders->filterBar()->isVisible());
-        QTest::mouseClick(orders->filterButton(), Qt::LeftButton);
+        auto *filterBar = testseam::named<QFrame>(orders, u"purchaseOrderFilterBar"_s);
+        QVERIFY(filterBar);
+        QVERIFY(!filterBar->isVisible());
+        auto *filterButton = testseam::named<QToolButton>(orders, u"purchaseOrderFilterButton"_s);
+        QVERIFY(filterButton);
+        QTest::mouseClick(filterButton, Qt::LeftButton);
         PurchaseOrderFilterDialog *filter = nullptr;
         QTRY_VERIFY((filter = shownDialog<PurchaseOrderFilterDialog>(program.window)));
-        const int draftRow = filter->statusBox()->findData(u"draft"_s);
-        filter->statusBox()->setCurrentIndex(draftRow);
-        Q_EMIT filter->statusBox()->activated(draftRow);
-        QTest::mouseClick(filter->applyButton(), Qt::LeftButton);
+        auto *statusBox = testseam::named<QComboBox>(filter, u"purchaseOrderFilterStatus"_s);
+        QVERIFY(statusBox);
+        const int draftRow = statusBox->findData(u"draft"_s);
+        statusBox->setCurrentIndex(draftRow);
+        Q_EMIT statusBox->activated(draftRow);
+        auto *applyButton = testseam::named<QPushButton>(filter, u"purchaseOrderFilterApply"_s);
+        QVERIFY(applyButton);
+        QTest::mouseClick(applyButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!orders->state().isBusy() && orders->state().list().totalRecords() == drafts
                 && orders->cards().size() == drafts,
             kWait);
         for (PurchaseOrderCard *card : orders->cards()) {
             QCOMPARE(textOf(card, u"purchaseOrderStatus"_s), u"ร่าง"_s);
-            QVERIFY(card->cancelButton());
+            QVERIFY(testseam::named<QToolButton>(card, u"purchaseOrderCancel"_s));
         }
-        QVERIFY(orders->filterBar()->isVisible());
-        QCOMPARE(orders->filterBarText()->text(), u"กรองตาม: สถานะ \"ร่าง\""_s);
-        QCOMPARE(orders->filterBadge()->accessibleName(), u"1"_s);
+        QVERIFY(filterBar->isVisible());
+        auto *filterBarText = testseam::named<QLabel>(orders, u"purchaseOrderFilterText"_s);
+        QVERIFY(filterBarText);
+        QCOMPARE(filterBarText->text(), u"กรองตาม: สถานะ \"ร่าง\""_s);
+        auto *filterBadge = testseam::named<QLabel>(orders, u"purchaseOrderFilterBadge"_s);
+        QVERIFY(filterBadge);
+        QCOMPARE(filterBadge->accessibleName(), u"1"_s);
 
         // A draft cancelled after the question leaves the drafts, and no longer offers the bin.
         const qint64 cancelled = orders->state().list().records().constFirst().id.value_or(0);
-        QTest::mouseClick(orders->cards().constFirst()->cancelButton(), Qt::LeftButton);
+        auto *cancelButton = testseam::named<QToolButton>(orders->cards().constFirst(), u"purchaseOrderCancel"_s);
+        QVERIFY(cancelButton);
+        QTest::mouseClick(cancelButton, Qt::LeftButton);
         answerQuestion(program.window, true);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ยกเลิกใบสั่งซื้อสำเร็จ"_s, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!orders->state().isBusy() && orders->cards().size() == drafts - 1, kWait);
         QCOMPARE(cell(u"SELECT status FROM purchase_orders WHERE id = ?"_s, { cancelled }).toString(), u"cancelled"_s);
-        QTest::mouseClick(orders->clearFiltersButton(), Qt::LeftButton);
+        auto *clearFiltersButton = testseam::named<QToolButton>(orders, u"purchaseOrderClearFilters"_s);
+        QVERIFY(clearFiltersButton);
+        QTest::mouseClick(clearFiltersButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
             !orders->state().isBusy() && orders->state().list().totalRecords() == allOrders, kWait);
-        QVERIFY(!orders->filterBar()->isVisible());
+        QVERIFY(!filterBar->isVisible());
         for (PurchaseOrderCard *card : orders->cards())
-            QCOMPARE(card->cancelButton() != nullptr, textOf(card, u"purchaseOrderStatus"_s) == u"ร่าง");
+            QCOMPARE(testseam::named<QToolButton>(card, u"purchaseOrderCancel"_s) != nullptr,
+                textOf(card, u"purchaseOrderStatus"_s) == u"ร่าง");
 
         // A card opens the order's page, and the list loads again when it closes.
         const int loads = orders->state().list().loadCount();
@@ -267,7 +295,9 @@ private Q_SLOTS:
             kWait);
         PurchaseOrderProvider &holder = program.scope().get<PurchaseOrderProvider>();
 
-        QTest::mouseClick(orders->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(orders, u"purchaseOrderAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         PurchaseOrderFormScreen *form = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((form = qobject_cast<PurchaseOrderFormScreen *>(program.page())) && form->isVisible()
                 && !holder.isLoading() && !holder.orderNumber().isEmpty(),
@@ -284,11 +314,14 @@ private Q_SLOTS:
         QTest::mouseClick(draftCard, Qt::LeftButton, {}, QPoint(60, 10));
         PurchaseOrderDetailScreen *detail = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((detail = qobject_cast<PurchaseOrderDetailScreen *>(program.page()))
-                && detail->isVisible() && detail->editAction()->isVisible() && detail->editAction()->isEnabled(),
+                && detail->isVisible() && testseam::named<QToolButton>(detail, u"purchaseOrderEdit"_s)->isVisible()
+                && testseam::named<QToolButton>(detail, u"purchaseOrderEdit"_s)->isEnabled(),
             kWait);
         const qint64 draft = detail->state().order().id.value_or(0);
         QCOMPARE(cell(u"SELECT status FROM purchase_orders WHERE id = ?"_s, { draft }).toString(), u"draft"_s);
-        QTest::mouseClick(detail->editAction(), Qt::LeftButton);
+        auto *editAction = testseam::named<QToolButton>(detail, u"purchaseOrderEdit"_s);
+        QVERIFY(editAction);
+        QTest::mouseClick(editAction, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT((form = qobject_cast<PurchaseOrderFormScreen *>(program.page())) && form->isVisible()
                 && !holder.isLoading() && holder.isEditing(),
             kWait);
@@ -345,23 +378,33 @@ private Q_SLOTS:
         QTest::mouseClick(orders->findChild<QToolButton *>(u"purchaseOrderRefreshButton"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!orders->state().isBusy() && orders->state().list().error(), kWait);
         QVERIFY(orders->cards().isEmpty());
-        QVERIFY(!orders->paging()->isVisible());
+        auto *paging = testseam::named<PaginationControls>(orders, u"purchaseOrderPaging"_s);
+        QVERIFY(paging);
+        QVERIFY(!paging->isVisible());
         QVERIFY(!textOf(orders, u"purchaseOrderListError"_s).isEmpty());
 
         program.app->navigator().pop();
         QTRY_COMPARE(program.page()->findChild<SupplierListScreen *>(), list);
-        QVERIFY(!list->errorBar()->isVisible());
-        list->searchField()->setText(u"ไทย"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(!list->state().list().isLoading() && list->errorBar()->isVisible(), kWait);
+        auto *errorBar = testseam::named<QFrame>(list, u"supplierErrorBar"_s);
+        QVERIFY(errorBar);
+        QVERIFY(!errorBar->isVisible());
+        auto *searchField = testseam::named<QLineEdit>(list, u"supplierSearchField"_s);
+        QVERIFY(searchField);
+        searchField->setText(u"ไทย"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->state().list().isLoading() && errorBar->isVisible(), kWait);
         QVERIFY(textOf(list, u"supplierErrorText"_s).startsWith(u"เกิดข้อผิดพลาดในการโหลดข้อมูล: "_s));
         QCOMPARE(textOf(list, u"supplierListEmpty"_s), u"ไม่พบซัพพลายเออร์"_s);
         QCOMPARE(textOf(list, u"supplierEmptyHint"_s), u"ลองเปลี่ยนเงื่อนไขการค้นหา"_s);
-        QVERIFY(!list->paging()->isVisible());
+        auto *listPaging = testseam::named<PaginationControls>(list, u"supplierPaging"_s);
+        QVERIFY(listPaging);
+        QVERIFY(!listPaging->isVisible());
 
         standintest::pointAt(*m_shop, u"demo"_s);
-        QTest::mouseClick(list->retryButton(), Qt::LeftButton);
+        auto *retryButton = testseam::named<QPushButton>(list, u"supplierRetry"_s);
+        QVERIFY(retryButton);
+        QTest::mouseClick(retryButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
-            !list->state().list().isLoading() && !list->errorBar()->isVisible() && list->cards().size() == 1, kWait);
+            !list->state().list().isLoading() && !errorBar->isVisible() && list->cards().size() == 1, kWait);
         QCOMPARE(textOf(list->cards().constFirst(), u"supplierCardName"_s), u"บริษัท ไทยซัพพลาย จำกัด"_s);
     }
 
@@ -377,8 +420,9 @@ private Q_SLOTS:
         testsupport::ForwardingProxy proxy(m_shop->baseUrl());
         LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
         const QString failure = testsupport::answerOutOfOrder(proxy,
-            { "GET", "/api/suppliers", [list, older] { list->searchField()->setText(older); },
-                [list, newer] { list->searchField()->setText(newer); },
+            { "GET", "/api/suppliers",
+                [list, older] { testseam::named<QLineEdit>(list, u"supplierSearchField"_s)->setText(older); },
+                [list, newer] { testseam::named<QLineEdit>(list, u"supplierSearchField"_s)->setText(newer); },
                 [list, newer] {
                     const PagedList<Supplier> &shown = list->state().list();
                     return !shown.isLoading() && shown.records().size() == 1

@@ -3,6 +3,7 @@
 // opens both reports, changes their grouping and period, switches to the table and exports each
 // workbook to Downloads; a cashier has the dashboard but not the reports. Screenshots go to
 // build/tests/screenshots.
+#include "../common/named_widget.h"
 #include "../common/whole_program.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
@@ -152,7 +153,9 @@ private Q_SLOTS:
         const QStringList shots { u"summary"_s, u"low_stock"_s, u"by_hour"_s, u"by_weekday"_s, u"best_sellers"_s,
             u"by_staff"_s };
         for (int tab = 1; tab < DashboardState::kTabCount; ++tab) {
-            dashboard->tabs()->setCurrentIndex(tab);
+            auto *tabs = testseam::named<QTabWidget>(dashboard, u"dashboardTabs"_s);
+            QVERIFY(tabs);
+            tabs->setCurrentIndex(tab);
             QVERIFY(!dashboard->state().isLoading(DashboardState::Tab(tab)));
             program.screenshot(u"dashboard_"_s + shots.at(tab));
         }
@@ -163,12 +166,14 @@ private Q_SLOTS:
         QVERIFY(dashboard->findChild<PieChart *>(u"dashboardPie"_s));
 
         // A chip of the hour tab reloads that tab alone.
-        dashboard->tabs()->setCurrentIndex(DashboardState::byHour);
+        auto *tabs2 = testseam::named<QTabWidget>(dashboard, u"dashboardTabs"_s);
+        QVERIFY(tabs2);
+        tabs2->setCurrentIndex(DashboardState::byHour);
         auto *chip = dashboard->findChild<QPushButton *>(u"periodChip_7days"_s);
         QVERIFY(chip);
         const auto before = dashboard->state().answer(DashboardState::bestSellers);
         QList<QPushButton *> hourChips
-            = dashboard->tabs()->widget(DashboardState::byHour)->findChildren<QPushButton *>(u"periodChip_7days"_s);
+            = tabs2->widget(DashboardState::byHour)->findChildren<QPushButton *>(u"periodChip_7days"_s);
         QCOMPARE(hourChips.size(), 1);
         QTest::mouseClick(hourChips.first(), Qt::LeftButton);
         QCOMPARE(dashboard->state().period(DashboardState::byHour), u"7days"_s);

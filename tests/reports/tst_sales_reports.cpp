@@ -3,6 +3,7 @@
 // at 00:01 on 1 February fall in their own shop days, the groups add up to the summary, the VAT
 // is what the sales recorded, and a manager picks the period, switches to the table and exports.
 // Screenshots go to build/tests/screenshots.
+#include "../common/named_widget.h"
 #include "../common/whole_program.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
@@ -153,35 +154,42 @@ private Q_SLOTS:
         auto *screen = programtest::openScreen<SalesReportScreen>(program, u"/sales-report"_s);
         QVERIFY(screen);
         QTRY_VERIFY_WITH_TIMEOUT(screen->state().report() && !screen->state().isLoading(), 15000);
-        QCOMPARE(screen->periodButton()->text(), u"เลือกช่วงวันที่"_s);
+        auto *periodButton = testseam::named<QPushButton>(screen, u"reportPeriodButton"_s);
+        QVERIFY(periodButton);
+        QCOMPARE(periodButton->text(), u"เลือกช่วงวันที่"_s);
         // No period: the shop counts every sale.
         QCOMPARE(screen->state().report()->summary.totalTransactions, 2);
-        QVERIFY(!screen->downloadButton()->isVisible());
+        auto *exportButton = testseam::named<QToolButton>(screen, u"reportDownloadButton"_s);
+        QVERIFY(exportButton);
+        QVERIFY(!exportButton->isVisible());
         QVERIFY(screen->findChild<BarChart *>(u"reportChart"_s));
 
         DateRangePickerDialog::setNextAnswer(DateRange { QDate(2024, 2, 1), QDate(2024, 2, 29) });
-        QTest::mouseClick(screen->periodButton(), Qt::LeftButton);
-        QTRY_COMPARE(screen->periodButton()->text(), u"01/02/2024 - 29/02/2024"_s);
+        QTest::mouseClick(periodButton, Qt::LeftButton);
+        QTRY_COMPARE(periodButton->text(), u"01/02/2024 - 29/02/2024"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->state().isLoading(), 15000);
         QCOMPARE(screen->state().report()->summary.totalTransactions, 1);
         QCOMPARE(programtest::textOf(screen, u"salesBillsText"_s), u"1 บิล"_s);
         QCOMPARE(programtest::textOf(screen, u"salesTotalText"_s), numfmt::formatBaht(m_sales.at(1).total));
         program.screenshot(u"sales_report_chart"_s);
 
-        QComboBox *grouping = screen->groupingBox();
+        QComboBox *grouping = testseam::named<QComboBox>(screen, u"reportGroupingBox"_s);
+        QVERIFY(grouping);
         grouping->setCurrentIndex(4);
         Q_EMIT grouping->activated(4);
         QTRY_VERIFY_WITH_TIMEOUT(
             !screen->state().isLoading() && screen->state().reportGroupBy() == u"product"_s, 15000);
-        QTest::mouseClick(screen->viewButton(), Qt::LeftButton);
+        auto *viewButton = testseam::named<QToolButton>(screen, u"reportViewButton"_s);
+        QVERIFY(viewButton);
+        QTest::mouseClick(viewButton, Qt::LeftButton);
         QTRY_VERIFY(screen->findChild<QTableView *>(u"reportTable"_s));
-        QTRY_VERIFY(screen->downloadButton()->isVisible());
+        QTRY_VERIFY(exportButton->isVisible());
         auto *table = screen->findChild<QTableView *>(u"reportTable"_s);
         QCOMPARE(table->model()->rowCount(), 2);
         QCOMPARE(table->model()->headerData(1, Qt::Horizontal).toString(), u"บาร์โค้ด"_s);
         program.screenshot(u"sales_report_table"_s);
 
-        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QTest::mouseClick(exportButton, Qt::LeftButton);
         QTRY_VERIFY(program.snackText().startsWith(u"บันทึกไฟล์สำเร็จ: "_s));
         const QString path = program.snackText().mid(QStringLiteral("บันทึกไฟล์สำเร็จ: ").size());
         QCOMPARE(path, m_downloads.path() + u"/sales_report_2024-02-01_2024-02-29.xlsx"_s);
@@ -236,15 +244,19 @@ private Q_SLOTS:
         QTRY_VERIFY(
             (chart = screen->findChild<BarChart *>(u"reportChart"_s)) && chart->groups().at(0).values.isEmpty());
         program.screenshot(u"payment_method_report_chart"_s);
-        QTest::mouseClick(screen->viewButton(), Qt::LeftButton);
+        auto *viewButton = testseam::named<QToolButton>(screen, u"reportViewButton"_s);
+        QVERIFY(viewButton);
+        QTest::mouseClick(viewButton, Qt::LeftButton);
         QTableView *table = nullptr;
         QTRY_VERIFY((table = screen->findChild<QTableView *>(u"reportTable"_s)));
         QCOMPARE(table->model()->columnCount(), 4);
         QCOMPARE(table->model()->rowCount(), 2);
         QCOMPARE(table->model()->index(0, 0).data().toString(), u"31/01"_s);
         program.screenshot(u"payment_method_report_table"_s);
-        QTRY_VERIFY(screen->downloadButton()->isVisible());
-        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        auto *exportButton = testseam::named<QToolButton>(screen, u"reportDownloadButton"_s);
+        QVERIFY(exportButton);
+        QTRY_VERIFY(exportButton->isVisible());
+        QTest::mouseClick(exportButton, Qt::LeftButton);
         QTRY_VERIFY(program.snackText().startsWith(u"บันทึกไฟล์สำเร็จ: "_s));
         const QString path = program.snackText().mid(QStringLiteral("บันทึกไฟล์สำเร็จ: ").size());
         QCOMPARE(path, m_downloads.path() + u"/payment_method_report_2024-01-31_2024-02-01.xlsx"_s);
@@ -315,12 +327,16 @@ private Q_SLOTS:
         QCOMPARE(state.lines().first().colorSlot, 0);
         QCOMPARE(state.report()->summary.totalTransactions, 3);
         program.screenshot(u"pos_terminal_report_one_unticked"_s);
-        QTest::mouseClick(screen->viewButton(), Qt::LeftButton);
+        auto *viewButton = testseam::named<QToolButton>(screen, u"reportViewButton"_s);
+        QVERIFY(viewButton);
+        QTest::mouseClick(viewButton, Qt::LeftButton);
         QTableView *table = nullptr;
         QTRY_VERIFY((table = screen->findChild<QTableView *>(u"reportTable"_s)));
+        auto *exportButton = testseam::named<QToolButton>(screen, u"reportDownloadButton"_s);
+        QVERIFY(exportButton);
         QCOMPARE(table->model()->rowCount(), 2); // the back terminal's total and its one day
-        QTRY_VERIFY(screen->downloadButton()->isVisible());
-        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QTRY_VERIFY(exportButton->isVisible());
+        QTest::mouseClick(exportButton, Qt::LeftButton);
         QTRY_VERIFY(program.snackText().startsWith(u"บันทึกไฟล์สำเร็จ: "_s));
         const QString path = program.snackText().mid(QStringLiteral("บันทึกไฟล์สำเร็จ: ").size());
         QCOMPARE(path, m_downloads.path() + u"/pos_terminal_report_2024-01-31_2024-02-01.xlsx"_s);
@@ -368,10 +384,14 @@ private Q_SLOTS:
         QCOMPARE(numfmt::toSatang(provider.summary()->totalSales), numfmt::toSatang(a->total + b->total));
         QVERIFY(screen->findChild<BarChart *>(u"reportChart"_s));
         program.screenshot(u"worker_sales_report_chart"_s);
-        QTest::mouseClick(screen->viewButton(), Qt::LeftButton);
+        auto *viewButton = testseam::named<QToolButton>(screen, u"reportViewButton"_s);
+        QVERIFY(viewButton);
+        QTest::mouseClick(viewButton, Qt::LeftButton);
         QTRY_VERIFY(screen->findChild<QTableView *>(u"reportTable"_s));
         program.screenshot(u"worker_sales_report_table"_s);
-        QTest::mouseClick(screen->exportButton(), Qt::LeftButton);
+        auto *exportButton = testseam::named<QToolButton>(screen, u"reportDownloadButton"_s);
+        QVERIFY(exportButton);
+        QTest::mouseClick(exportButton, Qt::LeftButton);
         QTRY_VERIFY(program.snackText().startsWith(u"บันทึกไฟล์สำเร็จ\n"_s));
         const QString path = program.snackText().mid(QStringLiteral("บันทึกไฟล์สำเร็จ\n").size());
         QCOMPARE(path, m_downloads.path() + u"/worker_sales_report_2024-02-01_2024-02-29.xlsx"_s);
@@ -393,7 +413,9 @@ private Q_SLOTS:
         QVERIFY(screen);
         TaxReportState &state = screen->state();
         DateRangePickerDialog::setNextAnswer(DateRange { QDate(2024, 2, 1), QDate(2024, 2, 29) });
-        QTest::mouseClick(screen->periodButton(), Qt::LeftButton);
+        auto *periodButton = testseam::named<QToolButton>(screen, u"taxPeriodButton"_s);
+        QVERIFY(periodButton);
+        QTest::mouseClick(periodButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(state.startDate() == QDate(2024, 2, 1) && !state.isLoading(), 15000);
         QTRY_COMPARE(programtest::textOf(screen, u"taxPeriodText"_s), u"วันที่ 01/02/2024 - 29/02/2024"_s);
         // The 00:01 sale of 1 February only; its VAT as the sale recorded it.
@@ -402,7 +424,9 @@ private Q_SLOTS:
         QCOMPARE(numfmt::toSatang(state.summary()->subtotal), numfmt::toSatang(m_sales.at(1).subtotal));
         QCOMPARE(programtest::textOf(screen, u"taxCountText"_s), u"1 รายการ"_s);
         program.screenshot(u"tax_report"_s);
-        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        auto *exportButton = testseam::named<QToolButton>(screen, u"reportDownloadButton"_s);
+        QVERIFY(exportButton);
+        QTest::mouseClick(exportButton, Qt::LeftButton);
         QTRY_COMPARE(program.snackText(), u"ดาวน์โหลดสำเร็จ: tax_report_20240201_20240229.xlsx"_s);
         // The workbook's sums are the JSON's.
         const QJsonObject book = workbooktest::readBack(m_downloads.path() + u"/tax_report_20240201_20240229.xlsx"_s);
@@ -423,7 +447,9 @@ private Q_SLOTS:
         QCOMPARE(purchases->state().summary()->count, 2);
         QCOMPARE(purchases->state().summary()->grandTotal, 1605.0);
         program.screenshot(u"purchase_tax_report"_s);
-        QTest::mouseClick(purchases->downloadButton(), Qt::LeftButton);
+        auto *downloadButton = testseam::named<QToolButton>(purchases, u"reportDownloadButton"_s);
+        QVERIFY(downloadButton);
+        QTest::mouseClick(downloadButton, Qt::LeftButton);
         QTRY_COMPARE(program.snackText(), u"ดาวน์โหลดสำเร็จ: purchase_tax_report_20240201_20240229.xlsx"_s);
     }
 

@@ -1,5 +1,6 @@
 // Pictures of the bookings: the resources, the booking list and form with its date and time
 // pickers, the day's timeline, the timer tiles and one room's month.
+#include "../common/named_widget.h"
 #include "screenshot_support.h"
 
 #include "core/coro.h"
@@ -86,7 +87,8 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/resource-timeline"_s);
         ResourceTimelineScreen *day = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((day = program.page()->findChild<ResourceTimelineScreen *>()) && day->isVisible()
-                && day->view()->boxRects().size() == rooms.size() - 1,
+                && testseam::named<ResourceTimelineView>(day, u"resourceTimelineView"_s)->boxRects().size()
+                    == rooms.size() - 1,
             30000);
         shoot(program, u"resource_timeline"_s);
 
@@ -150,12 +152,15 @@ private Q_SLOTS:
         ResourceMonthlyScheduleScreen *schedule = nullptr;
         // Six days of one entry, one of two, and the full day's three and "+4 เพิ่มเติม".
         QTRY_VERIFY_WITH_TIMEOUT((schedule = program.page()->findChild<ResourceMonthlyScheduleScreen *>())
-                && schedule->isVisible() && schedule->view()->entryTexts().size() == 11,
+                && schedule->isVisible()
+                && testseam::named<ResourceMonthView>(schedule, u"resourceMonthView"_s)->entryTexts().size() == 11,
             30000);
-        QVERIFY(schedule->view()->entryTexts().contains(u"+4 เพิ่มเติม"_s));
+        auto *view = testseam::named<ResourceMonthView>(schedule, u"resourceMonthView"_s);
+        QVERIFY(view);
+        QVERIFY(view->entryTexts().contains(u"+4 เพิ่มเติม"_s));
         shoot(program, u"resource_monthly_schedule"_s);
-        const month::Cell &second = schedule->view()->grid().cells.at(1);
-        QTest::mouseClick(schedule->view(), Qt::LeftButton, {}, second.entries.first().rect.center().toPoint());
+        const month::Cell &second = view->grid().cells.at(1);
+        QTest::mouseClick(view, Qt::LeftButton, {}, second.entries.first().rect.center().toPoint());
         QDialog *details = nullptr;
         QTRY_VERIFY((details = program.window.findChild<QDialog *>(u"bookingDetailsDialog"_s)) && details->isVisible());
         shootDialog(details, u"dialog_resource_month_booking"_s);

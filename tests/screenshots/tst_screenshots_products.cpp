@@ -1,6 +1,7 @@
 // Pictures of the catalogue: products over a shop of 100,000 with their forms, units and
 // barcode dialogs, categories, product groups, the bill of materials, the favourites board,
 // the price lists and the product notes.
+#include "../common/named_widget.h"
 #include "screenshot_support.h"
 
 #include "../common/named_widget.h"
@@ -87,7 +88,7 @@ private:
         program.nav().pushReplacementNamed(u"/product-groups"_s);
         ProductGroupListScreen *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<ProductGroupListScreen *>()) && list->isVisible()
-                && list->list()->loadCount() > 0,
+                && testseam::named<ProductGroupListTab>(list, u"ProductGroupListTab"_s)->loadCount() > 0,
             30000);
         shoot(program, u"product_group_list"_s);
 
@@ -109,11 +110,15 @@ private:
         auto *form = new ProductGroupFormScreen(program.scope());
         program.nav().push(form);
         QTRY_VERIFY(form->isVisible());
-        form->nameField()->setText(u"เสื้อโปโล"_s);
+        auto *nameField = testseam::named<FormField>(form, u"groupNameField"_s);
+        QVERIFY(nameField);
+        nameField->setText(u"เสื้อโปโล"_s);
         for (const auto &[index, attribute, values] :
             { std::tuple { 0, size, QList<AttributeValue> { sizes.at(0), sizes.at(1) } },
                 std::tuple { 1, colour, QList<AttributeValue> { colours.at(0), colours.at(1) } } }) {
-            form->addCardButton()->click();
+            auto *addCardButton = testseam::named<QPushButton>(form, u"groupAddAttributeButton"_s);
+            QVERIFY(addCardButton);
+            addCardButton->click();
             form->chooseAttribute(index, attribute);
             for (const AttributeValue &value : values) {
                 QPushButton *chip = nullptr;
@@ -150,7 +155,9 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(
             generated->isVisible() && generated->state().group() && !generated->state().isLoading(), 30000);
         shoot(program, u"product_group_edit_generated"_s);
-        generated->tabs()->setCurrentIndex(1);
+        auto *tabs = testseam::named<QTabWidget>(generated, u"tabs"_s);
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(1);
         shoot(program, u"product_group_edit_variants"_s);
         program.nav().pop();
     }
@@ -350,7 +357,9 @@ private Q_SLOTS:
                 && notes->isVisible() && notes->state().face() == NoteManagementState::Face::rows,
             30000);
         shoot(program, u"note_management"_s);
-        QTest::mouseClick(notes->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(notes, u"noteAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         QDialog *add = nullptr;
         QTRY_VERIFY((add = program.window.findChild<QDialog *>(u"noteDialog"_s)) && add->isVisible());
         shootDialog(add, u"note_add"_s);

@@ -1,5 +1,6 @@
 // Pictures of the projects with their form and detail, and of the requisitions with their
 // form, pickers, details and the reports by project.
+#include "../common/named_widget.h"
 #include "screenshot_support.h"
 
 #include "providers/projects/project_report_state.h"
@@ -62,7 +63,9 @@ private Q_SLOTS:
         QVERIFY(tasktest::run(list->state().applyFilters(market)).done);
         QTRY_VERIFY_WITH_TIMEOUT(list->cards().size() == 1, 30000);
         shoot(program, u"project_list_filtered"_s);
-        QTest::mouseClick(list->filterButton(), Qt::LeftButton);
+        auto *filterButton = testseam::named<QToolButton>(list, u"projectFilterButton"_s);
+        QVERIFY(filterButton);
+        QTest::mouseClick(filterButton, Qt::LeftButton);
         ProjectFilterDialog *filter = nullptr;
         QTRY_VERIFY((filter = program.window.findChild<ProjectFilterDialog *>()) && filter->isVisible());
         shootDialog(filter, u"project_filter"_s);
@@ -75,7 +78,9 @@ private Q_SLOTS:
         program.nav().push(form);
         QTRY_VERIFY_WITH_TIMEOUT(form->isVisible() && !form->state().workers().isEmpty(), 30000);
         shoot(program, u"project_form_new"_s);
-        QTest::mouseClick(form->workerField(), Qt::LeftButton);
+        auto *workerField = testseam::named<TapRow>(form, u"projectWorkerField"_s);
+        QVERIFY(workerField);
+        QTest::mouseClick(workerField, Qt::LeftButton);
         ResponsibleWorkerDialog *picker = nullptr;
         QTRY_VERIFY((picker = program.window.findChild<ResponsibleWorkerDialog *>()) && picker->isVisible());
         shootDialog(picker, u"project_worker_picker"_s);
@@ -110,7 +115,9 @@ private Q_SLOTS:
                 && list->cards().size() == 2 && !list->state().projectChoices().isEmpty(),
             30000);
         shoot(program, u"requisition_list"_s);
-        QTest::mouseClick(list->filterButton(), Qt::LeftButton);
+        auto *filterButton = testseam::named<QToolButton>(list, u"requisitionFilterButton"_s);
+        QVERIFY(filterButton);
+        QTest::mouseClick(filterButton, Qt::LeftButton);
         RequisitionFilterDialog *filter = nullptr;
         QTRY_VERIFY((filter = program.window.findChild<RequisitionFilterDialog *>()) && filter->isVisible());
         shootDialog(filter, u"requisition_filter"_s);
@@ -124,16 +131,24 @@ private Q_SLOTS:
                 && !form->state().locationChoices().isEmpty() && !form->state().workerChoices().isEmpty(),
             30000);
         shoot(program, u"requisition_form_empty"_s);
-        for (const auto &[field, name] : { std::pair { form->projectField(), u"requisitionProjectPicker"_s },
-                 std::pair { form->workerField(), u"requisitionWorkerPicker"_s },
-                 std::pair { form->locationField(), u"requisitionLocationPicker"_s } }) {
+        auto *projectField = testseam::named<TapRow>(form, u"requisitionProjectField"_s);
+        QVERIFY(projectField);
+        auto *workerField = testseam::named<TapRow>(form, u"requisitionWorkerField"_s);
+        QVERIFY(workerField);
+        auto *locationField = testseam::named<TapRow>(form, u"requisitionLocationField"_s);
+        QVERIFY(locationField);
+        for (const auto &[field, name] : { std::pair { projectField, u"requisitionProjectPicker"_s },
+                 std::pair { workerField, u"requisitionWorkerPicker"_s },
+                 std::pair { locationField, u"requisitionLocationPicker"_s } }) {
             QTest::mouseClick(field, Qt::LeftButton);
             ChoiceDialog *picker = nullptr;
             QTRY_VERIFY((picker = program.window.findChild<ChoiceDialog *>(name)) && picker->isVisible());
             shootDialog(picker, name.mid(11).toLower().prepend(u"requisition_"_s));
             QTRY_VERIFY(!picker->isVisible());
         }
-        QTest::mouseClick(form->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(form, u"requisitionAddRow"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         RequisitionProductDialog *products = nullptr;
         QTRY_VERIFY((products = program.window.findChild<RequisitionProductDialog *>()) && products->isVisible());
         shootDialog(products, u"requisition_product_picker"_s);
@@ -142,7 +157,9 @@ private Q_SLOTS:
         rowDialog->setAttribute(Qt::WA_DeleteOnClose);
         rowDialog->open();
         QTRY_VERIFY(rowDialog->isVisible());
-        rowDialog->quantityField()->setText(u"2"_s);
+        auto *quantityField = testseam::named<QLineEdit>(rowDialog, u"requisitionQuantity"_s);
+        QVERIFY(quantityField);
+        quantityField->setText(u"2"_s);
         if (rowDialog->chips().size() > 1)
             QTest::mouseClick(rowDialog->chips().at(1), Qt::LeftButton);
         shootDialog(rowDialog, u"requisition_row_dialog"_s);
@@ -163,26 +180,27 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/project-requisition-report"_s);
         ProjectRequisitionReportScreen *byProject = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((byProject = program.page()->findChild<ProjectRequisitionReportScreen *>())
-                && !byProject->page()->state().isBusy() && !byProject->page()->state().projectChoices().isEmpty(),
+                && !byProject->state().isBusy() && !byProject->state().projectChoices().isEmpty(),
             30000);
         shoot(program, u"project_requisition_report_empty"_s);
-        QTest::mouseClick(byProject->page()->projectSelector(), Qt::LeftButton);
+        auto *projectSelector = testseam::named<TapRow>(byProject, u"projectRequisitionReportProject"_s);
+        QVERIFY(projectSelector);
+        QTest::mouseClick(projectSelector, Qt::LeftButton);
         ChoiceDialog *reportPicker = nullptr;
         QTRY_VERIFY((reportPicker = program.window.findChild<ChoiceDialog *>(u"reportProjectPicker"_s))
             && reportPicker->isVisible());
         shootDialog(reportPicker, u"project_report_picker"_s);
         QTRY_VERIFY(!reportPicker->isVisible());
-        QVERIFY(
-            tasktest::run(byProject->page()->state().selectProject(approvedProject(byProject->page()->state()))).done);
-        QTRY_VERIFY_WITH_TIMEOUT(byProject->page()->state().face() == ProjectReportState::Face::rows, 30000);
+        QVERIFY(tasktest::run(byProject->state().selectProject(approvedProject(byProject->state()))).done);
+        QTRY_VERIFY_WITH_TIMEOUT(byProject->state().face() == ProjectReportState::Face::rows, 30000);
         shoot(program, u"project_requisition_report"_s);
         program.nav().pushReplacementNamed(u"/project-items-report"_s);
         ProjectItemsReportScreen *goods = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((goods = program.page()->findChild<ProjectItemsReportScreen *>())
-                && !goods->page()->state().isBusy() && !goods->page()->state().projectChoices().isEmpty(),
+                && !goods->state().isBusy() && !goods->state().projectChoices().isEmpty(),
             30000);
-        QVERIFY(tasktest::run(goods->page()->state().selectProject(approvedProject(goods->page()->state()))).done);
-        QTRY_VERIFY_WITH_TIMEOUT(goods->page()->state().face() == ProjectReportState::Face::rows, 30000);
+        QVERIFY(tasktest::run(goods->state().selectProject(approvedProject(goods->state()))).done);
+        QTRY_VERIFY_WITH_TIMEOUT(goods->state().face() == ProjectReportState::Face::rows, 30000);
         if (TapRow *head = goods->findChild<TapRow *>(u"projectItemGroupHead"_s))
             QTest::mouseClick(head, Qt::LeftButton);
         shoot(program, u"project_items_report"_s);

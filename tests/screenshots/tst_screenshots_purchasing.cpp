@@ -1,6 +1,7 @@
 // Pictures of purchasing: the suppliers with their form, the purchase orders listed and
 // filtered, an order's detail in each state with the goods receipt, and the order form with
 // its line, product and new-product dialogs.
+#include "../common/named_widget.h"
 #include "../common/standin_session.h"
 #include "screenshot_support.h"
 
@@ -80,13 +81,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(form->isVisible(), 30000);
         shoot(program, u"supplier_form_new"_s);
         form->field(u"credit_limit"_s)->lineEdit()->setText(u"-1"_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        auto *saveButton = testseam::named<QPushButton>(form, u"supplierSaveButton"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_VERIFY(form->field(u"name"_s)->errorText().has_value());
         shoot(program, u"supplier_form_checks"_s);
         form->field(u"name"_s)->lineEdit()->setText(u"ร้านทดสอบ"_s);
         form->field(u"credit_limit"_s)->lineEdit()->setText(u"1000"_s);
         form->field(u"email"_s)->lineEdit()->setText(u"not-an-address"_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!form->state().isSaving() && form->field(u"email"_s)->errorText(), 30000);
         shoot(program, u"supplier_form_refused"_s);
         program.nav().pop();
@@ -110,7 +113,9 @@ private Q_SLOTS:
         QVERIFY(tasktest::run(orders->applyFilters(drafts)).done);
         QTRY_VERIFY_WITH_TIMEOUT(!orders->state().isBusy(), 30000);
         shoot(program, u"purchase_order_list_filtered"_s);
-        QTest::mouseClick(orders->filterButton(), Qt::LeftButton);
+        auto *filterButton = testseam::named<QToolButton>(orders, u"purchaseOrderFilterButton"_s);
+        QVERIFY(filterButton);
+        QTest::mouseClick(filterButton, Qt::LeftButton);
         PurchaseOrderFilterDialog *filter = nullptr;
         QTRY_VERIFY((filter = program.window.findChild<PurchaseOrderFilterDialog *>()) && filter->isVisible());
         // The window behind an open dialog lies under the theme's backdrop, and the dialog has a
@@ -175,9 +180,11 @@ private Q_SLOTS:
         program.nav().pop();
 
         PurchaseOrderDetailScreen *confirmed = open(3);
-        QVERIFY(confirmed && confirmed->receiveButton());
+        QVERIFY(confirmed && testseam::named<QPushButton>(confirmed, u"purchaseOrderReceiveButton"_s));
         shoot(program, u"purchase_order_detail_confirmed"_s);
-        QTest::mouseClick(confirmed->receiveButton(), Qt::LeftButton);
+        auto *receiveButton = testseam::named<QPushButton>(confirmed, u"purchaseOrderReceiveButton"_s);
+        QVERIFY(receiveButton);
+        QTest::mouseClick(receiveButton, Qt::LeftButton);
         GoodsReceiptDialog *receipt = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((receipt = program.window.findChild<GoodsReceiptDialog *>()) && receipt->isVisible()
                 && receipt->state().isSerialTracked(0),
@@ -187,9 +194,11 @@ private Q_SLOTS:
         program.nav().pop();
 
         PurchaseOrderDetailScreen *received = open(1);
-        QVERIFY(received && received->detailsButton());
+        QVERIFY(received && testseam::named<QPushButton>(received, u"purchaseOrderReceivedDetails"_s));
         shoot(program, u"purchase_order_detail_received"_s);
-        QTest::mouseClick(received->detailsButton(), Qt::LeftButton);
+        auto *detailsButton = testseam::named<QPushButton>(received, u"purchaseOrderReceivedDetails"_s);
+        QVERIFY(detailsButton);
+        QTest::mouseClick(detailsButton, Qt::LeftButton);
         QDialog *details = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (details = program.window.findChild<QDialog *>(u"receivedDetailsDialog"_s)) && details->isVisible(), 30000);
@@ -216,7 +225,9 @@ private Q_SLOTS:
                 && !form->state().supplierChoices().isEmpty() && !form->state().products().isEmpty(),
             30000);
         shoot(program, u"purchase_order_form_empty"_s);
-        QTest::mouseClick(form->supplierBox(), Qt::LeftButton);
+        auto *supplierBox = testseam::named<TapRow>(form, u"purchaseOrderSupplier"_s);
+        QVERIFY(supplierBox);
+        QTest::mouseClick(supplierBox, Qt::LeftButton);
         ChoiceDialog *suppliers = nullptr;
         QTRY_VERIFY((suppliers = program.window.findChild<ChoiceDialog *>(u"purchaseSupplierPicker"_s))
             && suppliers->isVisible());

@@ -1,6 +1,7 @@
 // Pictures of the reports: the dashboard, cost and profit, purchases, sales, payment methods,
 // terminals, staff, tax and the dubious-operation log over a month of demo sales; and the
 // expenses with their form, receipt and report.
+#include "../common/named_widget.h"
 #include "screenshot_support.h"
 
 #include "providers/cctv/dubious_log_provider.h"
@@ -20,6 +21,7 @@
 #include "screens/reports/sales_report_screen.h"
 #include "screens/reports/tax_report_screen.h"
 #include "screens/reports/worker_sales_report_screen.h"
+#include "widgets/charts/bar_chart.h"
 #include "widgets/dialogs/date_range_picker_dialog.h"
 
 #include <QBuffer>
@@ -74,10 +76,14 @@ private Q_SLOTS:
         const QStringList names { u"summary"_s, u"low_stock"_s, u"by_hour"_s, u"by_weekday"_s, u"best_sellers"_s,
             u"by_staff"_s };
         for (int tab = 0; tab < DashboardState::kTabCount; ++tab) {
-            dashboard->tabs()->setCurrentIndex(tab);
+            auto *tabs = testseam::named<QTabWidget>(dashboard, u"dashboardTabs"_s);
+            QVERIFY(tabs);
+            tabs->setCurrentIndex(tab);
             shoot(program, u"dashboard_"_s + names.at(tab));
         }
-        dashboard->tabs()->setCurrentIndex(DashboardState::lowStock);
+        auto *tabs2 = testseam::named<QTabWidget>(dashboard, u"dashboardTabs"_s);
+        QVERIFY(tabs2);
+        tabs2->setCurrentIndex(DashboardState::lowStock);
         QTest::mouseClick(dashboard->findChild<QPushButton *>(u"lowStockSettingsButton"_s), Qt::LeftButton);
         QDialog *settings = nullptr;
         QTRY_VERIFY((settings = program.window.findChild<QDialog *>(u"lowStockSettingsDialog"_s)));
@@ -229,7 +235,9 @@ private Q_SLOTS:
                 && workers->provider().report() && !workers->provider().isLoading(),
             30000);
         shoot(program, u"worker_sales_report_chart"_s);
-        QTest::mouseClick(workers->viewButton(), Qt::LeftButton);
+        auto *viewButton = testseam::named<QToolButton>(workers, u"reportViewButton"_s);
+        QVERIFY(viewButton);
+        QTest::mouseClick(viewButton, Qt::LeftButton);
         shoot(program, u"worker_sales_report_table"_s);
 
         for (const QString &route : { u"/tax-report"_s, u"/purchase-tax-report"_s }) {
@@ -305,7 +313,9 @@ private Q_SLOTS:
                     .done);
         QTRY_VERIFY_WITH_TIMEOUT(list->cards().size() == 1, 30000);
         shoot(program, u"expense_list_filtered"_s);
-        QTest::mouseClick(list->filterButton(), Qt::LeftButton);
+        auto *filterButton = testseam::named<QToolButton>(list, u"expenseFilterButton"_s);
+        QVERIFY(filterButton);
+        QTest::mouseClick(filterButton, Qt::LeftButton);
         QDialog *filter = nullptr;
         QTRY_VERIFY((filter = program.window.findChild<QDialog *>(u"expenseFilterDialog"_s)) && filter->isVisible());
         shootDialog(filter, u"expense_filter"_s);
@@ -315,7 +325,9 @@ private Q_SLOTS:
         auto *form = new ExpenseFormScreen(program.scope(), std::nullopt);
         program.nav().push(form);
         QTRY_VERIFY_WITH_TIMEOUT(form->isVisible() && form->state().paymentMethodId(), 30000);
-        form->descriptionField()->setPlainText(u"ค่าน้ำประปา"_s);
+        auto *descriptionField = testseam::named<QPlainTextEdit>(form, u"expenseDescription"_s);
+        QVERIFY(descriptionField);
+        descriptionField->setPlainText(u"ค่าน้ำประปา"_s);
         form->state().setReceipt(PickedFile { u"bill.png"_s, QString(), png });
         shoot(program, u"expense_form_new"_s);
         program.nav().pop();
@@ -336,12 +348,13 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/expense-report"_s);
         ExpenseReportScreen *report = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((report = program.page()->findChild<ExpenseReportScreen *>()) && report->isVisible()
-                && report->state().face() == ExpenseReportState::Face::shown && report->chart(),
+                && report->state().face() == ExpenseReportState::Face::shown
+                && testseam::named<BarChart>(report, u"expenseChart"_s),
             30000);
         shoot(program, u"expense_report_category"_s);
         for (const QString &grouping : { u"date"_s, u"month"_s }) {
             report->state().setGrouping(grouping);
-            QTRY_VERIFY(report->chart());
+            QTRY_VERIFY(testseam::named<BarChart>(report, u"expenseChart"_s));
             shoot(program, u"expense_report_"_s + grouping);
         }
         report->state().toggleView();

@@ -1,6 +1,7 @@
 // Pictures of the sales history with a sale, its refund and the receipt preview; the debts
 // and their payments; the customers with their points, credit and package reports; and the
 // promotions with their form and package picker.
+#include "../common/named_widget.h"
 #include "screenshot_support.h"
 
 #include "../common/named_widget.h"
@@ -301,15 +302,17 @@ private Q_SLOTS:
         // Create mode, type 3 with an unchanged new row saved: the messages under its fields.
         PromotionFormScreen *create = openForm(std::nullopt);
         QVERIFY(!create->state().isOpening());
-        create->typeField()->comboBox()->setCurrentIndex(2);
-        Q_EMIT create->typeField()->comboBox()->activated(2);
+        auto *typeField = testseam::named<FormField>(create, u"promotionTypeField"_s);
+        QVERIFY(typeField);
+        typeField->comboBox()->setCurrentIndex(2);
+        Q_EMIT typeField->comboBox()->activated(2);
         create->findChild<QPushButton *>(u"promotionAddRow"_s)->click();
         tasktest::run(create->submit());
         QTRY_VERIFY(create->fieldMessage(PromotionFormState::kNameKey).has_value());
         shoot(program, u"promotion_form_type3"_s);
         // Type 7 with a set of two products.
-        create->typeField()->comboBox()->setCurrentIndex(6);
-        Q_EMIT create->typeField()->comboBox()->activated(6);
+        typeField->comboBox()->setCurrentIndex(6);
+        Q_EMIT typeField->comboBox()->activated(6);
         create->findChild<QPushButton *>(u"promotionAddRow"_s)->click();
         const QList<Product> products = create->state().products();
         QVERIFY(products.size() >= 3);
@@ -317,8 +320,8 @@ private Q_SLOTS:
         create->state().addToSet(0, products.at(1).id, products.at(1).name);
         shoot(program, u"promotion_form_type7"_s);
         // Type 8 with a product to sell and one row; the package picker over the rest.
-        create->typeField()->comboBox()->setCurrentIndex(7);
-        Q_EMIT create->typeField()->comboBox()->activated(7);
+        typeField->comboBox()->setCurrentIndex(7);
+        Q_EMIT typeField->comboBox()->activated(7);
         create->state().setSellProduct(products.at(2));
         create->state().addPackageProduct(products.at(0));
         shoot(program, u"promotion_form_type8"_s);

@@ -155,7 +155,7 @@ private Q_SLOTS:
         LabelPrinterSettingsScreen *labelSettings = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((labelSettings = program.page()->findChild<LabelPrinterSettingsScreen *>())
                 && labelSettings->isVisible() && labelSettings->fields().printer.has_value()
-                && labelSettings->body()->currentIndex() == 1,
+                && testseam::named<QStackedWidget>(labelSettings, u"body"_s)->currentIndex() == 1,
             10000);
         shoot(program, u"label_printer_settings"_s);
         auto *labelForm = labelSettings->findChild<QScrollArea *>(u"labelSettingsForm"_s);
@@ -290,16 +290,28 @@ private Q_SLOTS:
                 && serial->isVisible() && serial->state().hasPrinterSettings(),
             10000);
         serial->state().selectProduct(catalogue.products().at(1));
-        serial->prefixField()->setText(u"SN2026"_s);
-        serial->startField()->setText(u"1"_s);
-        serial->endField()->setText(u"7"_s);
-        QTRY_VERIFY(serial->previewCard()->isVisible());
+        auto *prefixField = testseam::named<QLineEdit>(serial, u"serialPrefixField"_s);
+        QVERIFY(prefixField);
+        prefixField->setText(u"SN2026"_s);
+        auto *startField = testseam::named<QLineEdit>(serial, u"serialStartField"_s);
+        QVERIFY(startField);
+        startField->setText(u"1"_s);
+        auto *endField = testseam::named<QLineEdit>(serial, u"serialEndField"_s);
+        QVERIFY(endField);
+        endField->setText(u"7"_s);
+        auto *previewCard = testseam::named<QWidget>(serial, u"serialPreviewCard"_s);
+        QVERIFY(previewCard);
+        QTRY_VERIFY(previewCard->isVisible());
         shoot(program, u"serial_barcode_print"_s);
         // The matches float over the page under the search field.
-        serial->searchField()->setFocus();
-        serial->searchField()->selectAll();
-        QTest::keyClicks(serial->searchField(), u"a"_s);
-        QTRY_VERIFY(serial->matchList()->isVisible());
+        auto *searchField = testseam::named<QLineEdit>(serial, u"serialSearchField"_s);
+        QVERIFY(searchField);
+        searchField->setFocus();
+        searchField->selectAll();
+        QTest::keyClicks(searchField, u"a"_s);
+        auto *matchList = testseam::named<QListView>(serial, u"serialMatchList"_s);
+        QVERIFY(matchList);
+        QTRY_VERIFY(matchList->isVisible());
         shoot(program, u"serial_barcode_print_matches"_s);
 
         // The weight page with the scale's reading and a weighed product chosen.
@@ -313,7 +325,9 @@ private Q_SLOTS:
                 && weight->isVisible() && !weight->state().weighedProducts().isEmpty(),
             10000);
         weight->state()._selectProduct(weight->state().weighedProducts().constFirst());
-        QTRY_VERIFY_WITH_TIMEOUT(weight->printButton()->isEnabled(), 10000);
+        auto *printButton = testseam::named<QPushButton>(weight, u"weightPrintButton"_s);
+        QVERIFY(printButton);
+        QTRY_VERIFY_WITH_TIMEOUT(printButton->isEnabled(), 10000);
         shoot(program, u"weight_barcode_print"_s);
 
         // The scale switched off.
@@ -321,7 +335,7 @@ private Q_SLOTS:
         QVERIFY(tasktest::run(program.scope().get<WeightScaleProvider>().saveConfig(scale)).value.value_or(false));
         program.nav().pushReplacementNamed(u"/weight-barcode-print"_s);
         QTRY_VERIFY_WITH_TIMEOUT((weight = program.page()->findChild<WeightBarcodePrintScreen *>())
-                && weight->isVisible() && weight->messageLabel()->isVisible(),
+                && weight->isVisible() && testseam::named<QLabel>(weight, u"weightMessage"_s)->isVisible(),
             10000);
         shoot(program, u"weight_barcode_print_scale_off"_s);
 

@@ -1,6 +1,7 @@
 // Pictures of the stock pages: locations, the stock report, serial numbers and expiry lots;
 // the adjustment and transfer documents with their dialogs; and the countings with the
 // documents they are compared with.
+#include "../common/named_widget.h"
 #include "screenshot_support.h"
 
 #include "core/coro.h"
@@ -83,7 +84,9 @@ private Q_SLOTS:
                 && !locations->state().list().isLoading() && locations->cards().size() == 2,
             30000);
         shoot(program, u"stock_location_list"_s);
-        QTest::mouseClick(locations->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(locations, u"stockLocationAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<StockLocationFormScreen *>(program.page()), 30000);
         shoot(program, u"stock_location_form"_s);
 
@@ -94,11 +97,13 @@ private Q_SLOTS:
                 && report->tableModel()->productCount() > 0,
             30000);
         shoot(program, u"stock_report_location"_s);
-        report->tabs()->setCurrentIndex(1);
+        auto *tabs = testseam::named<QTabBar>(report, u"stockReportTabs"_s);
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(1);
         QTRY_VERIFY_WITH_TIMEOUT(
             !report->state().report().isLoading() && report->state().report().productGroupReport(), 30000);
         shoot(program, u"stock_report_groups"_s);
-        report->tabs()->setCurrentIndex(0);
+        tabs->setCurrentIndex(0);
         QTRY_VERIFY_WITH_TIMEOUT(
             !report->state().report().isLoading() && !report->state().report().productGroupReport(), 30000);
 
@@ -121,7 +126,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             (lots = program.page()->findChild<ExpirationManagementScreen *>()) && lots->cards().size() == 6, 30000);
         shoot(program, u"expiration_management"_s);
-        QTest::mouseClick(lots->createButton(), Qt::LeftButton);
+        auto *createButton = testseam::named<QPushButton>(lots, u"expirationCreateButton"_s);
+        QVERIFY(createButton);
+        QTest::mouseClick(createButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CreateExpirationScreen *>(program.page()), 30000);
         shoot(program, u"expiration_entry"_s);
         program.nav().pushReplacementNamed(u"/expiration-report"_s);
@@ -279,7 +286,7 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/counting_form"_s, QVariantMap { { u"counting_id"_s, draft } });
         CountingFormScreen *form = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((form = program.page()->findChild<CountingFormScreen *>()) && form->isVisible()
-                && form->saveButton()->isVisible(),
+                && testseam::named<QPushButton>(form, u"countingSaveButton"_s)->isVisible(),
             30000);
         shoot(program, u"counting_form"_s);
         CountingProvider &counting = program.scope().get<CountingProvider>();
@@ -306,7 +313,9 @@ private Q_SLOTS:
         delete selection;
         auto *comparison = new CountingComparisonDialog(documents, counting, receipt, draft, &program.window);
         comparison->open();
-        QTRY_VERIFY_WITH_TIMEOUT(comparison->confirmButton()->isVisible(), 30000);
+        auto *confirmButton = testseam::named<QPushButton>(comparison, u"comparisonConfirm"_s);
+        QVERIFY(confirmButton);
+        QTRY_VERIFY_WITH_TIMEOUT(confirmButton->isVisible(), 30000);
         shootDialog(comparison, u"dialog_counting_comparison"_s);
         comparison->reject();
         delete comparison;

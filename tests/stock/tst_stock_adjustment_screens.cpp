@@ -5,6 +5,7 @@
 // and a second confirmation is refused with the stock kept. A save the server refuses confirms
 // nothing, and a confirmation whose answer was lost is sent again without a save, once.
 #include "../common/await_task.h"
+#include "../common/named_widget.h"
 #include "answers_out_of_order.h"
 #include "config/local_mode_config.h"
 #include "models/products/product.h"
@@ -100,17 +101,19 @@ private Q_SLOTS:
         QVERIFY(form->state().headerNumber().startsWith(u"เลขที่: ADJ"_s));
 
         // The sheet takes a scan as soon as it has loaded: the scanner's keys reach it untouched.
-        QTRY_COMPARE(form->window()->focusWidget(), static_cast<QWidget *>(form->scannerField()));
+        auto *scannerField = testseam::named<QLineEdit>(form, u"adjustmentScanner"_s);
+        QVERIFY(scannerField);
+        QTRY_COMPARE(form->window()->focusWidget(), static_cast<QWidget *>(scannerField));
         QTest::keyClicks(form->window()->focusWidget(), waterCode);
         QTest::keyClick(form->window()->focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(form->lineCards().size(), 1);
-        stocktest::scanInto(form->scannerField(), waterCode);
+        stocktest::scanInto(scannerField, waterCode);
         QTRY_COMPARE(form->state().adjustment()->items.constFirst().countedQuantity, 2.0);
-        stocktest::scanInto(form->scannerField(), u"  raw-777 "_s);
+        stocktest::scanInto(scannerField, u"  raw-777 "_s);
         QTRY_COMPARE(form->lineCards().size(), 2);
         QCOMPARE(form->state().adjustment()->items.constFirst().productId, m_raw);
         QCOMPARE(form->state().adjustment()->items.constFirst().systemQuantity, 10.0);
-        stocktest::scanInto(form->scannerField(), u"RAW-888"_s);
+        stocktest::scanInto(scannerField, u"RAW-888"_s);
         QTRY_COMPARE(program.snackText(), u"ไม่พบสินค้า"_s);
         QCOMPARE(form->lineCards().size(), 2);
         QVERIFY(form->state().hasUnsavedChanges());
@@ -120,12 +123,16 @@ private Q_SLOTS:
         QTest::mouseClick(form->findChild<QToolButton *>(u"adjustmentSearch"_s), Qt::LeftButton);
         AdjustmentProductSearchDialog *search = nullptr;
         QTRY_VERIFY((search = programtest::shownDialog<AdjustmentProductSearchDialog>(program.window)));
-        QCOMPARE(search->list()->model()->rowCount(), 1);
-        QCOMPARE(search->list()->model()->index(0, 0).data().toString(), u"กล่อง RAW-888 พิเศษ"_s);
-        search->searchField()->setText(u"แป้ง"_s);
-        QTRY_COMPARE(search->list()->model()->rowCount(), 1);
-        const QModelIndex first = search->list()->model()->index(0, 0);
-        QTest::mouseClick(search->list()->viewport(), Qt::LeftButton, {}, search->list()->visualRect(first).center());
+        auto *searchList = testseam::named<QListView>(search, u"adjustmentSearchList"_s);
+        QVERIFY(searchList);
+        QCOMPARE(searchList->model()->rowCount(), 1);
+        QCOMPARE(searchList->model()->index(0, 0).data().toString(), u"กล่อง RAW-888 พิเศษ"_s);
+        auto *searchField = testseam::named<QLineEdit>(search, u"adjustmentSearchField"_s);
+        QVERIFY(searchField);
+        searchField->setText(u"แป้ง"_s);
+        QTRY_COMPARE(searchList->model()->rowCount(), 1);
+        const QModelIndex first = searchList->model()->index(0, 0);
+        QTest::mouseClick(searchList->viewport(), Qt::LeftButton, {}, searchList->visualRect(first).center());
         QTRY_COMPARE(form->state().adjustment()->items.constFirst().countedQuantity, 2.0);
         QCOMPARE(form->state().adjustment()->items.constFirst().productId, m_raw);
 
@@ -156,8 +163,10 @@ private Q_SLOTS:
         QTest::mouseClick(waterLine->findChild<QToolButton *>(u"adjustmentLineEdit"_s), Qt::LeftButton);
         AdjustmentCountDialog *count = nullptr;
         QTRY_VERIFY((count = programtest::shownDialog<AdjustmentCountDialog>(program.window)));
-        QCOMPARE(count->field()->text(), u"2"_s);
-        count->field()->setText(u"7"_s);
+        auto *field = testseam::named<QLineEdit>(count, u"adjustmentCountField"_s);
+        QVERIFY(field);
+        QCOMPARE(field->text(), u"2"_s);
+        field->setText(u"7"_s);
         QTest::mouseClick(count->findChild<QPushButton *>(u"adjustmentCountSave"_s), Qt::LeftButton);
         QTRY_COMPARE(form->state().adjustment()->items.constFirst().countedQuantity, 7.0);
         QVERIFY(waterIndex >= 0);
@@ -186,7 +195,9 @@ private Q_SLOTS:
         form = shownForm(program);
         QVERIFY(form && form->state().isConfirmed());
         QVERIFY(!form->findChild<QToolButton *>(u"adjustmentConfirm"_s)->isVisible());
-        QVERIFY(!form->scannerField()->isVisible());
+        scannerField = testseam::named<QLineEdit>(form, u"adjustmentScanner"_s);
+        QVERIFY(scannerField);
+        QVERIFY(!scannerField->isVisible());
         QTest::mouseClick(form->findChild<QToolButton *>(u"adjustmentBack"_s), Qt::LeftButton);
         QTRY_VERIFY(list->isVisible());
     }
@@ -208,7 +219,9 @@ private Q_SLOTS:
         StockAdjustmentFormScreen *form = shownForm(program);
         QVERIFY(form);
         QCOMPARE(form->state().chosenLocationId(), std::optional<qint64>(location));
-        stocktest::scanInto(form->scannerField(), u"RAW-777"_s);
+        auto *scannerField = testseam::named<QLineEdit>(form, u"adjustmentScanner"_s);
+        QVERIFY(scannerField);
+        stocktest::scanInto(scannerField, u"RAW-777"_s);
         QTRY_COMPARE(form->lineCards().size(), 1);
         QTest::mouseClick(form->findChild<QPushButton *>(u"adjustmentSave"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && list->cards().size() == 1, 15000);
@@ -223,7 +236,9 @@ private Q_SLOTS:
         picker->setCurrentIndex(secondIndex);
         Q_EMIT picker->activated(secondIndex);
         QTRY_VERIFY(form->state().adjustment()->items.isEmpty());
-        stocktest::scanInto(form->scannerField(), u"RAW-777"_s);
+        scannerField = testseam::named<QLineEdit>(form, u"adjustmentScanner"_s);
+        QVERIFY(scannerField);
+        stocktest::scanInto(scannerField, u"RAW-777"_s);
         QTRY_COMPARE(form->lineCards().size(), 1);
         QCOMPARE(form->state().adjustment()->items.constFirst().systemQuantity, 0.0);
         QVERIFY(stocktest::exec(*m_shop, u"DELETE FROM stock_locations WHERE id = ?"_s, { second }));

@@ -5,6 +5,7 @@
 // and a second confirmation is refused with the stock kept. The same source and destination are refused before anything
 // is sent.
 #include "../common/await_task.h"
+#include "../common/named_widget.h"
 #include "models/products/product.h"
 #include "providers/products/product_provider.h"
 #include "providers/stock/stock_transfer_form_state.h"
@@ -112,7 +113,9 @@ private Q_SLOTS:
         // The same location on both sides is refused before anything is sent.
         chooseIn(form->findChild<QComboBox *>(u"transferSource"_s), source);
         chooseIn(form->findChild<QComboBox *>(u"transferDestination"_s), source);
-        QTest::keyClicks(form->wedge()->child(), code);
+        auto *wedge = testseam::named<BarcodeKeyboardWidget>(form, u"wedge"_s);
+        QVERIFY(wedge);
+        QTest::keyClicks(wedge->child(), code);
         QTRY_COMPARE(form->state().lines().size(), 1);
         QTRY_COMPARE(program.snackText().left(12), u"เพิ่มสินค้า: "_s.left(12));
         QTest::mouseClick(form->findChild<QToolButton *>(u"transferSave"_s), Qt::LeftButton);
@@ -132,12 +135,13 @@ private Q_SLOTS:
         QCOMPARE(form->state().lines().constFirst().quantity, 1.0);
         // Changed to two packs of 6 and confirmed without a save: the confirmation saves it first.
         // Two packs of 6 in the edit-line dialog.
-        QTRY_VERIFY(form->table()->cellWidget(0, 5));
-        QTest::mouseClick(
-            form->table()->cellWidget(0, 5)->findChild<QToolButton *>(u"transferLineEdit"_s), Qt::LeftButton);
+        auto *table = testseam::named<QTableWidget>(form, u"transferLines"_s);
+        QVERIFY(table);
+        QTRY_VERIFY(table->cellWidget(0, 5));
+        QTest::mouseClick(table->cellWidget(0, 5)->findChild<QToolButton *>(u"transferLineEdit"_s), Qt::LeftButton);
         TransferLineDialog *edit = nullptr;
         QTRY_VERIFY((edit = programtest::shownDialog<TransferLineDialog>(program.window)));
-        QComboBox *units = edit->unitChoice();
+        QComboBox *units = testseam::named<QComboBox>(edit, u"transferLineUnit"_s);
         QVERIFY(units);
         int pack = -1;
         for (int i = 0; i < units->count(); ++i)
@@ -146,8 +150,12 @@ private Q_SLOTS:
         QVERIFY(pack > 0);
         units->setCurrentIndex(pack);
         Q_EMIT units->activated(pack);
-        edit->quantityField()->selectAll();
-        QTest::keyClicks(edit->quantityField(), u"2"_s);
+        auto *quantityField = testseam::named<QLineEdit>(edit, u"transferLineQuantity"_s);
+        QVERIFY(quantityField);
+        quantityField->selectAll();
+        quantityField = testseam::named<QLineEdit>(edit, u"transferLineQuantity"_s);
+        QVERIFY(quantityField);
+        QTest::keyClicks(quantityField, u"2"_s);
         QTest::mouseClick(edit->findChild<QPushButton *>(u"transferLineSave"_s), Qt::LeftButton);
         QTRY_COMPARE(form->state().lines().constFirst().quantity, 12.0);
         QVERIFY(form->state().lines().constFirst().hasPackaging());

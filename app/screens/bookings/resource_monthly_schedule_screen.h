@@ -26,7 +26,6 @@ public:
     explicit ResourceMonthlyScheduleScreen(core::AppScope &scope, QWidget *parent = nullptr);
 
     ResourceMonthlyScheduleState &state() { return m_state; }
-    ResourceMonthView *view() const { return m_view; }
     void showDetails(const Booking &booking);
 
 private:

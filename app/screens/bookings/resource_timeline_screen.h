@@ -26,7 +26,6 @@ public:
     explicit ResourceTimelineScreen(core::AppScope &scope, QWidget *parent = nullptr);
 
     ResourceTimelineState &state() { return m_state; }
-    ResourceTimelineView *view() const { return m_view; }
     QCoro::Task<void> reload();
     QCoro::Task<void> pickDate();
     void showDetails(const Booking &booking);

@@ -33,10 +33,8 @@ public:
     ~CCTVViewerScreen() override;
 
     CctvViewerState &state() const { return *m_state; }
-    VideoView *videoView() const { return m_video; }
     QWidget *logCard(qint64 id) const;
     QToolButton *control(const QString &name) const;
-    QWidget *filterBar() const { return m_filterBar; }
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -33,8 +33,6 @@ public:
 
     std::optional<Answer> answer() const { return m_confirmed; }
     CountingComparison &comparison() { return m_comparison; }
-    QTableView *table() const { return m_table; }
-    QPushButton *confirmButton() const { return m_confirm; }
 
     QCoro::Task<void> confirm();
 

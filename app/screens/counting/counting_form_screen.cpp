@@ -57,6 +57,7 @@ CountingFormScreen::CountingFormScreen(core::AppScope &scope, std::optional<qint
                 core::runDetached(self->onBarcodeScanned(code), kOwner);
         },
         this);
+    m_wedge->setObjectName(QStringLiteral("wedge"));
     outer->addWidget(m_wedge);
 
     m_compare = m_scaffold->addAction(QStringLiteral("compare_arrows"), QStringLiteral("เปรียบเทียบกับเอกสาร"));

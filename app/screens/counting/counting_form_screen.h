@@ -32,15 +32,6 @@ public:
     ~CountingFormScreen() override;
 
     CountingFormState &state() { return m_state; }
-    FormField *nameField() const { return m_name; }
-    QTableView *linesView() const { return m_lines; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *searchButton() const { return m_search; }
-    QPushButton *headerToggle() const { return m_toggle; }
-    QPushButton *retryButton() const { return m_retry; }
-    QLabel *countLabel() const { return m_count; }
-    QToolButton *compareButton() const { return m_compare; }
-    BarcodeKeyboardWidget *wedge() const { return m_wedge; }
 
     QCoro::Task<void> open();
     QCoro::Task<void> onBarcodeScanned(QString code);

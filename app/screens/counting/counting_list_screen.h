@@ -32,10 +32,6 @@ public:
 
     std::optional<int> statusFilter() const { return m_status; }
     QList<QFrame *> cards() const;
-    QToolButton *filterButton() const { return m_filter; }
-    QToolButton *reloadButton() const { return m_reload; }
-    QPushButton *newButton() const { return m_new; }
-    QMenu *filterMenu() const { return m_filterMenu; }
 
     QCoro::Task<void> load();
     void chooseStatus(std::optional<int> status);

@@ -38,9 +38,6 @@ public:
     QLineEdit *field(std::optional<qint64> packagingId) const { return m_fields.value(packagingId); }
     QPushButton *plusButton(std::optional<qint64> packagingId) const { return m_plus.value(packagingId); }
     QPushButton *minusButton(std::optional<qint64> packagingId) const { return m_minus.value(packagingId); }
-    QLabel *totalLabel() const { return m_total; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *deleteButton() const { return m_delete; }
 
 private:
     void addField(std::optional<qint64> key, const QString &label, const QString &note, double start);

@@ -31,8 +31,6 @@ public:
 
     qint64 documentId() const { return m_documentId; }
     bool isShowingDocument() const;
-    QPushButton *retryButton() const { return m_retry; }
-    QToolButton *printButton() const { return m_print; }
 
     QCoro::Task<void> load();
     // Does nothing while a print runs or when no delivery note is shown.

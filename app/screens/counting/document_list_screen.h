@@ -32,8 +32,6 @@ public:
     std::optional<int> typeFilter() const { return m_type; }
     std::optional<int> statusFilter() const { return m_status; }
     QList<QFrame *> cards() const;
-    QMenu *typeMenu() const { return m_typeMenu; }
-    QMenu *statusMenu() const { return m_statusMenu; }
 
     QCoro::Task<void> load();
     void chooseType(std::optional<int> type);

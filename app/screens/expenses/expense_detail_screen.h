@@ -34,8 +34,6 @@ class ReceiptViewerDialog final : public QDialog
 public:
     ReceiptViewerDialog(const QPixmap &picture, QWidget *parent);
 
-    QGraphicsView *view() const { return m_view; }
-    QToolButton *closeButton() const { return m_close; }
     void zoom(double factor);
 
 protected:
@@ -57,10 +55,7 @@ public:
     ~ExpenseDetailScreen() override;
 
     ExpenseDetailState &state() { return m_state; }
-    QToolButton *menuButton() const { return m_menu; }
-    QPushButton *editButton() const { return m_edit; }
     // The receipt picture's tap target; null while the expense has none.
-    QLabel *receiptButton() const { return m_receiptButton; }
 
     QCoro::Task<void> openForm();
     QCoro::Task<void> deleteExpense();

@@ -32,15 +32,6 @@ public:
     ~ExpenseFormScreen() override;
 
     ExpenseFormState &state() { return m_state; }
-    QComboBox *categoryBox() const { return m_category; }
-    QPlainTextEdit *descriptionField() const { return m_description; }
-    QLineEdit *amountField() const { return m_amount; }
-    QPushButton *dateButton() const { return m_date; }
-    QComboBox *paymentBox() const { return m_payment; }
-    QPlainTextEdit *notesField() const { return m_notes; }
-    QPushButton *addPictureButton() const { return m_addPicture; }
-    QToolButton *removePictureButton() const { return m_removePicture; }
-    QPushButton *saveButton() const { return m_save; }
 
     QCoro::Task<void> selectDate();
     QCoro::Task<void> showImageSourceDialog();

@@ -32,8 +32,6 @@ public:
     ~ExpenseListScreen() override;
 
     ExpenseListState &state() { return m_state; }
-    QToolButton *filterButton() const { return m_filterButton; }
-    QPushButton *addButton() const { return m_addButton; }
     // The cards shown, in list order (named "expenseCard").
     QList<QFrame *> cards() const;
 

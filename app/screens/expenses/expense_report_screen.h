@@ -33,11 +33,7 @@ public:
     ~ExpenseReportScreen() override;
 
     ExpenseReportState &state() { return m_state; }
-    QToolButton *viewButton() const { return m_view; }
-    QToolButton *exportButton() const { return m_export; }
     // The chart and its grouping picker while shown; null otherwise.
-    BarChart *chart() const { return m_chart; }
-    QComboBox *groupingBox() const { return m_grouping; }
 
     QCoro::Task<void> selectDateRange();
     void exportToExcel();

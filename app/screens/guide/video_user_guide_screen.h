@@ -20,9 +20,6 @@ class VideoUserGuideScreen final : public QWidget
 public:
     explicit VideoUserGuideScreen(core::AppScope &scope, QWidget *parent = nullptr);
 
-    QLabel *addressLabel() const { return m_address; }
-    QPushButton *openButton() const { return m_open; }
-
     QCoro::Task<void> openInBrowser();
 
 private:

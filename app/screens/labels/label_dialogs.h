@@ -35,9 +35,6 @@ class LabelPrintDialog : public QDialog
     Q_DISABLE_COPY_MOVE(LabelPrintDialog)
 
 public:
-    FormField *countField() const { return m_count; }
-    QPushButton *printButton() const { return m_print; }
-    QPushButton *cancelButton() const { return m_cancel; }
     bool isLoading() const { return m_loading; }
     bool isPrinting() const { return m_printing; }
 

@@ -61,6 +61,7 @@ LabelPrinterSettingsScreen::LabelPrinterSettingsScreen(core::AppScope &scope, QW
     connect(m_save, &QToolButton::clicked, this, [this] { core::runDetached(_saveSettings(), kOwner); });
 
     m_stack = new QStackedWidget(scaffold->body());
+    m_stack->setObjectName(QStringLiteral("body"));
     auto *spinnerPage = new QWidget(m_stack);
     auto *spinnerLayout = new QVBoxLayout(spinnerPage);
     auto *spinner = new BusyIndicator(QColor(AppTheme::kPrimary), 40, spinnerPage);

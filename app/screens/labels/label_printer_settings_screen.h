@@ -34,21 +34,7 @@ public:
     // What the fields hold now (the hidden address included).
     LabelPrinterForm::Fields fields() const;
 
-    QToolButton *menuButton() const { return m_menu; }
-    QToolButton *saveButton() const { return m_save; }
-    QPushButton *refreshButton() const { return m_refresh; }
-    QComboBox *printerBox() const { return m_printerBox; }
-    QLineEdit *widthField() const { return m_width; }
-    QLineEdit *heightField() const { return m_height; }
-    QLineEdit *columnsField() const { return m_columns; }
-    QLabel *printerError() const { return m_printerError; }
-    QLabel *widthError() const { return m_widthError; }
-    QLabel *heightError() const { return m_heightError; }
-    QLabel *columnsError() const { return m_columnsError; }
     QRadioButton *modeRadio(PrintMode mode) const;
-    QPushButton *testButton() const { return m_test; }
-    QStackedWidget *body() const { return m_stack; }
-    AppDrawer *drawer() const { return m_drawer; }
 
     QCoro::Task<void> _loadSettings();
     QCoro::Task<void> _refreshPrinters();

@@ -26,14 +26,6 @@ public:
     ~SerialBarcodePrintScreen() override;
 
     SerialLabelState &state() const { return *m_state; }
-    QLineEdit *searchField() const { return m_search; }
-    QListView *matchList() const { return m_matchList; }
-    QLineEdit *prefixField() const { return m_prefix; }
-    QLineEdit *startField() const { return m_start; }
-    QLineEdit *endField() const { return m_end; }
-    QLineEdit *lengthField() const { return m_length; }
-    QPushButton *printButton() const { return m_print; }
-    QWidget *previewCard() const { return m_previewCard; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

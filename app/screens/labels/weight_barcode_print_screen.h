@@ -25,11 +25,6 @@ public:
     ~WeightBarcodePrintScreen() override;
 
     WeightLabelState &state() const { return *m_state; }
-    QPushButton *printButton() const { return m_print; }
-    QLabel *barcodeLabel() const { return m_barcode; }
-    QLabel *messageLabel() const { return m_message; }
-    QLabel *weightLabel() const { return m_weight; }
-    QWidget *productGrid() const { return m_gridHost; }
 
 private:
     QWidget *_buildProductList(QWidget *parent);

@@ -34,8 +34,6 @@ public:
 
     NoteManagementState &state() { return m_state; }
     QList<QFrame *> cards() const;
-    QPushButton *addButton() const { return m_addButton; }
-    QToolButton *refreshButton() const { return m_refreshButton; }
 
     QCoro::Task<void> showAddNoteDialog();
     QCoro::Task<void> showEditNoteDialog(ProductNote note);

@@ -30,9 +30,6 @@ public:
     ~PricelistDetailScreen() override;
 
     PricelistDetailState &state() { return m_state; }
-    QToolButton *editButton() const { return m_edit; }
-    QToolButton *menuButton() const { return m_menu; }
-    QPushButton *retryButton() const { return m_retry; }
 
     QCoro::Task<void> navigateToEdit();
     QCoro::Task<void> toggleStatus();

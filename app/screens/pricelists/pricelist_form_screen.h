@@ -29,12 +29,6 @@ public:
     ~PricelistFormScreen() override;
 
     PricelistFormState &state() { return m_state; }
-    FormField *nameField() const { return m_name; }
-    QPlainTextEdit *descriptionField() const { return m_description; }
-    QLabel *descriptionError() const { return m_descriptionError; }
-    QCheckBox *activeSwitch() const { return m_active; }
-    QPushButton *saveButton() const { return m_save; }
-    QToolButton *barSaveButton() const { return m_barSave; }
 
     QCoro::Task<void> savePricelist();
 

@@ -36,9 +36,6 @@ public:
 
     PricelistListState &state() { return m_state; }
     QList<QFrame *> cards() const;
-    QPushButton *addButton() const { return m_addButton; }
-    QToolButton *searchButton() const { return m_searchButton; }
-    QToolButton *refreshButton() const { return m_refreshButton; }
 
     QCoro::Task<void> openForm(std::optional<Pricelist> pricelist);
     QCoro::Task<void> openDetail(Pricelist pricelist);

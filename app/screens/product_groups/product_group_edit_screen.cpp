@@ -61,6 +61,7 @@ ProductGroupEditScreen::ProductGroupEditScreen(core::AppScope &scope, qint64 gro
     m_pages = new QStackedWidget(scaffold->body());
     scaffold->bodyLayout()->addWidget(m_pages, 1);
     m_tabs = new QTabWidget(m_pages);
+    m_tabs->setObjectName(QStringLiteral("tabs"));
 
     // The general-information tab.
     auto *scroll = new QScrollArea(m_tabs);
@@ -83,6 +84,10 @@ ProductGroupEditScreen::ProductGroupEditScreen(core::AppScope &scope, qint64 gro
     m_price = new FormField(FormField::Kind::Text, QStringLiteral("ราคาฐาน *"), general);
     m_price->setIcon(QStringLiteral("payments"));
     m_price->setAffixes(QString(), QStringLiteral("฿"));
+    m_name->setObjectName(QStringLiteral("groupNameField"));
+    m_description->setObjectName(QStringLiteral("groupDescriptionField"));
+    m_category->setObjectName(QStringLiteral("groupCategoryField"));
+    m_price->setObjectName(QStringLiteral("groupPriceField"));
     for (FormField *field : { m_name, m_description, m_category, m_price })
         column->addWidget(field);
 

@@ -33,14 +33,6 @@ public:
     ~ProductGroupEditScreen() override;
 
     ProductGroupEditState &state() const { return *m_state; }
-    QTabWidget *tabs() const { return m_tabs; }
-    FormField *nameField() const { return m_name; }
-    FormField *descriptionField() const { return m_description; }
-    FormField *categoryField() const { return m_category; }
-    FormField *priceField() const { return m_price; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *uploadButton() const { return m_upload; }
-    QToolButton *deleteButton() const { return m_delete; }
 
     QCoro::Task<void> loadData();
     QCoro::Task<void> onSaveGeneralInfo();

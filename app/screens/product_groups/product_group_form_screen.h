@@ -30,12 +30,6 @@ public:
 
     const ProductGroupFormState &state() const { return m_state; }
     bool isLoading() const { return m_loading; }
-    FormField *nameField() const { return m_name; }
-    FormField *descriptionField() const { return m_description; }
-    FormField *categoryField() const { return m_category; }
-    FormField *priceField() const { return m_price; }
-    QPushButton *addCardButton() const { return m_addCard; }
-    QPushButton *previewButton() const { return m_preview; }
 
     // A card's choices, as its dropdown and chips make them.
     void chooseAttribute(qsizetype card, qint64 attributeId);

@@ -19,9 +19,6 @@ public:
     explicit ProductGroupListScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~ProductGroupListScreen() override;
 
-    ProductGroupListTab *list() const { return m_list; }
-    QPushButton *createButton() const { return m_create; }
-
 private:
     ProductGroupListTab *m_list = nullptr;
     QPushButton *m_create = nullptr;

@@ -32,11 +32,7 @@ public:
     const VariantPreviewState &state() const { return m_state; }
     bool isLoading() const { return m_loading; }
     bool isGenerating() const { return m_generating; }
-    QTableView *table() const { return m_table; }
     VariantPreviewModel *model() const { return m_model; }
-    QLabel *counter() const { return m_counter; }
-    QLabel *footerCount() const { return m_footerCount; }
-    QPushButton *confirmButton() const { return m_confirm; }
 
     void setRowSelected(qsizetype row, bool selected);
     void toggleAll();

@@ -25,8 +25,6 @@ public:
     ~ProjectDetailScreen() override;
 
     ProjectDetailState &state() { return m_state; }
-    QToolButton *editButton() const { return m_frame.edit; }
-    QToolButton *deleteButton() const { return m_frame.remove; }
 
     QCoro::Task<void> _loadProjectDetail();
     QCoro::Task<void> _editProject();

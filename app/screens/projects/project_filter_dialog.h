@@ -22,10 +22,8 @@ public:
     ProjectFilterDialog(const ProjectListState::Filters &filters, QWidget *parent);
 
     std::optional<Answer> answer() const;
-    FormField *searchField() const { return m_search; }
     // The date fields in order: start from, start to, end from, end to.
     QPushButton *dateButton(int index) const { return m_dateButtons.at(index); }
-    QPushButton *applyButton() const { return m_apply; }
 
 private:
     QCoro::Task<void> pickDate(int index);

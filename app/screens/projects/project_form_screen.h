@@ -30,12 +30,6 @@ public:
     ~ProjectFormScreen() override;
 
     ProjectFormState &state() { return m_state; }
-    FormField *nameField() const { return m_name; }
-    core::ReasonField *descriptionField() const { return m_description; }
-    TapRow *startField() const { return m_start.row; }
-    TapRow *endField() const { return m_end.row; }
-    TapRow *workerField() const { return m_worker.row; }
-    QPushButton *saveButton() const { return m_save; }
 
     QCoro::Task<void> _selectDate(bool start);
     QCoro::Task<void> _selectWorker();

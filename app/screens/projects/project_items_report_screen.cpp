@@ -42,6 +42,11 @@ ProjectItemsReportScreen::ProjectItemsReportScreen(core::AppScope &scope, QWidge
 
 ProjectItemsReportScreen::~ProjectItemsReportScreen() = default;
 
+ProjectReportState &ProjectItemsReportScreen::state()
+{
+    return m_page->state();
+}
+
 void ProjectItemsReportScreen::fill()
 {
     for (const ProjectReportState::ItemGroup &group : ProjectReportState::groupByProduct(m_page->state().items())) {

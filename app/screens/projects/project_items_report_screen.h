@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class ProjectReportPage;
+class ProjectReportState;
 
 namespace core {
 class AppScope;
@@ -19,7 +20,8 @@ public:
     explicit ProjectItemsReportScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~ProjectItemsReportScreen() override;
 
-    ProjectReportPage *page() const { return m_page; }
+    // The report's state, which the page beneath keeps.
+    ProjectReportState &state();
 
 private:
     void fill();

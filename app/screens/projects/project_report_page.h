@@ -38,7 +38,6 @@ public:
 
     ProjectReportState &state() { return m_state; }
     PageScaffold *scaffold() const { return m_scaffold; }
-    TapRow *projectSelector() const { return m_selector.row; }
     // Under the selector; shown only with a project chosen.
     QHBoxLayout *filterRow() const { return m_filterRow; }
     QWidget *filterBar() const { return m_filters; }

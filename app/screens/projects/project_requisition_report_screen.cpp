@@ -70,6 +70,11 @@ ProjectRequisitionReportScreen::ProjectRequisitionReportScreen(core::AppScope &s
 
 ProjectRequisitionReportScreen::~ProjectRequisitionReportScreen() = default;
 
+ProjectReportState &ProjectRequisitionReportScreen::state()
+{
+    return m_page->state();
+}
+
 void ProjectRequisitionReportScreen::fill()
 {
     for (const Requisition &requisition : m_page->state().requisitions()) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class ProjectReportPage;
+class ProjectReportState;
 class QComboBox;
 class QToolButton;
 
@@ -20,9 +21,8 @@ public:
     explicit ProjectRequisitionReportScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~ProjectRequisitionReportScreen() override;
 
-    ProjectReportPage *page() const { return m_page; }
-    QComboBox *statusBox() const { return m_status; }
-    QComboBox *typeBox() const { return m_type; }
+    // The report's state, which the page beneath keeps.
+    ProjectReportState &state();
 
 private:
     void fill();

@@ -27,9 +27,6 @@ class RecordListPage : public QWidget
 public:
     ~RecordListPage() override;
 
-    QToolButton *filterButton() const { return m_frame.filterButton; }
-    QPushButton *addButton() const { return m_frame.addButton; }
-    PaginationControls *paging() const { return m_frame.paging; }
     // The cards shown, in list order.
     QList<QFrame *> cards() const;
 

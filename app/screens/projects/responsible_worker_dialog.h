@@ -22,7 +22,6 @@ public:
     ResponsibleWorkerDialog(QList<Worker> workers, std::optional<qint64> chosenId, QWidget *parent);
 
     std::optional<Answer> answer() const { return m_answer; }
-    QLineEdit *searchField() const { return m_search; }
     // The rows shown (named "workerChoice").
     QList<QWidget *> rows() const;
 

@@ -35,11 +35,6 @@ public:
     ~PromotionFormScreen() override;
 
     PromotionFormState &state() const { return *m_state; }
-    FormField *nameField() const { return m_name; }
-    FormField *typeField() const { return m_type; }
-    QPushButton *saveButton() const { return m_save; }
-    QToolButton *statusButton() const { return m_status; }
-    QWidget *conditions() const { return m_conditions; }
     // The message shown under a field of the condition editor (by PromotionFormState's keys).
     std::optional<QString> fieldMessage(const QString &key) const;
 

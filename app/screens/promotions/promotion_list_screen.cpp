@@ -91,6 +91,7 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     scaffold->bodyLayout()->addWidget(m_total);
 
     m_pages = new QStackedWidget(scaffold->body());
+    m_pages->setObjectName(QStringLiteral("pages"));
     m_pages->addWidget(new BusyIndicator(QColor::fromRgba(AppTheme::kPrimary), 40, m_pages));
     auto *errorPage = new QWidget(m_pages);
     auto *errorColumn = new QVBoxLayout(errorPage);

@@ -32,12 +32,6 @@ public:
     explicit PromotionListScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~PromotionListScreen() override;
 
-    QLineEdit *searchField() const { return m_search; }
-    QLabel *totalLine() const { return m_total; }
-    QToolButton *clearButton() const { return m_clear; }
-    QPushButton *createButton() const { return m_create; }
-    QStackedWidget *pages() const { return m_pages; }
-
     QCoro::Task<void> loadPromotions();
     QCoro::Task<void> searchPromotions(QString text);
     QCoro::Task<void> navigateToForm(std::optional<Promotion> promotion);

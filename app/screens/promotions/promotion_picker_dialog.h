@@ -35,7 +35,6 @@ public:
     PromotionPickerDialog(PromotionPickerModel *model, Options options, QWidget *parent);
 
     std::optional<int> answer() const { return m_chosen; }
-    QListView *list() const { return m_list; }
     PromotionPickerModel *model() const { return m_model; }
     // Chooses the entry of `row` as a tap does.
     void choose(int row);

@@ -35,9 +35,6 @@ public:
     std::optional<Answer> answer() const { return m_answer; }
     GoodsReceiptState &state() const { return *m_state; }
 
-    QPushButton *dateButton() const { return m_date; }
-    QPushButton *confirmButton() const { return m_confirm; }
-    QPushButton *cancelButton() const { return m_cancel; }
     QLineEdit *quantityField(qsizetype line) const { return m_lines.at(line).field; }
     QPushButton *serialButton(qsizetype line) const { return m_lines.at(line).serials; }
 

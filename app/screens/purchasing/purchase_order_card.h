@@ -20,8 +20,6 @@ public:
     PurchaseOrderCard(const PurchaseOrder &order, std::function<void()> onTap, std::function<void()> onCancel,
         QWidget *parent = nullptr);
 
-    QToolButton *cancelButton() const { return m_cancel; }
-
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 

@@ -29,14 +29,7 @@ public:
     PurchaseOrderDetailScreen(core::AppScope &scope, PurchaseOrder order, QWidget *parent = nullptr);
 
     PurchaseOrderDetailState &state() const { return *m_state; }
-    QToolButton *editAction() const { return m_edit; }
-    QToolButton *confirmAction() const { return m_confirm; }
-    QToolButton *receiveAction() const { return m_receive; }
-    QToolButton *documentAction() const { return m_document; }
-    QToolButton *pdfAction() const { return m_pdf; }
     // The wide receipt button and the received panel's details button, while shown.
-    QPushButton *receiveButton() const { return m_receiveButton; }
-    QPushButton *detailsButton() const { return m_detailsButton; }
 
     QCoro::Task<void> _loadData();
     QCoro::Task<void> _editPurchaseOrder();

@@ -24,12 +24,6 @@ public:
 
     std::optional<Answer> answer() const { return m_filters; }
     const PurchaseOrderListState::Filters &filters() const { return m_filters; }
-    QComboBox *statusBox() const { return m_status; }
-    QComboBox *supplierBox() const { return m_supplier; }
-    QPushButton *startButton() const { return m_start; }
-    QPushButton *endButton() const { return m_end; }
-    QPushButton *clearButton() const { return m_clear; }
-    QPushButton *applyButton() const { return m_apply; }
 
     QCoro::Task<void> pickStart();
     QCoro::Task<void> pickEnd();

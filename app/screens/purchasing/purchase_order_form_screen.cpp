@@ -85,6 +85,7 @@ PurchaseOrderFormScreen::PurchaseOrderFormScreen(
                 self->run(self->_handleBarcodeScanned(code));
         },
         this);
+    m_wedge->setObjectName(QStringLiteral("wedge"));
     outer->addWidget(m_wedge);
     m_save = scaffold->addAction(QStringLiteral("save"), QStringLiteral("บันทึก"));
     m_save->setObjectName(QStringLiteral("purchaseOrderSaveButton"));

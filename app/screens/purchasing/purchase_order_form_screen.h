@@ -39,14 +39,6 @@ public:
     ~PurchaseOrderFormScreen() override;
 
     PurchaseOrderFormState &state() { return m_state; }
-    BarcodeKeyboardWidget *wedge() const { return m_wedge; }
-    QToolButton *saveButton() const { return m_save; }
-    QPushButton *addButton() const { return m_add; }
-    QPushButton *retryButton() const { return m_retry; }
-    TapRow *supplierBox() const { return m_supplier.row; }
-    TapRow *dateBox() const { return m_date.row; }
-    ToggleSwitch *taxSwitch() const { return m_taxSwitch; }
-    QWidget *totalsPanel() const { return m_totals; }
     // The line cards shown (named "purchaseLineCard").
     QList<QFrame *> lineCards() const;
 

@@ -52,11 +52,6 @@ public:
     ProductSelectionDialog(const QList<Product> &products, QWidget *parent);
 
     std::optional<Answer> answer() const { return m_answer; }
-    QLineEdit *searchField() const { return m_search; }
-    QListView *productList() const { return m_list; }
-    QLineEdit *quantityField() const { return m_quantity.edit; }
-    QLineEdit *costField() const { return m_cost; }
-    QPushButton *addButton() const { return m_add; }
     const std::optional<Product> &selected() const { return m_selected; }
     void selectProduct(const Product &product);
 
@@ -92,14 +87,6 @@ public:
         const QList<Category> &categories, Deliver deliver, QWidget *parent);
 
     std::optional<Answer> answer() const { return true; }
-    QLabel *banner() const { return m_banner; }
-    FormField *barcodeField() const { return m_barcode; }
-    FormField *nameField() const { return m_name; }
-    FormField *categoryField() const { return m_category; }
-    FormField *priceField() const { return m_price; }
-    FormField *costField() const { return m_cost; }
-    FormField *quantityField() const { return m_quantity; }
-    QPushButton *saveButton() const { return m_save; }
 
     QCoro::Task<void> saveProduct();
 
@@ -132,10 +119,6 @@ public:
 
     std::optional<Answer> answer() const { return m_answer; }
     const PurchaseOrderLineEdit &edit() const { return m_edit; }
-    QComboBox *unitChoice() const { return m_units; }
-    QLineEdit *quantityField() const { return m_quantity.edit; }
-    QLineEdit *priceField() const { return m_price.edit; }
-    QPushButton *saveButton() const { return m_saveButton; }
 
 private:
     void refresh();

@@ -33,13 +33,6 @@ public:
     ~PurchaseOrderListScreen() override;
 
     PurchaseOrderListState &state() { return m_state; }
-    QToolButton *filterButton() const { return m_filterButton; }
-    QLabel *filterBadge() const { return m_filterBadge; }
-    QFrame *filterBar() const { return m_filterBar; }
-    QLabel *filterBarText() const { return m_filterText; }
-    QToolButton *clearFiltersButton() const { return m_clearFilters; }
-    PaginationControls *paging() const { return m_paging; }
-    QPushButton *addButton() const { return m_addButton; }
     QList<PurchaseOrderCard *> cards() const;
 
     QCoro::Task<void> loadData();

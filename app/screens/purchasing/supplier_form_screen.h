@@ -31,10 +31,6 @@ public:
     SupplierFormState &state() { return m_state; }
     // The one-line field of a JSON key (every key but "address").
     FormField *field(const QString &key) const;
-    QPlainTextEdit *addressEdit() const { return m_address; }
-    QLabel *addressError() const { return m_addressError; }
-    ToggleSwitch *activeSwitch() const { return m_active; }
-    QPushButton *saveButton() const { return m_save; }
 
     QCoro::Task<void> saveSupplier();
 

@@ -31,11 +31,6 @@ public:
     ~SupplierListScreen() override;
 
     SupplierListState &state() { return m_state; }
-    QLineEdit *searchField() const { return m_search; }
-    QFrame *errorBar() const { return m_errorBar; }
-    QPushButton *retryButton() const { return m_retry; }
-    PaginationControls *paging() const { return m_paging; }
-    QPushButton *addButton() const { return m_addButton; }
     // The cards shown, in the server's order.
     QList<QFrame *> cards() const;
 

@@ -29,7 +29,6 @@ public:
     explicit DashboardScreen(core::AppScope &scope, QWidget *parent = nullptr);
 
     DashboardState &state() { return m_state; }
-    QTabWidget *tabs() const { return m_tabs; }
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -28,8 +28,6 @@ public:
     explicit PaymentMethodReportScreen(core::AppScope &scope, QWidget *parent = nullptr);
 
     PaymentMethodReportProvider &provider() { return m_provider; }
-    QToolButton *downloadButton() const { return m_bar.download; }
-    QToolButton *viewButton() const { return m_bar.toggle; }
 
 private:
     void refresh();

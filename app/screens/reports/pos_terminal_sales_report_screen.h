@@ -27,8 +27,6 @@ public:
     explicit PosTerminalSalesReportScreen(core::AppScope &scope, QWidget *parent = nullptr);
 
     PosTerminalReportState &state() { return m_state; }
-    QToolButton *downloadButton() const { return m_bar.download; }
-    QToolButton *viewButton() const { return m_bar.toggle; }
 
 private:
     void refresh();

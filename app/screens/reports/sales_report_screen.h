@@ -29,10 +29,6 @@ public:
     explicit SalesReportScreen(core::AppScope &scope, QWidget *parent = nullptr);
 
     SalesReportState &state() { return m_state; }
-    QToolButton *downloadButton() const { return m_bar.download; }
-    QToolButton *viewButton() const { return m_bar.toggle; }
-    QComboBox *groupingBox() const { return m_grouping; }
-    QPushButton *periodButton() const { return m_period; }
 
 private:
     void refresh();

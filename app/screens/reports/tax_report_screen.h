@@ -24,8 +24,6 @@ public:
     explicit TaxReportScreen(core::AppScope &scope, QWidget *parent = nullptr);
 
     TaxReportState &state() { return m_state; }
-    QToolButton *downloadButton() const { return m_download; }
-    QToolButton *periodButton() const { return m_period; }
 
 protected:
     TaxReportScreen(core::AppScope &scope, TaxReportState::Kind kind, QWidget *parent);

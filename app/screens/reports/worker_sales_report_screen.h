@@ -26,8 +26,6 @@ public:
     explicit WorkerSalesReportScreen(core::AppScope &scope, QWidget *parent = nullptr);
 
     WorkerSalesReportProvider &provider() { return m_provider; }
-    QToolButton *viewButton() const { return m_toggle; }
-    QToolButton *exportButton() const { return m_export; }
     bool showChart() const { return m_showChart; }
 
 private:

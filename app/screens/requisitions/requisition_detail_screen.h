@@ -26,8 +26,6 @@ public:
     ~RequisitionDetailScreen() override;
 
     RequisitionDetailState &state() { return m_state; }
-    QToolButton *editButton() const { return m_frame.edit; }
-    QToolButton *deleteButton() const { return m_frame.remove; }
     // The status card's button ("อนุมัติการเบิก" or "คืนสินค้า"); null when the status has none.
     QPushButton *actionButton() const { return m_action; }
 

@@ -20,9 +20,6 @@ public:
     RequisitionFilterDialog(const Answer &filters, const QList<Project> &projects, QWidget *parent);
 
     std::optional<Answer> answer() const;
-    QComboBox *statusBox() const { return m_status; }
-    QComboBox *typeBox() const { return m_type; }
-    QComboBox *projectBox() const { return m_project; }
 
 private:
     QComboBox *m_status = nullptr;

@@ -36,12 +36,6 @@ public:
     ~RequisitionFormScreen() override;
 
     RequisitionFormState &state() { return m_state; }
-    QToolButton *saveButton() const { return m_save; }
-    QPushButton *addButton() const { return m_add; }
-    QPlainTextEdit *descriptionField() const { return m_description; }
-    TapRow *projectField() const { return m_project.row; }
-    TapRow *workerField() const { return m_worker.row; }
-    TapRow *locationField() const { return m_location.row; }
     QRadioButton *typeChoice(qint64 type) const { return type == 2 ? m_returnable : m_consumable; }
     // The row cards shown (named "requisitionRowCard").
     QList<QFrame *> rowCards() const;

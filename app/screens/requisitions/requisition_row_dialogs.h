@@ -30,11 +30,8 @@ public:
     RequisitionRowDialog(qint64 productId, QString productName, std::optional<RequisitionRow> row, QWidget *parent);
 
     std::optional<Answer> answer() const { return m_answer; }
-    QLineEdit *quantityField() const { return m_quantity; }
     // The chips: "ไม่ใช้" first, then one per unit.
     QList<QPushButton *> chips() const { return m_chips; }
-    QPushButton *confirmButton() const { return m_confirm; }
-    QLabel *summary() const { return m_summary; }
 
 private:
     void choose(int unit); // -1: none
@@ -65,7 +62,6 @@ public:
     RequisitionProductDialog(QList<Product> products, QWidget *parent);
 
     std::optional<Answer> answer() const { return m_answer; }
-    QLineEdit *searchField() const { return m_search; }
     QList<QWidget *> rows() const;
     // The active products whose lower-case name or barcode holds the lower-case text.
     static QList<Product> matching(const QList<Product> &products, const QString &text);

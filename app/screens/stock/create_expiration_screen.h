@@ -31,11 +31,6 @@ public:
     ~CreateExpirationScreen() override;
 
     ExpirationEntryState &state() const { return *m_state; }
-    FormField *lotField() const { return m_lot; }
-    QComboBox *productPicker() const { return m_product; }
-    QLabel *productError() const { return m_productError; }
-    QPushButton *addButton() const { return m_add; }
-    QPushButton *saveButton() const { return m_save; }
     std::optional<QDate> chosenDate() const { return m_date; }
     void chooseDate(std::optional<QDate> date);
 

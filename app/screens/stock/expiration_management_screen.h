@@ -29,7 +29,6 @@ public:
     explicit ExpirationManagementScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~ExpirationManagementScreen() override;
 
-    QPushButton *createButton() const { return m_create; }
     QList<QFrame *> cards() const;
 
     QCoro::Task<void> _loadData();

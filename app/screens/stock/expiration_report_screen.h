@@ -29,8 +29,6 @@ public:
     ~ExpirationReportScreen() override;
 
     int days() const { return m_days; }
-    QComboBox *daysPicker() const { return m_picker; }
-    QTableView *table() const { return m_table; }
     ExpiryReportModel *model() const { return m_model; }
 
     QCoro::Task<void> _loadReport();

@@ -26,7 +26,6 @@ public:
     ~SerialNumberDetailScreen() override;
 
     SerialNumberDetailState &state() { return m_state; }
-    QWidget *content() const { return m_content; }
 
 private:
     void refresh();

@@ -120,6 +120,7 @@ SerialNumberListScreen::SerialNumberListScreen(core::AppScope &scope, QWidget *p
     m_faces->addWidget(empty);
     listpage::RowsArea rows = listpage::makeRowsArea(m_faces);
     m_scroll = rows.scroll;
+    m_scroll->setObjectName(QStringLiteral("scrollArea"));
     m_cards = rows.layout;
     m_moreSpinner = new BusyIndicator(QColor(AppTheme::kPrimary), 28, rows.rows);
     m_moreSpinner->setObjectName(QStringLiteral("serialMoreSpinner"));

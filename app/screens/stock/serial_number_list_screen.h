@@ -31,8 +31,6 @@ public:
     ~SerialNumberListScreen() override;
 
     SerialNumberListState &state() { return m_state; }
-    QLineEdit *searchField() const { return m_search; }
-    QScrollArea *scrollArea() const { return m_scroll; }
     QList<QFrame *> cards() const;
 
     QCoro::Task<void> _loadMore();

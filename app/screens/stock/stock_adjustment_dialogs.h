@@ -30,8 +30,6 @@ public:
     AdjustmentCountDialog(const StockAdjustmentItem &line, bool isWeight, QWidget *parent = nullptr);
 
     std::optional<Answer> answer() const { return m_answer; }
-    QLineEdit *field() const { return m_field; }
-    QPushButton *systemButton() const { return m_system; }
 
 private:
     void filterText();
@@ -55,8 +53,6 @@ public:
     explicit AdjustmentProductSearchDialog(StockAdjustmentFormState &state, QWidget *parent = nullptr);
 
     std::optional<Answer> answer() const { return m_answer; }
-    QLineEdit *searchField() const { return m_search; }
-    QListView *list() const { return m_list; }
 
 private:
     void refresh();

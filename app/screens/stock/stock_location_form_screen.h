@@ -29,12 +29,6 @@ public:
     ~StockLocationFormScreen() override;
 
     StockLocationFormState &state() const { return *m_state; }
-    FormField *nameField() const { return m_name; }
-    FormField *addressField() const { return m_address; }
-    FormField *descriptionField() const { return m_description; }
-    ToggleSwitch *defaultSwitch() const { return m_default.toggle; }
-    ToggleSwitch *activeSwitch() const { return m_active.toggle; }
-    QPushButton *saveButton() const { return m_save; }
 
     QCoro::Task<void> _submitForm();
 

@@ -34,10 +34,6 @@ public:
     ~StockLocationListScreen() override;
 
     StockLocationListState &state() { return m_state; }
-    QLineEdit *searchField() const { return m_searchField; }
-    QComboBox *statusFilter() const { return m_status; }
-    PaginationControls *paging() const { return m_paging; }
-    QPushButton *addButton() const { return m_addButton; }
     QList<QFrame *> cards() const;
 
     QCoro::Task<void> _loadStockLocations();

@@ -283,6 +283,7 @@ QWidget *StockReportScreen::buildGroupsTab()
         m_groupFaces, QString(), 0, QStringLiteral("ไม่พบข้อมูล กลุ่มสินค้า"), QStringLiteral("stockGroupEmpty"));
     listpage::RowsArea rows = listpage::makeRowsArea(m_groupFaces);
     m_groupList = rows.rows;
+    m_groupList->setObjectName(QStringLiteral("groupsList"));
     m_groupLayout = rows.layout;
     m_groupFaces->addWidget(rows.scroll);
     return m_groupFaces;

@@ -36,15 +36,7 @@ public:
     ~StockReportScreen() override;
 
     StockReportPageState &state() { return m_state; }
-    QComboBox *locationPicker() const { return m_location; }
-    QComboBox *categoryPicker() const { return m_category; }
-    QComboBox *statusPicker() const { return m_status; }
-    QLineEdit *searchField() const { return m_search; }
-    QTabBar *tabs() const { return m_tabs; }
-    QTableView *table() const { return m_table; }
     StockReportTableModel *tableModel() const { return m_model; }
-    QToolButton *downloadButton() const { return m_download; }
-    QWidget *groupsList() const { return m_groupList; }
 
     QCoro::Task<void> _showProductDetails(StockLocationProduct product);
     QCoro::Task<void> _downloadReport();

@@ -33,8 +33,6 @@ public:
 
     std::optional<Answer> answer() const { return m_answer; }
     const TransferLineEdit &edit() const { return m_edit; }
-    QComboBox *unitChoice() const { return m_units; }
-    QLineEdit *quantityField() const { return m_quantity; }
 
 private:
     void refresh();
@@ -62,9 +60,6 @@ public:
     explicit TransferProductDialog(QList<Product> offered, QWidget *parent = nullptr);
 
     std::optional<Answer> answer() const { return m_answer; }
-    QLineEdit *searchField() const { return m_search; }
-    QListView *list() const { return m_list; }
-    QLineEdit *quantityField() const { return m_quantity; }
     const std::optional<Product> &selected() const { return m_selected; }
     void select(const Product &product);
 

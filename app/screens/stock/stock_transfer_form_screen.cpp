@@ -85,6 +85,7 @@ StockTransferFormScreen::StockTransferFormScreen(
         = new PageScaffold(m_state->isEditMode() ? QStringLiteral("รายละเอียดใบโอน") : QStringLiteral("สร้างใบโอนสินค้า"));
     m_wedge = new BarcodeKeyboardWidget(
         m_scaffold, [this](const QString &code) { handleBarcodeScanned(code); }, this);
+    m_wedge->setObjectName(QStringLiteral("wedge"));
     outer->addWidget(m_wedge);
     m_saveAction = m_scaffold->addAction(QStringLiteral("save"), QStringLiteral("บันทึก"));
     m_saveAction->setObjectName(QStringLiteral("transferSave"));

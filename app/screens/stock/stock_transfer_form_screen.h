@@ -38,8 +38,6 @@ public:
     ~StockTransferFormScreen() override;
 
     StockTransferFormState &state() const { return *m_state; }
-    BarcodeKeyboardWidget *wedge() const { return m_wedge; }
-    QTableWidget *table() const { return m_table; }
 
     void handleBarcodeScanned(const QString &code);
     QCoro::Task<void> addItem();

@@ -61,6 +61,7 @@ StockTransferListScreen::StockTransferListScreen(core::AppScope &scope, QWidget 
         },
         [this] { load(); }, create));
     m_page->chips.select(m_chip, kTransferStatuses);
+    m_page->rows.scroll->setObjectName(QStringLiteral("scrollArea"));
     connect(m_page->rows.scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
         &StockTransferListScreen::loadMoreWhenNearEnd);
     reportkit::onFirstShow(this, [this] { QTimer::singleShot(0, this, &StockTransferListScreen::load); });
@@ -81,11 +82,6 @@ void StockTransferListScreen::loadMoreWhenNearEnd()
     const QScrollBar *bar = m_page->rows.scroll->verticalScrollBar();
     if (bar->maximum() > 0 && bar->value() >= bar->maximum() - 200)
         core::runDetached(m_holder.loadNextPage(), kTransferOwner);
-}
-
-QScrollArea *StockTransferListScreen::scrollArea() const
-{
-    return m_page->rows.scroll;
 }
 
 QList<QFrame *> StockTransferListScreen::cards() const

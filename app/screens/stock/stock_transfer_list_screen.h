@@ -11,7 +11,6 @@
 #include <optional>
 
 class QFrame;
-class QScrollArea;
 class StockTransferProvider;
 struct StockTransfer;
 
@@ -33,7 +32,6 @@ public:
 
     StockTransferProvider &holder() const { return m_holder; }
     QList<QFrame *> cards() const;
-    QScrollArea *scrollArea() const;
 
     QCoro::Task<void> confirmDelete(StockTransfer transfer);
 
