@@ -227,6 +227,11 @@ void WriteOnceSale::prepare(Kind kind)
         // of the package's product needs a customer, so only this row turns it on).
         QVERIFY(standin::ShopSettingsRoutes::store(*m_shop, u"cart_check_promotion_product"_s, u"enabled"_s, nullptr));
         QVERIFY(authtest::runVoid(m_settings->loadSettings()).value);
+        // The holder answers from its cache and refreshes behind it: the sale starts once the
+        // refreshed setting is in, or it would run without its package step.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_settings->getSettingValue(u"cart_check_promotion_product"_s).value_or(QString()).toLower(), u"enabled"_s,
+            10000);
     }
     if (kind == Kind::PackageUse) {
         QSqlQuery query(m_shop->database());
