@@ -2,6 +2,7 @@
 // for the product being saved (a failed load after editing another bill), keeps the later of two
 // loads answered out of order, removes a whole bill with an empty save, refuses a repeated
 // material, and a manager edits and saves a produced product's bill from the product list.
+#include "../common/named_widget.h"
 #include "products_world.h"
 
 #include "core/ui/snack_bar_host.h"
@@ -129,13 +130,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!holder.isLoading() && holder.error().has_value(), kWait);
         QVERIFY(holder.bomItems().isEmpty());
         QVERIFY(!holder.hasChanges());
-        QVERIFY(!screen->saveButton()->isVisible());
+        auto *saveButton = testseam::named<QPushButton>(screen, u"bomSaveButton"_s);
+        QVERIFY(saveButton);
+        QVERIFY(!saveButton->isVisible());
         QVERIFY(screen->findChild<QWidget *>(u"bomErrorBanner"_s)->isVisible());
 
         // A line added to the empty bill and saved would replace the other product's real bill.
         holder.addBomItem(material(m_powder, u"ผงโกโก้"_s), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(screen->saveButton()->isVisible(), kWait);
-        QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(saveButton->isVisible(), kWait);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_world->snackText().startsWith(u"❌ ไม่สามารถบันทึก BOM ได้: "_s), kWait);
         QCOMPARE(proxy.answeredCount("POST", otherPath), 0);
         QVERIFY(holder.hasChanges());
@@ -252,12 +255,16 @@ private Q_SLOTS:
         auto *list = m_world->openRoute<ProductListScreen>(u"/products"_s);
         QVERIFY(list);
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->loadCount() > 0, kWait);
-        typeInto(list->searchField(), u"โกโก้เย็น"_s);
+        auto *searchField = testseam::named<QLineEdit>(list, u"productSearchField"_s);
+        QVERIFY(searchField);
+        typeInto(searchField, u"โกโก้เย็น"_s);
         QTRY_VERIFY_WITH_TIMEOUT(list->products().size() == 1 && list->products().first().id == m_cocoa, kWait);
         QVERIFY(list->rowActions(list->products().first()).contains(u"bom"_s));
-        const QModelIndex menuCell = list->view()->model()->index(0, ProductListModel::MenuColumn);
-        list->view()->scrollTo(menuCell);
-        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->visualRect(menuCell).center());
+        auto *view = testseam::named<QTableView>(list, u"productListView"_s);
+        QVERIFY(view);
+        const QModelIndex menuCell = view->model()->index(0, ProductListModel::MenuColumn);
+        view->scrollTo(menuCell);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(menuCell).center());
         QMenu *menu = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((menu = list->findChild<QMenu *>(u"productRowMenu"_s)) && menu->isVisible(), kWait);
         QAction *bom = nullptr;
@@ -274,40 +281,52 @@ private Q_SLOTS:
             kWait);
         BomProvider &holder = m_world->scope.get<BomProvider>();
         QTRY_VERIFY_WITH_TIMEOUT(holder.loadedProductId() == std::optional<qint64>(m_cocoa), kWait);
-        QVERIFY(!screen->saveButton()->isVisible());
+        auto *saveButton = testseam::named<QPushButton>(screen, u"bomSaveButton"_s);
+        QVERIFY(saveButton);
+        QVERIFY(!saveButton->isVisible());
         QList<QLineEdit *> quantities;
         QTRY_VERIFY_WITH_TIMEOUT(
             (quantities = screen->findChildren<QLineEdit *>(u"bomItemQuantity"_s)).size() == 2, kWait);
         QCOMPARE(quantities.first()->text(), u"20.0"_s);
         QLineEdit *first = quantities.first();
         typeInto(first, u"22.5"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(screen->saveButton()->isVisible(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(saveButton->isVisible(), kWait);
         // Typing does not rebuild the cards: the field keeps its text and a fourth decimal is refused.
         QCOMPARE(screen->findChildren<QLineEdit *>(u"bomItemQuantity"_s).first(), first);
         QTest::keyClicks(first, u"123"_s);
         QCOMPARE(first->text(), u"22.512"_s);
         typeInto(first, u"22.5"_s);
 
-        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(screen, u"bomAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         BomMaterialPicker *picker = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (picker = qobject_cast<BomMaterialPicker *>(m_world->openDialog(u"bomMaterialPicker"_s))), kWait);
-        QVERIFY(!picker->addButton()->isEnabled());
-        picker->searchField()->setText(u"น้ำดื่ม"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(picker->list()->model()->rowCount() == 1, kWait);
-        const QModelIndex row = picker->list()->model()->index(0, 0);
-        QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, picker->list()->visualRect(row).center());
-        QVERIFY(picker->addButton()->isEnabled());
-        QTest::mouseClick(picker->addButton(), Qt::LeftButton);
+        auto *pickerAddButton = testseam::named<QPushButton>(picker, u"bomMaterialAdd"_s);
+        QVERIFY(pickerAddButton);
+        QVERIFY(!pickerAddButton->isEnabled());
+        auto *pickerSearchField = testseam::named<QLineEdit>(picker, u"bomMaterialSearch"_s);
+        QVERIFY(pickerSearchField);
+        pickerSearchField->setText(u"น้ำดื่ม"_s);
+        auto *pickerList = testseam::named<QListView>(picker, u"bomMaterialList"_s);
+        QVERIFY(pickerList);
+        QTRY_VERIFY_WITH_TIMEOUT(pickerList->model()->rowCount() == 1, kWait);
+        const QModelIndex row = pickerList->model()->index(0, 0);
+        QTest::mouseClick(pickerList->viewport(), Qt::LeftButton, {}, pickerList->visualRect(row).center());
+        QVERIFY(pickerAddButton->isEnabled());
+        QTest::mouseClick(pickerAddButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"กรุณาระบุปริมาณที่ถูกต้อง"_s, kWait);
         QVERIFY(picker->isVisible());
-        QTest::keyClicks(picker->quantityField(), u"2"_s);
-        QTest::mouseClick(picker->addButton(), Qt::LeftButton);
+        auto *quantityField = testseam::named<QLineEdit>(picker, u"bomMaterialQuantity"_s);
+        QVERIFY(quantityField);
+        QTest::keyClicks(quantityField, u"2"_s);
+        QTest::mouseClick(pickerAddButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(screen->findChildren<QLineEdit *>(u"bomItemQuantity"_s).size() == 3, kWait);
 
-        QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"✅ บันทึก BOM สำเร็จ"_s, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->saveButton()->isVisible(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!saveButton->isVisible(), kWait);
         const qint64 water = productIdOf(*m_world->shop, u"DRK-001"_s);
         QCOMPARE(serverBill(m_cocoa), (QMap<qint64, double> { { m_powder, 22.5 }, { m_milk, 150.0 }, { water, 2.0 } }));
     }

@@ -112,10 +112,14 @@ private Q_SLOTS:
     {
         ProductListScreen *list = m_world->openRoute<ProductListScreen>(u"/products"_s);
         QVERIFY(list);
-        list->tabs()->setCurrentIndex(1);
+        auto *tabs = testseam::named<QTabWidget>(list, u"productTabs"_s);
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(1);
         auto *tab = list->findChild<ProductGroupListTab *>();
         QTRY_VERIFY_WITH_TIMEOUT(tab->loadCount() > 0, kWait);
-        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(list, u"productAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         ProductGroupFormScreen *form = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((form = onTop<ProductGroupFormScreen>()), kWait);
         auto *categoryField = testseam::named<FormField>(form, u"groupCategoryField"_s);

@@ -62,8 +62,16 @@ const Text keep; // leaves a field as it is
 // Fills the open unit dialog's fields, as typed.
 void fill(PackagingFormDialog *dialog, const Text &name, const Text &quantity, const Text &price, const Text &barcode)
 {
-    const std::pair<FormField *, Text> entries[] = { { dialog->nameField(), name },
-        { dialog->quantityField(), quantity }, { dialog->priceField(), price }, { dialog->barcodeField(), barcode } };
+    auto *nameField = testseam::named<FormField>(dialog, u"packagingNameField"_s);
+    QVERIFY(nameField);
+    auto *quantityField = testseam::named<FormField>(dialog, u"packagingQuantityField"_s);
+    QVERIFY(quantityField);
+    auto *priceField = testseam::named<FormField>(dialog, u"packagingPriceField"_s);
+    QVERIFY(priceField);
+    auto *barcodeField = testseam::named<FormField>(dialog, u"packagingBarcodeField"_s);
+    QVERIFY(barcodeField);
+    const std::pair<FormField *, Text> entries[]
+        = { { nameField, name }, { quantityField, quantity }, { priceField, price }, { barcodeField, barcode } };
     for (const auto &[field, text] : entries)
         if (text)
             typeInto(field->lineEdit(), *text);
@@ -137,9 +145,15 @@ private Q_SLOTS:
         {
             PackagingFormDialog edit(stored, { u"111"_s }, nullptr);
             QCOMPARE(edit.windowTitle(), u"แก้ไขหน่วยนับ"_s);
-            QCOMPARE(edit.quantityField()->value(), u"12.0"_s);
-            QCOMPARE(edit.priceField()->value(), u"150.0"_s);
-            QVERIFY(!edit.activeSwitch()->isChecked());
+            auto *quantityField = testseam::named<FormField>(&edit, u"packagingQuantityField"_s);
+            QVERIFY(quantityField);
+            QCOMPARE(quantityField->value(), u"12.0"_s);
+            auto *priceField = testseam::named<FormField>(&edit, u"packagingPriceField"_s);
+            QVERIFY(priceField);
+            QCOMPARE(priceField->value(), u"150.0"_s);
+            auto *activeSwitch = testseam::named<QCheckBox>(&edit, u"packagingActiveSwitch"_s);
+            QVERIFY(activeSwitch);
+            QVERIFY(!activeSwitch->isChecked());
             // Its own barcode passes; another unit's does not.
             QVERIFY(edit.save());
             QCOMPARE(edit.answer()->barcode, std::optional<QString>(u"222"_s));
@@ -148,33 +162,45 @@ private Q_SLOTS:
         PackagingFormDialog dialog(std::nullopt, { u"111"_s }, nullptr);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), u"เพิ่มหน่วยนับ"_s);
-        QVERIFY(dialog.activeSwitch()->isChecked());
+        auto *dialogActiveSwitch = testseam::named<QCheckBox>(&dialog, u"packagingActiveSwitch"_s);
+        QVERIFY(dialogActiveSwitch);
+        QVERIFY(dialogActiveSwitch->isChecked());
         // Typed key by key: a third decimal has no effect, a letter first leaves the field empty.
-        QLineEdit *quantity = dialog.quantityField()->lineEdit();
+        auto *dialogQuantityField = testseam::named<FormField>(&dialog, u"packagingQuantityField"_s);
+        QVERIFY(dialogQuantityField);
+        QLineEdit *quantity = dialogQuantityField->lineEdit();
         quantity->setFocus();
         QTest::keyClicks(quantity, u"12.345"_s);
         QCOMPARE(quantity->text(), u"12.34"_s);
-        QLineEdit *price = dialog.priceField()->lineEdit();
+        auto *dialogPriceField = testseam::named<FormField>(&dialog, u"packagingPriceField"_s);
+        QVERIFY(dialogPriceField);
+        QLineEdit *price = dialogPriceField->lineEdit();
         price->setFocus();
         QTest::keyClick(price, Qt::Key_A);
         QCOMPARE(price->text(), QString());
         QTest::keyClicks(price, u"0x"_s);
         QCOMPARE(price->text(), u"0"_s);
 
-        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        auto *saveButton = testseam::named<QPushButton>(&dialog, u"packagingSaveButton"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QVERIFY(dialog.isVisible() && !dialog.answer());
-        QCOMPARE(dialog.nameField()->errorText(), std::optional<QString>(u"กรุณากรอกชื่อ"_s));
-        QVERIFY(!dialog.quantityField()->errorText());
-        QVERIFY(!dialog.priceField()->errorText()); // a price of 0 is accepted
+        auto *nameField = testseam::named<FormField>(&dialog, u"packagingNameField"_s);
+        QVERIFY(nameField);
+        QCOMPARE(nameField->errorText(), std::optional<QString>(u"กรุณากรอกชื่อ"_s));
+        QVERIFY(!dialogQuantityField->errorText());
+        QVERIFY(!dialogPriceField->errorText()); // a price of 0 is accepted
         fill(&dialog, QString(101, u'x'), u"0"_s, keep, u"111"_s);
         QVERIFY(!dialog.save());
-        QCOMPARE(dialog.nameField()->errorText(), std::optional<QString>(u"ชื่อยาวเกิน 100 ตัวอักษร"_s));
-        QCOMPARE(dialog.quantityField()->errorText(), std::optional<QString>(u"จำนวนต้องมากกว่า 0"_s));
-        QCOMPARE(dialog.barcodeField()->errorText(), std::optional<QString>(u"บาร์โค้ดนี้มีอยู่แล้ว"_s));
-        QCOMPARE(dialog.barcodeField()->lineEdit()->maxLength(), 50);
+        QCOMPARE(nameField->errorText(), std::optional<QString>(u"ชื่อยาวเกิน 100 ตัวอักษร"_s));
+        QCOMPARE(dialogQuantityField->errorText(), std::optional<QString>(u"จำนวนต้องมากกว่า 0"_s));
+        auto *barcodeField = testseam::named<FormField>(&dialog, u"packagingBarcodeField"_s);
+        QVERIFY(barcodeField);
+        QCOMPARE(barcodeField->errorText(), std::optional<QString>(u"บาร์โค้ดนี้มีอยู่แล้ว"_s));
+        QCOMPARE(barcodeField->lineEdit()->maxLength(), 50);
 
         fill(&dialog, u" แพ็ค 6 "_s, u"6"_s, keep, u" 333 "_s);
-        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.answer()->name, u"แพ็ค 6"_s);
         QCOMPARE(dialog.answer()->quantityPerPackage, 6.0);
@@ -189,23 +215,32 @@ private Q_SLOTS:
     {
         ProductListScreen *list = openList();
         QVERIFY(list);
-        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(list, u"productAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         ProductFormScreen *form = formPage();
         QVERIFY(form);
-        QTRY_VERIFY_WITH_TIMEOUT(form->pricelistsReady() && form->categoryField()->comboBox()->count() > 0, kWait);
-        PackagingManagementSection *section = form->packagingSection();
+        auto *categoryField = testseam::named<FormField>(form, u"productCategoryField"_s);
+        QVERIFY(categoryField);
+        QTRY_VERIFY_WITH_TIMEOUT(form->pricelistsReady() && categoryField->comboBox()->count() > 0, kWait);
+        PackagingManagementSection *section = testseam::named<PackagingManagementSection>(form, u"packagingSection"_s);
         QVERIFY(section && section->isCreateMode());
-        QVERIFY(!form->labelButton()); // no labels for a product that does not exist yet
+        QVERIFY(!testseam::named<QToolButton>(
+            form, u"productLabelButton"_s)); // no labels for a product that does not exist yet
         QVERIFY(section->findChild<QLabel *>(u"packagingEmpty"_s));
 
         const QStringList added { u"แพ็ค 6"_s, u"ลัง 24"_s, u"โหล"_s };
         const QStringList codes { u"PK-0006"_s, u"PK-0024"_s, QString() };
         for (int i = 0; i < 3; ++i) {
-            QTest::mouseClick(section->addButton(), Qt::LeftButton);
+            auto *sectionAddButton = testseam::named<QPushButton>(section, u"packagingAddButton"_s);
+            QVERIFY(sectionAddButton);
+            QTest::mouseClick(sectionAddButton, Qt::LeftButton);
             PackagingFormDialog *dialog = unitDialog();
             QVERIFY(dialog);
             fill(dialog, added[i], QString::number(6 * (i + 1)), QString::number(90 * (i + 1)), codes[i]);
-            QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+            auto *saveButton = testseam::named<QPushButton>(dialog, u"packagingSaveButton"_s);
+            QVERIFY(saveButton);
+            QTest::mouseClick(saveButton, Qt::LeftButton);
             QTRY_COMPARE(form->pendingPackagings().size(), i + 1);
         }
         QCOMPARE(names(form->pendingPackagings()), added);
@@ -215,16 +250,26 @@ private Q_SLOTS:
         QTest::mouseClick(section->rowButton(1, u"edit"_s), Qt::LeftButton);
         PackagingFormDialog *dialog = unitDialog();
         QVERIFY(dialog);
-        QCOMPARE(dialog->nameField()->value(), u"ลัง 24"_s);
+        auto *nameField = testseam::named<FormField>(dialog, u"packagingNameField"_s);
+        QVERIFY(nameField);
+        QCOMPARE(nameField->value(), u"ลัง 24"_s);
         fill(dialog, u"ลังใหญ่"_s, keep, keep, keep);
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        auto *dialogSaveButton = testseam::named<QPushButton>(dialog, u"packagingSaveButton"_s);
+        QVERIFY(dialogSaveButton);
+        QTest::mouseClick(dialogSaveButton, Qt::LeftButton);
         QTRY_COMPARE(names(form->pendingPackagings()), (QStringList { u"แพ็ค 6"_s, u"ลังใหญ่"_s, u"โหล"_s }));
         QTest::mouseClick(section->rowButton(2, u"edit"_s), Qt::LeftButton);
         QVERIFY((dialog = unitDialog()));
         fill(dialog, keep, keep, keep, u"PK-0006"_s);
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QCOMPARE(dialog->barcodeField()->errorText(), std::optional<QString>(u"บาร์โค้ดนี้มีอยู่แล้ว"_s));
-        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        dialogSaveButton = testseam::named<QPushButton>(dialog, u"packagingSaveButton"_s);
+        QVERIFY(dialogSaveButton);
+        QTest::mouseClick(dialogSaveButton, Qt::LeftButton);
+        auto *barcodeField = testseam::named<FormField>(dialog, u"packagingBarcodeField"_s);
+        QVERIFY(barcodeField);
+        QCOMPARE(barcodeField->errorText(), std::optional<QString>(u"บาร์โค้ดนี้มีอยู่แล้ว"_s));
+        auto *cancelButton = testseam::named<QPushButton>(dialog, u"packagingCancelButton"_s);
+        QVERIFY(cancelButton);
+        QTest::mouseClick(cancelButton, Qt::LeftButton);
         QTRY_VERIFY(!m_world->openDialog(u"packagingFormDialog"_s));
         QVERIFY(!form->pendingPackagings()[2].barcode);
 
@@ -237,11 +282,19 @@ private Q_SLOTS:
         QTRY_COMPARE(names(form->pendingPackagings()), (QStringList { u"ลังใหญ่"_s, u"โหล"_s }));
         QVERIFY(!section->rowButton(0, u"print"_s)); // nothing to print before the product exists
 
-        typeInto(form->nameField()->lineEdit(), u"น้ำแร่ทดสอบ"_s);
-        typeInto(form->barcodeField()->lineEdit(), u"PACK-NEW-1"_s);
-        typeInto(form->priceField()->lineEdit(), u"15"_s);
-        form->categoryField()->comboBox()->setCurrentIndex(0);
-        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        auto *formNameField = testseam::named<FormField>(form, u"productNameField"_s);
+        QVERIFY(formNameField);
+        typeInto(formNameField->lineEdit(), u"น้ำแร่ทดสอบ"_s);
+        auto *formBarcodeField = testseam::named<FormField>(form, u"productBarcodeField"_s);
+        QVERIFY(formBarcodeField);
+        typeInto(formBarcodeField->lineEdit(), u"PACK-NEW-1"_s);
+        auto *priceField = testseam::named<FormField>(form, u"productPriceField"_s);
+        QVERIFY(priceField);
+        typeInto(priceField->lineEdit(), u"15"_s);
+        categoryField->comboBox()->setCurrentIndex(0);
+        auto *submitButton = testseam::named<QPushButton>(form, u"productSubmitButton"_s);
+        QVERIFY(submitButton);
+        QTest::mouseClick(submitButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_world->host->page()->findChild<ProductListScreen *>(), list, kWait);
         QCOMPARE(m_world->snackText(), u"Product created successfully!"_s);
 
@@ -270,7 +323,7 @@ private Q_SLOTS:
         list->runRowAction(*first, u"edit"_s);
         ProductFormScreen *form = formPage();
         QVERIFY(form);
-        PackagingManagementSection *section = form->packagingSection();
+        PackagingManagementSection *section = testseam::named<PackagingManagementSection>(form, u"packagingSection"_s);
         QVERIFY(section && !section->isCreateMode());
         QTRY_VERIFY_WITH_TIMEOUT(section->loadCount() > 0 && !section->isLoading(), kWait);
         QCOMPARE(names(section->packagings()), names(serverUnits(1)));
@@ -285,8 +338,10 @@ private Q_SLOTS:
         labeltest::RunnerScope labelPrinters;
         LabelPrinterProvider &printers = m_world->scope.get<LabelPrinterProvider>();
         QVERIFY(!printers.settings());
-        QVERIFY(form->labelButton());
-        QTest::mouseClick(form->labelButton(), Qt::LeftButton);
+        QVERIFY(testseam::named<QToolButton>(form, u"productLabelButton"_s));
+        auto *labelButton = testseam::named<QToolButton>(form, u"productLabelButton"_s);
+        QVERIFY(labelButton);
+        QTest::mouseClick(labelButton, Qt::LeftButton);
         QDialog *labels = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((labels = m_world->openDialog(u"PrintBarcodeDialog"_s)), kWait);
         QCOMPARE(labels->findChild<QLabel *>(u"labelRecordName"_s)->text(), first->name);
@@ -314,11 +369,15 @@ private Q_SLOTS:
         QCOMPARE(labelPrinters.runner->listings, 1); // nothing else loaded a setting of its own
         QTRY_VERIFY(!m_world->openDialog(u"PrintPackagingBarcodeDialog"_s));
 
-        QTest::mouseClick(section->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(section, u"packagingAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         PackagingFormDialog *dialog = unitDialog();
         QVERIFY(dialog);
         fill(dialog, u"โหล"_s, u"12"_s, u"150"_s, u"8850000001211"_s);
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        auto *saveButton = testseam::named<QPushButton>(dialog, u"packagingSaveButton"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"เพิ่มหน่วยนับสำเร็จ"_s, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(section->packagings().size() == 3 && !section->isLoading(), kWait);
         const ProductPackaging dozen = section->packagings()[2];
@@ -329,7 +388,9 @@ private Q_SLOTS:
         QTest::mouseClick(section->rowButton(2, u"edit"_s), Qt::LeftButton);
         QVERIFY((dialog = unitDialog()));
         fill(dialog, keep, keep, u"155.5"_s, QString());
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        saveButton = testseam::named<QPushButton>(dialog, u"packagingSaveButton"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"อัปเดตหน่วยนับสำเร็จ"_s, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!section->isLoading() && section->packagings()[2].pricePerPackage == 155.5, kWait);
         const ProductPackaging updated = *byId(serverUnits(1), dozen.id);
@@ -343,7 +404,9 @@ private Q_SLOTS:
         QTest::mouseClick(section->rowButton(2, u"edit"_s), Qt::LeftButton);
         QVERIFY((dialog = unitDialog()));
         fill(dialog, keep, keep, u"160"_s, keep);
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        saveButton = testseam::named<QPushButton>(dialog, u"packagingSaveButton"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"เกิดข้อผิดพลาด: Packaging not found"_s, kWait);
         QCOMPARE(m_world->host->snackBars->currentKind(), core::SnackBarHost::Kind::Error);
         QTRY_VERIFY(!section->isLoading());

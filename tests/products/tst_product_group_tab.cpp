@@ -3,6 +3,7 @@
 // switching a group off and on through a row's menu (the server's state and the device's group
 // cache checked), the deletion and a deletion the server refuses, and a reload whose product
 // half fails.
+#include "../common/named_widget.h"
 #include "answers_out_of_order.h"
 #include "products_world.h"
 
@@ -68,7 +69,8 @@ class TstProductGroupTab final : public QObject
 
     void choose(const QString &status)
     {
-        QComboBox *box = m_tab->statusBox();
+        QComboBox *box = testseam::named<QComboBox>(m_tab, u"groupStatusBox"_s);
+        QVERIFY(box);
         const int index = box->findData(status);
         box->setCurrentIndex(index);
         const int before = m_tab->loadCount();
@@ -100,8 +102,12 @@ private Q_SLOTS:
         QVERIFY(m_world->signIn());
         ProductListScreen *list = m_world->openRoute<ProductListScreen>(u"/products"_s);
         QVERIFY(list);
-        list->tabs()->setCurrentIndex(1);
-        QVERIFY(list->addButton()->isEnabled()); // it opens the group creation form
+        auto *tabs = testseam::named<QTabWidget>(list, u"productTabs"_s);
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(1);
+        auto *addButton = testseam::named<QPushButton>(list, u"productAddButton"_s);
+        QVERIFY(addButton);
+        QVERIFY(addButton->isEnabled()); // it opens the group creation form
         QVERIFY((m_tab = list->findChild<ProductGroupListTab *>()));
         QTRY_VERIFY_WITH_TIMEOUT(m_tab->loadCount() > 0 && !groups().isLoading(), kWait);
     }
@@ -118,7 +124,9 @@ private Q_SLOTS:
         const ProductGroup shirt = groups().productGroups().constFirst();
         QCOMPARE(shownPage(), u"list"_s);
         QVERIFY(row(shirt.id));
-        QVERIFY(!m_tab->clearButton()->isVisibleTo(m_tab));
+        auto *clearButton = testseam::named<QToolButton>(m_tab, u"groupClearSearch"_s);
+        QVERIFY(clearButton);
+        QVERIFY(!clearButton->isVisibleTo(m_tab));
 
         choose(u"inactive"_s);
         QCOMPARE(shownPage(), u"ไม่พบกลุ่มสินค้าที่ตรงกับเงื่อนไข"_s);
@@ -127,22 +135,26 @@ private Q_SLOTS:
 
         // Enter searches at once; the pause's check then finds the same text and searches again.
         const int before = m_tab->loadCount();
-        m_tab->searchField()->setFocus();
-        m_tab->searchField()->setText(u"ไม่มีแน่"_s);
-        QTest::keyClick(m_tab->searchField(), Qt::Key_Return);
+        auto *searchField = testseam::named<QLineEdit>(m_tab, u"groupSearchField"_s);
+        QVERIFY(searchField);
+        searchField->setFocus();
+        searchField->setText(u"ไม่มีแน่"_s);
+        QTest::keyClick(searchField, Qt::Key_Return);
         QCOMPARE(m_tab->appliedSearch(), u"ไม่มีแน่"_s);
         QTRY_COMPARE_WITH_TIMEOUT(m_tab->loadCount(), before + 2, kWait);
         QCOMPARE(shownPage(), u"ไม่พบกลุ่มสินค้าที่ค้นหา"_s);
-        QVERIFY(m_tab->clearButton()->isVisibleTo(m_tab));
-        QVERIFY(m_tab->createButton()->isEnabled()); // "สร้างกลุ่มสินค้าแรก" opens the creation form
+        QVERIFY(clearButton->isVisibleTo(m_tab));
+        auto *createButton = testseam::named<QPushButton>(m_tab, u"groupCreateFirst"_s);
+        QVERIFY(createButton);
+        QVERIFY(createButton->isEnabled()); // "สร้างกลุ่มสินค้าแรก" opens the creation form
 
         // Part of the name in another case of letters finds it again; clearing shows all.
-        m_tab->searchField()->setText(u"เสื้อ"_s);
+        searchField->setText(u"เสื้อ"_s);
         QTest::mouseClick(m_tab->findChild<QPushButton *>(u"groupSearchButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(shownPage(), u"list"_s, kWait);
-        QTest::mouseClick(m_tab->clearButton(), Qt::LeftButton);
+        QTest::mouseClick(clearButton, Qt::LeftButton);
         QCOMPARE(m_tab->appliedSearch(), QString());
-        QVERIFY(m_tab->searchField()->text().isEmpty());
+        QVERIFY(searchField->text().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!groups().isLoading() && groups().productGroups().size() == 1, kWait);
     }
 
@@ -152,7 +164,8 @@ private Q_SLOTS:
         testsupport::ForwardingProxy proxy(m_world->shop->baseUrl());
         LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
         // Each search after the typing pause only: a button press would search the same text twice.
-        const auto search = [this](const QString &text) { m_tab->searchField()->setText(text); };
+        const auto search
+            = [this](const QString &text) { testseam::named<QLineEdit>(m_tab, u"groupSearchField"_s)->setText(text); };
         const QString failure = testsupport::answerOutOfOrder(proxy,
             { "GET", "/api/product-groups", [&search] { search(u"ไม่มีแน่"_s); }, [&search] { search(u"เสื้อ"_s); },
                 [this] {
@@ -225,11 +238,13 @@ private Q_SLOTS:
             standin::HttpMethod::Get, u"/api/products/all"_s, [](const standin::RequestContext &) {
                 return standin::JsonReply::failure(standin::HttpStatus::InternalServerError, u"ฐานข้อมูลไม่พร้อม"_s);
             });
-        QTest::mouseClick(m_tab->refreshButton(), Qt::LeftButton);
+        auto *refreshButton = testseam::named<QToolButton>(m_tab, u"groupRefreshButton"_s);
+        QVERIFY(refreshButton);
+        QTest::mouseClick(refreshButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_world->snackText().startsWith(u"เกิดข้อผิดพลาด: "_s), kWait);
         QVERIFY(!m_world->openDialog(u"groupProgressDialog"_s));
         QCOMPARE(StorageService::loadList<ProductGroup>(StorageService::Family::ProductGroups).size(), 1);
-        QVERIFY(m_tab->refreshButton()->isEnabled());
+        QVERIFY(refreshButton->isEnabled());
     }
 };
 

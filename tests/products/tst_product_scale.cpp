@@ -3,6 +3,7 @@
 // is set, and a weighed product saved in the form reaches the scale as a decoded record.
 #include "products_world.h"
 
+#include "../common/named_widget.h"
 #include "../common/scale_receiver.h"
 #include "providers/settings/settings_provider.h"
 #include "screens/products/product_form_screen.h"
@@ -137,17 +138,32 @@ private Q_SLOTS:
         setScaleAddress(m_scaleAddress);
         ProductListScreen *list = openListByRoute();
         QVERIFY(list);
-        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(list, u"productAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         ProductFormScreen *form = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((form = qobject_cast<ProductFormScreen *>(m_world->host->page()))
-                && form->pricelistsReady() && form->categoryField()->comboBox()->count() > 0,
+                && form->pricelistsReady()
+                && testseam::named<FormField>(form, u"productCategoryField"_s)->comboBox()->count() > 0,
             kWait);
-        typeInto(form->nameField()->lineEdit(), u"หมูสามชั้น"_s);
-        form->weightBox()->setChecked(true);
-        typeInto(form->barcodeField()->lineEdit(), u"00085"_s);
-        typeInto(form->priceField()->lineEdit(), u"185.75"_s);
-        form->categoryField()->comboBox()->setCurrentIndex(0);
-        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        auto *nameField = testseam::named<FormField>(form, u"productNameField"_s);
+        QVERIFY(nameField);
+        typeInto(nameField->lineEdit(), u"หมูสามชั้น"_s);
+        auto *weightBox = testseam::named<QCheckBox>(form, u"productWeightBox"_s);
+        QVERIFY(weightBox);
+        weightBox->setChecked(true);
+        auto *barcodeField = testseam::named<FormField>(form, u"productBarcodeField"_s);
+        QVERIFY(barcodeField);
+        typeInto(barcodeField->lineEdit(), u"00085"_s);
+        auto *priceField = testseam::named<FormField>(form, u"productPriceField"_s);
+        QVERIFY(priceField);
+        typeInto(priceField->lineEdit(), u"185.75"_s);
+        auto *categoryField = testseam::named<FormField>(form, u"productCategoryField"_s);
+        QVERIFY(categoryField);
+        categoryField->comboBox()->setCurrentIndex(0);
+        auto *submitButton = testseam::named<QPushButton>(form, u"productSubmitButton"_s);
+        QVERIFY(submitButton);
+        QTest::mouseClick(submitButton, Qt::LeftButton);
 
         QTRY_VERIFY_WITH_TIMEOUT(m_scale->received().size() >= 3, kWait);
         const QList<Datagram> got = m_scale->received();

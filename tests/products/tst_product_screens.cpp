@@ -51,7 +51,9 @@ constexpr int kWait = 20000;
 
 void pick(ProductListScreen *list, int row)
 {
-    QAbstractItemModel *model = list->view()->model();
+    auto *view = testseam::named<QTableView>(list, u"productListView"_s);
+    QVERIFY(view);
+    QAbstractItemModel *model = view->model();
     model->setData(model->index(row, ProductListModel::SelectColumn), Qt::Checked, Qt::CheckStateRole);
 }
 
@@ -66,7 +68,9 @@ void confirm(World &world, const QString &dialog, const QString &button = u"conf
 void scan(ProductDetailScreen *screen, const QString &code)
 {
     QTest::keyClicks(screen, code);
-    QTRY_VERIFY_WITH_TIMEOUT(screen->wedge()->listener().isIdle(), kWait);
+    auto *wedge = testseam::named<BarcodeKeyboardWidget>(screen, u"wedge"_s);
+    QVERIFY(wedge);
+    QTRY_VERIFY_WITH_TIMEOUT(wedge->listener().isIdle(), kWait);
 }
 
 QString labelText(const QWidget *page, const QString &name)
@@ -118,42 +122,50 @@ private Q_SLOTS:
         QVERIFY(!list->products().isEmpty());
         QVERIFY(std::all_of(list->products().cbegin(), list->products().cend(),
             [](const Product &p) { return p.isActive && p.productType != Product::kComponent; }));
-        QVERIFY(list->paging()->isVisibleTo(list));
+        auto *paging = testseam::named<PaginationControls>(list, u"productPaging"_s);
+        QVERIFY(paging);
+        QVERIFY(paging->isVisibleTo(list));
 
         // Typing "D", "DR" and back to "D" within the pause loads twice, each time with "D".
         const int before = list->loadCount();
-        QTest::keyClicks(list->searchField(), u"DR"_s);
-        QTest::keyClick(list->searchField(), Qt::Key_Backspace);
+        auto *searchField = testseam::named<QLineEdit>(list, u"productSearchField"_s);
+        QVERIFY(searchField);
+        QTest::keyClicks(searchField, u"DR"_s);
+        QTest::keyClick(searchField, Qt::Key_Backspace);
         QTRY_COMPARE_WITH_TIMEOUT(list->loadCount(), before + 2, kWait);
         QCOMPARE(list->searchText(), u"D"_s);
 
-        list->searchField()->setText(u"   "_s); // only blanks: no search is sent
+        searchField->setText(u"   "_s); // only blanks: no search is sent
         QTRY_COMPARE_WITH_TIMEOUT(list->loadCount(), before + 3, kWait);
         QCOMPARE(list->searchText(), QString());
 
-        list->searchField()->setText(u"DRK-002"_s);
+        searchField->setText(u"DRK-002"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->products().size() == 1, kWait);
         QCOMPARE(list->products().constFirst().name, u"Green Tea 500 ml"_s);
-        list->searchField()->clear(); // the clear button applies the empty search at once
+        searchField->clear(); // the clear button applies the empty search at once
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->products().size() > 1, kWait);
 
         // The status "inactive" shows the empty view until a product is switched off.
-        const int status = list->statusBox()->findData(int(ProductFilter::inactive));
-        list->statusBox()->setCurrentIndex(status);
-        Q_EMIT list->statusBox()->activated(status);
+        auto *statusBox = testseam::named<QComboBox>(list, u"productStatusFilter"_s);
+        QVERIFY(statusBox);
+        const int status = statusBox->findData(int(ProductFilter::inactive));
+        statusBox->setCurrentIndex(status);
+        Q_EMIT statusBox->activated(status);
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->loadCount() > before + 5, kWait);
         for (const Product &p : list->products())
             QVERIFY(!p.isActive);
 
         // The category filter names the server's categories and narrows the page to one of them.
-        QTRY_VERIFY_WITH_TIMEOUT(list->categoryBox()->count() > 1, kWait);
-        const int all = list->statusBox()->findData(int(ProductFilter::all));
-        list->statusBox()->setCurrentIndex(all);
-        Q_EMIT list->statusBox()->activated(all);
+        auto *categoryBox = testseam::named<QComboBox>(list, u"productCategoryFilter"_s);
+        QVERIFY(categoryBox);
+        QTRY_VERIFY_WITH_TIMEOUT(categoryBox->count() > 1, kWait);
+        const int all = statusBox->findData(int(ProductFilter::all));
+        statusBox->setCurrentIndex(all);
+        Q_EMIT statusBox->activated(all);
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading(), kWait);
-        list->categoryBox()->setCurrentIndex(1);
-        Q_EMIT list->categoryBox()->activated(1);
-        const qint64 category = list->categoryBox()->itemData(1).toLongLong();
+        categoryBox->setCurrentIndex(1);
+        Q_EMIT categoryBox->activated(1);
+        const qint64 category = categoryBox->itemData(1).toLongLong();
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && !list->products().isEmpty()
                 && std::all_of(list->products().cbegin(), list->products().cend(),
                     [category](const Product &p) { return p.categoryId == category; }),
@@ -167,41 +179,50 @@ private Q_SLOTS:
         testsupport::ForwardingProxy proxy(m_world->shop->baseUrl());
         LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
         const QString failure = testsupport::answerOutOfOrder(proxy,
-            { "GET", "/api/products", [list] { list->searchField()->setText(u"DRK-001"_s); },
-                [list] { list->searchField()->setText(u"DRK-002"_s); },
+            { "GET", "/api/products",
+                [list] { testseam::named<QLineEdit>(list, u"productSearchField"_s)->setText(u"DRK-001"_s); },
+                [list] { testseam::named<QLineEdit>(list, u"productSearchField"_s)->setText(u"DRK-002"_s); },
                 [list] {
                     return !list->isLoading() && list->products().size() == 1
                         && list->products().constFirst().name == u"Green Tea 500 ml"_s;
                 } });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(list->view()->model()->rowCount(), 1);
+        auto *view = testseam::named<QTableView>(list, u"productListView"_s);
+        QVERIFY(view);
+        QCOMPARE(view->model()->rowCount(), 1);
         QCOMPARE(list->searchText(), u"DRK-002"_s);
     }
 
     void picksAcrossPagesAndBulkDeactivation()
     {
         ProductListScreen *list = openList();
-        Q_EMIT list->paging()->itemsPerPageChanged(5);
+        auto *paging = testseam::named<PaginationControls>(list, u"productPaging"_s);
+        QVERIFY(paging);
+        Q_EMIT paging->itemsPerPageChanged(5);
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->pageSize() == 5 && list->products().size() == 5, kWait);
         pick(list, 0);
         pick(list, 1);
         const QList<qint64> firstPage { list->products().at(0).id, list->products().at(1).id };
-        QVERIFY(list->bulkButton()->isVisibleTo(list));
-        Q_EMIT list->paging()->pageChanged(2);
+        auto *bulkButton = testseam::named<QPushButton>(list, u"productBulkDeactivate"_s);
+        QVERIFY(bulkButton);
+        QVERIFY(bulkButton->isVisibleTo(list));
+        Q_EMIT paging->pageChanged(2);
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->currentPage() == 2, kWait);
-        QVERIFY(!list->selectAllBox()->isChecked());
-        QCOMPARE(list->selectAllBox()->text(), u"เลือกแล้ว 2 รายการ"_s);
+        auto *selectAllBox = testseam::named<QCheckBox>(list, u"productSelectAll"_s);
+        QVERIFY(selectAllBox);
+        QVERIFY(!selectAllBox->isChecked());
+        QCOMPARE(selectAllBox->text(), u"เลือกแล้ว 2 รายการ"_s);
         pick(list, 0);
         const qint64 third = list->products().at(0).id;
         QCOMPARE(list->selection().ids(), (QList<qint64> { firstPage.at(0), firstPage.at(1), third }));
 
         // Cancelling the question sends nothing and keeps the picks.
-        QTest::mouseClick(list->bulkButton(), Qt::LeftButton);
+        QTest::mouseClick(bulkButton, Qt::LeftButton);
         confirm(*m_world, u"productBulkDialog"_s, u"cancelButton"_s);
         QTRY_VERIFY(!m_world->openDialog(u"productBulkDialog"_s));
         QCOMPARE(list->selection().size(), 3);
 
-        QTest::mouseClick(list->bulkButton(), Qt::LeftButton);
+        QTest::mouseClick(bulkButton, Qt::LeftButton);
         confirm(*m_world, u"productBulkDialog"_s);
         QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"ปิดใช้งานสินค้าสำเร็จ 3 รายการ"_s, kWait);
         QVERIFY(list->selection().isEmpty());
@@ -227,7 +248,9 @@ private Q_SLOTS:
         QVERIFY(std::none_of(list->products().cbegin(), list->products().cend(),
             [&first](const Product &p) { return p.id == first.id; }));
 
-        QTest::mouseClick(list->downloadButton(), Qt::LeftButton);
+        auto *downloadButton = testseam::named<QToolButton>(list, u"productDownloadButton"_s);
+        QVERIFY(downloadButton);
+        QTest::mouseClick(downloadButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"ดาวน์โหลดไฟล์สำเร็จ: products_export.xlsx"_s, kWait);
         QVERIFY(!list->isDownloading());
         QFile saved(m_world->folder.downloadPath() + u"/products_export.xlsx"_s);
@@ -240,40 +263,59 @@ private Q_SLOTS:
     void formChecksCreatesAndFindsByBarcode()
     {
         ProductListScreen *list = openList();
-        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(list, u"productAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         ProductFormScreen *form = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((form = qobject_cast<ProductFormScreen *>(m_world->host->page()))
-                && form->pricelistsReady() && form->categoryField()->comboBox()->count() > 0,
+                && form->pricelistsReady()
+                && testseam::named<FormField>(form, u"productCategoryField"_s)->comboBox()->count() > 0,
             kWait);
-        QVERIFY(!form->stockButton()); // no side actions for a new product
-        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
-        QCOMPARE(form->nameField()->errorText(), std::optional<QString>(u"Please enter product name"_s));
-        QCOMPARE(form->priceField()->errorText(), std::optional<QString>(u"Please enter price"_s));
-        QCOMPARE(form->categoryField()->errorText(), std::optional<QString>(u"Please select a category"_s));
+        auto *submitButton = testseam::named<QPushButton>(form, u"productSubmitButton"_s);
+        QVERIFY(submitButton);
+        QVERIFY(!testseam::named<QToolButton>(form, u"productStockButton"_s)); // no side actions for a new product
+        QTest::mouseClick(submitButton, Qt::LeftButton);
+        auto *nameField = testseam::named<FormField>(form, u"productNameField"_s);
+        QVERIFY(nameField);
+        QCOMPARE(nameField->errorText(), std::optional<QString>(u"Please enter product name"_s));
+        auto *priceField = testseam::named<FormField>(form, u"productPriceField"_s);
+        QVERIFY(priceField);
+        QCOMPARE(priceField->errorText(), std::optional<QString>(u"Please enter price"_s));
+        auto *categoryField = testseam::named<FormField>(form, u"productCategoryField"_s);
+        QVERIFY(categoryField);
+        QCOMPARE(categoryField->errorText(), std::optional<QString>(u"Please select a category"_s));
 
-        typeInto(form->nameField()->lineEdit(), u"ชาไทยเย็น"_s);
-        typeInto(form->barcodeField()->lineEdit(), u"TEA-7788"_s);
-        typeInto(form->priceField()->lineEdit(), u"100"_s);
-        typeInto(form->costField()->lineEdit(), u"120"_s);
-        QCOMPARE(form->costField()->errorText(), std::optional<QString>(u"ต้นทุนต้องไม่สูงกว่าราคาขาย (฿100.00)"_s));
-        typeInto(form->costField()->lineEdit(), u"40"_s);
-        typeInto(form->maxStockField()->lineEdit(), u"5"_s);
-        typeInto(form->minStockField()->lineEdit(), u"10"_s);
+        typeInto(nameField->lineEdit(), u"ชาไทยเย็น"_s);
+        auto *barcodeField = testseam::named<FormField>(form, u"productBarcodeField"_s);
+        QVERIFY(barcodeField);
+        typeInto(barcodeField->lineEdit(), u"TEA-7788"_s);
+        typeInto(priceField->lineEdit(), u"100"_s);
+        auto *costField = testseam::named<FormField>(form, u"productCostField"_s);
+        QVERIFY(costField);
+        typeInto(costField->lineEdit(), u"120"_s);
+        QCOMPARE(costField->errorText(), std::optional<QString>(u"ต้นทุนต้องไม่สูงกว่าราคาขาย (฿100.00)"_s));
+        typeInto(costField->lineEdit(), u"40"_s);
+        auto *maxStockField = testseam::named<FormField>(form, u"productMaxStockField"_s);
+        QVERIFY(maxStockField);
+        typeInto(maxStockField->lineEdit(), u"5"_s);
+        auto *minStockField = testseam::named<FormField>(form, u"productMinStockField"_s);
+        QVERIFY(minStockField);
+        typeInto(minStockField->lineEdit(), u"10"_s);
         QVERIFY(!form->validateForm());
-        QCOMPARE(form->maxStockField()->errorText(), std::optional<QString>(u"Must be ≥ min stock"_s));
-        typeInto(form->maxStockField()->lineEdit(), u"50"_s);
+        QCOMPARE(maxStockField->errorText(), std::optional<QString>(u"Must be ≥ min stock"_s));
+        typeInto(maxStockField->lineEdit(), u"50"_s);
         QVERIFY(!form->activePricelists().isEmpty());
         const Pricelist wholesale = form->activePricelists().constFirst();
         typeInto(form->pricelistField(wholesale.id)->lineEdit(), u"90"_s);
-        form->categoryField()->comboBox()->setCurrentIndex(0);
-        const qint64 category = form->categoryField()->comboBox()->currentData().toLongLong();
+        categoryField->comboBox()->setCurrentIndex(0);
+        const qint64 category = categoryField->comboBox()->currentData().toLongLong();
         // The money fields keep at most two decimals as they are typed.
-        form->priceField()->lineEdit()->setFocus();
-        QTest::keyClicks(form->priceField()->lineEdit(), u".505"_s);
-        QCOMPARE(form->priceField()->lineEdit()->text(), u"100.50"_s);
+        priceField->lineEdit()->setFocus();
+        QTest::keyClicks(priceField->lineEdit(), u".505"_s);
+        QCOMPARE(priceField->lineEdit()->text(), u"100.50"_s);
 
         const int loadsBefore = list->loadCount();
-        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QTest::mouseClick(submitButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_world->host->page(), static_cast<QWidget *>(list), kWait);
         QCOMPARE(m_world->snackText(), u"Product created successfully!"_s);
         QTRY_VERIFY_WITH_TIMEOUT(list->loadCount() > loadsBefore && !list->isLoading(), kWait);
@@ -294,19 +336,30 @@ private Q_SLOTS:
         QCOMPARE(counter.value->value(u"product"_s).toObject().value(u"name"_s).toString(), u"ชาไทยเย็น"_s);
 
         // The same barcode again: the server's message shows under the barcode until it is edited.
-        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT((form = qobject_cast<ProductFormScreen *>(m_world->host->page()))
-                && form->pricelistsReady() && form->categoryField()->comboBox()->count() > 0,
+                && form->pricelistsReady()
+                && testseam::named<FormField>(form, u"productCategoryField"_s)->comboBox()->count() > 0,
             kWait);
-        typeInto(form->nameField()->lineEdit(), u"ชาไทยร้อน"_s);
-        typeInto(form->barcodeField()->lineEdit(), u"TEA-7788"_s);
-        typeInto(form->priceField()->lineEdit(), u"45"_s);
-        form->categoryField()->comboBox()->setCurrentIndex(0);
-        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form->isLoading() && form->barcodeField()->errorText().has_value(), kWait);
-        QCOMPARE(form->barcodeField()->errorText(), std::optional<QString>(u"barcode นี้มีอยู่แล้ว"_s));
+        nameField = testseam::named<FormField>(form, u"productNameField"_s);
+        QVERIFY(nameField);
+        typeInto(nameField->lineEdit(), u"ชาไทยร้อน"_s);
+        barcodeField = testseam::named<FormField>(form, u"productBarcodeField"_s);
+        QVERIFY(barcodeField);
+        typeInto(barcodeField->lineEdit(), u"TEA-7788"_s);
+        priceField = testseam::named<FormField>(form, u"productPriceField"_s);
+        QVERIFY(priceField);
+        typeInto(priceField->lineEdit(), u"45"_s);
+        categoryField = testseam::named<FormField>(form, u"productCategoryField"_s);
+        QVERIFY(categoryField);
+        categoryField->comboBox()->setCurrentIndex(0);
+        submitButton = testseam::named<QPushButton>(form, u"productSubmitButton"_s);
+        QVERIFY(submitButton);
+        QTest::mouseClick(submitButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->isLoading() && barcodeField->errorText().has_value(), kWait);
+        QCOMPARE(barcodeField->errorText(), std::optional<QString>(u"barcode นี้มีอยู่แล้ว"_s));
         QCOMPARE(m_world->host->page(), static_cast<QWidget *>(form));
-        QTest::keyClick(form->barcodeField()->lineEdit(), Qt::Key_9);
+        QTest::keyClick(barcodeField->lineEdit(), Qt::Key_9);
         QVERIFY(form->validateForm());
     }
 
@@ -327,12 +380,21 @@ private Q_SLOTS:
         list->runRowAction(product, u"edit"_s);
         ProductFormScreen *form = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((form = qobject_cast<ProductFormScreen *>(m_world->host->page())), kWait);
-        QCOMPARE(form->nameField()->value(), product.name);
-        QCOMPARE(form->priceField()->value(), productform::amountText(product.price));
-        QVERIFY(form->stockButton() && form->deleteButton());
-        QVERIFY(!form->bomButton()->isVisibleTo(form));
+        auto *nameField = testseam::named<FormField>(form, u"productNameField"_s);
+        QVERIFY(nameField);
+        QCOMPARE(nameField->value(), product.name);
+        auto *priceField = testseam::named<FormField>(form, u"productPriceField"_s);
+        QVERIFY(priceField);
+        QCOMPARE(priceField->value(), productform::amountText(product.price));
+        QVERIFY(testseam::named<QToolButton>(form, u"productStockButton"_s)
+            && testseam::named<QToolButton>(form, u"productDeleteButton"_s));
+        auto *bomButton = testseam::named<QToolButton>(form, u"productBomButton"_s);
+        QVERIFY(bomButton);
+        QVERIFY(!bomButton->isVisibleTo(form));
 
-        QTest::mouseClick(form->stockButton(), Qt::LeftButton);
+        auto *stockButton = testseam::named<QToolButton>(form, u"productStockButton"_s);
+        QVERIFY(stockButton);
+        QTest::mouseClick(stockButton, Qt::LeftButton);
         QDialog *stock = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((stock = m_world->openDialog(u"stockLevelsDialog"_s)), kWait);
         QVERIFY(!stock->findChildren<QLabel *>(u"stockQuantity"_s).isEmpty());
@@ -340,11 +402,13 @@ private Q_SLOTS:
         stock->reject();
 
         // Cancelling the deletion changes nothing; confirming removes the product and closes the form.
-        QTest::mouseClick(form->deleteButton(), Qt::LeftButton);
+        auto *deleteButton = testseam::named<QToolButton>(form, u"productDeleteButton"_s);
+        QVERIFY(deleteButton);
+        QTest::mouseClick(deleteButton, Qt::LeftButton);
         confirm(*m_world, u"productDeleteDialog"_s, u"cancelButton"_s);
         QTRY_VERIFY(!m_world->openDialog(u"productDeleteDialog"_s));
         QCOMPARE(m_world->host->page(), static_cast<QWidget *>(form));
-        QTest::mouseClick(form->deleteButton(), Qt::LeftButton);
+        QTest::mouseClick(deleteButton, Qt::LeftButton);
         confirm(*m_world, u"productDeleteDialog"_s);
         QTRY_COMPARE_WITH_TIMEOUT(m_world->host->page(), static_cast<QWidget *>(list), kWait);
         QCOMPARE(m_world->snackText(), u"Product deleted successfully!"_s);
@@ -370,16 +434,21 @@ private Q_SLOTS:
         auto saved = m_world->push(new CategoryFormScreen(m_world->scope, std::nullopt));
         auto *form = qobject_cast<CategoryFormScreen *>(m_world->host->page());
         QVERIFY(form);
-        typeInto(form->nameField()->lineEdit(), u"x"_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QCOMPARE(
-            form->nameField()->errorText(), std::optional<QString>(u"Category name must be at least 2 characters"_s));
-        typeInto(form->nameField()->lineEdit(), u"  เครื่องเขียน  "_s);
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        auto *nameField = testseam::named<FormField>(form, u"categoryNameFormField"_s);
+        QVERIFY(nameField);
+        typeInto(nameField->lineEdit(), u"x"_s);
+        auto *saveButton = testseam::named<QPushButton>(form, u"category_save_button"_s);
+        QVERIFY(saveButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
+        QCOMPARE(nameField->errorText(), std::optional<QString>(u"Category name must be at least 2 characters"_s));
+        typeInto(nameField->lineEdit(), u"  เครื่องเขียน  "_s);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QVERIFY(tasktest::finish(saved));
         QCOMPARE(saved->value, std::optional<QVariant>(true));
 
-        typeInto(list->searchField(), u"เครื่องเขียน"_s);
+        auto *searchField = testseam::named<QLineEdit>(list, u"category_search_field"_s);
+        QVERIFY(searchField);
+        typeInto(searchField, u"เครื่องเขียน"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->categories().size() == 1
                 && list->categories().constFirst().name == u"เครื่องเขียน"_s,
             kWait);
@@ -400,7 +469,9 @@ private Q_SLOTS:
         auto *usedForm = new CategoryFormScreen(m_world->scope, used);
         m_world->push(usedForm);
         QVERIFY(usedForm->findChild<QLabel *>(u"categoryDeleteRule"_s));
-        QTest::mouseClick(usedForm->deleteButton(), Qt::LeftButton);
+        auto *deleteButton = testseam::named<QToolButton>(usedForm, u"categoryDeleteButton"_s);
+        QVERIFY(deleteButton);
+        QTest::mouseClick(deleteButton, Qt::LeftButton);
         QCOMPARE(m_world->snackText(), u"Cannot delete category that contains products"_s);
         QVERIFY(!m_world->openDialog(u"categoryFormDeleteDialog"_s));
     }
@@ -413,7 +484,9 @@ private Q_SLOTS:
         m_world->host->show(screen, u"/product-detail"_s);
         auto *pages = screen->findChild<QStackedWidget *>();
         QCOMPARE(pages->currentWidget()->objectName(), u"productDetailPrompt"_s);
-        QVERIFY(!screen->clearButton()->isVisibleTo(screen));
+        auto *clearButton = testseam::named<QToolButton>(screen, u"productDetailClearButton"_s);
+        QVERIFY(clearButton);
+        QVERIFY(!clearButton->isVisibleTo(screen));
         ProductDetailLookup &lookup = screen->lookup();
         QSignalSpy snacks(&lookup, &ProductDetailLookup::snack);
         const auto lastSnack = [&snacks] { return snacks.isEmpty() ? QString() : snacks.last().at(0).toString(); };
@@ -438,7 +511,7 @@ private Q_SLOTS:
         QCOMPARE(page->findChildren<QFrame *>(u"detailLocation"_s).size(), 1);
         QCOMPARE(labelText(page, u"detailQuantity"_s), u"60.00 หน่วย"_s);
         QVERIFY(labelText(page, u"detailUpdated"_s).startsWith(u"อัพเดท: "_s));
-        QVERIFY(screen->clearButton()->isVisibleTo(screen));
+        QVERIFY(clearButton->isVisibleTo(screen));
 
         // The product shown, scanned again: nothing happens.
         QSignalSpy changes(&lookup, &ProductDetailLookup::changed);
@@ -446,7 +519,7 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 0);
 
         // Cleared, the same code is looked up again.
-        QTest::mouseClick(screen->clearButton(), Qt::LeftButton);
+        QTest::mouseClick(clearButton, Qt::LeftButton);
         QVERIFY(!lookup.product());
         QCOMPARE(pages->currentWidget()->objectName(), u"productDetailPrompt"_s);
         scan(screen, tea);

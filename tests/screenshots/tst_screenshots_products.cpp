@@ -65,7 +65,8 @@ private:
         QVERIFY(withUnits != shown.cend());
         auto *form = new ProductFormScreen(program.scope(), *withUnits);
         program.nav().push(form);
-        PackagingManagementSection *section = form->packagingSection();
+        PackagingManagementSection *section = testseam::named<PackagingManagementSection>(form, u"packagingSection"_s);
+        QVERIFY(section);
         QTRY_VERIFY_WITH_TIMEOUT(section->loadCount() > 0 && !section->isLoading(), 30000);
         QVERIFY(!section->packagings().isEmpty());
         // Kept at the bottom, where the units are, through the window's resizes.
@@ -182,11 +183,13 @@ private Q_SLOTS:
             30000);
         QVERIFY(products->totalRecords() > 100000);
         shoot(program, u"products"_s);
-        products->tabs()->setCurrentIndex(1);
+        auto *tabs = testseam::named<QTabWidget>(products, u"productTabs"_s);
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(1);
         auto *groupTab = products->findChild<ProductGroupListTab *>();
         QTRY_VERIFY_WITH_TIMEOUT(groupTab && groupTab->loadCount() > 0, 30000);
         shoot(program, u"product_groups_tab"_s);
-        products->tabs()->setCurrentIndex(0);
+        tabs->setCurrentIndex(0);
         const Product first = products->products().constFirst();
         shootPushed(program, new ProductFormScreen(program.scope(), std::nullopt), u"product_form"_s);
         shootPushed(program, new ProductFormScreen(program.scope(), first), u"product_form_edit"_s);
@@ -254,17 +257,25 @@ private Q_SLOTS:
         shoot(program, u"bom_management"_s);
         // An edit brings the save button onto the title bar.
         holder.updateQuantity(0, 25);
-        QTRY_VERIFY(screen->saveButton()->isVisible());
+        auto *saveButton = testseam::named<QPushButton>(screen, u"bomSaveButton"_s);
+        QVERIFY(saveButton);
+        QTRY_VERIFY(saveButton->isVisible());
         shoot(program, u"bom_management_edited"_s);
 
-        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        auto *addButton = testseam::named<QPushButton>(screen, u"bomAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
         BomMaterialPicker *picker = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((picker = program.window.findChild<BomMaterialPicker *>()) && picker->isVisible()
-                && picker->list()->model()->rowCount() > 0,
+                && testseam::named<QListView>(picker, u"bomMaterialList"_s)->model()->rowCount() > 0,
             30000);
-        const QModelIndex row = picker->list()->model()->index(1, 0);
-        QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, picker->list()->visualRect(row).center());
-        QTRY_VERIFY(picker->quantityField()->isVisible());
+        auto *list = testseam::named<QListView>(picker, u"bomMaterialList"_s);
+        QVERIFY(list);
+        const QModelIndex row = list->model()->index(1, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+        auto *quantityField = testseam::named<QLineEdit>(picker, u"bomMaterialQuantity"_s);
+        QVERIFY(quantityField);
+        QTRY_VERIFY(quantityField->isVisible());
         shootDialog(picker, u"dialog_bom_material_picker"_s);
 
         // A produced product the server does not know: the failed load's banner over the empty view.

@@ -29,8 +29,6 @@ public:
     BomManagementScreen(core::AppScope &scope, Product product, QWidget *parent = nullptr);
 
     const Product &product() const { return m_product; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *addButton() const { return m_add; }
 
     QCoro::Task<void> _loadBomItems();
     QCoro::Task<void> _saveBom();

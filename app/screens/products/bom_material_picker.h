@@ -28,10 +28,6 @@ public:
     ~BomMaterialPicker() override;
 
     std::optional<Answer> answer() const { return m_answer; }
-    QLineEdit *searchField() const { return m_search; }
-    QLineEdit *quantityField() const { return m_quantity; }
-    QListView *list() const { return m_list; }
-    QPushButton *addButton() const { return m_add; }
     const std::optional<Product> &selected() const { return m_selected; }
 
 private:

@@ -28,9 +28,6 @@ public:
 
     bool isEditing() const { return m_category.has_value(); }
     bool isLoading() const { return m_form.isBusy(); }
-    FormField *nameField() const { return m_name; }
-    QPushButton *saveButton() const { return m_save; }
-    QToolButton *deleteButton() const { return m_delete; }
 
     QCoro::Task<void> saveCategory();
     QCoro::Task<void> deleteCategory();

@@ -35,8 +35,6 @@ public:
     int currentPage() const { return m_list.page(); }
     int itemsPerPage() const { return m_list.perPage(); }
     int loadCount() const { return m_list.loadCount(); }
-    QLineEdit *searchField() const { return m_searchField; }
-    PaginationControls *paging() const { return m_paging; }
 
     QCoro::Task<void> loadCategories();
     QCoro::Task<void> deleteCategory(Category category);

@@ -31,14 +31,6 @@ public:
     using Answer = ProductPackaging;
     std::optional<ProductPackaging> answer() const { return m_result; }
 
-    FormField *nameField() const { return m_name; }
-    FormField *quantityField() const { return m_quantity; }
-    FormField *priceField() const { return m_price; }
-    FormField *barcodeField() const { return m_barcode; }
-    QCheckBox *activeSwitch() const { return m_active; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *cancelButton() const { return m_cancel; }
-
 private:
     std::optional<ProductPackaging> m_unit;
     QStringList m_used;

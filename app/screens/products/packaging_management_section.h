@@ -39,7 +39,6 @@ public:
     int loadCount() const { return m_loadCount; }
     const QList<ProductPackaging> &packagings() const { return m_packagings; }
 
-    QPushButton *addButton() const { return m_add; }
     // A row's buttons by its place in the list; null when the row has no such button.
     QToolButton *rowButton(qsizetype row, const QString &action) const;
 

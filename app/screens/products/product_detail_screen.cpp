@@ -81,6 +81,7 @@ ProductDetailScreen::ProductDetailScreen(core::AppScope &, QWidget *parent)
             core::runDetached(lookup->handleBarcodeScanned(code), QStringLiteral("ProductDetailScreen"));
         },
         this);
+    m_wedge->setObjectName(QStringLiteral("wedge"));
     outer->addWidget(m_wedge);
 
     QToolButton *menu = scaffold->addLeadingAction(QStringLiteral("apps"), QStringLiteral("เมนูทั้งหมด"));

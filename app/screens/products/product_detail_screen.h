@@ -29,8 +29,6 @@ public:
     ~ProductDetailScreen() override;
 
     ProductDetailLookup &lookup() const { return *m_lookup; }
-    BarcodeKeyboardWidget *wedge() const { return m_wedge; }
-    QToolButton *clearButton() const { return m_clear; }
 
 private:
     void refresh();

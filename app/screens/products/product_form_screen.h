@@ -52,26 +52,8 @@ public:
     qint64 productType() const { return m_productType; }
     const ServerFieldErrors &fieldErrors() const { return m_fieldErrors; }
 
-    FormField *nameField() const { return m_name; }
-    FormField *barcodeField() const { return m_barcode; }
-    FormField *priceField() const { return m_price; }
-    FormField *costField() const { return m_cost; }
-    FormField *minStockField() const { return m_minStock; }
-    FormField *maxStockField() const { return m_maxStock; }
-    FormField *categoryField() const { return m_category; }
     FormField *pricelistField(qint64 pricelistId) const { return m_pricelistFields.value(pricelistId); }
-    QPlainTextEdit *descriptionEdit() const { return m_description; }
-    QCheckBox *taxBox() const { return m_tax; }
-    QCheckBox *weightBox() const { return m_weight; }
-    QCheckBox *serialBox() const { return m_serial; }
     QRadioButton *typeButton(qint64 type) const;
-    QPushButton *submitButton() const { return m_submit; }
-    QToolButton *stockButton() const { return m_stockButton; }
-    QToolButton *bomButton() const { return m_bomButton; }
-    QToolButton *labelButton() const { return m_labelButton; }
-    QToolButton *deleteButton() const { return m_deleteButton; }
-    QLabel *imagePreview() const { return m_preview; }
-    PackagingManagementSection *packagingSection() const { return m_packagingSection; }
     const QList<ProductPackaging> &pendingPackagings() const { return m_packagings; }
 
     // Every field's check at once; true when all pass.

@@ -39,11 +39,6 @@ public:
     const QString &appliedSearch() const { return m_appliedSearch; }
     const QString &statusFilter() const { return m_status; }
     int loadCount() const { return m_loadCount; } // finished loads of either kind, for waiting on one
-    QLineEdit *searchField() const { return m_searchField; }
-    QComboBox *statusBox() const { return m_statusBox; }
-    QToolButton *clearButton() const { return m_clearButton; }
-    QToolButton *refreshButton() const { return m_refreshButton; }
-    QPushButton *createButton() const { return m_createButton; }
 
     // The actions, run to their end (for the buttons, the rows' menus and the tests).
     QCoro::Task<void> loadData();

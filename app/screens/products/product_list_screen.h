@@ -59,17 +59,6 @@ public:
     const QString &searchText() const { return m_state.list().search(); }
     const QList<Category> &categories() const { return m_state.categories(); }
 
-    QLineEdit *searchField() const { return m_searchField; }
-    QComboBox *categoryBox() const { return m_categoryBox; }
-    QComboBox *statusBox() const { return m_statusBox; }
-    QTableView *view() const { return m_view; }
-    QCheckBox *selectAllBox() const { return m_selectAll; }
-    QPushButton *bulkButton() const { return m_bulkButton; }
-    QToolButton *downloadButton() const { return m_downloadButton; }
-    PaginationControls *paging() const { return m_paging; }
-    QTabWidget *tabs() const { return m_tabs; }
-    QPushButton *addButton() const { return m_addButton; }
-
     // The actions, run to their end (for the buttons and the tests).
     QCoro::Task<void> loadProducts();
     QCoro::Task<void> bulkDeactivateProducts();
