@@ -151,7 +151,9 @@ private:
             testseam::named<SerialNumberInput>(input, u"serialNumberInput"_s), u"serialNumberField"_s)
             ->setPlainText(serials.join(u'\n'));
         const QPointer<SerialNumberInputDialog> open(input);
-        testseam::named<QPushButton>(input, u"confirmButton"_s)->click();
+        auto *confirmButton = testseam::named<QPushButton>(input, u"confirmButton"_s);
+        QVERIFY(confirmButton);
+        confirmButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(!open || !open->isVisible(), 10000);
     }
 

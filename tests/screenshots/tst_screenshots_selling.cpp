@@ -86,8 +86,9 @@ private Q_SLOTS:
                 && program.scope().get<CartProvider>().lastCalculation().has_value(),
             15000);
         shoot(program, u"selling_cart"_s);
-        testseam::named<CartPanel>(pos, u"cartPanel"_s)
-            ->openEditor(testseam::named<CartPanel>(pos, u"cartPanel"_s)->cards().first());
+        auto *cartPanel = testseam::named<CartPanel>(pos, u"cartPanel"_s);
+        QVERIFY(cartPanel);
+        testseam::named<CartPanel>(pos, u"cartPanel"_s)->openEditor(cartPanel->cards().first());
         CartLineEditor *editor = nullptr;
         QTRY_VERIFY((editor = pos->findChild<CartLineEditor *>()) != nullptr);
         shootDialog(editor, u"dialog_cart_line_editor"_s);

@@ -221,27 +221,38 @@ private Q_SLOTS:
     void buttonsFollowTheCartTheShiftAndTheSettings()
     {
         SpecialToolPanel *panel = tools();
-        QVERIFY(!testseam::named<QPushButton>(panel, u"holdBillButton"_s)->isEnabled());
-        QVERIFY(!testseam::named<QPushButton>(panel, u"clearCartButton"_s)->isEnabled());
-        QVERIFY(!testseam::named<QPushButton>(panel, u"addDiscountButton"_s)->isEnabled());
-        QVERIFY(testseam::named<QPushButton>(panel, u"heldBillsButton"_s)->isEnabled());
-        QVERIFY(!testseam::named<QPushButton>(panel, u"drawerCashButton"_s)->isEnabled());
-        QVERIFY(!testseam::named<QPushButton>(panel, u"openDrawerButton"_s)->isEnabled());
+        auto *holdButton = testseam::named<QPushButton>(panel, u"holdBillButton"_s);
+        QVERIFY(holdButton);
+        QVERIFY(!holdButton->isEnabled());
+        auto *clearButton = testseam::named<QPushButton>(panel, u"clearCartButton"_s);
+        QVERIFY(clearButton);
+        QVERIFY(!clearButton->isEnabled());
+        auto *discountButton = testseam::named<QPushButton>(panel, u"addDiscountButton"_s);
+        QVERIFY(discountButton);
+        QVERIFY(!discountButton->isEnabled());
+        auto *heldBillsButton = testseam::named<QPushButton>(panel, u"heldBillsButton"_s);
+        QVERIFY(heldBillsButton);
+        QVERIFY(heldBillsButton->isEnabled());
+        auto *moneyButton = testseam::named<QPushButton>(panel, u"drawerCashButton"_s);
+        QVERIFY(moneyButton);
+        QVERIFY(!moneyButton->isEnabled());
+        auto *drawerButton = testseam::named<QPushButton>(panel, u"openDrawerButton"_s);
+        QVERIFY(drawerButton);
+        QVERIFY(!drawerButton->isEnabled());
         QVERIFY(!panel->findChild<WorkerSelectionDropdown *>());
         QVERIFY(panel->discountCards().isEmpty());
 
         addLines(1);
-        QVERIFY(testseam::named<QPushButton>(panel, u"holdBillButton"_s)->isEnabled()
-            && testseam::named<QPushButton>(panel, u"clearCartButton"_s)->isEnabled());
-        QVERIFY(testseam::named<QPushButton>(panel, u"addDiscountButton"_s)->isEnabled());
-        QVERIFY(!testseam::named<QPushButton>(panel, u"openDrawerButton"_s)->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(panel, u"holdBillButton"_s)->isEnabled() && clearButton->isEnabled());
+        QVERIFY(discountButton->isEnabled());
+        QVERIFY(!drawerButton->isEnabled());
         openShift();
-        QTRY_VERIFY(testseam::named<QPushButton>(panel, u"drawerCashButton"_s)->isEnabled()
-            && testseam::named<QPushButton>(panel, u"openDrawerButton"_s)->isEnabled());
+        QTRY_VERIFY(
+            testseam::named<QPushButton>(panel, u"drawerCashButton"_s)->isEnabled() && drawerButton->isEnabled());
         m_host->screenshot(u"counter-tool-panel"_s);
 
         // The held-bills button opens its page even without bills.
-        testseam::named<QPushButton>(panel, u"heldBillsButton"_s)->click();
+        heldBillsButton->click();
         HeldBillsScreen *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<HeldBillsScreen *>(m_host->page())) != nullptr, 15000);
         QVERIFY(page->showsEmptyState());
@@ -252,6 +263,7 @@ private Q_SLOTS:
         setShopSetting(u"worker_mode"_s, u"Enabled"_s);
         QTRY_VERIFY(testseam::named<WorkerSelectionDropdown>(panel, u"workerSelectionDropdown"_s));
         WorkerSelectionDropdown *choice = testseam::named<WorkerSelectionDropdown>(panel, u"workerSelectionDropdown"_s);
+        QVERIFY(choice);
         QTRY_VERIFY_WITH_TIMEOUT(!choice->isLoading(), 15000);
         // The device copy was empty: the server's active workers fill the list.
         QCOMPARE(choice->workers().size(), 2);
@@ -282,19 +294,21 @@ private Q_SLOTS:
     {
         SpecialToolPanel *panel = tools();
         addLines(1);
-        QVERIFY(!testseam::named<QPushButton>(panel, u"pointsButton"_s)->isEnabled());
+        auto *pointsButton = testseam::named<QPushButton>(panel, u"pointsButton"_s);
+        QVERIFY(pointsButton);
+        QVERIFY(!pointsButton->isEnabled());
         Customer customer;
         customer.id = 1;
         customer.name = u"ลูกค้า 1"_s;
         customer.totalPoints = 120;
         QVERIFY(run(cart().selectCustomer(customer), 15000).done);
-        QTRY_VERIFY(testseam::named<QPushButton>(panel, u"pointsButton"_s)->isEnabled());
+        QTRY_VERIFY(pointsButton->isEnabled());
         run(cart().clearCart(), 15000);
         QTRY_VERIFY(cart().items().isEmpty() && !cart().selectedCustomer());
-        QTRY_VERIFY(!testseam::named<QPushButton>(panel, u"pointsButton"_s)->isEnabled());
+        QTRY_VERIFY(!pointsButton->isEnabled());
         QVERIFY(run(cart().selectCustomer(customer), 15000).done);
-        QTRY_VERIFY(testseam::named<QPushButton>(panel, u"pointsButton"_s)->isEnabled());
-        testseam::named<QPushButton>(panel, u"pointsButton"_s)->click();
+        QTRY_VERIFY(pointsButton->isEnabled());
+        pointsButton->click();
         QTRY_VERIFY(panel->findChild<PointRedemptionDialog *>());
         panel->findChild<PointRedemptionDialog *>()->close();
     }
@@ -303,16 +317,18 @@ private Q_SLOTS:
     void quotationButtonFollowsTheSettingAndTheCart()
     {
         SpecialToolPanel *panel = tools();
-        QVERIFY(testseam::named<QPushButton>(panel, u"createQuotationButton"_s)->isHidden());
+        auto *quotationButton = testseam::named<QPushButton>(panel, u"createQuotationButton"_s);
+        QVERIFY(quotationButton);
+        QVERIFY(quotationButton->isHidden());
         setShopSetting(u"use_quotation"_s, u"Enabled"_s);
-        QVERIFY(testseam::named<QPushButton>(panel, u"createQuotationButton"_s)->isHidden());
+        QVERIFY(quotationButton->isHidden());
         setShopSetting(u"use_quotation"_s, u"enabled"_s);
-        QTRY_VERIFY(!testseam::named<QPushButton>(panel, u"createQuotationButton"_s)->isHidden());
-        QVERIFY(!testseam::named<QPushButton>(panel, u"createQuotationButton"_s)->isEnabled());
+        QTRY_VERIFY(!quotationButton->isHidden());
+        QVERIFY(!quotationButton->isEnabled());
         addLines(1);
-        QTRY_VERIFY(testseam::named<QPushButton>(panel, u"createQuotationButton"_s)->isEnabled());
+        QTRY_VERIFY(quotationButton->isEnabled());
         setShopSetting(u"use_quotation"_s, u"disabled"_s);
-        QTRY_VERIFY(testseam::named<QPushButton>(panel, u"createQuotationButton"_s)->isHidden());
+        QTRY_VERIFY(quotationButton->isHidden());
     }
 
     // A device copy of inactive workers only gives an empty choice, and the server is not asked.
@@ -328,7 +344,9 @@ private Q_SLOTS:
         QTRY_VERIFY(testseam::named<WorkerSelectionDropdown>(tools(), u"workerSelectionDropdown"_s));
         QTRY_VERIFY_WITH_TIMEOUT(
             !testseam::named<WorkerSelectionDropdown>(tools(), u"workerSelectionDropdown"_s)->isLoading(), 15000);
-        QVERIFY(testseam::named<WorkerSelectionDropdown>(tools(), u"workerSelectionDropdown"_s)->workers().isEmpty());
+        auto *workerChoice = testseam::named<WorkerSelectionDropdown>(tools(), u"workerSelectionDropdown"_s);
+        QVERIFY(workerChoice);
+        QVERIFY(workerChoice->workers().isEmpty());
         // The holder was never asked to load from the server.
         QVERIFY(m_scope->get<WorkerProvider>().workers().isEmpty());
         QVERIFY(!m_scope->get<WorkerProvider>().isLoading());
@@ -353,15 +371,21 @@ private Q_SLOTS:
         SpecialToolPanel *panel = tools();
         addLines(2);
         const QList<CartItem> heldLines = cart().items();
-        testseam::named<QPushButton>(panel, u"holdBillButton"_s)->click();
+        auto *holdButton = testseam::named<QPushButton>(panel, u"holdBillButton"_s);
+        QVERIFY(holdButton);
+        holdButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(cart().items().isEmpty(), 15000);
         QCOMPARE(snack(), u"พักบิลเรียบร้อยแล้ว"_s);
         QCOMPARE(cart().heldBillsCount(), 1);
-        QVERIFY(testseam::named<QLabel>(panel, u"heldBillsBadge"_s)->isVisible());
-        QCOMPARE(testseam::named<QLabel>(panel, u"heldBillsBadge"_s)->text(), u"1"_s);
+        auto *heldBillsBadge = testseam::named<QLabel>(panel, u"heldBillsBadge"_s);
+        QVERIFY(heldBillsBadge);
+        QVERIFY(heldBillsBadge->isVisible());
+        QCOMPARE(heldBillsBadge->text(), u"1"_s);
 
         cart().addProduct(product(3));
-        testseam::named<QPushButton>(panel, u"heldBillsButton"_s)->click();
+        auto *heldBillsButton = testseam::named<QPushButton>(panel, u"heldBillsButton"_s);
+        QVERIFY(heldBillsButton);
+        heldBillsButton->click();
         HeldBillsScreen *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<HeldBillsScreen *>(m_host->page())) != nullptr, 15000);
         QCOMPARE(page->cards().size(), 1);
@@ -390,11 +414,11 @@ private Q_SLOTS:
         QCOMPARE(cart().items().size(), 2);
         QCOMPARE(cart().items().at(0).productId, heldLines.at(0).productId);
         QCOMPARE(cart().heldBillsCount(), 0);
-        QVERIFY(!testseam::named<QLabel>(panel, u"heldBillsBadge"_s)->isVisible());
+        QVERIFY(!heldBillsBadge->isVisible());
 
-        testseam::named<QPushButton>(panel, u"holdBillButton"_s)->click();
+        holdButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(cart().heldBillsCount(), 1, 15000);
-        testseam::named<QPushButton>(panel, u"heldBillsButton"_s)->click();
+        heldBillsButton->click();
         QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<HeldBillsScreen *>(m_host->page())) != nullptr, 15000);
         auto *deleteButton = testseam::named<QPushButton>(page->cards().first(), u"deleteBillButton"_s);
         QVERIFY(deleteButton);
@@ -411,7 +435,9 @@ private Q_SLOTS:
     void heldBillsAcrossARestartAndAtTheLimit()
     {
         addLines(1);
-        testseam::named<QPushButton>(tools(), u"holdBillButton"_s)->click();
+        auto *holdButton = testseam::named<QPushButton>(tools(), u"holdBillButton"_s);
+        QVERIFY(holdButton);
+        holdButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(cart().heldBillsCount(), 1, 15000);
         closeCounter();
 
@@ -426,9 +452,13 @@ private Q_SLOTS:
         StorageService::saveList(StorageService::Family::HeldBills, bills);
         openCounter();
         QTRY_COMPARE_WITH_TIMEOUT(cart().heldBillsCount(), 50, 15000);
-        QTRY_COMPARE(testseam::named<QLabel>(tools(), u"heldBillsBadge"_s)->text(), u"50"_s);
+        auto *heldBillsBadge = testseam::named<QLabel>(tools(), u"heldBillsBadge"_s);
+        QVERIFY(heldBillsBadge);
+        QTRY_COMPARE(heldBillsBadge->text(), u"50"_s);
         addLines(2);
-        testseam::named<QPushButton>(tools(), u"holdBillButton"_s)->click();
+        holdButton = testseam::named<QPushButton>(tools(), u"holdBillButton"_s); // the reopened counter's
+        QVERIFY(holdButton);
+        holdButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(snack(), u"Maximum held bills limit reached (50)"_s, 15000);
         QCOMPARE(m_host->snackBars->currentKind(), core::SnackBarHost::Kind::Error);
         QCOMPARE(cart().items().size(), 2);
@@ -440,17 +470,19 @@ private Q_SLOTS:
     {
         const Shift shift = openShift();
         addLines(2);
-        testseam::named<QPushButton>(tools(), u"clearCartButton"_s)->click();
+        auto *clearButton = testseam::named<QPushButton>(tools(), u"clearCartButton"_s);
+        QVERIFY(clearButton);
+        clearButton->click();
         answer(u"clearCartDialog"_s, false);
         QCOMPARE(cart().items().size(), 2);
 
         setShopSetting(u"log_dubious"_s, u"Enabled"_s);
-        testseam::named<QPushButton>(tools(), u"clearCartButton"_s)->click();
+        clearButton->click();
         answer(u"clearCartDialog"_s, true);
         QTRY_VERIFY_WITH_TIMEOUT(cart().items().isEmpty(), 15000);
         addLines(1);
         setShopSetting(u"log_dubious"_s, u"enabled"_s);
-        testseam::named<QPushButton>(tools(), u"clearCartButton"_s)->click();
+        clearButton->click();
         answer(u"clearCartDialog"_s, true);
         QTRY_VERIFY_WITH_TIMEOUT(cart().items().isEmpty(), 15000);
         QTRY_COMPARE_WITH_TIMEOUT(
@@ -464,7 +496,9 @@ private Q_SLOTS:
         addLines(2);
         QTRY_VERIFY_WITH_TIMEOUT(!cart().isCalculating() && cart().lastCalculation().has_value(), 15000);
         const double before = counterrules::discountReferenceTotal(cart());
-        testseam::named<QPushButton>(tools(), u"addDiscountButton"_s)->click();
+        auto *discountButton = testseam::named<QPushButton>(tools(), u"addDiscountButton"_s);
+        QVERIFY(discountButton);
+        discountButton->click();
         auto *dialog = waitForChild<DiscountDialog>();
         QVERIFY(dialog);
         auto *note = testseam::named<QLabel>(dialog, u"discountNote"_s);
@@ -499,7 +533,7 @@ private Q_SLOTS:
 
         // The whole total passes the dialog's own rule, but the cart measures what the first
         // discount left: its refusal is shown and the dialog stays.
-        testseam::named<QPushButton>(tools(), u"addDiscountButton"_s)->click();
+        discountButton->click();
         dialog = waitForChild<DiscountDialog>();
         QVERIFY(dialog);
         number = testseam::named<QLineEdit>(dialog, u"discountNumberField"_s);
@@ -535,8 +569,10 @@ private Q_SLOTS:
     {
         const Shift shift = openShift();
         setShopSetting(u"log_dubious"_s, u"enabled"_s);
-        QTRY_VERIFY(testseam::named<QPushButton>(tools(), u"openDrawerButton"_s)->isEnabled());
-        testseam::named<QPushButton>(tools(), u"openDrawerButton"_s)->click();
+        auto *drawerButton = testseam::named<QPushButton>(tools(), u"openDrawerButton"_s);
+        QVERIFY(drawerButton);
+        QTRY_VERIFY(drawerButton->isEnabled());
+        drawerButton->click();
         auto *dialog = waitForChild<OpenDrawerDialog>();
         QVERIFY(dialog);
         auto *reason = testseam::named<QPlainTextEdit>(dialog, u"drawerReasonField"_s);
@@ -575,7 +611,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(dubiousRecords(u"open_drawer"_s), QStringList { expected }, 15000);
 
         // Closed while the drawer opens: the opening is still recorded, and nothing is shown.
-        testseam::named<QPushButton>(tools(), u"openDrawerButton"_s)->click();
+        drawerButton->click();
         dialog = waitForChild<OpenDrawerDialog>();
         QVERIFY(dialog);
         reason = testseam::named<QPlainTextEdit>(dialog, u"drawerReasonField"_s);
@@ -607,14 +643,17 @@ private Q_SLOTS:
         m_screen->onProductTap(serial);
         auto *dialog = waitForChild<SerialNumberInputDialog>();
         QVERIFY(dialog);
-        QCOMPARE(
-            testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s)->countText(), u"จำนวน Serial: 0 / 1"_s);
-        QCOMPARE(testseam::named<QPushButton>(dialog, u"confirmButton"_s)->text(), u"ตรวจสอบ"_s);
+        auto *input = testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s);
+        QVERIFY(input);
+        QCOMPARE(input->countText(), u"จำนวน Serial: 0 / 1"_s);
+        auto *confirmButton = testseam::named<QPushButton>(dialog, u"confirmButton"_s);
+        QVERIFY(confirmButton);
+        QCOMPARE(confirmButton->text(), u"ตรวจสอบ"_s);
         QTest::keyClicks(
             testseam::named<QPlainTextEdit>(
                 testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"serialNumberField"_s),
             u" SN-1 "_s);
-        QCOMPARE(testseam::named<QPushButton>(dialog, u"confirmButton"_s)->text(), u"ยืนยัน"_s);
+        QCOMPARE(confirmButton->text(), u"ยืนยัน"_s);
         QTest::keyClick(testseam::named<QPlainTextEdit>(
                             testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"serialNumberField"_s),
             Qt::Key_Return);
@@ -622,10 +661,10 @@ private Q_SLOTS:
             testseam::named<QPlainTextEdit>(
                 testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"serialNumberField"_s),
             u"SN-2"_s);
-        QCOMPARE(testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s)->countNote(), u"เกินไป 1 serial"_s);
+        QCOMPARE(input->countNote(), u"เกินไป 1 serial"_s);
         QCOMPARE(testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s)->_countColor(),
             QColor(AppTheme::kWarning));
-        testseam::named<QPushButton>(dialog, u"confirmButton"_s)->click();
+        confirmButton->click();
         QCOMPARE(testseam::named<QLabel>(
                      testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"serialError"_s)
                      ->text(),
@@ -641,7 +680,7 @@ private Q_SLOTS:
         testseam::named<QPushButton>(
             testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"clearSerialsButton"_s)
             ->click();
-        QCOMPARE(testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s)->count(), 0);
+        QCOMPARE(input->count(), 0);
         QCOMPARE(testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s)->_countColor(),
             QColor(AppTheme::kDanger));
         QTest::keyClicks(
@@ -649,7 +688,7 @@ private Q_SLOTS:
                 testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"serialNumberField"_s),
             u"SN-1"_s);
         QPointer<SerialNumberInputDialog> alive(dialog);
-        testseam::named<QPushButton>(dialog, u"confirmButton"_s)->click();
+        confirmButton->click();
         QTRY_VERIFY(!alive);
         QTRY_COMPARE_WITH_TIMEOUT(cart().items().size(), qsizetype(1), 15000);
         QCOMPARE(cart().items().first().serialNumbers, QStringList { u"SN-1"_s });
@@ -662,23 +701,28 @@ private Q_SLOTS:
                 testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"serialNumberField"_s),
             u"SN-9"_s);
         alive = dialog;
-        testseam::named<QToolButton>(dialog, u"closeButton"_s)->click();
+        auto *closeButton = testseam::named<QToolButton>(dialog, u"closeButton"_s);
+        QVERIFY(closeButton);
+        closeButton->click();
         QTRY_VERIFY(!alive);
         QCOMPARE(cart().items().size(), qsizetype(1));
 
-        QTRY_COMPARE_WITH_TIMEOUT(testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->cards().size(), 1, 15000);
-        QTest::mouseClick(testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->cards().first(), Qt::LeftButton);
+        auto *cartPanel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
+        QVERIFY(cartPanel);
+        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->cards().size(), 1, 15000);
+        QTest::mouseClick(cartPanel->cards().first(), Qt::LeftButton);
         auto *editor = waitForChild<CartLineEditor>();
         QVERIFY(editor);
         auto *serialInput = testseam::named<SerialNumberInput>(editor, u"serialNumberInput"_s);
         auto *quantity = testseam::named<QLineEdit>(editor, u"quantityField"_s);
         auto *save = testseam::named<QPushButton>(editor, u"saveLineButton"_s);
         QVERIFY(serialInput && quantity && save);
-        QCOMPARE(testseam::named<QPlainTextEdit>(serialInput, u"serialNumberField"_s)->toPlainText(), u"SN-1"_s);
-        QTest::keyClick(
-            testseam::named<QPlainTextEdit>(serialInput, u"serialNumberField"_s), Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClick(testseam::named<QPlainTextEdit>(serialInput, u"serialNumberField"_s), Qt::Key_Return);
-        QTest::keyClicks(testseam::named<QPlainTextEdit>(serialInput, u"serialNumberField"_s), u"SN-2\r"_s);
+        auto *field = testseam::named<QPlainTextEdit>(serialInput, u"serialNumberField"_s);
+        QVERIFY(field);
+        QCOMPARE(field->toPlainText(), u"SN-1"_s);
+        QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, u"SN-2\r"_s);
         QCOMPARE(quantity->text(), u"2"_s);
         QCOMPARE(serialInput->countText(), u"จำนวน Serial: 2 / 2"_s);
         saveDialog(editor, u"counter-line-editor-serials"_s);
@@ -704,9 +748,10 @@ private Q_SLOTS:
                      testseam::named<SerialNumberInput>(filled, u"serialNumberInput"_s), u"serialNumberField"_s)
                      ->toPlainText(),
             u"A\nA"_s);
-        QCOMPARE(testseam::named<SerialNumberInput>(filled, u"serialNumberInput"_s)->count(), 2);
-        QCOMPARE(
-            testseam::named<SerialNumberInput>(filled, u"serialNumberInput"_s)->countNote(), u"ต้องการอีก 1 serial"_s);
+        auto *input = testseam::named<SerialNumberInput>(filled, u"serialNumberInput"_s);
+        QVERIFY(input);
+        QCOMPARE(input->count(), 2);
+        QCOMPARE(input->countNote(), u"ต้องการอีก 1 serial"_s);
         testseam::named<QPushButton>(
             testseam::named<SerialNumberInput>(filled, u"serialNumberInput"_s), u"scanSerialButton"_s)
             ->click();
@@ -714,7 +759,7 @@ private Q_SLOTS:
         QVERIFY(notice);
         saveDialog(notice, u"counter-serial-scanner-notice"_s);
         notice->confirmButton()->click();
-        QCOMPARE(testseam::named<SerialNumberInput>(filled, u"serialNumberInput"_s)->count(), 2);
+        QCOMPARE(input->count(), 2);
         filled->reject();
     }
 

@@ -79,8 +79,10 @@ class TstSellingScreen final : public QObject
     CheckoutScreen *scanAndPay()
     {
         CartProvider &cart = m_scope->get<CartProvider>();
-        auto *grid = testseam::named<QListView>(
-            testseam::named<ProductGrid>(m_screen, u"productGrid"_s), u"productGridView"_s);
+        auto *productGrid = testseam::named<ProductGrid>(m_screen, u"productGrid"_s);
+        if (!productGrid)
+            return nullptr;
+        auto *grid = testseam::named<QListView>(productGrid, u"productGridView"_s);
         auto *pay
             = testseam::named<QPushButton>(testseam::named<CartPanel>(m_screen, u"cartPanel"_s), u"checkoutButton"_s);
         if (!grid || !pay)
@@ -114,6 +116,7 @@ class TstSellingScreen final : public QObject
     void showAll()
     {
         QComboBox *picker = testseam::named<QComboBox>(m_screen, u"categoryPicker"_s);
+        QVERIFY(picker);
         QTRY_VERIFY_WITH_TIMEOUT(picker->count() > 2, 15000);
         picker->setCurrentIndex(1);
         Q_EMIT picker->activated(1);
@@ -171,16 +174,18 @@ private Q_SLOTS:
         QCOMPARE(pay->isEnabled(), false);
 
         // No field holds the focus: the wedge still hears the scanner.
-        QWidget *grid = testseam::named<QListView>(
-            testseam::named<ProductGrid>(m_screen, u"productGrid"_s), u"productGridView"_s);
+        auto *productGrid = testseam::named<ProductGrid>(m_screen, u"productGrid"_s);
+        QVERIFY(productGrid);
+        QWidget *grid = testseam::named<QListView>(productGrid, u"productGridView"_s);
         QVERIFY(grid);
         scanInto(grid, *first.barcode);
         QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 1, 15000);
         // The message after the scan leaves the total and the pay button in sight.
         core::SnackBarHost *bar = m_host->snackBars;
         QTRY_VERIFY(bar->isShowing() && bar->isVisible());
-        const QRect cartArea(testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->mapTo(&m_host->window, QPoint(0, 0)),
-            testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->size());
+        auto *counterCart = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
+        QVERIFY(counterCart);
+        const QRect cartArea(counterCart->mapTo(&m_host->window, QPoint(0, 0)), counterCart->size());
         QVERIFY2(!bar->geometry().intersects(cartArea), qPrintable(bar->currentText()));
         m_host->screenshot(u"selling-scan-message"_s);
         scanInto(grid, *second.barcode);
@@ -191,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(cart.items().at(1).productId, second.id);
         QCOMPARE(cart.items().at(2).packagingName, u"แพ็ค 6"_s);
         QCOMPARE(cart.items().at(2).price, 90.0);
-        QTRY_COMPARE_WITH_TIMEOUT(testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->cards().size(), 3, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(counterCart->cards().size(), 3, 15000);
         QCOMPARE(pay->isEnabled(), true);
         QVERIFY(pay->text().endsWith(u"(3)"_s));
 
@@ -239,10 +244,12 @@ private Q_SLOTS:
     {
         CartProvider &cart = m_scope->get<CartProvider>();
         const Product first = m_scope->get<ProductProvider>().products().at(0);
-        testseam::named<QLineEdit>(m_screen, u"productSearchField"_s)->setFocus();
-        scanInto(testseam::named<QLineEdit>(m_screen, u"productSearchField"_s), *first.barcode);
+        auto *searchField = testseam::named<QLineEdit>(m_screen, u"productSearchField"_s);
+        QVERIFY(searchField);
+        searchField->setFocus();
+        scanInto(searchField, *first.barcode);
         QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 1, 15000);
-        QCOMPARE(testseam::named<QLineEdit>(m_screen, u"productSearchField"_s)->text(), *first.barcode);
+        QCOMPARE(searchField->text(), *first.barcode);
         QCOMPARE(m_scope->get<ProductProvider>().searchQuery(), *first.barcode);
         QTRY_COMPARE_WITH_TIMEOUT(m_screen->gridModel()->rowCount(), 1, 15000);
     }
@@ -256,7 +263,9 @@ private Q_SLOTS:
         for (int row = 0; row < lines; ++row)
             testseam::named<ProductGrid>(m_screen, u"productGrid"_s)->tapRow(row);
         QCOMPARE(cart.items().size(), qsizetype(lines));
-        QTRY_COMPARE_WITH_TIMEOUT(testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->cards().size(), lines, 15000);
+        auto *cartPanel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
+        QVERIFY(cartPanel);
+        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->cards().size(), lines, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!cart.isCalculating() && cart.lastCalculation().has_value(), 15000);
         m_host->screenshot(u"selling-30-lines"_s);
     }
@@ -265,10 +274,13 @@ private Q_SLOTS:
     {
         showAll();
         CartProvider &cart = m_scope->get<CartProvider>();
-        testseam::named<ProductGrid>(m_screen, u"productGrid"_s)->tapRow(0);
-        QTRY_COMPARE_WITH_TIMEOUT(testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->cards().size(), 1, 15000);
-        testseam::named<CartPanel>(m_screen, u"cartPanel"_s)
-            ->openEditor(testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->cards().first());
+        auto *productGrid = testseam::named<ProductGrid>(m_screen, u"productGrid"_s);
+        QVERIFY(productGrid);
+        productGrid->tapRow(0);
+        auto *cartPanel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
+        QVERIFY(cartPanel);
+        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->cards().size(), 1, 15000);
+        testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->openEditor(cartPanel->cards().first());
         CartLineEditor *editor = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((editor = m_screen->findChild<CartLineEditor *>()) != nullptr, 15000);
         auto *minus = testseam::named<QPushButton>(editor, u"stepperMinus"_s);
@@ -291,14 +303,14 @@ private Q_SLOTS:
         QCOMPARE(cart.items().at(0).price, 15.5);
 
         // Delete asks first; cancelling keeps the line, confirming removes it.
-        testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->confirmRemove(0);
+        cartPanel->confirmRemove(0);
         QuestionDialog *box = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (box = m_screen->findChild<QuestionDialog *>(u"removeItemDialog"_s)) != nullptr && box->isVisible(), 15000);
         box->reject();
         QTRY_VERIFY(!m_screen->findChild<QuestionDialog *>(u"removeItemDialog"_s));
         QCOMPARE(cart.items().size(), 1);
-        testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->confirmRemove(0);
+        cartPanel->confirmRemove(0);
         QTRY_VERIFY_WITH_TIMEOUT(
             (box = m_screen->findChild<QuestionDialog *>(u"removeItemDialog"_s)) != nullptr && box->isVisible(), 15000);
         box->findChild<QPushButton *>(u"confirmRemoveButton"_s)->click();
@@ -309,8 +321,12 @@ private Q_SLOTS:
     {
         showAll();
         CartProvider &cart = m_scope->get<CartProvider>();
-        testseam::named<ProductGrid>(m_screen, u"productGrid"_s)->tapRow(0);
-        QTRY_COMPARE_WITH_TIMEOUT(testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->cards().size(), 1, 15000);
+        auto *productGrid = testseam::named<ProductGrid>(m_screen, u"productGrid"_s);
+        QVERIFY(productGrid);
+        productGrid->tapRow(0);
+        auto *cartPanel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
+        QVERIFY(cartPanel);
+        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->cards().size(), 1, 15000);
         auto openEditor = [this]() -> CartLineEditor * {
             testseam::named<CartPanel>(m_screen, u"cartPanel"_s)
                 ->openEditor(testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->cards().first());
@@ -353,8 +369,11 @@ private Q_SLOTS:
         showAll();
         CartProvider &cart = m_scope->get<CartProvider>();
         PricelistSelector *selector = testseam::named<PricelistSelector>(m_screen, u"pricelistSelector"_s);
+        QVERIFY(selector);
         QTRY_VERIFY_WITH_TIMEOUT(!selector->isLoading() && selector->options().size() > 1, 15000);
-        testseam::named<ProductGrid>(m_screen, u"productGrid"_s)->tapRow(0);
+        auto *productGrid = testseam::named<ProductGrid>(m_screen, u"productGrid"_s);
+        QVERIFY(productGrid);
+        productGrid->tapRow(0);
         const Product tapped = m_screen->gridModel()->productAt(0);
         // A list whose price for the product differs from its normal price.
         QJsonObject list;

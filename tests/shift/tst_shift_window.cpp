@@ -221,9 +221,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/pos"_s, 30000);
         POSScreen *pos = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((pos = program.window.findChild<POSScreen *>()) != nullptr, 10000);
-        QVERIFY(testseam::named<BarcodeKeyboardWidget>(pos, u"wedge"_s)
-            && testseam::named<BarcodeKeyboardWidget>(pos, u"wedge"_s)->isRegistered());
-        BarcodeKeyboardListener &listener = testseam::named<BarcodeKeyboardWidget>(pos, u"wedge"_s)->listener();
+        auto *wedge = testseam::named<BarcodeKeyboardWidget>(pos, u"wedge"_s);
+        QVERIFY(wedge);
+        QVERIFY(testseam::named<BarcodeKeyboardWidget>(pos, u"wedge"_s) && wedge->isRegistered());
+        BarcodeKeyboardListener &listener = wedge->listener();
         QPointer<DrawerCashDialog> drawer = DrawerCashDialog::show(program.scope(), program.page());
         QLineEdit *amount = drawer->amountField()->lineEdit();
         amount->setFocus();
@@ -250,7 +251,7 @@ private Q_SLOTS:
             QCOMPARE(testseam::named<FormField>(summary, u"countedCashField"_s)->value(), typed);
             QVERIFY(listener.isIdle());
         }
-        QVERIFY(testseam::named<BarcodeKeyboardWidget>(pos, u"wedge"_s)->isRegistered());
+        QVERIFY(wedge->isRegistered());
         for (auto *dialog : program.window.findChildren<AutoProductCreationDialog *>())
             QVERIFY(!dialog->isVisible());
         QVERIFY(!program.snackText().contains(u"ไม่พบสินค้า"_s));
