@@ -200,7 +200,8 @@ private Q_SLOTS:
         };
         QTRY_COMPARE_WITH_TIMEOUT(variantsHeld(), 3, kWait); // the counter reads the refreshed cache
         ProductGridModel *model = pos->gridModel();
-        QComboBox *picker = pos->categoryPicker();
+        QComboBox *picker = testseam::named<QComboBox>(pos, u"categoryPicker"_s);
+        QVERIFY(picker);
         QTRY_VERIFY_WITH_TIMEOUT(picker->count() > 2, kWait);
         picker->setCurrentIndex(1);
         Q_EMIT picker->activated(1);

@@ -147,9 +147,13 @@ private:
         QTest::mouseClick(dialog->serialButton(line), Qt::LeftButton);
         SerialNumberInputDialog *input = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((input = shownDialog<SerialNumberInputDialog>(program.window)), 10000);
-        input->input()->field()->setPlainText(serials.join(u'\n'));
+        testseam::named<QPlainTextEdit>(
+            testseam::named<SerialNumberInput>(input, u"serialNumberInput"_s), u"serialNumberField"_s)
+            ->setPlainText(serials.join(u'\n'));
         const QPointer<SerialNumberInputDialog> open(input);
-        input->confirmButton()->click();
+        auto *confirmButton = testseam::named<QPushButton>(input, u"confirmButton"_s);
+        QVERIFY(confirmButton);
+        confirmButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(!open || !open->isVisible(), 10000);
     }
 

@@ -111,7 +111,10 @@ private:
         }();
         auto *counter = new POSScreen(*m_scope);
         m_host->show(counter, u"/pos"_s);
-        QPushButton *button = counter->toolPanel()->quotationButton();
+        auto *toolPanel = testseam::named<SpecialToolPanel>(counter, u"toolColumn"_s);
+        if (!toolPanel)
+            return nullptr;
+        QPushButton *button = testseam::named<QPushButton>(toolPanel, u"createQuotationButton"_s);
         CreateQuotationDialog *dialog = nullptr;
         [&] {
             QTRY_VERIFY_WITH_TIMEOUT(!m_scope->get<ProductProvider>().products().isEmpty(), 15000);

@@ -155,40 +155,55 @@ private Q_SLOTS:
         ScriptedDriver::answer = good(1.23456);
         auto *dialog = new WeightDialog(scale, u"กล้วยหอม"_s);
         dialog->show();
-        QVERIFY(!dialog->disabledNotice()->isVisible());
+        auto *disabledNotice = testseam::named<QLabel>(dialog, u"scaleDisabledNotice"_s);
+        QVERIFY(disabledNotice);
+        QVERIFY(!disabledNotice->isVisible());
         // Three decimals shown; a reading blanks the figure and the buttons while it runs.
-        QTRY_COMPARE(dialog->figureLabel()->text(), u"1.235 kg"_s);
-        QTRY_VERIFY(dialog->okButton()->isEnabled() && dialog->panelView() == dialog->figureLabel());
+        auto *figureLabel = testseam::named<QLabel>(dialog, u"weightFigure"_s);
+        QVERIFY(figureLabel);
+        QTRY_COMPARE(figureLabel->text(), u"1.235 kg"_s);
+        QTRY_VERIFY(testseam::named<QPushButton>(dialog, u"okButton"_s)->isEnabled()
+            && dialog->panelView() == testseam::named<QLabel>(dialog, u"weightFigure"_s));
         saveDialog(dialog, u"weight-dialog-reading"_s);
 
         // A failure shows in place of the figure; the last good weight can still be taken.
         ScriptedDriver::answer = WeightResult::failure(u"Read timeout"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->panelView() == dialog->errorLabel(), 5000);
-        QCOMPARE(dialog->errorLabel()->text(), u"Read timeout"_s);
-        QTRY_VERIFY(dialog->okButton()->isEnabled());
+        auto *errorLabel = testseam::named<QLabel>(dialog, u"weightError"_s);
+        QVERIFY(errorLabel);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->panelView() == errorLabel, 5000);
+        QCOMPARE(errorLabel->text(), u"Read timeout"_s);
+        auto *dialogOkButton = testseam::named<QPushButton>(dialog, u"okButton"_s);
+        QVERIFY(dialogOkButton);
+        QTRY_VERIFY(dialogOkButton->isEnabled());
         ScriptedDriver::answer = WeightResult {};
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->errorLabel()->text(), u"ไม่สามารถอ่านน้ำหนักได้"_s, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(errorLabel->text(), u"ไม่สามารถอ่านน้ำหนักได้"_s, 5000);
 
         // Zero and negative readings are shown but cannot be taken.
         for (const auto &[kg, text] : { std::pair { 0.0, u"0.000 kg"_s }, std::pair { -0.25, u"-0.250 kg"_s } }) {
             ScriptedDriver::answer = good(kg);
-            QTRY_COMPARE_WITH_TIMEOUT(dialog->figureLabel()->text(), text, 5000);
-            QTRY_VERIFY(dialog->panelView() == dialog->figureLabel());
-            QVERIFY(!dialog->okButton()->isEnabled());
+            QTRY_COMPARE_WITH_TIMEOUT(figureLabel->text(), text, 5000);
+            QTRY_VERIFY(dialog->panelView() == testseam::named<QLabel>(dialog, u"weightFigure"_s));
+            QVERIFY(!dialogOkButton->isEnabled());
         }
 
         // Paused: the figure stays until refresh is pressed.
-        QTest::mouseClick(dialog->autoSwitch(), Qt::LeftButton);
-        QCOMPARE(dialog->autoLabel()->text(), u"หยุดอ่านค่าชั่วคราว"_s);
+        auto *autoSwitch = testseam::named<ToggleSwitch>(dialog, u"autoReadingSwitch"_s);
+        QVERIFY(autoSwitch);
+        QTest::mouseClick(autoSwitch, Qt::LeftButton);
+        auto *autoLabel = testseam::named<QLabel>(dialog, u"autoReadingLabel"_s);
+        QVERIFY(autoLabel);
+        QCOMPARE(autoLabel->text(), u"หยุดอ่านค่าชั่วคราว"_s);
         QTRY_VERIFY(!dialog->reading().isReading());
         ScriptedDriver::answer = good(2.5);
         const int readsBefore = ScriptedDriver::reads;
         QVERIFY(testsupport::holdsFor([&] { return ScriptedDriver::reads == readsBefore; }, 2500));
-        QCOMPARE(dialog->figureLabel()->text(), u"-0.250 kg"_s);
-        QTest::mouseClick(dialog->refreshButton(), Qt::LeftButton);
-        QTRY_COMPARE(dialog->figureLabel()->text(), u"2.500 kg"_s);
-        QTRY_VERIFY(dialog->okButton()->isEnabled());
-        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QCOMPARE(figureLabel->text(), u"-0.250 kg"_s);
+        auto *refreshButton = testseam::named<QPushButton>(dialog, u"refreshButton"_s);
+        QVERIFY(refreshButton);
+        QTest::mouseClick(refreshButton, Qt::LeftButton);
+        QTRY_COMPARE(figureLabel->text(), u"2.500 kg"_s);
+        QTRY_VERIFY(dialogOkButton->isEnabled());
+        QTest::mouseClick(dialogOkButton, Qt::LeftButton);
         QCOMPARE(dialog->result(), std::optional<double>(2.5));
         QCOMPARE(dialog->result().value(), 2.5);
         delete dialog;
@@ -197,10 +212,12 @@ private Q_SLOTS:
         ScriptedDriver::answer = good(1.23456);
         WeightDialog exact(scale, u"ส้ม"_s);
         exact.show();
-        QTRY_VERIFY(exact.okButton()->isEnabled());
+        auto *exactOkButton = testseam::named<QPushButton>(&exact, u"okButton"_s);
+        QVERIFY(exactOkButton);
+        QTRY_VERIFY(exactOkButton->isEnabled());
         QTest::keyClick(&exact, Qt::Key_Escape);
         QVERIFY(exact.isVisible());
-        QTest::mouseClick(exact.okButton(), Qt::LeftButton);
+        QTest::mouseClick(exactOkButton, Qt::LeftButton);
         QCOMPARE(exact.result(), std::optional<double>(1.23456));
     }
 
@@ -211,16 +228,23 @@ private Q_SLOTS:
         auto &scale = m_scope->get<WeightScaleProvider>();
         WeightDialog dialog(scale, u"ผักกาด"_s);
         dialog.show();
-        QVERIFY(dialog.disabledNotice()->isVisible());
-        QTRY_COMPARE(dialog.errorLabel()->text(), u"Scale is not enabled or configured properly"_s);
-        QVERIFY(!dialog.okButton()->isEnabled());
+        auto *disabledNotice = testseam::named<QLabel>(&dialog, u"scaleDisabledNotice"_s);
+        QVERIFY(disabledNotice);
+        QVERIFY(disabledNotice->isVisible());
+        QTRY_COMPARE(testseam::named<QLabel>(&dialog, u"weightError"_s)->text(),
+            u"Scale is not enabled or configured properly"_s);
+        auto *okButton = testseam::named<QPushButton>(&dialog, u"okButton"_s);
+        QVERIFY(okButton);
+        QVERIFY(!okButton->isEnabled());
         QCOMPARE(ScriptedDriver::reads, 0);
         // The notice follows the holder.
         WeightScaleConfig on = scale.config();
         on.enabled = true;
         QVERIFY(run(scale.saveConfig(on)).value.value_or(false));
-        QVERIFY(!dialog.disabledNotice()->isVisible());
-        QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+        QVERIFY(!disabledNotice->isVisible());
+        auto *cancelButton = testseam::named<QPushButton>(&dialog, u"cancelButton"_s);
+        QVERIFY(cancelButton);
+        QTest::mouseClick(cancelButton, Qt::LeftButton);
         QCOMPARE(dialog.result(), std::nullopt);
         QCOMPARE(dialog.result().has_value(), false);
         QVERIFY(!dialog.isVisible());
@@ -378,9 +402,13 @@ private Q_SLOTS:
         screen->onProductTap(weighed);
         WeightDialog *dialog = waitForChild<WeightDialog>(screen);
         QVERIFY(dialog);
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->figureLabel()->text(), u"1.250 kg"_s, 15000);
+        auto *figureLabel = testseam::named<QLabel>(dialog, u"weightFigure"_s);
+        QVERIFY(figureLabel);
+        QTRY_COMPARE_WITH_TIMEOUT(figureLabel->text(), u"1.250 kg"_s, 15000);
         saveDialog(dialog, u"selling-weight-dialog"_s);
-        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        auto *cancelButton = testseam::named<QPushButton>(dialog, u"cancelButton"_s);
+        QVERIFY(cancelButton);
+        QTest::mouseClick(cancelButton, Qt::LeftButton);
         QTRY_VERIFY(!screen->findChild<WeightDialog *>());
         QVERIFY(cart.items().isEmpty());
 
@@ -397,9 +425,13 @@ private Q_SLOTS:
             dialog = waitForChild<WeightDialog>(screen);
             QVERIFY(dialog);
             // Packets the scale sent while the port was closed may come first: wait for this one.
-            QTRY_COMPARE_WITH_TIMEOUT(dialog->figureLabel()->text(), w.shown, 15000);
-            QTRY_VERIFY_WITH_TIMEOUT(dialog->okButton()->isEnabled(), 15000);
-            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            figureLabel = testseam::named<QLabel>(dialog, u"weightFigure"_s);
+            QVERIFY(figureLabel);
+            QTRY_COMPARE_WITH_TIMEOUT(figureLabel->text(), w.shown, 15000);
+            auto *okButton = testseam::named<QPushButton>(dialog, u"okButton"_s);
+            QVERIFY(okButton);
+            QTRY_VERIFY_WITH_TIMEOUT(okButton->isEnabled(), 15000);
+            QTest::mouseClick(okButton, Qt::LeftButton);
             QTRY_VERIFY(!screen->findChild<WeightDialog *>());
             QTRY_COMPARE(cart.items().size(), 1);
             QTRY_COMPARE(cart.items().first().quantity, w.total);

@@ -81,12 +81,14 @@ private Q_SLOTS:
         }
         QVERIFY(!productRows.isEmpty());
         for (int tap = 0; tap < 30; ++tap)
-            pos->productGrid()->tapRow(productRows.at(tap % productRows.size()));
+            testseam::named<ProductGrid>(pos, u"productGrid"_s)->tapRow(productRows.at(tap % productRows.size()));
         QTRY_VERIFY_WITH_TIMEOUT(!program.scope().get<CartProvider>().isCalculating()
                 && program.scope().get<CartProvider>().lastCalculation().has_value(),
             15000);
         shoot(program, u"selling_cart"_s);
-        pos->cartPanel()->openEditor(pos->cartPanel()->cards().first());
+        auto *cartPanel = testseam::named<CartPanel>(pos, u"cartPanel"_s);
+        QVERIFY(cartPanel);
+        testseam::named<CartPanel>(pos, u"cartPanel"_s)->openEditor(cartPanel->cards().first());
         CartLineEditor *editor = nullptr;
         QTRY_VERIFY((editor = pos->findChild<CartLineEditor *>()) != nullptr);
         shootDialog(editor, u"dialog_cart_line_editor"_s);

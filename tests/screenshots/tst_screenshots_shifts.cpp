@@ -135,7 +135,9 @@ private Q_SLOTS:
         auto *weight = new WeightDialog(program.scope().get<WeightScaleProvider>(), u"กล้วยหอมทอง"_s, program.page());
         weight->setAttribute(Qt::WA_DeleteOnClose);
         weight->show();
-        QTRY_VERIFY_WITH_TIMEOUT(weight->panelView() == weight->errorLabel(), 10000);
+        auto *errorLabel = testseam::named<QLabel>(weight, u"weightError"_s);
+        QVERIFY(errorLabel);
+        QTRY_VERIFY_WITH_TIMEOUT(weight->panelView() == errorLabel, 10000);
         shootDialog(weight, u"dialog_weight"_s);
         // The counter lies under the shift pages in the window's stack of pages.
         POSScreen *counter = nullptr;
@@ -153,7 +155,9 @@ private Q_SLOTS:
         shootDialog(tiles, u"dialog_variant_tiles"_s);
         program.window.resize(768, 1366);
         settle();
-        QTRY_VERIFY(counter->body()->isPortrait());
+        auto *counterBody = testseam::named<CounterBody>(counter, u"counterBody"_s);
+        QVERIFY(counterBody);
+        QTRY_VERIFY(counterBody->isPortrait());
         program.window.grab().save(QStringLiteral("%1/pos_portrait-%2.png").arg(shotFolder(), m_language));
         for (const QString &fault : layoutcheck::faults(&program.window))
             m_faults << u"pos portrait: "_s + fault;

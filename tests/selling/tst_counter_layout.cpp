@@ -94,7 +94,8 @@ private Q_SLOTS:
     void uprightCounterCollapsesItsSections()
     {
         open(QSize(768, 1366));
-        CounterBody *body = m_screen->body();
+        CounterBody *body = testseam::named<CounterBody>(m_screen, u"counterBody"_s);
+        QVERIFY(body);
         QTRY_VERIFY(body->isPortrait());
         auto *products = testseam::named<CollapsibleSection>(body, u"productSection"_s);
         auto *tools = testseam::named<CollapsibleSection>(body, u"toolSection"_s);
@@ -108,11 +109,14 @@ private Q_SLOTS:
         QCOMPARE(products->stateText(), u"แสดง"_s);
         QCOMPARE(products->arrowName(), u"keyboard_arrow_down"_s);
         QCOMPARE(tools->arrowName(), u"keyboard_arrow_up"_s);
-        CartPanel *cart = m_screen->cartPanel();
+        CartPanel *cart = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
+        QVERIFY(cart);
         QCOMPARE(cart->geometry().top(), products->geometry().bottom() + 1);
         QCOMPARE(cart->geometry().bottom() + 1, tools->geometry().top());
         QCOMPARE(body->height(), cart->height() + 2 * CounterBody::kHeaderHeight);
-        QVERIFY(!m_screen->productGrid()->isVisible());
+        auto *productGrid = testseam::named<ProductGrid>(m_screen, u"productGrid"_s);
+        QVERIFY(productGrid);
+        QVERIFY(!productGrid->isVisible());
         m_host->screenshot(u"selling-portrait-collapsed"_s);
 
         // A tap on a header expands its section to its height over the animation.
@@ -120,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(products->stateText(), u"ซ่อน"_s);
         QCOMPARE(products->arrowName(), u"keyboard_arrow_up"_s);
         QTRY_COMPARE(products->height(), CounterBody::kProductSectionHeight);
-        QVERIFY(m_screen->productGrid()->isVisible());
+        QVERIFY(productGrid->isVisible());
         QTest::mouseClick(toolsHeader, Qt::LeftButton, {}, QPoint(200, 25));
         QCOMPARE(tools->arrowName(), u"keyboard_arrow_down"_s);
         QTRY_COMPARE(tools->height(), CounterBody::kToolSectionHeight);

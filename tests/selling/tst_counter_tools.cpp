@@ -112,7 +112,7 @@ class TstCounterTools final : public QObject
         m_cache.reset();
     }
 
-    SpecialToolPanel *tools() const { return m_screen->toolPanel(); }
+    SpecialToolPanel *tools() const { return testseam::named<SpecialToolPanel>(m_screen, u"toolColumn"_s); }
     CartProvider &cart() const { return m_scope->get<CartProvider>(); }
     Product product(int index) const { return m_scope->get<ProductProvider>().products().at(index); }
     QString snack() const { return m_host->snackBars->currentText(); }
@@ -221,25 +221,38 @@ private Q_SLOTS:
     void buttonsFollowTheCartTheShiftAndTheSettings()
     {
         SpecialToolPanel *panel = tools();
-        QVERIFY(!panel->holdButton()->isEnabled());
-        QVERIFY(!panel->clearButton()->isEnabled());
-        QVERIFY(!panel->discountButton()->isEnabled());
-        QVERIFY(panel->heldBillsButton()->isEnabled());
-        QVERIFY(!panel->moneyButton()->isEnabled());
-        QVERIFY(!panel->drawerButton()->isEnabled());
-        QVERIFY(!panel->workerChoice());
+        auto *holdButton = testseam::named<QPushButton>(panel, u"holdBillButton"_s);
+        QVERIFY(holdButton);
+        QVERIFY(!holdButton->isEnabled());
+        auto *clearButton = testseam::named<QPushButton>(panel, u"clearCartButton"_s);
+        QVERIFY(clearButton);
+        QVERIFY(!clearButton->isEnabled());
+        auto *discountButton = testseam::named<QPushButton>(panel, u"addDiscountButton"_s);
+        QVERIFY(discountButton);
+        QVERIFY(!discountButton->isEnabled());
+        auto *heldBillsButton = testseam::named<QPushButton>(panel, u"heldBillsButton"_s);
+        QVERIFY(heldBillsButton);
+        QVERIFY(heldBillsButton->isEnabled());
+        auto *moneyButton = testseam::named<QPushButton>(panel, u"drawerCashButton"_s);
+        QVERIFY(moneyButton);
+        QVERIFY(!moneyButton->isEnabled());
+        auto *drawerButton = testseam::named<QPushButton>(panel, u"openDrawerButton"_s);
+        QVERIFY(drawerButton);
+        QVERIFY(!drawerButton->isEnabled());
+        QVERIFY(!panel->findChild<WorkerSelectionDropdown *>());
         QVERIFY(panel->discountCards().isEmpty());
 
         addLines(1);
-        QVERIFY(panel->holdButton()->isEnabled() && panel->clearButton()->isEnabled());
-        QVERIFY(panel->discountButton()->isEnabled());
-        QVERIFY(!panel->drawerButton()->isEnabled());
+        QVERIFY(testseam::named<QPushButton>(panel, u"holdBillButton"_s)->isEnabled() && clearButton->isEnabled());
+        QVERIFY(discountButton->isEnabled());
+        QVERIFY(!drawerButton->isEnabled());
         openShift();
-        QTRY_VERIFY(panel->moneyButton()->isEnabled() && panel->drawerButton()->isEnabled());
+        QTRY_VERIFY(
+            testseam::named<QPushButton>(panel, u"drawerCashButton"_s)->isEnabled() && drawerButton->isEnabled());
         m_host->screenshot(u"counter-tool-panel"_s);
 
         // The held-bills button opens its page even without bills.
-        panel->heldBillsButton()->click();
+        heldBillsButton->click();
         HeldBillsScreen *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<HeldBillsScreen *>(m_host->page())) != nullptr, 15000);
         QVERIFY(page->showsEmptyState());
@@ -248,8 +261,9 @@ private Q_SLOTS:
 
         // The worker choice comes with the shop's worker mode (any letter case) and goes with it.
         setShopSetting(u"worker_mode"_s, u"Enabled"_s);
-        QTRY_VERIFY(panel->workerChoice());
-        WorkerSelectionDropdown *choice = panel->workerChoice();
+        QTRY_VERIFY(testseam::named<WorkerSelectionDropdown>(panel, u"workerSelectionDropdown"_s));
+        WorkerSelectionDropdown *choice = testseam::named<WorkerSelectionDropdown>(panel, u"workerSelectionDropdown"_s);
+        QVERIFY(choice);
         QTRY_VERIFY_WITH_TIMEOUT(!choice->isLoading(), 15000);
         // The device copy was empty: the server's active workers fill the list.
         QCOMPARE(choice->workers().size(), 2);
@@ -272,7 +286,7 @@ private Q_SLOTS:
         QVERIFY(!cart().selectedWorker());
         QCOMPARE(choice->shownText(), u"เลือกผู้ปฏิบัติงาน"_s);
         setShopSetting(u"worker_mode"_s, u"disabled"_s);
-        QTRY_VERIFY(!panel->workerChoice());
+        QTRY_VERIFY(!panel->findChild<WorkerSelectionDropdown *>());
     }
 
     // The points button follows the customer alone and opens the redemption over the counter.
@@ -280,19 +294,21 @@ private Q_SLOTS:
     {
         SpecialToolPanel *panel = tools();
         addLines(1);
-        QVERIFY(!panel->pointsButton()->isEnabled());
+        auto *pointsButton = testseam::named<QPushButton>(panel, u"pointsButton"_s);
+        QVERIFY(pointsButton);
+        QVERIFY(!pointsButton->isEnabled());
         Customer customer;
         customer.id = 1;
         customer.name = u"ลูกค้า 1"_s;
         customer.totalPoints = 120;
         QVERIFY(run(cart().selectCustomer(customer), 15000).done);
-        QTRY_VERIFY(panel->pointsButton()->isEnabled());
+        QTRY_VERIFY(pointsButton->isEnabled());
         run(cart().clearCart(), 15000);
         QTRY_VERIFY(cart().items().isEmpty() && !cart().selectedCustomer());
-        QTRY_VERIFY(!panel->pointsButton()->isEnabled());
+        QTRY_VERIFY(!pointsButton->isEnabled());
         QVERIFY(run(cart().selectCustomer(customer), 15000).done);
-        QTRY_VERIFY(panel->pointsButton()->isEnabled());
-        panel->pointsButton()->click();
+        QTRY_VERIFY(pointsButton->isEnabled());
+        pointsButton->click();
         QTRY_VERIFY(panel->findChild<PointRedemptionDialog *>());
         panel->findChild<PointRedemptionDialog *>()->close();
     }
@@ -301,16 +317,18 @@ private Q_SLOTS:
     void quotationButtonFollowsTheSettingAndTheCart()
     {
         SpecialToolPanel *panel = tools();
-        QVERIFY(panel->quotationButton()->isHidden());
+        auto *quotationButton = testseam::named<QPushButton>(panel, u"createQuotationButton"_s);
+        QVERIFY(quotationButton);
+        QVERIFY(quotationButton->isHidden());
         setShopSetting(u"use_quotation"_s, u"Enabled"_s);
-        QVERIFY(panel->quotationButton()->isHidden());
+        QVERIFY(quotationButton->isHidden());
         setShopSetting(u"use_quotation"_s, u"enabled"_s);
-        QTRY_VERIFY(!panel->quotationButton()->isHidden());
-        QVERIFY(!panel->quotationButton()->isEnabled());
+        QTRY_VERIFY(!quotationButton->isHidden());
+        QVERIFY(!quotationButton->isEnabled());
         addLines(1);
-        QTRY_VERIFY(panel->quotationButton()->isEnabled());
+        QTRY_VERIFY(quotationButton->isEnabled());
         setShopSetting(u"use_quotation"_s, u"disabled"_s);
-        QTRY_VERIFY(panel->quotationButton()->isHidden());
+        QTRY_VERIFY(quotationButton->isHidden());
     }
 
     // A device copy of inactive workers only gives an empty choice, and the server is not asked.
@@ -323,13 +341,17 @@ private Q_SLOTS:
         retired.createdAt = retired.updatedAt = QDateTime::currentDateTime();
         StorageService::saveList(StorageService::Family::Workers, QList<Worker> { retired });
         setShopSetting(u"worker_mode"_s, u"enabled"_s);
-        QTRY_VERIFY(tools()->workerChoice());
-        QTRY_VERIFY_WITH_TIMEOUT(!tools()->workerChoice()->isLoading(), 15000);
-        QVERIFY(tools()->workerChoice()->workers().isEmpty());
+        QTRY_VERIFY(testseam::named<WorkerSelectionDropdown>(tools(), u"workerSelectionDropdown"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !testseam::named<WorkerSelectionDropdown>(tools(), u"workerSelectionDropdown"_s)->isLoading(), 15000);
+        auto *workerChoice = testseam::named<WorkerSelectionDropdown>(tools(), u"workerSelectionDropdown"_s);
+        QVERIFY(workerChoice);
+        QVERIFY(workerChoice->workers().isEmpty());
         // The holder was never asked to load from the server.
         QVERIFY(m_scope->get<WorkerProvider>().workers().isEmpty());
         QVERIFY(!m_scope->get<WorkerProvider>().isLoading());
-        WorkerSelectionDialog *dialog = tools()->workerChoice()->_showWorkerSelectionDialog();
+        WorkerSelectionDialog *dialog = testseam::named<WorkerSelectionDropdown>(tools(), u"workerSelectionDropdown"_s)
+                                            ->_showWorkerSelectionDialog();
         QVERIFY(dialog);
         auto *empty = testseam::named<QLabel>(dialog, u"workerEmptyText"_s);
         auto *search = testseam::named<QLineEdit>(dialog, u"workerSearchField"_s);
@@ -349,15 +371,21 @@ private Q_SLOTS:
         SpecialToolPanel *panel = tools();
         addLines(2);
         const QList<CartItem> heldLines = cart().items();
-        panel->holdButton()->click();
+        auto *holdButton = testseam::named<QPushButton>(panel, u"holdBillButton"_s);
+        QVERIFY(holdButton);
+        holdButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(cart().items().isEmpty(), 15000);
         QCOMPARE(snack(), u"พักบิลเรียบร้อยแล้ว"_s);
         QCOMPARE(cart().heldBillsCount(), 1);
-        QVERIFY(panel->heldBillsBadge()->isVisible());
-        QCOMPARE(panel->heldBillsBadge()->text(), u"1"_s);
+        auto *heldBillsBadge = testseam::named<QLabel>(panel, u"heldBillsBadge"_s);
+        QVERIFY(heldBillsBadge);
+        QVERIFY(heldBillsBadge->isVisible());
+        QCOMPARE(heldBillsBadge->text(), u"1"_s);
 
         cart().addProduct(product(3));
-        panel->heldBillsButton()->click();
+        auto *heldBillsButton = testseam::named<QPushButton>(panel, u"heldBillsButton"_s);
+        QVERIFY(heldBillsButton);
+        heldBillsButton->click();
         HeldBillsScreen *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<HeldBillsScreen *>(m_host->page())) != nullptr, 15000);
         QCOMPARE(page->cards().size(), 1);
@@ -386,11 +414,11 @@ private Q_SLOTS:
         QCOMPARE(cart().items().size(), 2);
         QCOMPARE(cart().items().at(0).productId, heldLines.at(0).productId);
         QCOMPARE(cart().heldBillsCount(), 0);
-        QVERIFY(!panel->heldBillsBadge()->isVisible());
+        QVERIFY(!heldBillsBadge->isVisible());
 
-        panel->holdButton()->click();
+        holdButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(cart().heldBillsCount(), 1, 15000);
-        panel->heldBillsButton()->click();
+        heldBillsButton->click();
         QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<HeldBillsScreen *>(m_host->page())) != nullptr, 15000);
         auto *deleteButton = testseam::named<QPushButton>(page->cards().first(), u"deleteBillButton"_s);
         QVERIFY(deleteButton);
@@ -407,7 +435,9 @@ private Q_SLOTS:
     void heldBillsAcrossARestartAndAtTheLimit()
     {
         addLines(1);
-        tools()->holdButton()->click();
+        auto *holdButton = testseam::named<QPushButton>(tools(), u"holdBillButton"_s);
+        QVERIFY(holdButton);
+        holdButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(cart().heldBillsCount(), 1, 15000);
         closeCounter();
 
@@ -422,9 +452,13 @@ private Q_SLOTS:
         StorageService::saveList(StorageService::Family::HeldBills, bills);
         openCounter();
         QTRY_COMPARE_WITH_TIMEOUT(cart().heldBillsCount(), 50, 15000);
-        QTRY_COMPARE(tools()->heldBillsBadge()->text(), u"50"_s);
+        auto *heldBillsBadge = testseam::named<QLabel>(tools(), u"heldBillsBadge"_s);
+        QVERIFY(heldBillsBadge);
+        QTRY_COMPARE(heldBillsBadge->text(), u"50"_s);
         addLines(2);
-        tools()->holdButton()->click();
+        holdButton = testseam::named<QPushButton>(tools(), u"holdBillButton"_s); // the reopened counter's
+        QVERIFY(holdButton);
+        holdButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(snack(), u"Maximum held bills limit reached (50)"_s, 15000);
         QCOMPARE(m_host->snackBars->currentKind(), core::SnackBarHost::Kind::Error);
         QCOMPARE(cart().items().size(), 2);
@@ -436,17 +470,19 @@ private Q_SLOTS:
     {
         const Shift shift = openShift();
         addLines(2);
-        tools()->clearButton()->click();
+        auto *clearButton = testseam::named<QPushButton>(tools(), u"clearCartButton"_s);
+        QVERIFY(clearButton);
+        clearButton->click();
         answer(u"clearCartDialog"_s, false);
         QCOMPARE(cart().items().size(), 2);
 
         setShopSetting(u"log_dubious"_s, u"Enabled"_s);
-        tools()->clearButton()->click();
+        clearButton->click();
         answer(u"clearCartDialog"_s, true);
         QTRY_VERIFY_WITH_TIMEOUT(cart().items().isEmpty(), 15000);
         addLines(1);
         setShopSetting(u"log_dubious"_s, u"enabled"_s);
-        tools()->clearButton()->click();
+        clearButton->click();
         answer(u"clearCartDialog"_s, true);
         QTRY_VERIFY_WITH_TIMEOUT(cart().items().isEmpty(), 15000);
         QTRY_COMPARE_WITH_TIMEOUT(
@@ -460,7 +496,9 @@ private Q_SLOTS:
         addLines(2);
         QTRY_VERIFY_WITH_TIMEOUT(!cart().isCalculating() && cart().lastCalculation().has_value(), 15000);
         const double before = counterrules::discountReferenceTotal(cart());
-        tools()->discountButton()->click();
+        auto *discountButton = testseam::named<QPushButton>(tools(), u"addDiscountButton"_s);
+        QVERIFY(discountButton);
+        discountButton->click();
         auto *dialog = waitForChild<DiscountDialog>();
         QVERIFY(dialog);
         auto *note = testseam::named<QLabel>(dialog, u"discountNote"_s);
@@ -495,7 +533,7 @@ private Q_SLOTS:
 
         // The whole total passes the dialog's own rule, but the cart measures what the first
         // discount left: its refusal is shown and the dialog stays.
-        tools()->discountButton()->click();
+        discountButton->click();
         dialog = waitForChild<DiscountDialog>();
         QVERIFY(dialog);
         number = testseam::named<QLineEdit>(dialog, u"discountNumberField"_s);
@@ -531,8 +569,10 @@ private Q_SLOTS:
     {
         const Shift shift = openShift();
         setShopSetting(u"log_dubious"_s, u"enabled"_s);
-        QTRY_VERIFY(tools()->drawerButton()->isEnabled());
-        tools()->drawerButton()->click();
+        auto *drawerButton = testseam::named<QPushButton>(tools(), u"openDrawerButton"_s);
+        QVERIFY(drawerButton);
+        QTRY_VERIFY(drawerButton->isEnabled());
+        drawerButton->click();
         auto *dialog = waitForChild<OpenDrawerDialog>();
         QVERIFY(dialog);
         auto *reason = testseam::named<QPlainTextEdit>(dialog, u"drawerReasonField"_s);
@@ -571,7 +611,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(dubiousRecords(u"open_drawer"_s), QStringList { expected }, 15000);
 
         // Closed while the drawer opens: the opening is still recorded, and nothing is shown.
-        tools()->drawerButton()->click();
+        drawerButton->click();
         dialog = waitForChild<OpenDrawerDialog>();
         QVERIFY(dialog);
         reason = testseam::named<QPlainTextEdit>(dialog, u"drawerReasonField"_s);
@@ -603,26 +643,52 @@ private Q_SLOTS:
         m_screen->onProductTap(serial);
         auto *dialog = waitForChild<SerialNumberInputDialog>();
         QVERIFY(dialog);
-        QCOMPARE(dialog->input()->countText(), u"จำนวน Serial: 0 / 1"_s);
-        QCOMPARE(dialog->confirmButton()->text(), u"ตรวจสอบ"_s);
-        QTest::keyClicks(dialog->input()->field(), u" SN-1 "_s);
-        QCOMPARE(dialog->confirmButton()->text(), u"ยืนยัน"_s);
-        QTest::keyClick(dialog->input()->field(), Qt::Key_Return);
-        QTest::keyClicks(dialog->input()->field(), u"SN-2"_s);
-        QCOMPARE(dialog->input()->countNote(), u"เกินไป 1 serial"_s);
-        QCOMPARE(dialog->input()->_countColor(), QColor(AppTheme::kWarning));
-        dialog->confirmButton()->click();
-        QCOMPARE(dialog->input()->errorLabel()->text(), u"จำนวน Serial Number ต้องตรงกับจำนวนสินค้า (1 serial)"_s);
+        auto *input = testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s);
+        QVERIFY(input);
+        QCOMPARE(input->countText(), u"จำนวน Serial: 0 / 1"_s);
+        auto *confirmButton = testseam::named<QPushButton>(dialog, u"confirmButton"_s);
+        QVERIFY(confirmButton);
+        QCOMPARE(confirmButton->text(), u"ตรวจสอบ"_s);
+        QTest::keyClicks(
+            testseam::named<QPlainTextEdit>(
+                testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"serialNumberField"_s),
+            u" SN-1 "_s);
+        QCOMPARE(confirmButton->text(), u"ยืนยัน"_s);
+        QTest::keyClick(testseam::named<QPlainTextEdit>(
+                            testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"serialNumberField"_s),
+            Qt::Key_Return);
+        QTest::keyClicks(
+            testseam::named<QPlainTextEdit>(
+                testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"serialNumberField"_s),
+            u"SN-2"_s);
+        QCOMPARE(input->countNote(), u"เกินไป 1 serial"_s);
+        QCOMPARE(testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s)->_countColor(),
+            QColor(AppTheme::kWarning));
+        confirmButton->click();
+        QCOMPARE(testseam::named<QLabel>(
+                     testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"serialError"_s)
+                     ->text(),
+            u"จำนวน Serial Number ต้องตรงกับจำนวนสินค้า (1 serial)"_s);
         saveDialog(dialog, u"counter-serial-dialog"_s);
         // The next change of the text takes the message away.
-        QTest::keyClick(dialog->input()->field(), Qt::Key_Backspace);
-        QVERIFY(!dialog->input()->errorLabel()->isVisible());
-        dialog->input()->clearButton()->click();
-        QCOMPARE(dialog->input()->count(), 0);
-        QCOMPARE(dialog->input()->_countColor(), QColor(AppTheme::kDanger));
-        QTest::keyClicks(dialog->input()->field(), u"SN-1"_s);
+        QTest::keyClick(testseam::named<QPlainTextEdit>(
+                            testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"serialNumberField"_s),
+            Qt::Key_Backspace);
+        QVERIFY(!testseam::named<QLabel>(
+            testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"serialError"_s)
+                     ->isVisible());
+        testseam::named<QPushButton>(
+            testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"clearSerialsButton"_s)
+            ->click();
+        QCOMPARE(input->count(), 0);
+        QCOMPARE(testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s)->_countColor(),
+            QColor(AppTheme::kDanger));
+        QTest::keyClicks(
+            testseam::named<QPlainTextEdit>(
+                testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"serialNumberField"_s),
+            u"SN-1"_s);
         QPointer<SerialNumberInputDialog> alive(dialog);
-        dialog->confirmButton()->click();
+        confirmButton->click();
         QTRY_VERIFY(!alive);
         QTRY_COMPARE_WITH_TIMEOUT(cart().items().size(), qsizetype(1), 15000);
         QCOMPARE(cart().items().first().serialNumbers, QStringList { u"SN-1"_s });
@@ -630,24 +696,33 @@ private Q_SLOTS:
         // Cancelling adds nothing.
         m_screen->onProductTap(serial);
         dialog = waitForChild<SerialNumberInputDialog>();
-        QTest::keyClicks(dialog->input()->field(), u"SN-9"_s);
+        QTest::keyClicks(
+            testseam::named<QPlainTextEdit>(
+                testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"serialNumberField"_s),
+            u"SN-9"_s);
         alive = dialog;
-        dialog->closeButton()->click();
+        auto *closeButton = testseam::named<QToolButton>(dialog, u"closeButton"_s);
+        QVERIFY(closeButton);
+        closeButton->click();
         QTRY_VERIFY(!alive);
         QCOMPARE(cart().items().size(), qsizetype(1));
 
-        QTRY_COMPARE_WITH_TIMEOUT(m_screen->cartPanel()->cards().size(), 1, 15000);
-        QTest::mouseClick(m_screen->cartPanel()->cards().first(), Qt::LeftButton);
+        auto *cartPanel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
+        QVERIFY(cartPanel);
+        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->cards().size(), 1, 15000);
+        QTest::mouseClick(cartPanel->cards().first(), Qt::LeftButton);
         auto *editor = waitForChild<CartLineEditor>();
         QVERIFY(editor);
         auto *serialInput = testseam::named<SerialNumberInput>(editor, u"serialNumberInput"_s);
         auto *quantity = testseam::named<QLineEdit>(editor, u"quantityField"_s);
         auto *save = testseam::named<QPushButton>(editor, u"saveLineButton"_s);
         QVERIFY(serialInput && quantity && save);
-        QCOMPARE(serialInput->field()->toPlainText(), u"SN-1"_s);
-        QTest::keyClick(serialInput->field(), Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClick(serialInput->field(), Qt::Key_Return);
-        QTest::keyClicks(serialInput->field(), u"SN-2\r"_s);
+        auto *field = testseam::named<QPlainTextEdit>(serialInput, u"serialNumberField"_s);
+        QVERIFY(field);
+        QCOMPARE(field->toPlainText(), u"SN-1"_s);
+        QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, u"SN-2\r"_s);
         QCOMPARE(quantity->text(), u"2"_s);
         QCOMPARE(serialInput->countText(), u"จำนวน Serial: 2 / 2"_s);
         saveDialog(editor, u"counter-line-editor-serials"_s);
@@ -669,15 +744,22 @@ private Q_SLOTS:
         QPointer<SerialNumberInputDialog> filled
             = new SerialNumberInputDialog(u"ชุด"_s, 3, { u"A"_s, u"A"_s }, m_screen);
         filled->open();
-        QCOMPARE(filled->input()->field()->toPlainText(), u"A\nA"_s);
-        QCOMPARE(filled->input()->count(), 2);
-        QCOMPARE(filled->input()->countNote(), u"ต้องการอีก 1 serial"_s);
-        filled->input()->scanButton()->click();
+        QCOMPARE(testseam::named<QPlainTextEdit>(
+                     testseam::named<SerialNumberInput>(filled, u"serialNumberInput"_s), u"serialNumberField"_s)
+                     ->toPlainText(),
+            u"A\nA"_s);
+        auto *input = testseam::named<SerialNumberInput>(filled, u"serialNumberInput"_s);
+        QVERIFY(input);
+        QCOMPARE(input->count(), 2);
+        QCOMPARE(input->countNote(), u"ต้องการอีก 1 serial"_s);
+        testseam::named<QPushButton>(
+            testseam::named<SerialNumberInput>(filled, u"serialNumberInput"_s), u"scanSerialButton"_s)
+            ->click();
         auto *notice = waitForChild<QuestionDialog>(u"serialScannerNotice"_s);
         QVERIFY(notice);
         saveDialog(notice, u"counter-serial-scanner-notice"_s);
         notice->confirmButton()->click();
-        QCOMPARE(filled->input()->count(), 2);
+        QCOMPARE(input->count(), 2);
         filled->reject();
     }
 

@@ -79,8 +79,12 @@ class TstSellingScreen final : public QObject
     CheckoutScreen *scanAndPay()
     {
         CartProvider &cart = m_scope->get<CartProvider>();
-        auto *grid = testseam::named<QListView>(m_screen->productGrid(), u"productGridView"_s);
-        auto *pay = testseam::named<QPushButton>(m_screen->cartPanel(), u"checkoutButton"_s);
+        auto *productGrid = testseam::named<ProductGrid>(m_screen, u"productGrid"_s);
+        if (!productGrid)
+            return nullptr;
+        auto *grid = testseam::named<QListView>(productGrid, u"productGridView"_s);
+        auto *pay
+            = testseam::named<QPushButton>(testseam::named<CartPanel>(m_screen, u"cartPanel"_s), u"checkoutButton"_s);
         if (!grid || !pay)
             return nullptr;
         scanInto(grid, *m_scope->get<ProductProvider>().products().at(0).barcode);
@@ -111,7 +115,8 @@ class TstSellingScreen final : public QObject
 
     void showAll()
     {
-        QComboBox *picker = m_screen->categoryPicker();
+        QComboBox *picker = testseam::named<QComboBox>(m_screen, u"categoryPicker"_s);
+        QVERIFY(picker);
         QTRY_VERIFY_WITH_TIMEOUT(picker->count() > 2, 15000);
         picker->setCurrentIndex(1);
         Q_EMIT picker->activated(1);
@@ -163,20 +168,24 @@ private Q_SLOTS:
         const Product first = products.at(0);
         const Product second = products.at(1);
         m_host->screenshot(u"selling-empty-cart"_s);
-        auto *pay = testseam::named<QPushButton>(m_screen->cartPanel(), u"checkoutButton"_s);
+        auto *pay
+            = testseam::named<QPushButton>(testseam::named<CartPanel>(m_screen, u"cartPanel"_s), u"checkoutButton"_s);
         QVERIFY(pay);
         QCOMPARE(pay->isEnabled(), false);
 
         // No field holds the focus: the wedge still hears the scanner.
-        QWidget *grid = testseam::named<QListView>(m_screen->productGrid(), u"productGridView"_s);
+        auto *productGrid = testseam::named<ProductGrid>(m_screen, u"productGrid"_s);
+        QVERIFY(productGrid);
+        QWidget *grid = testseam::named<QListView>(productGrid, u"productGridView"_s);
         QVERIFY(grid);
         scanInto(grid, *first.barcode);
         QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 1, 15000);
         // The message after the scan leaves the total and the pay button in sight.
         core::SnackBarHost *bar = m_host->snackBars;
         QTRY_VERIFY(bar->isShowing() && bar->isVisible());
-        const QRect cartArea(
-            m_screen->cartPanel()->mapTo(&m_host->window, QPoint(0, 0)), m_screen->cartPanel()->size());
+        auto *counterCart = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
+        QVERIFY(counterCart);
+        const QRect cartArea(counterCart->mapTo(&m_host->window, QPoint(0, 0)), counterCart->size());
         QVERIFY2(!bar->geometry().intersects(cartArea), qPrintable(bar->currentText()));
         m_host->screenshot(u"selling-scan-message"_s);
         scanInto(grid, *second.barcode);
@@ -187,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(cart.items().at(1).productId, second.id);
         QCOMPARE(cart.items().at(2).packagingName, u"แพ็ค 6"_s);
         QCOMPARE(cart.items().at(2).price, 90.0);
-        QTRY_COMPARE_WITH_TIMEOUT(m_screen->cartPanel()->cards().size(), 3, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(counterCart->cards().size(), 3, 15000);
         QCOMPARE(pay->isEnabled(), true);
         QVERIFY(pay->text().endsWith(u"(3)"_s));
 
@@ -235,10 +244,12 @@ private Q_SLOTS:
     {
         CartProvider &cart = m_scope->get<CartProvider>();
         const Product first = m_scope->get<ProductProvider>().products().at(0);
-        m_screen->searchField()->setFocus();
-        scanInto(m_screen->searchField(), *first.barcode);
+        auto *searchField = testseam::named<QLineEdit>(m_screen, u"productSearchField"_s);
+        QVERIFY(searchField);
+        searchField->setFocus();
+        scanInto(searchField, *first.barcode);
         QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 1, 15000);
-        QCOMPARE(m_screen->searchField()->text(), *first.barcode);
+        QCOMPARE(searchField->text(), *first.barcode);
         QCOMPARE(m_scope->get<ProductProvider>().searchQuery(), *first.barcode);
         QTRY_COMPARE_WITH_TIMEOUT(m_screen->gridModel()->rowCount(), 1, 15000);
     }
@@ -250,9 +261,11 @@ private Q_SLOTS:
         ProductGridModel *model = m_screen->gridModel();
         const int lines = std::min(30, model->rowCount());
         for (int row = 0; row < lines; ++row)
-            m_screen->productGrid()->tapRow(row);
+            testseam::named<ProductGrid>(m_screen, u"productGrid"_s)->tapRow(row);
         QCOMPARE(cart.items().size(), qsizetype(lines));
-        QTRY_COMPARE_WITH_TIMEOUT(m_screen->cartPanel()->cards().size(), lines, 15000);
+        auto *cartPanel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
+        QVERIFY(cartPanel);
+        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->cards().size(), lines, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!cart.isCalculating() && cart.lastCalculation().has_value(), 15000);
         m_host->screenshot(u"selling-30-lines"_s);
     }
@@ -261,9 +274,13 @@ private Q_SLOTS:
     {
         showAll();
         CartProvider &cart = m_scope->get<CartProvider>();
-        m_screen->productGrid()->tapRow(0);
-        QTRY_COMPARE_WITH_TIMEOUT(m_screen->cartPanel()->cards().size(), 1, 15000);
-        m_screen->cartPanel()->openEditor(m_screen->cartPanel()->cards().first());
+        auto *productGrid = testseam::named<ProductGrid>(m_screen, u"productGrid"_s);
+        QVERIFY(productGrid);
+        productGrid->tapRow(0);
+        auto *cartPanel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
+        QVERIFY(cartPanel);
+        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->cards().size(), 1, 15000);
+        testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->openEditor(cartPanel->cards().first());
         CartLineEditor *editor = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((editor = m_screen->findChild<CartLineEditor *>()) != nullptr, 15000);
         auto *minus = testseam::named<QPushButton>(editor, u"stepperMinus"_s);
@@ -286,14 +303,14 @@ private Q_SLOTS:
         QCOMPARE(cart.items().at(0).price, 15.5);
 
         // Delete asks first; cancelling keeps the line, confirming removes it.
-        m_screen->cartPanel()->confirmRemove(0);
+        cartPanel->confirmRemove(0);
         QuestionDialog *box = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (box = m_screen->findChild<QuestionDialog *>(u"removeItemDialog"_s)) != nullptr && box->isVisible(), 15000);
         box->reject();
         QTRY_VERIFY(!m_screen->findChild<QuestionDialog *>(u"removeItemDialog"_s));
         QCOMPARE(cart.items().size(), 1);
-        m_screen->cartPanel()->confirmRemove(0);
+        cartPanel->confirmRemove(0);
         QTRY_VERIFY_WITH_TIMEOUT(
             (box = m_screen->findChild<QuestionDialog *>(u"removeItemDialog"_s)) != nullptr && box->isVisible(), 15000);
         box->findChild<QPushButton *>(u"confirmRemoveButton"_s)->click();
@@ -304,10 +321,15 @@ private Q_SLOTS:
     {
         showAll();
         CartProvider &cart = m_scope->get<CartProvider>();
-        m_screen->productGrid()->tapRow(0);
-        QTRY_COMPARE_WITH_TIMEOUT(m_screen->cartPanel()->cards().size(), 1, 15000);
+        auto *productGrid = testseam::named<ProductGrid>(m_screen, u"productGrid"_s);
+        QVERIFY(productGrid);
+        productGrid->tapRow(0);
+        auto *cartPanel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
+        QVERIFY(cartPanel);
+        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->cards().size(), 1, 15000);
         auto openEditor = [this]() -> CartLineEditor * {
-            m_screen->cartPanel()->openEditor(m_screen->cartPanel()->cards().first());
+            testseam::named<CartPanel>(m_screen, u"cartPanel"_s)
+                ->openEditor(testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->cards().first());
             CartLineEditor *editor = nullptr;
             testsupport::waitFor([&] { return (editor = m_screen->findChild<CartLineEditor *>()) != nullptr; });
             return editor;
@@ -346,9 +368,12 @@ private Q_SLOTS:
     {
         showAll();
         CartProvider &cart = m_scope->get<CartProvider>();
-        PricelistSelector *selector = m_screen->pricelistSelector();
+        PricelistSelector *selector = testseam::named<PricelistSelector>(m_screen, u"pricelistSelector"_s);
+        QVERIFY(selector);
         QTRY_VERIFY_WITH_TIMEOUT(!selector->isLoading() && selector->options().size() > 1, 15000);
-        m_screen->productGrid()->tapRow(0);
+        auto *productGrid = testseam::named<ProductGrid>(m_screen, u"productGrid"_s);
+        QVERIFY(productGrid);
+        productGrid->tapRow(0);
         const Product tapped = m_screen->gridModel()->productAt(0);
         // A list whose price for the product differs from its normal price.
         QJsonObject list;

@@ -221,8 +221,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/pos"_s, 30000);
         POSScreen *pos = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((pos = program.window.findChild<POSScreen *>()) != nullptr, 10000);
-        QVERIFY(pos->wedge() && pos->wedge()->isRegistered());
-        BarcodeKeyboardListener &listener = pos->wedge()->listener();
+        auto *wedge = testseam::named<BarcodeKeyboardWidget>(pos, u"wedge"_s);
+        QVERIFY(wedge);
+        QVERIFY(testseam::named<BarcodeKeyboardWidget>(pos, u"wedge"_s) && wedge->isRegistered());
+        BarcodeKeyboardListener &listener = wedge->listener();
         QPointer<DrawerCashDialog> drawer = DrawerCashDialog::show(program.scope(), program.page());
         QLineEdit *amount = drawer->amountField()->lineEdit();
         amount->setFocus();
@@ -249,7 +251,7 @@ private Q_SLOTS:
             QCOMPARE(testseam::named<FormField>(summary, u"countedCashField"_s)->value(), typed);
             QVERIFY(listener.isIdle());
         }
-        QVERIFY(pos->wedge()->isRegistered());
+        QVERIFY(wedge->isRegistered());
         for (auto *dialog : program.window.findChildren<AutoProductCreationDialog *>())
             QVERIFY(!dialog->isVisible());
         QVERIFY(!program.snackText().contains(u"ไม่พบสินค้า"_s));

@@ -23,7 +23,6 @@
 #include "screens/selling/cart_panel.h"
 #include "screens/selling/counter_body.h"
 #include "screens/selling/customer_display_button.h"
-#include "screens/selling/pricelist_selector.h"
 #include "screens/selling/product_grid.h"
 #include "screens/selling/product_grid_model.h"
 #include "screens/selling/product_group_variant_dialog.h"
@@ -89,6 +88,7 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
         = new PageScaffold(TranslationExtension::tr(QStringLiteral("pos")), PageScaffold::Options { false, false });
     m_wedge = new BarcodeKeyboardWidget(
         scaffold, [this](const QString &code) { detached(onBarcodeScanned(code)); }, this);
+    m_wedge->setObjectName(QStringLiteral("wedge"));
     outer->addWidget(m_wedge);
 
     QToolButton *menu = scaffold->addLeadingAction(QStringLiteral("menu"), QStringLiteral("เมนูทั้งหมด"));
@@ -163,7 +163,6 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
     m_cartPanel = new CartPanel(
         scope, [this] { onCheckout(); }, body);
     m_tools = new SpecialToolPanel(scope, body);
-    m_pricelists = m_tools->pricelistSelector();
     m_body = new CounterBody(m_grid, m_cartPanel, m_tools, body);
     bodyLayout->addWidget(m_body, 1);
 

@@ -24,7 +24,6 @@ class BarcodeKeyboardWidget;
 class CartPanel;
 class CounterBody;
 class CategoryProvider;
-class PricelistSelector;
 class ProductGrid;
 class ProductGridModel;
 class ProductPinProvider;
@@ -44,15 +43,7 @@ public:
     explicit POSScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~POSScreen() override;
 
-    ProductGrid *productGrid() const { return m_grid; }
     ProductGridModel *gridModel() const { return m_model; }
-    CartPanel *cartPanel() const { return m_cartPanel; }
-    CounterBody *body() const { return m_body; }
-    QComboBox *categoryPicker() const { return m_categories; }
-    QLineEdit *searchField() const { return m_search; }
-    BarcodeKeyboardWidget *wedge() const { return m_wedge; }
-    PricelistSelector *pricelistSelector() const { return m_pricelists; }
-    SpecialToolPanel *toolPanel() const { return m_tools; }
     bool isNarrow() const { return width() < 600; }
     // The text of the message shown now, and what waits behind it.
     QString currentMessage() const;
@@ -119,7 +110,6 @@ private:
     ProductGrid *m_grid = nullptr;
     CartPanel *m_cartPanel = nullptr;
     CounterBody *m_body = nullptr;
-    PricelistSelector *m_pricelists = nullptr;
     SpecialToolPanel *m_tools = nullptr;
     QComboBox *m_categories = nullptr;
     QLineEdit *m_search = nullptr;

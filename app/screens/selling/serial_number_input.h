@@ -37,11 +37,6 @@ public:
     QString _countIcon() const;
     void _showScannerDialog();
 
-    QPlainTextEdit *field() const { return m_field; }
-    QLabel *errorLabel() const { return m_error; }
-    QPushButton *clearButton() const { return m_clear; }
-    QPushButton *scanButton() const { return m_scan; }
-
 private:
     void _onTextChanged();
     void refresh();
@@ -72,11 +67,6 @@ public:
     const std::optional<QStringList> &result() const { return m_result; }
     bool _isValid() const { return m_serialNumbers.size() == m_quantity; }
     void confirm();
-
-    SerialNumberInput *input() const { return m_input; }
-    QPushButton *confirmButton() const { return m_confirm; }
-    QPushButton *cancelButton() const { return m_cancel; }
-    QToolButton *closeButton() const { return m_close; }
 
 private:
     void _validate();

@@ -28,18 +28,7 @@ class SpecialToolPanel final : public QWidget
 public:
     explicit SpecialToolPanel(core::AppScope &scope, QWidget *parent = nullptr);
 
-    PricelistSelector *pricelistSelector() const { return m_pricelists; }
     // Null while the shop's worker mode is off.
-    WorkerSelectionDropdown *workerChoice() const { return m_worker; }
-    QPushButton *holdButton() const { return m_hold; }
-    QPushButton *heldBillsButton() const { return m_heldBills; }
-    QLabel *heldBillsBadge() const { return m_badge; }
-    QPushButton *clearButton() const { return m_clear; }
-    QPushButton *pointsButton() const { return m_points; }
-    QPushButton *quotationButton() const { return m_quotation; }
-    QPushButton *moneyButton() const { return m_money; }
-    QPushButton *drawerButton() const { return m_drawer; }
-    QPushButton *discountButton() const { return m_discount; }
     // One card per discount of the cart, in its order.
     const QList<QWidget *> &discountCards() const { return m_discountCards; }
     // Removes the discount of that card at once.

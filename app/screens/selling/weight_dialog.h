@@ -27,14 +27,6 @@ public:
     std::optional<double> result() const { return m_result; }
     WeightReading &reading() { return m_reading; }
 
-    QLabel *figureLabel() const { return m_figure; }
-    QLabel *errorLabel() const { return m_error; }
-    QLabel *disabledNotice() const { return m_disabled; }
-    QLabel *autoLabel() const { return m_autoLabel; }
-    ToggleSwitch *autoSwitch() const { return m_autoSwitch; }
-    QPushButton *refreshButton() const { return m_refresh; }
-    QPushButton *cancelButton() const { return m_cancel; }
-    QPushButton *okButton() const { return m_ok; }
     // Which of the panel's views shows: the spinner, the error, or the figure.
     QWidget *panelView() const;
 
