@@ -12,6 +12,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// The scale service's datagram builders, reached through its test access.
+template <> struct testseam::Access<ScaleService>
+{
+    static QByteArray _buildNamePayload(qint64 priceHundredths, int code, const QString &name)
+    {
+        return ScaleService::_buildNamePayload(priceHundredths, code, name);
+    }
+    static QList<QByteArray> _buildKeyPayloads(const QList<int> &sortedCodes)
+    {
+        return ScaleService::_buildKeyPayloads(sortedCodes);
+    }
+    static QByteArray _encodeTis620(const QString &text) { return ScaleService::_encodeTis620(text); }
+    static void _writeChecksum(QByteArray &record) { ScaleService::_writeChecksum(record); }
+};
+using Seam = testseam::Access<ScaleService>;
+
 using namespace Qt::StringLiterals;
 using standin::LabelScaleDatagram;
 using tasktest::run;
@@ -72,7 +88,7 @@ private Q_SLOTS:
         QByteArray expected = record({ { 0, "0B0000" }, { 3, "414220E4A1E8" }, { 39, "000085" }, { 45, "11" },
             { 47, "0045" }, { 50, "04" }, { 64, "000085" }, { 259, "3F08" } });
         expected.replace(9, 30, QByteArray(30, ' '));
-        QCOMPARE(ScaleService::_buildNamePayload(4550, 85, u"AB ไก่"_s).toHex(' '), expected.toHex(' '));
+        QCOMPARE(Seam::_buildNamePayload(4550, 85, u"AB ไก่"_s).toHex(' '), expected.toHex(' '));
         QCOMPARE(ScaleService::headerPacket(), QByteArray::fromHex("AA4C42312E3030AA00AB400040"));
     }
 
@@ -80,7 +96,7 @@ private Q_SLOTS:
     {
         // Keys 1, 2 and 85: page F8 with slots 1 and 2 (sum 2+248+3+1+2 = 256), then page F9 with
         // slot 1 (sum 2+249+3+0x85 = 387 = 0x0183).
-        const QList<QByteArray> pages = ScaleService::_buildKeyPayloads({ 1, 2, 85 });
+        const QList<QByteArray> pages = Seam::_buildKeyPayloads({ 1, 2, 85 });
         QCOMPARE(pages.size(), 2);
         QCOMPARE(pages.at(0).toHex(), record({ { 0, "02F803000001000002" }, { 259, "0001" } }).toHex());
         QCOMPARE(pages.at(1).toHex(), record({ { 0, "02F903000085" }, { 259, "8301" } }).toHex());
@@ -104,7 +120,7 @@ private Q_SLOTS:
         QFETCH(int, page);
         QFETCH(int, slot);
         QFETCH(QByteArray, bytes);
-        const QList<QByteArray> pages = ScaleService::_buildKeyPayloads({ code });
+        const QList<QByteArray> pages = Seam::_buildKeyPayloads({ code });
         QCOMPARE(pages.size(), 1);
         QCOMPARE(quint8(pages.at(0).at(1)), quint8(page));
         QCOMPARE(::slot(pages.at(0), slot).toHex(), bytes.toHex());
@@ -130,7 +146,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
-        QCOMPARE(ScaleService::_encodeTis620(text).toHex(' '), bytes.toHex(' '));
+        QCOMPARE(Seam::_encodeTis620(text).toHex(' '), bytes.toHex(' '));
     }
 
     void nameAndPriceFields_data()
@@ -153,7 +169,7 @@ private Q_SLOTS:
         QFETCH(qint64, hundredths);
         QFETCH(QByteArray, nameBytes);
         QFETCH(QByteArray, price);
-        const QByteArray bytes = ScaleService::_buildNamePayload(hundredths, 7, name);
+        const QByteArray bytes = Seam::_buildNamePayload(hundredths, 7, name);
         QCOMPARE(bytes.mid(3, 36).toHex(' '), nameBytes.toHex(' '));
         QCOMPARE(bytes.mid(47, 2).toHex(), price.toHex());
         QVERIFY(LabelScaleDatagram::decode(bytes).isValid());
@@ -345,13 +361,13 @@ private Q_SLOTS:
 
     void receiverFindsDamage()
     {
-        QByteArray bytes = ScaleService::_buildNamePayload(100, 5, u"x"_s);
+        QByteArray bytes = Seam::_buildNamePayload(100, 5, u"x"_s);
         bytes[10] = char(bytes.at(10) + 1);
         QCOMPARE(LabelScaleDatagram::decode(bytes).problem, u"checksum mismatch"_s);
-        QByteArray notBcd = ScaleService::_buildNamePayload(100, 5, u"x"_s);
+        QByteArray notBcd = Seam::_buildNamePayload(100, 5, u"x"_s);
         notBcd[41] = char(0x0A);
         notBcd[64 + 2] = char(0x0A);
-        ScaleService::_writeChecksum(notBcd);
+        Seam::_writeChecksum(notBcd);
         QCOMPARE(LabelScaleDatagram::decode(notBcd).problem, u"a BCD byte holds a half that is no digit"_s);
         QVERIFY(!LabelScaleDatagram::decode(QByteArray(12, '\0')).isValid());
     }

@@ -5,6 +5,7 @@
 // code (1 to 224) is the product's barcode read as a whole number. Transfers and rebuilds of the
 // key file run one at a time, in the order they were asked for, so no code is lost between two.
 // Failures are thrown as std::runtime_error with English texts.
+#include "core/test_access.h"
 #include "models/products/product.h"
 
 #include <QByteArray>
@@ -47,6 +48,10 @@ public:
 
     // The datagrams, byte for byte.
     static QByteArray headerPacket();
+
+private:
+    friend struct testseam::Access<ScaleService>;
+
     static QByteArray _buildNamePayload(qint64 priceHundredths, int code, const QString &name);
     // One page per block of keys that has a code in use, in the order F8, F9, FA.
     static QList<QByteArray> _buildKeyPayloads(const QList<int> &sortedCodes);
@@ -57,8 +62,6 @@ public:
 
     QList<int> _loadKeys() const;
     void _saveKeys(const QList<int> &codes) const;
-
-private:
     QCoro::Task<void> _send(QList<QByteArray> datagrams, QString address) const;
     int _writeCodes(const QList<std::optional<QString>> &barcodes) const;
 
