@@ -8,12 +8,13 @@
 
 namespace cardkit {
 
-QVBoxLayout *column(QFrame *card, int spacing)
+QVBoxLayout *column(QFrame *card, int spacing, Padding padding)
 {
     AppTheme::setVariant(card, QStringLiteral("card"));
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(
-        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
+    if (padding == Padding::card)
+        column->setContentsMargins(
+            AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
     column->setSpacing(spacing);
     return column;
 }

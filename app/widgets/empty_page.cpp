@@ -5,6 +5,7 @@
 #include "widgets/detail_kit.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace emptypage {
@@ -33,6 +34,15 @@ Parts make(
     column->addWidget(parts.hint);
     column->addStretch(1);
     return parts;
+}
+
+QPushButton *offer(const Parts &parts, QPushButton *button)
+{
+    auto *column = static_cast<QVBoxLayout *>(parts.page->layout());
+    button->setParent(parts.page);
+    // Before the closing stretch, so the face stays centred with the button in it.
+    column->insertWidget(column->count() - 1, button, 0, Qt::AlignCenter);
+    return button;
 }
 
 } // namespace emptypage

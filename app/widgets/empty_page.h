@@ -4,6 +4,7 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace emptypage {
@@ -21,5 +22,9 @@ struct Parts
 // it later.
 Parts make(
     const QString &iconName, const QString &title, const QString &hint, const QString &titleName, QWidget *parent);
+
+// Puts `button` (made, named and connected by the caller: it offers to make the first record)
+// centred under the hint of a face `make` made, and answers it.
+QPushButton *offer(const Parts &parts, QPushButton *button);
 
 } // namespace emptypage

@@ -299,16 +299,10 @@ StateFaces loadingAndFailureFaces(QWidget *parent, const StateTexts &texts)
 EmptyOffer makeEmptyOffer(const QString &iconName, const QString &title, const QString &titleName,
     const QString &buttonText, const QString &buttonName, QWidget *parent)
 {
-    EmptyOffer offer;
-    offer.page = new QWidget(parent);
-    auto *column = new QVBoxLayout(offer.page);
-    column->addStretch(1);
-    column->addWidget(emptypage::make(iconName, title, QString(), titleName, offer.page).page);
-    offer.button = new QPushButton(buttonText, offer.page);
-    offer.button->setObjectName(buttonName);
-    column->addWidget(offer.button, 0, Qt::AlignCenter);
-    column->addStretch(1);
-    return offer;
+    const emptypage::Parts face = emptypage::make(iconName, title, QString(), titleName, parent);
+    auto *button = new QPushButton(buttonText);
+    button->setObjectName(buttonName);
+    return EmptyOffer { face.page, emptypage::offer(face, button) };
 }
 
 void StateFaces::show(bool loading, const std::optional<QString> &error, bool empty) const
