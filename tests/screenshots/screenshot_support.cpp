@@ -71,6 +71,9 @@ void ScreenshotTest::init()
 
 void ScreenshotTest::cleanup()
 {
+    // A dialog left open when its window went ends its wait by a queued resume: let it run, so the
+    // coroutines of the function's last dialogs finish here rather than stay suspended past the end.
+    settle();
     m_shop.reset();
     m_device.reset();
 }
