@@ -117,23 +117,14 @@ ProductGroupListTab::ProductGroupListTab(core::AppScope &scope, QWidget *parent)
     spinnerLayout->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 36, spinner), 0, Qt::AlignCenter);
     m_content->addWidget(spinner);
 
-    m_emptyPage = new QWidget(m_content);
-    auto *empty = new QVBoxLayout(m_emptyPage);
-    empty->addStretch(1);
-    empty->addWidget(detailkit::bigIcon(QStringLiteral("inventory_2"), AppTheme::kTextHint, m_emptyPage));
-    auto *title = line(grouplist::emptyTitle({}), QStringLiteral("subtitle"), m_emptyPage);
-    title->setObjectName(QStringLiteral("groupEmptyTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    empty->addWidget(title);
-    auto *hint = line(QStringLiteral("เริ่มต้นด้วยการสร้างกลุ่มสินค้าใหม่"), QStringLiteral("muted"), m_emptyPage);
-    hint->setAlignment(Qt::AlignCenter);
-    empty->addWidget(hint);
+    const emptypage::Parts empty = emptypage::make(QStringLiteral("inventory_2"), grouplist::emptyTitle({}),
+        QStringLiteral("เริ่มต้นด้วยการสร้างกลุ่มสินค้าใหม่"), QStringLiteral("groupEmptyTitle"), m_content);
+    m_emptyPage = empty.page;
     m_createButton = new QPushButton(
         detailkit::icon(QStringLiteral("add"), AppTheme::kOnPrimary), QStringLiteral("สร้างกลุ่มสินค้าแรก"), m_emptyPage);
     m_createButton->setObjectName(QStringLiteral("groupCreateFirst"));
     connect(m_createButton, &QPushButton::clicked, this, [this] { run(navigateToCreate()); });
-    empty->addWidget(m_createButton, 0, Qt::AlignCenter);
-    empty->addStretch(1);
+    emptypage::offer(empty, m_createButton);
     m_content->addWidget(m_emptyPage);
 
     m_content->addWidget(emptypage::make(QStringLiteral("filter_alt_off"), QStringLiteral("ไม่พบกลุ่มสินค้าที่ตรงกับเงื่อนไข"),
