@@ -306,7 +306,9 @@ private Q_SLOTS:
         typeInto(maxStockField->lineEdit(), u"50"_s);
         QVERIFY(!form->activePricelists().isEmpty());
         const Pricelist wholesale = form->activePricelists().constFirst();
-        typeInto(form->pricelistField(wholesale.id)->lineEdit(), u"90"_s);
+        auto *wholesaleField = testseam::named<FormField>(form, u"pricelistField_"_s + QString::number(wholesale.id));
+        QVERIFY(wholesaleField);
+        typeInto(wholesaleField->lineEdit(), u"90"_s);
         categoryField->comboBox()->setCurrentIndex(0);
         const qint64 category = categoryField->comboBox()->currentData().toLongLong();
         // The money fields keep at most two decimals as they are typed.

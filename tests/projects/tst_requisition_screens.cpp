@@ -36,6 +36,17 @@ using programtest::textOf;
 
 namespace {
 
+// The status card's action (approve a draft, give back a returnable one), while one is shown; a
+// card being replaced is hidden with its button.
+QPushButton *shownAction(const QWidget *detail)
+{
+    for (const QString &name : { u"requisitionApprove"_s, u"requisitionReturn"_s })
+        for (QPushButton *button : detail->findChildren<QPushButton *>(name))
+            if (button->isVisibleTo(detail))
+                return button;
+    return nullptr;
+}
+
 void confirmRequisitionQuestion(QWidget &window)
 {
     QuestionDialog *question = nullptr;
@@ -144,7 +155,9 @@ private Q_SLOTS:
         QVERIFY(saveButton);
         QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_COMPARE(program.snackText(), u"กรุณาเพิ่มรายการสินค้าอย่างน้อย 1 รายการ"_s);
-        QTest::mouseClick(form->typeChoice(2), Qt::LeftButton);
+        auto *returnable = testseam::named<QRadioButton>(form, u"requisitionTypeReturnable"_s);
+        QVERIFY(returnable);
+        QTest::mouseClick(returnable, Qt::LeftButton);
         QCOMPARE(form->state().type(), 2);
         auto *projectField = testseam::named<TapRow>(form, u"requisitionProjectField"_s);
         QVERIFY(projectField);
@@ -192,7 +205,7 @@ private Q_SLOTS:
         QTest::mouseClick(list->cards().constFirst(), Qt::LeftButton);
         RequisitionDetailScreen *detail = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((detail = qobject_cast<RequisitionDetailScreen *>(program.page()))
-                && !detail->state().isBusy() && detail->actionButton(),
+                && !detail->state().isBusy() && shownAction(detail),
             15000);
         QCOMPARE(detail->state().requisition().id, id);
         QCOMPARE(textOf(detail, u"requisitionStatus"_s), u"ร่าง"_s);
@@ -202,7 +215,7 @@ private Q_SLOTS:
         RequisitionService other;
         QVERIFY(!authtest::run(other.approveRequisition(id)).failure);
         QCOMPARE(waterStock(), before - 12);
-        QTest::mouseClick(detail->actionButton(), Qt::LeftButton);
+        QTest::mouseClick(shownAction(detail), Qt::LeftButton);
         confirmRequisitionQuestion(program.window);
         QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"ไม่สามารถอนุมัติการเบิกสินค้าได้: "_s), 15000);
         QTRY_COMPARE(textOf(detail, u"requisitionStatus"_s), u"อนุมัติแล้ว"_s);
@@ -211,13 +224,13 @@ private Q_SLOTS:
         QCOMPARE(totalApproved, totalBefore - 12);
         counterShowsWaterStock(program);
 
-        QTRY_VERIFY(detail->actionButton() && detail->actionButton()->objectName() == u"requisitionReturn"_s);
-        QTest::mouseClick(detail->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY(shownAction(detail) && shownAction(detail)->objectName() == u"requisitionReturn"_s);
+        QTest::mouseClick(shownAction(detail), Qt::LeftButton);
         confirmRequisitionQuestion(program.window);
         QTRY_COMPARE_WITH_TIMEOUT(textOf(detail, u"requisitionStatus"_s), u"คืนแล้ว"_s, 15000);
         QTRY_COMPARE(program.snackText(), u"คืนสินค้าสำเร็จ"_s);
         QCOMPARE(waterStock(), before);
-        QVERIFY(!detail->actionButton());
+        QVERIFY(!shownAction(detail));
         QCOMPARE(cell(u"SELECT stock_quantity FROM products WHERE id = 1"_s).toDouble(), totalApproved + 12);
         counterShowsWaterStock(program);
 

@@ -13,6 +13,7 @@
 #include "core/coro.h"
 #include "providers/purchasing/purchase_order_provider.h"
 #include "providers/settings/settings_provider.h"
+#include "purchase_order_form_access.h"
 #include "screens/purchasing/purchase_order_form_screen.h"
 #include "screens/purchasing/purchase_order_line_dialogs.h"
 #include "screens/requisitions/choice_dialog.h"
@@ -33,6 +34,7 @@
 using namespace Qt::StringLiterals;
 using programtest::shownDialog;
 using programtest::textOf;
+using Seam = testseam::Access<PurchaseOrderFormScreen>;
 
 namespace {
 
@@ -380,7 +382,7 @@ private Q_SLOTS:
         scan(form, cell(u"SELECT barcode FROM products WHERE id = 1"_s).toString());
         QVERIFY(form->state().orders().items().isEmpty());
         // The refusal is made before any request: nothing is under way once the call returns.
-        core::runDetached(form->_savePurchaseOrder(), u"TstPurchaseOrderFormScreens"_s);
+        core::runDetached(Seam::_savePurchaseOrder(*form), u"TstPurchaseOrderFormScreens"_s);
         QVERIFY(!form->state().orders().isLoading());
         QVERIFY(!opened.saved->has_value());
         QCOMPARE(

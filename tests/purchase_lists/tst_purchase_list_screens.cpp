@@ -51,7 +51,9 @@ void answerQuestion(QWidget &window, bool yes)
 // Typed as a user types, so the field forgets the shop's last message for it.
 void typeField(SupplierFormScreen *form, const QString &key, const QString &text)
 {
-    logintest::typeInto(form->field(key)->lineEdit(), text);
+    auto *field = testseam::named<FormField>(form, u"supplierField_"_s + key);
+    QVERIFY(field);
+    logintest::typeInto(field->lineEdit(), text);
 }
 
 } // namespace
@@ -131,24 +133,28 @@ private Q_SLOTS:
         QTest::mouseClick(addButton, Qt::LeftButton);
         SupplierFormScreen *form = formOnTop(program);
         QVERIFY(form);
-        QCOMPARE(form->field(u"credit_limit"_s)->value(), u"0.0"_s);
+        QCOMPARE(testseam::named<FormField>(form, u"supplierField_credit_limit"_s)->value(), u"0.0"_s);
         typeField(form, u"credit_limit"_s, u"-10"_s);
         auto *saveButton = testseam::named<QPushButton>(form, u"supplierSaveButton"_s);
         QVERIFY(saveButton);
         QTest::mouseClick(saveButton, Qt::LeftButton);
-        QCOMPARE(form->field(u"name"_s)->errorText(), std::optional<QString>(u"กรุณากรอกชื่อซัพพลายเออร์"_s));
-        QCOMPARE(form->field(u"credit_limit"_s)->errorText(), std::optional<QString>(u"กรุณากรอกจำนวนเงินที่ถูกต้อง"_s));
+        QCOMPARE(testseam::named<FormField>(form, u"supplierField_name"_s)->errorText(),
+            std::optional<QString>(u"กรุณากรอกชื่อซัพพลายเออร์"_s));
+        QCOMPARE(testseam::named<FormField>(form, u"supplierField_credit_limit"_s)->errorText(),
+            std::optional<QString>(u"กรุณากรอกจำนวนเงินที่ถูกต้อง"_s));
         typeField(form, u"name"_s, u"  โรงงานน้ำดื่มใสสะอาด "_s);
         typeField(form, u"credit_limit"_s, u"2500.50"_s);
         typeField(form, u"email"_s, u"not-an-address"_s);
         typeField(form, u"phone"_s, u"02-555-0199"_s);
         QTest::mouseClick(saveButton, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form->state().isSaving() && form->field(u"email"_s)->errorText(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !form->state().isSaving() && testseam::named<FormField>(form, u"supplierField_email"_s)->errorText(),
+            kWait);
         QCOMPARE(program.page(), form);
-        QVERIFY(!form->field(u"name"_s)->errorText());
+        QVERIFY(!testseam::named<FormField>(form, u"supplierField_name"_s)->errorText());
         QCOMPARE(cell(u"SELECT COUNT(*) FROM suppliers"_s).toInt(), seeded);
         typeField(form, u"email"_s, u"   "_s);
-        QVERIFY(!form->field(u"email"_s)->errorText());
+        QVERIFY(!testseam::named<FormField>(form, u"supplierField_email"_s)->errorText());
         QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<SupplierListScreen *>() == list
                 && !list->state().list().isLoading() && list->state().list().totalRecords() == seeded + 1,
@@ -172,7 +178,7 @@ private Q_SLOTS:
         form = formOnTop(program);
         QVERIFY(form);
         QVERIFY(form->state().isEditing());
-        QCOMPARE(form->field(u"credit_limit"_s)->value(), u"2500.5"_s);
+        QCOMPARE(testseam::named<FormField>(form, u"supplierField_credit_limit"_s)->value(), u"2500.5"_s);
         saveButton = testseam::named<QPushButton>(form, u"supplierSaveButton"_s);
         QVERIFY(saveButton);
         QCOMPARE(saveButton->text(), u"บันทึกการแก้ไข"_s);

@@ -3,6 +3,7 @@
 // its line, product and new-product dialogs.
 #include "../common/named_widget.h"
 #include "../common/standin_session.h"
+#include "../purchase_form/purchase_order_form_access.h"
 #include "screenshot_support.h"
 
 #include "core/coro.h"
@@ -35,6 +36,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace shots;
+using Seam = testseam::Access<PurchaseOrderFormScreen>;
 
 namespace {
 
@@ -80,17 +82,19 @@ private Q_SLOTS:
         program.nav().push(form);
         QTRY_VERIFY_WITH_TIMEOUT(form->isVisible(), 30000);
         shoot(program, u"supplier_form_new"_s);
-        form->field(u"credit_limit"_s)->lineEdit()->setText(u"-1"_s);
+        testseam::named<FormField>(form, u"supplierField_credit_limit"_s)->lineEdit()->setText(u"-1"_s);
         auto *saveButton = testseam::named<QPushButton>(form, u"supplierSaveButton"_s);
         QVERIFY(saveButton);
         QTest::mouseClick(saveButton, Qt::LeftButton);
-        QTRY_VERIFY(form->field(u"name"_s)->errorText().has_value());
+        QTRY_VERIFY(testseam::named<FormField>(form, u"supplierField_name"_s)->errorText().has_value());
         shoot(program, u"supplier_form_checks"_s);
-        form->field(u"name"_s)->lineEdit()->setText(u"ร้านทดสอบ"_s);
-        form->field(u"credit_limit"_s)->lineEdit()->setText(u"1000"_s);
-        form->field(u"email"_s)->lineEdit()->setText(u"not-an-address"_s);
+        testseam::named<FormField>(form, u"supplierField_name"_s)->lineEdit()->setText(u"ร้านทดสอบ"_s);
+        testseam::named<FormField>(form, u"supplierField_credit_limit"_s)->lineEdit()->setText(u"1000"_s);
+        testseam::named<FormField>(form, u"supplierField_email"_s)->lineEdit()->setText(u"not-an-address"_s);
         QTest::mouseClick(saveButton, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form->state().isSaving() && form->field(u"email"_s)->errorText(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !form->state().isSaving() && testseam::named<FormField>(form, u"supplierField_email"_s)->errorText(),
+            30000);
         shoot(program, u"supplier_form_refused"_s);
         program.nav().pop();
         // The refusal's message does not follow into the order list's pictures.
@@ -248,16 +252,16 @@ private Q_SLOTS:
         form->state().setTaxExclusive(false);
         shoot(program, u"purchase_order_form_vat_inclusive"_s);
 
-        core::runDetached(form->_editOrderItem(0), u"screenshots"_s);
+        core::runDetached(Seam::_editOrderItem(*form, 0), u"screenshots"_s);
         purchasing::EditOrderItemDialog *line = nullptr;
         QTRY_VERIFY((line = program.window.findChild<purchasing::EditOrderItemDialog *>()) && line->isVisible());
         shootDialog(line, u"purchase_order_line_editor"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!program.window.findChild<purchasing::EditOrderItemDialog *>(), 30000);
-        core::runDetached(form->_editOrderItem(1), u"screenshots"_s);
+        core::runDetached(Seam::_editOrderItem(*form, 1), u"screenshots"_s);
         QTRY_VERIFY((line = program.window.findChild<purchasing::EditOrderItemDialog *>()) && line->isVisible());
         shootDialog(line, u"purchase_order_line_editor_base"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!program.window.findChild<purchasing::EditOrderItemDialog *>(), 30000);
-        core::runDetached(form->_addProduct(), u"screenshots"_s);
+        core::runDetached(Seam::_addProduct(*form), u"screenshots"_s);
         purchasing::ProductSelectionDialog *picker = nullptr;
         QTRY_VERIFY((picker = program.window.findChild<purchasing::ProductSelectionDialog *>()) && picker->isVisible());
         picker->selectProduct(*water);

@@ -106,18 +106,10 @@ void PackagingManagementSection::setLoading(bool loading)
     refreshRows();
 }
 
-QToolButton *PackagingManagementSection::rowButton(qsizetype row, const QString &action) const
-{
-    if (row < 0 || row >= m_rowWidgets.size())
-        return nullptr;
-    return m_rowWidgets[row]->findChild<QToolButton *>(QStringLiteral("packaging_") + action);
-}
-
 void PackagingManagementSection::refreshRows()
 {
     m_add->setEnabled(!m_isLoading);
     listpage::clearLayout(m_rows);
-    m_rowWidgets.clear();
     m_progress->setVisible(m_isLoading);
     if (m_isLoading)
         return;
@@ -135,7 +127,6 @@ void PackagingManagementSection::refreshRows()
         if (i > 0)
             m_rows->addWidget(divider(this));
         QWidget *row = buildRow(i, m_packagings[i]);
-        m_rowWidgets.append(row);
         m_rows->addWidget(row);
     }
 }

@@ -166,11 +166,6 @@ ProductFormScreen::ProductFormScreen(core::AppScope &scope, std::optional<Produc
 
 ProductFormScreen::~ProductFormScreen() = default;
 
-QRadioButton *ProductFormScreen::typeButton(qint64 type) const
-{
-    return qobject_cast<QRadioButton *>(m_typeGroup->button(int(type)));
-}
-
 QWidget *ProductFormScreen::buildImageCard()
 {
     auto *card = new QFrame;

@@ -52,8 +52,6 @@ public:
     qint64 productType() const { return m_productType; }
     const ServerFieldErrors &fieldErrors() const { return m_fieldErrors; }
 
-    FormField *pricelistField(qint64 pricelistId) const { return m_pricelistFields.value(pricelistId); }
-    QRadioButton *typeButton(qint64 type) const;
     const QList<ProductPackaging> &pendingPackagings() const { return m_packagings; }
 
     // Every field's check at once; true when all pass.

@@ -33,10 +33,9 @@ public:
     SerialNumberListState &state() { return m_state; }
     QList<QFrame *> cards() const;
 
+private:
     QCoro::Task<void> _loadMore();
     QCoro::Task<void> _navigateToDetail(QString serialNumber);
-
-private:
     void refresh();
     void onScrolled();
     QFrame *makeProductCard(const SerialNumberProduct &group);

@@ -36,14 +36,13 @@ public:
     StockLocationListState &state() { return m_state; }
     QList<QFrame *> cards() const;
 
-    QCoro::Task<void> _loadStockLocations();
-    QCoro::Task<void> _openForm(std::optional<StockLocation> location);
-    QCoro::Task<void> _showDeleteConfirmDialog(StockLocation location);
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QCoro::Task<void> _loadStockLocations();
+    QCoro::Task<void> _openForm(std::optional<StockLocation> location);
+    QCoro::Task<void> _showDeleteConfirmDialog(StockLocation location);
     void refresh();
     QFrame *makeCard(const StockLocation &location);
     void run(QCoro::Task<void> task);
