@@ -212,12 +212,12 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/categories"_s);
         CategoryListScreen *categories = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((categories = program.page()->findChild<CategoryListScreen *>())
-                && categories->isVisible() && categories->loadCount() > 0
-                && !categories->isLoading(),
+                && categories->isVisible() && categories->state().list().loadCount() > 0
+                && !categories->state().list().isLoading(),
             30000);
         shoot(program, u"categories"_s);
         shootPushed(program, new CategoryFormScreen(program.scope(), std::nullopt), u"category_form"_s);
-        shootPushed(program, new CategoryFormScreen(program.scope(), categories->categories().constFirst()),
+        shootPushed(program, new CategoryFormScreen(program.scope(), categories->state().list().records().constFirst()),
             u"category_edit"_s);
         shootGroupPages(program);
         program.nav().pushReplacementNamed(u"/product-import"_s);
