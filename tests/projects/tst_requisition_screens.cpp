@@ -4,6 +4,7 @@
 // shows the approved requisition), returns the goods, and the location's stock goes down by the
 // twelve pieces and back.
 #include "../auth/auth_test_support.h"
+#include "../common/named_cards.h"
 #include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
@@ -58,8 +59,8 @@ void pickFirst(QWidget &window, const QString &name)
 {
     ChoiceDialog *picker = nullptr;
     QTRY_VERIFY((picker = shownDialog<ChoiceDialog>(window, name)));
-    QVERIFY(!picker->rows().isEmpty());
-    QTest::mouseClick(picker->rows().constFirst(), Qt::LeftButton);
+    QVERIFY(!testseam::shownNamed(picker, u"choiceRow"_s).isEmpty());
+    QTest::mouseClick(testseam::shownNamed(picker, u"choiceRow"_s).constFirst(), Qt::LeftButton);
 }
 
 } // namespace
@@ -112,8 +113,8 @@ private Q_SLOTS:
         auto *editor = new RequisitionRowDialog(carton.productId, carton.productName, carton, &window);
         editor->open();
         QTRY_VERIFY(editor->isVisible());
-        QVERIFY(editor->chips().size() >= 2);
-        QVERIFY(editor->chips().at(1)->isChecked());
+        QVERIFY(editor->findChildren<QPushButton *>(u"requisitionUnitChip"_s).size() >= 2);
+        QVERIFY(editor->findChildren<QPushButton *>(u"requisitionUnitChip"_s).at(1)->isChecked());
         auto *summary = testseam::named<QLabel>(editor, u"requisitionRowSummary"_s);
         QVERIFY(summary);
         QCOMPARE(summary->text(), u"จำนวนรวม: 72.0 ชิ้น"_s);
@@ -139,7 +140,7 @@ private Q_SLOTS:
         program.app->navigator().pushNamed(u"/requisitions"_s);
         RequisitionListScreen *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<RequisitionListScreen *>()) && list->isVisible()
-                && list->cards().size() == 2,
+                && testseam::cardsIn(list, u"requisitionRows"_s).size() == 2,
             15000);
 
         auto *addButton = testseam::named<QPushButton>(list, u"requisitionAddButton"_s);
@@ -178,31 +179,32 @@ private Q_SLOTS:
         auto *searchField = testseam::named<QLineEdit>(products, u"requisitionProductSearch"_s);
         QVERIFY(searchField);
         searchField->setText(u"น้ำดื่ม"_s);
-        QTRY_COMPARE(products->rows().size(), 1);
-        QTest::mouseClick(products->rows().constFirst(), Qt::LeftButton);
+        QTRY_COMPARE(testseam::shownNamed(products, u"productChoice"_s).size(), 1);
+        QTest::mouseClick(testseam::shownNamed(products, u"productChoice"_s).constFirst(), Qt::LeftButton);
         RequisitionRowDialog *row = nullptr;
         QTRY_VERIFY((row = shownDialog<RequisitionRowDialog>(program.window)));
         auto *quantityField = testseam::named<QLineEdit>(row, u"requisitionQuantity"_s);
         QVERIFY(quantityField);
         quantityField->setText(u"2"_s);
-        QVERIFY(row->chips().size() >= 2);
-        QTest::mouseClick(row->chips().at(1), Qt::LeftButton);
+        QVERIFY(row->findChildren<QPushButton *>(u"requisitionUnitChip"_s).size() >= 2);
+        QTest::mouseClick(row->findChildren<QPushButton *>(u"requisitionUnitChip"_s).at(1), Qt::LeftButton);
         auto *summary = testseam::named<QLabel>(row, u"requisitionRowSummary"_s);
         QVERIFY(summary);
         QTRY_COMPARE(summary->text(), u"จำนวนรวม: 12.0 ชิ้น"_s);
         auto *confirmButton = testseam::named<QPushButton>(row, u"requisitionRowConfirm"_s);
         QVERIFY(confirmButton);
         QTest::mouseClick(confirmButton, Qt::LeftButton);
-        QTRY_COMPARE(form->rowCards().size(), 1);
+        QTRY_COMPARE(testseam::cardsIn(form, u"requisitionRowList"_s).size(), 1);
         QCOMPARE(textOf(form, u"requisitionRowBase"_s), u"(12 ชิ้นรวม)"_s);
         QTest::mouseClick(saveButton, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            program.page()->findChild<RequisitionListScreen *>() == list && list->cards().size() == 3, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<RequisitionListScreen *>() == list
+                && testseam::cardsIn(list, u"requisitionRows"_s).size() == 3,
+            15000);
         QTRY_COMPARE(program.snackText(), u"สร้างการเบิกสำเร็จ"_s);
         const qint64 id = cell(u"SELECT MAX(id) FROM requisitions"_s).toLongLong();
         QCOMPARE(cell(u"SELECT type FROM requisitions WHERE id = " + QString::number(id)).toInt(), 2);
 
-        QTest::mouseClick(list->cards().constFirst(), Qt::LeftButton);
+        QTest::mouseClick(testseam::cardsIn(list, u"requisitionRows"_s).constFirst(), Qt::LeftButton);
         RequisitionDetailScreen *detail = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((detail = qobject_cast<RequisitionDetailScreen *>(program.page()))
                 && !detail->state().isBusy() && shownAction(detail),

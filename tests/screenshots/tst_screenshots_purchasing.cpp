@@ -1,6 +1,7 @@
 // Pictures of purchasing: the suppliers with their form, the purchase orders listed and
 // filtered, an order's detail in each state with the goods receipt, and the order form with
 // its line, product and new-product dialogs.
+#include "../common/named_cards.h"
 #include "../common/named_widget.h"
 #include "../common/standin_session.h"
 #include "../purchase_form/purchase_order_form_access.h"
@@ -15,6 +16,7 @@
 #include "providers/purchasing/purchase_order_provider.h"
 #include "providers/stock/stock_location_provider.h"
 #include "screens/purchasing/goods_receipt_dialog.h"
+#include "screens/purchasing/purchase_order_card.h"
 #include "screens/purchasing/purchase_order_detail_screen.h"
 #include "screens/purchasing/purchase_order_filter_dialog.h"
 #include "screens/purchasing/purchase_order_form_screen.h"
@@ -70,12 +72,13 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/suppliers"_s);
         SupplierListScreen *suppliers = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((suppliers = program.page()->findChild<SupplierListScreen *>())
-                && suppliers->isVisible() && !suppliers->state().list().isLoading() && !suppliers->cards().isEmpty(),
+                && suppliers->isVisible() && !suppliers->state().list().isLoading()
+                && !testseam::cardsIn(suppliers, u"supplierRows"_s).isEmpty(),
             30000);
         shoot(program, u"supplier_list"_s);
         suppliers->state().applySearch(u"ไม่มีร้านนี้"_s);
         QVERIFY(tasktest::run(suppliers->state().load()).done);
-        QTRY_VERIFY_WITH_TIMEOUT(suppliers->cards().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(testseam::cardsIn(suppliers, u"supplierRows"_s).isEmpty(), 30000);
         shoot(program, u"supplier_list_empty"_s);
 
         auto *form = new SupplierFormScreen(program.scope(), std::nullopt);
@@ -104,7 +107,8 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/purchase-orders"_s);
         PurchaseOrderListScreen *orders = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((orders = program.page()->findChild<PurchaseOrderListScreen *>())
-                && orders->isVisible() && !orders->state().isBusy() && !orders->cards().isEmpty()
+                && orders->isVisible() && !orders->state().isBusy()
+                && !testseam::cardsIn<PurchaseOrderCard>(orders, u"purchaseOrderRows"_s).isEmpty()
                 && !orders->state().suppliers().isEmpty(),
             30000);
         shoot(program, u"purchase_order_list"_s);
@@ -247,7 +251,7 @@ private Q_SLOTS:
         form->state().addPicked(*water, 1, 12.5);
         form->state().applyEdit(0, PurchaseOrderLineEdit::Saved { 15, 12.5, u"แพ็ค 6"_s, 75, 6 });
         form->state().addPicked(*second, 3, std::max(second->cost, 1.0));
-        QTRY_COMPARE(form->lineCards().size(), 2);
+        QTRY_COMPARE(testseam::cardsIn(form, u"purchaseLineRows"_s).size(), 2);
         shoot(program, u"purchase_order_form_lines"_s);
         form->state().setTaxExclusive(false);
         shoot(program, u"purchase_order_form_vat_inclusive"_s);

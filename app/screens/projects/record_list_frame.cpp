@@ -48,6 +48,7 @@ Frame make(QWidget *page, const Texts &texts)
     stripRow->addWidget(frame.clearFilters);
     column->addWidget(strip);
     frame.rows = listpage::makeRowsArea(content);
+    frame.rows.rows->setObjectName(texts.name + QStringLiteral("Rows"));
     column->addWidget(frame.rows.scroll, 1);
     PaginationControls::Options paging;
     paging.showLabels = true;

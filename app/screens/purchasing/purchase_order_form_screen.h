@@ -40,8 +40,6 @@ public:
     ~PurchaseOrderFormScreen() override;
 
     PurchaseOrderFormState &state() { return m_state; }
-    // The line cards shown (named "purchaseLineCard").
-    QList<QFrame *> lineCards() const;
 
 private:
     friend struct testseam::Access<PurchaseOrderFormScreen>;

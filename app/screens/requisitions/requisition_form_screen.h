@@ -36,8 +36,6 @@ public:
     ~RequisitionFormScreen() override;
 
     RequisitionFormState &state() { return m_state; }
-    // The row cards shown (named "requisitionRowCard").
-    QList<QFrame *> rowCards() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

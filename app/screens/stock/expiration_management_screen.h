@@ -29,8 +29,6 @@ public:
     explicit ExpirationManagementScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~ExpirationManagementScreen() override;
 
-    QList<QFrame *> cards() const;
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

@@ -31,7 +31,6 @@ public:
     ~SerialNumberListScreen() override;
 
     SerialNumberListState &state() { return m_state; }
-    QList<QFrame *> cards() const;
 
 private:
     QCoro::Task<void> _loadMore();

@@ -34,7 +34,6 @@ public:
     ~StockLocationListScreen() override;
 
     StockLocationListState &state() { return m_state; }
-    QList<QFrame *> cards() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
