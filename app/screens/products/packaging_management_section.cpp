@@ -11,6 +11,7 @@
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/question_dialog.h"
@@ -60,11 +61,7 @@ PackagingManagementSection::PackagingManagementSection(LabelPrinterProvider &pri
     , m_onChange(std::move(onChange))
 {
     setObjectName(QStringLiteral("packagingSection"));
-    AppTheme::setVariant(this, QStringLiteral("card"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(
-        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
-    column->setSpacing(AppTheme::kGap);
+    QVBoxLayout *column = cardkit::column(this, AppTheme::kGap);
 
     auto *header = new QHBoxLayout;
     header->addWidget(

@@ -18,6 +18,7 @@
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "utils/image_url_helper.h"
+#include "widgets/card_kit.h"
 #include "widgets/dialogs/picture_picker.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
@@ -168,10 +169,7 @@ ProductFormScreen::~ProductFormScreen() = default;
 QWidget *ProductFormScreen::buildImageCard()
 {
     auto *card = new QFrame;
-    AppTheme::setVariant(card, QStringLiteral("card"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(
-        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
+    QVBoxLayout *column = cardkit::column(card, -1); // the style's spacing between its rows
     auto *heading = new QHBoxLayout;
     heading->addWidget(sectionHeading(QStringLiteral("รูปภาพสินค้า"), card));
     heading->addStretch(1);
