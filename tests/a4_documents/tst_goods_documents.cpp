@@ -18,6 +18,13 @@
 
 using namespace Qt::StringLiterals;
 
+template <> struct testseam::Access<PurchaseOrderPdfService>
+{
+    static QColor _getStatusColor(const QString &status) { return PurchaseOrderPdfService::_getStatusColor(status); }
+    static QString _numberToThaiText(double amount) { return PurchaseOrderPdfService::_numberToThaiText(amount); }
+};
+using Seam = testseam::Access<PurchaseOrderPdfService>;
+
 namespace {
 
 QString assetRoot()
@@ -213,10 +220,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QColor, colour);
         QCOMPARE(PurchaseOrderPdfService::statusText(status), text);
-        QCOMPARE(PurchaseOrderPdfService::_getStatusColor(status), colour);
-        QCOMPARE(PurchaseOrderPdfService::_numberToThaiText(12345678.90),
-            u"สิบสองล้านสามแสนสี่หมื่นห้าพันหกร้อยเจ็ดสิบแปดบาทเก้าสิบสตางค์"_s);
-        QCOMPARE(PurchaseOrderPdfService::_numberToThaiText(12.996), u"สิบสามบาทถ้วน"_s);
+        QCOMPARE(Seam::_getStatusColor(status), colour);
+        QCOMPARE(Seam::_numberToThaiText(12345678.90), u"สิบสองล้านสามแสนสี่หมื่นห้าพันหกร้อยเจ็ดสิบแปดบาทเก้าสิบสตางค์"_s);
+        QCOMPARE(Seam::_numberToThaiText(12.996), u"สิบสามบาทถ้วน"_s);
         QCOMPARE(PurchaseOrderPdfService::vatLabel(7.5), u"ภาษีมูลค่าเพิ่ม 8%:"_s);
     }
 

@@ -227,6 +227,32 @@ private Q_SLOTS:
         QCOMPARE(list.face(), Face::failed);
     }
 
+    // Rows that stay shown: a later load and its failure show over the rows only once there are
+    // none, the failure's text kept all the same.
+    void aListWhoseRowsStayShown()
+    {
+        HeldServer server;
+        PagedList<QString> list(fetchFrom(server));
+        list.setKeepsRowsOnFailure(true);
+        list.setRowsStayShown(true);
+        auto reply = start(list);
+        QCOMPARE(list.face(), Face::loading);
+        server.fail(0);
+        QTRY_COMPARE(*reply, std::optional<Reply>(Reply::failed));
+        QCOMPARE(list.face(), Face::failed);
+
+        reply = start(list);
+        server.answer(1, { u"a"_s });
+        QTRY_VERIFY(reply->has_value());
+        reply = start(list);
+        QVERIFY(list.isLoading());
+        QCOMPARE(list.face(), Face::rows);
+        server.fail(2);
+        QTRY_COMPARE(*reply, std::optional<Reply>(Reply::failed));
+        QCOMPARE(list.error(), std::optional<QString>(u"server down"_s));
+        QCOMPARE(list.face(), Face::rows);
+    }
+
     // A list gone while its request is out drops the answer without touching anything.
     void aListGoneMidRequestDropsTheAnswer()
     {

@@ -6,6 +6,7 @@
 // chosen, a product's details at once), and traces serial numbers (the list paged by scrolling, a
 // card opened, a serial number's purchase and sale), and keeps expiry lots (their bands, the entry
 // of two rows saved at once, a deletion) with the report of those expiring soon.
+#include "../common/named_cards.h"
 #include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
@@ -55,7 +56,7 @@ namespace {
 
 QFrame *locationCard(StockLocationListScreen *list, const QString &name)
 {
-    for (QFrame *card : list->cards())
+    for (QFrame *card : testseam::cardsIn(list, u"stockLocationRows"_s))
         if (textOf(card, u"stockLocationCardName"_s) == name)
             return card;
     return nullptr;
@@ -134,7 +135,7 @@ private Q_SLOTS:
         program.app->navigator().pushNamed(u"/stock-locations"_s);
         StockLocationListScreen *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<StockLocationListScreen *>()) && list->isVisible()
-                && !list->state().list().isLoading() && list->cards().size() == 2,
+                && !list->state().list().isLoading() && testseam::cardsIn(list, u"stockLocationRows"_s).size() == 2,
             20000);
         const QString front = cell(u"SELECT name FROM stock_locations WHERE is_default = 1"_s).toString();
         QFrame *frontCard = locationCard(list, front);
@@ -202,7 +203,8 @@ private Q_SLOTS:
         QTRY_VERIFY((question = shownDialog<QuestionDialog>(program.window, u"stockLocationDeleteQuestion"_s)));
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ลบสำเร็จ"_s, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!list->state().list().isLoading() && list->cards().size() == 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !list->state().list().isLoading() && testseam::cardsIn(list, u"stockLocationRows"_s).size() == 2, 20000);
     }
 
     void managerReadsTheStockReport()
@@ -345,9 +347,10 @@ private Q_SLOTS:
         program.app->navigator().pushNamed(u"/serial-numbers"_s);
         auto *list = waitForPage<SerialNumberListScreen>(program);
         QVERIFY(list);
-        QTRY_VERIFY_WITH_TIMEOUT(!list->state().isLoading() && list->cards().size() == 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !list->state().isLoading() && testseam::cardsIn(list, u"serialRows"_s).size() == 1, 20000);
         QCOMPARE(programtest::textOf(list, u"serialTotals"_s), u"ทั้งหมด: 60 Serial Numbers, 1 สินค้า"_s);
-        QFrame *card = list->cards().constFirst();
+        QFrame *card = testseam::cardsIn(list, u"serialRows"_s).constFirst();
         QTest::mouseClick(card->findChild<QWidget *>(u"serialProductHeader"_s), Qt::LeftButton);
         QTRY_VERIFY(card->findChild<QWidget *>(u"serialProductSerials"_s)->isVisible());
         settle();
@@ -359,7 +362,8 @@ private Q_SLOTS:
         QScrollBar *bar = scrollArea->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
-        QTRY_VERIFY_WITH_TIMEOUT(!list->state().isLoadingMore() && list->cards().size() == 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !list->state().isLoadingMore() && testseam::cardsIn(list, u"serialRows"_s).size() == 2, 20000);
         QVERIFY(!list->state().hasMore());
 
         // A serial bought from a supplier and sold to a customer.
@@ -394,9 +398,9 @@ private Q_SLOTS:
         program.app->navigator().pushNamed(u"/expiration-management"_s);
         auto *lots = waitForPage<ExpirationManagementScreen>(program);
         QVERIFY(lots);
-        QTRY_COMPARE_WITH_TIMEOUT(lots->cards().size(), 6, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(testseam::cardsIn(lots, u"expirationRows"_s).size(), 6, 20000);
         QStringList tags;
-        for (QFrame *card : lots->cards())
+        for (QFrame *card : testseam::cardsIn(lots, u"expirationRows"_s))
             tags << programtest::textOf(card, u"expirationCardTag"_s);
         QVERIFY2(tags.contains(u"ใกล้หมดอายุ (0 วันเหลือ)"_s), qPrintable(tags.join(u", "_s)));
         QVERIFY(tags.contains(u"หมดอายุแล้ว (3 วันที่แล้ว)"_s));
@@ -436,15 +440,17 @@ private Q_SLOTS:
         QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"บันทึกสำเร็จทั้งหมด 2 รายการ"_s, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<ExpirationManagementScreen *>() == lots, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(lots->cards().size(), 8, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(testseam::cardsIn(lots, u"expirationRows"_s).size(), 8, 20000);
         QCOMPARE(cell(u"SELECT COUNT(*) FROM product_expirations WHERE lot_number = 'LOT-NEW'"_s).toInt(), 2);
 
-        QTest::mouseClick(lots->cards().constFirst()->findChild<QToolButton *>(u"expirationDelete"_s), Qt::LeftButton);
+        QTest::mouseClick(
+            testseam::cardsIn(lots, u"expirationRows"_s).constFirst()->findChild<QToolButton *>(u"expirationDelete"_s),
+            Qt::LeftButton);
         QuestionDialog *question = nullptr;
         QTRY_VERIFY((question = shownDialog<QuestionDialog>(program.window, u"expirationDeleteQuestion"_s)));
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ลบสำเร็จ"_s, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(lots->cards().size(), 7, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(testseam::cardsIn(lots, u"expirationRows"_s).size(), 7, 20000);
     }
 
     void cashierReadsTheExpiryReport()

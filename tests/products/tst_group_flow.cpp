@@ -116,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(tabs);
         tabs->setCurrentIndex(1);
         auto *tab = list->findChild<ProductGroupListTab *>();
-        QTRY_VERIFY_WITH_TIMEOUT(tab->loadCount() > 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->state().loadCount() > 0, kWait);
         auto *addButton = testseam::named<QPushButton>(list, u"productAddButton"_s);
         QVERIFY(addButton);
         QTest::mouseClick(addButton, Qt::LeftButton);

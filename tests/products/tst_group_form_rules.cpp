@@ -2,7 +2,7 @@
 // widgets: the preview rule and the field messages of a press, the cards' choice handed to the
 // preview, the preview rows' counts, edits and the variants a confirmation sends, and the map of
 // changes an edit saves.
-#include "providers/product_groups/product_group_edit_rules.h"
+#include "providers/product_groups/product_group_edit_state.h"
 #include "providers/product_groups/product_group_form_state.h"
 #include "providers/product_groups/variant_preview_state.h"
 
@@ -75,8 +75,8 @@ private Q_SLOTS:
         ProductGroupFormState form = filledForm();
         form.basePriceText = price;
         QTEST(form.validate().basePrice, "message");
-        groupedit::Entries entries { u"x"_s, {}, price, 1 };
-        const QString editMessage = groupedit::validate(entries).basePrice;
+        ProductGroupEditState::Entries entries { u"x"_s, {}, price, 1 };
+        const QString editMessage = ProductGroupEditState::validate(entries).basePrice;
         QCOMPARE(editMessage.isEmpty(), form.validate().basePrice.isEmpty());
     }
 
@@ -84,10 +84,10 @@ private Q_SLOTS:
     // loaded list lacks (0) still counts as chosen.
     void editCategoryMessage()
     {
-        QCOMPARE(groupedit::validate({ u"x"_s, {}, u"1"_s, std::nullopt }).category, u"กรุณาเลือกหมวดหมู่"_s);
-        QVERIFY(groupedit::validate({ u"x"_s, {}, u"1"_s, 0 }).category.isEmpty());
+        QCOMPARE(ProductGroupEditState::validate({ u"x"_s, {}, u"1"_s, std::nullopt }).category, u"กรุณาเลือกหมวดหมู่"_s);
+        QVERIFY(ProductGroupEditState::validate({ u"x"_s, {}, u"1"_s, 0 }).category.isEmpty());
         ProductGroup group;
-        QVERIFY(groupedit::changes(group, { group.name, {}, u"0"_s, std::nullopt }).isEmpty());
+        QVERIFY(ProductGroupEditState::changes(group, { group.name, {}, u"0"_s, std::nullopt }).isEmpty());
     }
 
     // Values go in choosing order; a card's dropdown leaves out what other cards hold; removing
@@ -206,7 +206,7 @@ private Q_SLOTS:
         group.description = u"ผ้าฝ้าย"_s;
         group.basePrice = basePrice;
         group.categoryId = 2;
-        const QJsonObject sent = groupedit::changes(group, { name, description, price, category });
+        const QJsonObject sent = ProductGroupEditState::changes(group, { name, description, price, category });
         QStringList expected = keys;
         expected.sort();
         QCOMPARE(sent.keys(), expected);
@@ -231,7 +231,7 @@ private Q_SLOTS:
     {
         QFETCH(int, hoursAgo);
         const QDateTime now(QDate(2026, 3, 16), QTime(10, 0));
-        QTEST(groupedit::dateText(now.addSecs(-hoursAgo * 3600), now), "text");
+        QTEST(ProductGroupEditState::dateText(now.addSecs(-hoursAgo * 3600), now), "text");
     }
 
     void editWithoutDescriptionStaysUnchanged()
@@ -239,9 +239,9 @@ private Q_SLOTS:
         ProductGroup group;
         group.name = u"แก้ว"_s;
         group.basePrice = 120.0;
-        const groupedit::Entries entries = groupedit::entriesOf(group);
+        const ProductGroupEditState::Entries entries = ProductGroupEditState::entriesOf(group);
         QCOMPARE(entries.basePriceText, u"120.00"_s);
-        QVERIFY(groupedit::changes(group, entries).isEmpty());
+        QVERIFY(ProductGroupEditState::changes(group, entries).isEmpty());
     }
 };
 

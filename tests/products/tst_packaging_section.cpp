@@ -77,6 +77,16 @@ void fill(PackagingFormDialog *dialog, const Text &name, const Text &quantity, c
             typeInto(field->lineEdit(), *text);
 }
 
+// A row's button ("edit", "delete", "print") by the row's place in the section's list; null
+// when the row has no such button. Rows being replaced have lost their name.
+QToolButton *rowButton(const PackagingManagementSection *section, qsizetype row, const QString &action)
+{
+    const QList<QWidget *> rows = section->findChildren<QWidget *>(u"packagingRow"_s);
+    if (row < 0 || row >= rows.size())
+        return nullptr;
+    return rows.at(row)->findChild<QToolButton *>(u"packaging_"_s + action);
+}
+
 } // namespace
 
 class TstPackagingSection final : public QObject
@@ -247,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(names(section->packagings()), added);
 
         // The second, edited on its own; the third may not take the first one's barcode.
-        QTest::mouseClick(section->rowButton(1, u"edit"_s), Qt::LeftButton);
+        QTest::mouseClick(rowButton(section, 1, u"edit"_s), Qt::LeftButton);
         PackagingFormDialog *dialog = unitDialog();
         QVERIFY(dialog);
         auto *nameField = testseam::named<FormField>(dialog, u"packagingNameField"_s);
@@ -258,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(dialogSaveButton);
         QTest::mouseClick(dialogSaveButton, Qt::LeftButton);
         QTRY_COMPARE(names(form->pendingPackagings()), (QStringList { u"แพ็ค 6"_s, u"ลังใหญ่"_s, u"โหล"_s }));
-        QTest::mouseClick(section->rowButton(2, u"edit"_s), Qt::LeftButton);
+        QTest::mouseClick(rowButton(section, 2, u"edit"_s), Qt::LeftButton);
         QVERIFY((dialog = unitDialog()));
         fill(dialog, keep, keep, keep, u"PK-0006"_s);
         dialogSaveButton = testseam::named<QPushButton>(dialog, u"packagingSaveButton"_s);
@@ -274,13 +284,13 @@ private Q_SLOTS:
         QVERIFY(!form->pendingPackagings()[2].barcode);
 
         // The first one deleted, after a "no" that changed nothing.
-        QTest::mouseClick(section->rowButton(0, u"delete"_s), Qt::LeftButton);
+        QTest::mouseClick(rowButton(section, 0, u"delete"_s), Qt::LeftButton);
         answerDelete(false);
         QCOMPARE(form->pendingPackagings().size(), 3);
-        QTest::mouseClick(section->rowButton(0, u"delete"_s), Qt::LeftButton);
+        QTest::mouseClick(rowButton(section, 0, u"delete"_s), Qt::LeftButton);
         answerDelete(true);
         QTRY_COMPARE(names(form->pendingPackagings()), (QStringList { u"ลังใหญ่"_s, u"โหล"_s }));
-        QVERIFY(!section->rowButton(0, u"print"_s)); // nothing to print before the product exists
+        QVERIFY(!rowButton(section, 0, u"print"_s)); // nothing to print before the product exists
 
         auto *formNameField = testseam::named<FormField>(form, u"productNameField"_s);
         QVERIFY(formNameField);
@@ -351,11 +361,11 @@ private Q_SLOTS:
         QCOMPARE(labelPrinters.runner->listings, 1);
         labels->reject();
         QTRY_VERIFY(!m_world->openDialog(u"PrintBarcodeDialog"_s));
-        QVERIFY(section->rowButton(0, u"print"_s) && section->rowButton(1, u"print"_s));
+        QVERIFY(rowButton(section, 0, u"print"_s) && rowButton(section, 1, u"print"_s));
         LabelPrinterSettings held = *printers.settings();
         held.printerName = u"Shelf Printer"_s;
         printers.updateSettings(held);
-        QTest::mouseClick(section->rowButton(1, u"print"_s), Qt::LeftButton);
+        QTest::mouseClick(rowButton(section, 1, u"print"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT((labels = m_world->openDialog(u"PrintPackagingBarcodeDialog"_s)), kWait);
         QVERIFY(labels->findChild<QLabel *>(u"labelRecordUnitName"_s)->text().contains(section->packagings()[1].name));
         QCOMPARE(labels->findChild<QLabel *>(u"labelRecordName"_s)->text(), first->name);
@@ -385,7 +395,7 @@ private Q_SLOTS:
         QCOMPARE(byId(serverUnits(1), dozen.id)->barcode, std::optional<QString>(u"8850000001211"_s));
         QCOMPARE(byId(cache.getPackagingsForProduct(1), dozen.id)->name, u"โหล"_s);
 
-        QTest::mouseClick(section->rowButton(2, u"edit"_s), Qt::LeftButton);
+        QTest::mouseClick(rowButton(section, 2, u"edit"_s), Qt::LeftButton);
         QVERIFY((dialog = unitDialog()));
         fill(dialog, keep, keep, u"155.5"_s, QString());
         saveButton = testseam::named<QPushButton>(dialog, u"packagingSaveButton"_s);
@@ -397,11 +407,11 @@ private Q_SLOTS:
         QCOMPARE(updated.pricePerPackage, 155.5);
         QVERIFY(!updated.barcode); // blanked: sent as null
         QCOMPARE(byId(cache.getPackagingsForProduct(1), dozen.id)->pricePerPackage, 155.5);
-        QVERIFY(!section->rowButton(2, u"print"_s)); // without a barcode there is no label
+        QVERIFY(!rowButton(section, 2, u"print"_s)); // without a barcode there is no label
 
         // Gone from the server behind the form's back: the update is refused with its message.
         QVERIFY(!run(ProductPackagingService().deletePackaging(dozen.id)).failure);
-        QTest::mouseClick(section->rowButton(2, u"edit"_s), Qt::LeftButton);
+        QTest::mouseClick(rowButton(section, 2, u"edit"_s), Qt::LeftButton);
         QVERIFY((dialog = unitDialog()));
         fill(dialog, keep, keep, u"160"_s, keep);
         saveButton = testseam::named<QPushButton>(dialog, u"packagingSaveButton"_s);
@@ -414,7 +424,7 @@ private Q_SLOTS:
         QCOMPARE(section->packagings()[2].pricePerPackage, 155.5);
         QCOMPARE(byId(cache.getPackagingsForProduct(1), dozen.id)->pricePerPackage, 155.5);
 
-        QTest::mouseClick(section->rowButton(1, u"delete"_s), Qt::LeftButton);
+        QTest::mouseClick(rowButton(section, 1, u"delete"_s), Qt::LeftButton);
         answerDelete(true);
         QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"ลบหน่วยนับสำเร็จ"_s, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!section->isLoading() && section->packagings().size() == 1, kWait);

@@ -3,7 +3,7 @@
 // the row lines and the questions before a change.
 #include "core/json_reader.h"
 #include "models/product_groups/product_group.h"
-#include "providers/product_groups/product_group_list_rules.h"
+#include "providers/product_groups/product_group_list_state.h"
 #include "providers/product_groups/product_group_provider.h"
 
 #include <QJsonArray>
@@ -117,34 +117,34 @@ private Q_SLOTS:
     // The status filter on the device, and what the content area shows for it.
     void filterAndContent()
     {
-        using grouplist::Content;
+        using Content = ProductGroupListState::Content;
         const QList<ProductGroup> inactiveOnly { group(1, u"A"_s, false), group(2, u"B"_s, false) };
-        QVERIFY(grouplist::filtered(inactiveOnly, u"active"_s).isEmpty());
-        QCOMPARE(grouplist::filtered(inactiveOnly, u"inactive"_s).size(), 2);
-        QCOMPARE(grouplist::filtered(inactiveOnly, u"all"_s).size(), 2);
+        QVERIFY(ProductGroupListState::filtered(inactiveOnly, u"active"_s).isEmpty());
+        QCOMPARE(ProductGroupListState::filtered(inactiveOnly, u"inactive"_s).size(), 2);
+        QCOMPARE(ProductGroupListState::filtered(inactiveOnly, u"all"_s).size(), 2);
         // Only inactive groups under "active": the no-match text, not the empty view.
-        QCOMPARE(grouplist::contentFor(false, inactiveOnly, {}), Content::NoMatch);
-        QCOMPARE(grouplist::contentFor(false, {}, {}), Content::Empty);
-        QCOMPARE(grouplist::contentFor(true, {}, {}), Content::Spinner);
+        QCOMPARE(ProductGroupListState::contentFor(false, inactiveOnly, {}), Content::NoMatch);
+        QCOMPARE(ProductGroupListState::contentFor(false, {}, {}), Content::Empty);
+        QCOMPARE(ProductGroupListState::contentFor(true, {}, {}), Content::Spinner);
         // A load over a shown list keeps the list.
-        QCOMPARE(grouplist::contentFor(true, inactiveOnly, inactiveOnly), Content::List);
-        QCOMPARE(grouplist::emptyTitle(u"abc"_s), u"ไม่พบกลุ่มสินค้าที่ค้นหา"_s);
-        QCOMPARE(grouplist::emptyTitle(QString()), u"ยังไม่มีกลุ่มสินค้า"_s);
+        QCOMPARE(ProductGroupListState::contentFor(true, inactiveOnly, inactiveOnly), Content::List);
+        QCOMPARE(ProductGroupListState::emptyTitle(u"abc"_s), u"ไม่พบกลุ่มสินค้าที่ค้นหา"_s);
+        QCOMPARE(ProductGroupListState::emptyTitle(QString()), u"ยังไม่มีกลุ่มสินค้า"_s);
     }
 
     void rowLinesAndMenu()
     {
         ProductGroup g = group(5, u"กางเกง"_s);
         g.basePrice = 1234.5;
-        QCOMPARE(grouplist::basePriceLine(g), u"ราคาฐาน: ฿1,234.50"_s);
-        QVERIFY(!grouplist::variantLine(g));
+        QCOMPARE(ProductGroupListState::basePriceLine(g), u"ราคาฐาน: ฿1,234.50"_s);
+        QVERIFY(!ProductGroupListState::variantLine(g));
         g.variantCount = 0;
-        QVERIFY(!grouplist::variantLine(g));
+        QVERIFY(!ProductGroupListState::variantLine(g));
         g.variantCount = 3;
-        QCOMPARE(grouplist::variantLine(g), std::optional<QString>(u"สินค้าย่อย: 3 ชิ้น"_s));
-        QCOMPARE(grouplist::menuActions(g), (QStringList { u"edit"_s, u"disable"_s, u"delete"_s }));
+        QCOMPARE(ProductGroupListState::variantLine(g), std::optional<QString>(u"สินค้าย่อย: 3 ชิ้น"_s));
+        QCOMPARE(ProductGroupListState::menuActions(g), (QStringList { u"edit"_s, u"disable"_s, u"delete"_s }));
         g.isActive = false;
-        QCOMPARE(grouplist::menuActions(g), (QStringList { u"edit"_s, u"activate"_s, u"delete"_s }));
+        QCOMPARE(ProductGroupListState::menuActions(g), (QStringList { u"edit"_s, u"activate"_s, u"delete"_s }));
     }
 
     // The warning about variants only for a generated group that has some.
@@ -166,10 +166,10 @@ private Q_SLOTS:
         ProductGroup g = group(1, u"เสื้อ"_s);
         g.isVariantsGenerated = generated;
         g.variantCount = count;
-        const grouplist::QuestionText q = grouplist::deleteQuestion(g);
+        const ProductGroupListState::QuestionText q = ProductGroupListState::deleteQuestion(g);
         QTEST(q.notice, "notice");
         QCOMPARE(q.text, u"คุณต้องการลบกลุ่มสินค้า \"เสื้อ\" ใช่หรือไม่?"_s);
-        QCOMPARE(grouplist::disableQuestion(g).text,
+        QCOMPARE(ProductGroupListState::disableQuestion(g).text,
             u"คุณต้องการปิดการใช้งานกลุ่มสินค้า \"เสื้อ\" ใช่หรือไม่?\n\nกลุ่มสินค้านี้จะไม่แสดงในระบบจนกว่าจะเปิดใช้งานอีกครั้ง"_s);
     }
 };

@@ -73,9 +73,9 @@ class TstProductGroupTab final : public QObject
         QVERIFY(box);
         const int index = box->findData(status);
         box->setCurrentIndex(index);
-        const int before = m_tab->loadCount();
+        const int before = m_tab->state().loadCount();
         Q_EMIT box->activated(index);
-        QTRY_VERIFY_WITH_TIMEOUT(m_tab->loadCount() > before && !groups().isLoading(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_tab->state().loadCount() > before && !groups().isLoading(), kWait);
     }
 
     QString shownPage() const
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(addButton);
         QVERIFY(addButton->isEnabled()); // it opens the group creation form
         QVERIFY((m_tab = list->findChild<ProductGroupListTab *>()));
-        QTRY_VERIFY_WITH_TIMEOUT(m_tab->loadCount() > 0 && !groups().isLoading(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_tab->state().loadCount() > 0 && !groups().isLoading(), kWait);
     }
     void cleanup()
     {
@@ -134,14 +134,14 @@ private Q_SLOTS:
         QCOMPARE(shownPage(), u"list"_s);
 
         // Enter searches at once; the pause's check then finds the same text and searches again.
-        const int before = m_tab->loadCount();
+        const int before = m_tab->state().loadCount();
         auto *searchField = testseam::named<QLineEdit>(m_tab, u"groupSearchField"_s);
         QVERIFY(searchField);
         searchField->setFocus();
         searchField->setText(u"ไม่มีแน่"_s);
         QTest::keyClick(searchField, Qt::Key_Return);
-        QCOMPARE(m_tab->appliedSearch(), u"ไม่มีแน่"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(m_tab->loadCount(), before + 2, kWait);
+        QCOMPARE(m_tab->state().appliedSearch(), u"ไม่มีแน่"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_tab->state().loadCount(), before + 2, kWait);
         QCOMPARE(shownPage(), u"ไม่พบกลุ่มสินค้าที่ค้นหา"_s);
         QVERIFY(clearButton->isVisibleTo(m_tab));
         auto *createButton = testseam::named<QPushButton>(m_tab, u"groupCreateFirst"_s);
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QTest::mouseClick(m_tab->findChild<QPushButton *>(u"groupSearchButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(shownPage(), u"list"_s, kWait);
         QTest::mouseClick(clearButton, Qt::LeftButton);
-        QCOMPARE(m_tab->appliedSearch(), QString());
+        QCOMPARE(m_tab->state().appliedSearch(), QString());
         QVERIFY(searchField->text().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!groups().isLoading() && groups().productGroups().size() == 1, kWait);
     }
@@ -172,7 +172,7 @@ private Q_SLOTS:
                     return !groups().isLoading() && groups().productGroups().size() == 1 && shownPage() == u"list"_s;
                 } });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(m_tab->appliedSearch(), u"เสื้อ"_s);
+        QCOMPARE(m_tab->state().appliedSearch(), u"เสื้อ"_s);
     }
 
     // Switching off goes to the server, and the reload that follows fills the device's cache.

@@ -8,7 +8,7 @@
 #include "providers/products/product_detail_lookup.h"
 #include "providers/products/product_form_rules.h"
 #include "providers/products/product_import_provider.h"
-#include "providers/products/product_list_rules.h"
+#include "providers/products/product_list_state.h"
 #include "temp_data_folder.h"
 #include "utils/download_files.h"
 #include "utils/workbook_rows.h"
@@ -204,7 +204,7 @@ private Q_SLOTS:
     {
         const QList<Product> page1 { listed(1), listed(2) };
         const QList<Product> page2 { listed(3), listed(4) };
-        productlist::Selection selection;
+        ProductSelection selection;
         QCOMPARE(selection.headerLabel(page1), u"เลือกทั้งหมด"_s);
         selection.toggleSelectAll(page1);
         QVERIFY(selection.coversPage(page1));
@@ -222,23 +222,23 @@ private Q_SLOTS:
     void listTexts()
     {
         Product product = listed(1);
-        QCOMPARE(productlist::barcodeLine(product), u"ไม่มีบาร์โค้ด"_s);
+        QCOMPARE(ProductListState::barcodeLine(product), u"ไม่มีบาร์โค้ด"_s);
         product.barcode = u""_s;
-        QCOMPARE(productlist::barcodeLine(product), u"ไม่มีบาร์โค้ด"_s);
+        QCOMPARE(ProductListState::barcodeLine(product), u"ไม่มีบาร์โค้ด"_s);
         product.barcode = u"885001"_s;
-        QCOMPARE(productlist::barcodeLine(product), u"บาร์โค้ด: 885001"_s);
+        QCOMPARE(ProductListState::barcodeLine(product), u"บาร์โค้ด: 885001"_s);
         product.price = 35;
         ProductPricelistPrice wholesale;
         wholesale.pricelistName = u"ขายส่ง"_s;
         wholesale.price = 30.5;
         product.pricelistPrices = { wholesale };
-        QCOMPARE(productlist::priceLine(product), u"ราคาปกติ: ฿35.00, ขายส่ง: ฿30.50"_s);
+        QCOMPARE(ProductListState::priceLine(product), u"ราคาปกติ: ฿35.00, ขายส่ง: ฿30.50"_s);
         Product component = listed(2);
         component.productType = Product::kComponent;
-        QCOMPARE(productlist::visibleProducts({ product, component }).size(), 1);
-        QCOMPARE(productlist::isActiveOf(ProductFilter::all), std::nullopt);
-        QCOMPARE(productlist::bulkDeactivateMessage(QJsonObject()), u"ปิดใช้งานสินค้าสำเร็จ 0 รายการ"_s);
-        QCOMPARE(productlist::bulkDeactivateMessage({ { u"updated_count"_s, 2 }, { u"not_found_count"_s, 1 } }),
+        QCOMPARE(ProductListState::visibleProducts({ product, component }).size(), 1);
+        QCOMPARE(ProductListState::isActiveOf(ProductFilter::all), std::nullopt);
+        QCOMPARE(ProductListState::bulkDeactivateMessage(QJsonObject()), u"ปิดใช้งานสินค้าสำเร็จ 0 รายการ"_s);
+        QCOMPARE(ProductListState::bulkDeactivateMessage({ { u"updated_count"_s, 2 }, { u"not_found_count"_s, 1 } }),
             u"ปิดใช้งานสินค้าสำเร็จ 2 รายการ\nไม่พบสินค้า 1 รายการ"_s);
     }
 

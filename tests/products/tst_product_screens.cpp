@@ -306,7 +306,9 @@ private Q_SLOTS:
         typeInto(maxStockField->lineEdit(), u"50"_s);
         QVERIFY(!form->activePricelists().isEmpty());
         const Pricelist wholesale = form->activePricelists().constFirst();
-        typeInto(form->pricelistField(wholesale.id)->lineEdit(), u"90"_s);
+        auto *wholesaleField = testseam::named<FormField>(form, u"pricelistField_"_s + QString::number(wholesale.id));
+        QVERIFY(wholesaleField);
+        typeInto(wholesaleField->lineEdit(), u"90"_s);
         categoryField->comboBox()->setCurrentIndex(0);
         const qint64 category = categoryField->comboBox()->currentData().toLongLong();
         // The money fields keep at most two decimals as they are typed.
@@ -420,8 +422,10 @@ private Q_SLOTS:
     {
         auto *list = new CategoryListScreen(m_world->scope);
         m_world->host->show(list, u"/categories"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(list->loadCount() > 0 && !list->isLoading() && !list->categories().isEmpty(), kWait);
-        const Category used = list->categories().constFirst();
+        QTRY_VERIFY_WITH_TIMEOUT(list->state().list().loadCount() > 0 && !list->state().list().isLoading()
+                && !list->state().list().records().isEmpty(),
+            kWait);
+        const Category used = list->state().list().records().constFirst();
         QVERIFY(used.productCount > 0);
         auto *menu = list->findChild<QToolButton *>(u"category_menu_%1"_s.arg(used.id));
         QVERIFY(menu);
@@ -449,10 +453,10 @@ private Q_SLOTS:
         auto *searchField = testseam::named<QLineEdit>(list, u"category_search_field"_s);
         QVERIFY(searchField);
         typeInto(searchField, u"เครื่องเขียน"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->categories().size() == 1
-                && list->categories().constFirst().name == u"เครื่องเขียน"_s,
+        QTRY_VERIFY_WITH_TIMEOUT(!list->state().list().isLoading() && list->state().list().records().size() == 1
+                && list->state().list().records().constFirst().name == u"เครื่องเขียน"_s,
             kWait);
-        const Category fresh = list->categories().constFirst();
+        const Category fresh = list->state().list().records().constFirst();
         QCOMPARE(fresh.productCount, 0);
         auto *freshMenu = list->findChild<QToolButton *>(u"category_menu_%1"_s.arg(fresh.id));
         QAction *remove = nullptr;
@@ -463,7 +467,7 @@ private Q_SLOTS:
         remove->trigger();
         confirm(*m_world, u"categoryListDeleteDialog"_s, u"category_list_delete_confirm_button"_s);
         QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"ลบหมวดหมู่เรียบร้อยแล้ว"_s, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->categories().isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->state().list().isLoading() && list->state().list().records().isEmpty(), kWait);
 
         // The form of a category with products refuses its deletion without asking.
         auto *usedForm = new CategoryFormScreen(m_world->scope, used);

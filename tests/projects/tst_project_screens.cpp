@@ -2,6 +2,7 @@
 // the demo projects, creates one with dates and a responsible worker picked in the worker picker,
 // opens and deletes it, and is told when the shop refuses to delete a project in use.
 #include "../auth/auth_test_support.h"
+#include "../common/named_cards.h"
 #include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
@@ -66,8 +67,8 @@ private Q_SLOTS:
             return;
         program.app->navigator().pushNamed(u"/projects"_s);
         ProjectListScreen *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (list = program.page()->findChild<ProjectListScreen *>()) && list->isVisible() && list->cards().size() == 2,
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<ProjectListScreen *>()) && list->isVisible()
+                && testseam::cardsIn(list, u"projectRows"_s).size() == 2,
             15000);
         QCOMPARE(textOf(list, u"projectTotal"_s), u"ทั้งหมด 2 รายการ"_s);
 
@@ -96,20 +97,21 @@ private Q_SLOTS:
         QTest::mouseClick(workerField, Qt::LeftButton);
         ResponsibleWorkerDialog *picker = nullptr;
         QTRY_VERIFY((picker = shownDialog<ResponsibleWorkerDialog>(program.window)));
-        QVERIFY(!picker->rows().isEmpty());
+        QVERIFY(!testseam::shownNamed(picker, u"workerChoice"_s).isEmpty());
         const Worker first = form->state().workers().constFirst();
-        QTest::mouseClick(picker->rows().constFirst(), Qt::LeftButton);
+        QTest::mouseClick(testseam::shownNamed(picker, u"workerChoice"_s).constFirst(), Qt::LeftButton);
         QTRY_COMPARE(textOf(form, u"projectWorkerFieldValue"_s), first.name);
         QTest::mouseClick(saveButton, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            program.page()->findChild<ProjectListScreen *>() == list && list->cards().size() == 3, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<ProjectListScreen *>() == list
+                && testseam::cardsIn(list, u"projectRows"_s).size() == 3,
+            15000);
         QTRY_COMPARE(program.snackText(), u"สร้างโครงการสำเร็จ"_s);
         QCOMPARE(
             cell(u"SELECT responsible_worker_id FROM projects WHERE name = 'ติดตั้งชั้นวางใหม่'"_s).toLongLong(), first.id);
         QCOMPARE(cell(u"SELECT start_date FROM projects WHERE name = 'ติดตั้งชั้นวางใหม่'"_s).toString(), u"2026-05-01"_s);
 
         // The newest first: opened, then deleted after the question.
-        QTest::mouseClick(list->cards().constFirst(), Qt::LeftButton);
+        QTest::mouseClick(testseam::cardsIn(list, u"projectRows"_s).constFirst(), Qt::LeftButton);
         ProjectDetailScreen *detail = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((detail = qobject_cast<ProjectDetailScreen *>(program.page()))
                 && !detail->state().isLoading()
@@ -120,12 +122,13 @@ private Q_SLOTS:
         QVERIFY(deleteButton);
         QTest::mouseClick(deleteButton, Qt::LeftButton);
         confirmQuestion(program.window);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            program.page()->findChild<ProjectListScreen *>() == list && list->cards().size() == 2, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<ProjectListScreen *>() == list
+                && testseam::cardsIn(list, u"projectRows"_s).size() == 2,
+            15000);
         QTRY_COMPARE(program.snackText(), u"ลบโครงการสำเร็จ"_s);
 
         // The demo project with requisitions stays, and the refusal is shown.
-        QTest::mouseClick(list->cards().constLast(), Qt::LeftButton);
+        QTest::mouseClick(testseam::cardsIn(list, u"projectRows"_s).constLast(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT((detail = qobject_cast<ProjectDetailScreen *>(program.page()))
                 && !detail->state().isLoading()
                 && testseam::named<QToolButton>(detail, u"projectDeleteButton"_s)->isEnabled(),

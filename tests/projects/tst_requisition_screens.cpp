@@ -4,6 +4,7 @@
 // shows the approved requisition), returns the goods, and the location's stock goes down by the
 // twelve pieces and back.
 #include "../auth/auth_test_support.h"
+#include "../common/named_cards.h"
 #include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
@@ -36,6 +37,17 @@ using programtest::textOf;
 
 namespace {
 
+// The status card's action (approve a draft, give back a returnable one), while one is shown; a
+// card being replaced is hidden with its button.
+QPushButton *shownAction(const QWidget *detail)
+{
+    for (const QString &name : { u"requisitionApprove"_s, u"requisitionReturn"_s })
+        for (QPushButton *button : detail->findChildren<QPushButton *>(name))
+            if (button->isVisibleTo(detail))
+                return button;
+    return nullptr;
+}
+
 void confirmRequisitionQuestion(QWidget &window)
 {
     QuestionDialog *question = nullptr;
@@ -47,8 +59,8 @@ void pickFirst(QWidget &window, const QString &name)
 {
     ChoiceDialog *picker = nullptr;
     QTRY_VERIFY((picker = shownDialog<ChoiceDialog>(window, name)));
-    QVERIFY(!picker->rows().isEmpty());
-    QTest::mouseClick(picker->rows().constFirst(), Qt::LeftButton);
+    QVERIFY(!testseam::shownNamed(picker, u"choiceRow"_s).isEmpty());
+    QTest::mouseClick(testseam::shownNamed(picker, u"choiceRow"_s).constFirst(), Qt::LeftButton);
 }
 
 } // namespace
@@ -101,8 +113,8 @@ private Q_SLOTS:
         auto *editor = new RequisitionRowDialog(carton.productId, carton.productName, carton, &window);
         editor->open();
         QTRY_VERIFY(editor->isVisible());
-        QVERIFY(editor->chips().size() >= 2);
-        QVERIFY(editor->chips().at(1)->isChecked());
+        QVERIFY(editor->findChildren<QPushButton *>(u"requisitionUnitChip"_s).size() >= 2);
+        QVERIFY(editor->findChildren<QPushButton *>(u"requisitionUnitChip"_s).at(1)->isChecked());
         auto *summary = testseam::named<QLabel>(editor, u"requisitionRowSummary"_s);
         QVERIFY(summary);
         QCOMPARE(summary->text(), u"จำนวนรวม: 72.0 ชิ้น"_s);
@@ -128,7 +140,7 @@ private Q_SLOTS:
         program.app->navigator().pushNamed(u"/requisitions"_s);
         RequisitionListScreen *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<RequisitionListScreen *>()) && list->isVisible()
-                && list->cards().size() == 2,
+                && testseam::cardsIn(list, u"requisitionRows"_s).size() == 2,
             15000);
 
         auto *addButton = testseam::named<QPushButton>(list, u"requisitionAddButton"_s);
@@ -144,7 +156,9 @@ private Q_SLOTS:
         QVERIFY(saveButton);
         QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_COMPARE(program.snackText(), u"กรุณาเพิ่มรายการสินค้าอย่างน้อย 1 รายการ"_s);
-        QTest::mouseClick(form->typeChoice(2), Qt::LeftButton);
+        auto *returnable = testseam::named<QRadioButton>(form, u"requisitionTypeReturnable"_s);
+        QVERIFY(returnable);
+        QTest::mouseClick(returnable, Qt::LeftButton);
         QCOMPARE(form->state().type(), 2);
         auto *projectField = testseam::named<TapRow>(form, u"requisitionProjectField"_s);
         QVERIFY(projectField);
@@ -165,34 +179,35 @@ private Q_SLOTS:
         auto *searchField = testseam::named<QLineEdit>(products, u"requisitionProductSearch"_s);
         QVERIFY(searchField);
         searchField->setText(u"น้ำดื่ม"_s);
-        QTRY_COMPARE(products->rows().size(), 1);
-        QTest::mouseClick(products->rows().constFirst(), Qt::LeftButton);
+        QTRY_COMPARE(testseam::shownNamed(products, u"productChoice"_s).size(), 1);
+        QTest::mouseClick(testseam::shownNamed(products, u"productChoice"_s).constFirst(), Qt::LeftButton);
         RequisitionRowDialog *row = nullptr;
         QTRY_VERIFY((row = shownDialog<RequisitionRowDialog>(program.window)));
         auto *quantityField = testseam::named<QLineEdit>(row, u"requisitionQuantity"_s);
         QVERIFY(quantityField);
         quantityField->setText(u"2"_s);
-        QVERIFY(row->chips().size() >= 2);
-        QTest::mouseClick(row->chips().at(1), Qt::LeftButton);
+        QVERIFY(row->findChildren<QPushButton *>(u"requisitionUnitChip"_s).size() >= 2);
+        QTest::mouseClick(row->findChildren<QPushButton *>(u"requisitionUnitChip"_s).at(1), Qt::LeftButton);
         auto *summary = testseam::named<QLabel>(row, u"requisitionRowSummary"_s);
         QVERIFY(summary);
         QTRY_COMPARE(summary->text(), u"จำนวนรวม: 12.0 ชิ้น"_s);
         auto *confirmButton = testseam::named<QPushButton>(row, u"requisitionRowConfirm"_s);
         QVERIFY(confirmButton);
         QTest::mouseClick(confirmButton, Qt::LeftButton);
-        QTRY_COMPARE(form->rowCards().size(), 1);
+        QTRY_COMPARE(testseam::cardsIn(form, u"requisitionRowList"_s).size(), 1);
         QCOMPARE(textOf(form, u"requisitionRowBase"_s), u"(12 ชิ้นรวม)"_s);
         QTest::mouseClick(saveButton, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            program.page()->findChild<RequisitionListScreen *>() == list && list->cards().size() == 3, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<RequisitionListScreen *>() == list
+                && testseam::cardsIn(list, u"requisitionRows"_s).size() == 3,
+            15000);
         QTRY_COMPARE(program.snackText(), u"สร้างการเบิกสำเร็จ"_s);
         const qint64 id = cell(u"SELECT MAX(id) FROM requisitions"_s).toLongLong();
         QCOMPARE(cell(u"SELECT type FROM requisitions WHERE id = " + QString::number(id)).toInt(), 2);
 
-        QTest::mouseClick(list->cards().constFirst(), Qt::LeftButton);
+        QTest::mouseClick(testseam::cardsIn(list, u"requisitionRows"_s).constFirst(), Qt::LeftButton);
         RequisitionDetailScreen *detail = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((detail = qobject_cast<RequisitionDetailScreen *>(program.page()))
-                && !detail->state().isBusy() && detail->actionButton(),
+                && !detail->state().isBusy() && shownAction(detail),
             15000);
         QCOMPARE(detail->state().requisition().id, id);
         QCOMPARE(textOf(detail, u"requisitionStatus"_s), u"ร่าง"_s);
@@ -202,7 +217,7 @@ private Q_SLOTS:
         RequisitionService other;
         QVERIFY(!authtest::run(other.approveRequisition(id)).failure);
         QCOMPARE(waterStock(), before - 12);
-        QTest::mouseClick(detail->actionButton(), Qt::LeftButton);
+        QTest::mouseClick(shownAction(detail), Qt::LeftButton);
         confirmRequisitionQuestion(program.window);
         QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"ไม่สามารถอนุมัติการเบิกสินค้าได้: "_s), 15000);
         QTRY_COMPARE(textOf(detail, u"requisitionStatus"_s), u"อนุมัติแล้ว"_s);
@@ -211,13 +226,13 @@ private Q_SLOTS:
         QCOMPARE(totalApproved, totalBefore - 12);
         counterShowsWaterStock(program);
 
-        QTRY_VERIFY(detail->actionButton() && detail->actionButton()->objectName() == u"requisitionReturn"_s);
-        QTest::mouseClick(detail->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY(shownAction(detail) && shownAction(detail)->objectName() == u"requisitionReturn"_s);
+        QTest::mouseClick(shownAction(detail), Qt::LeftButton);
         confirmRequisitionQuestion(program.window);
         QTRY_COMPARE_WITH_TIMEOUT(textOf(detail, u"requisitionStatus"_s), u"คืนแล้ว"_s, 15000);
         QTRY_COMPARE(program.snackText(), u"คืนสินค้าสำเร็จ"_s);
         QCOMPARE(waterStock(), before);
-        QVERIFY(!detail->actionButton());
+        QVERIFY(!shownAction(detail));
         QCOMPARE(cell(u"SELECT stock_quantity FROM products WHERE id = 1"_s).toDouble(), totalApproved + 12);
         counterShowsWaterStock(program);
 

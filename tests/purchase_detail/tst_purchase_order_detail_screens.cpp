@@ -48,9 +48,28 @@ namespace {
 
 const QByteArray kReceiptPath3 = "/api/purchase-orders/3/confirm-received-with-details";
 
+// The widget named `name` on the receipt's line `line`: every line's card names its own alike,
+// made in the order of the lines.
+template <class W> W *onLine(const GoodsReceiptDialog *dialog, const QString &name, qsizetype line)
+{
+    const QList<W *> found = dialog->findChildren<W *>(name);
+    return line < found.size() ? found.at(line) : nullptr;
+}
+
+QLineEdit *quantityField(const GoodsReceiptDialog *dialog, qsizetype line)
+{
+    return onLine<QLineEdit>(dialog, u"receiptQuantityField"_s, line);
+}
+
+QPushButton *serialButton(const GoodsReceiptDialog *dialog, qsizetype line)
+{
+    return onLine<QPushButton>(dialog, u"receiptSerialButton"_s, line);
+}
+
 void typeQuantity(GoodsReceiptDialog *dialog, qsizetype line, const QString &text)
 {
-    QLineEdit *field = dialog->quantityField(line);
+    QLineEdit *field = quantityField(dialog, line);
+    QVERIFY(field);
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, text);
@@ -144,7 +163,7 @@ private:
 
     void enterSerials(Program &program, GoodsReceiptDialog *dialog, qsizetype line, const QStringList &serials)
     {
-        QTest::mouseClick(dialog->serialButton(line), Qt::LeftButton);
+        QTest::mouseClick(serialButton(dialog, line), Qt::LeftButton);
         SerialNumberInputDialog *input = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((input = shownDialog<SerialNumberInputDialog>(program.window)), 10000);
         testseam::named<QPlainTextEdit>(
@@ -225,8 +244,8 @@ private Q_SLOTS:
         // The first part: 1.5 of the 2 packs of 12, 2 of the 5 pieces.
         GoodsReceiptDialog *receipt = openReceipt(program, screen);
         QVERIFY(receipt);
-        QCOMPARE(receipt->quantityField(0)->text(), u"2.00"_s);
-        QCOMPARE(receipt->quantityField(1)->text(), u"5"_s);
+        QCOMPARE(quantityField(receipt, 0)->text(), u"2.00"_s);
+        QCOMPARE(quantityField(receipt, 1)->text(), u"5"_s);
         typeQuantity(receipt, 0, u"1.5"_s);
         typeQuantity(receipt, 1, u"2"_s);
         QCOMPARE(textOf(receipt, u"receiptPiecesHint"_s), u"= 18 ชิ้น"_s);
@@ -243,8 +262,8 @@ private Q_SLOTS:
         // The rest later, and a second tap while it is on its way sends nothing more.
         receipt = openReceipt(program, screen);
         QVERIFY(receipt);
-        QCOMPARE(receipt->quantityField(0)->text(), u"0.50"_s);
-        QCOMPARE(receipt->quantityField(1)->text(), u"3"_s);
+        QCOMPARE(quantityField(receipt, 0)->text(), u"0.50"_s);
+        QCOMPARE(quantityField(receipt, 1)->text(), u"3"_s);
         const QByteArray path = "/api/purchase-orders/2/confirm-received-with-details";
         m_proxy->enqueue("POST", path, testsupport::ForwardingProxy::Action::hold());
         open = receipt;
@@ -316,7 +335,7 @@ private Q_SLOTS:
         GoodsReceiptDialog *receipt = openReceipt(program, screen);
         QVERIFY(receipt);
         QVERIFY(receipt->state().isSerialTracked(0));
-        QCOMPARE(receipt->serialButton(0)->text(), u"กรอก Serial Number (0/3)"_s);
+        QCOMPARE(serialButton(receipt, 0)->text(), u"กรอก Serial Number (0/3)"_s);
         // Three without serial numbers: nothing goes, not even the other line.
         auto *confirmButton = testseam::named<QPushButton>(receipt, u"receiptConfirm"_s);
         QVERIFY(confirmButton);
@@ -332,7 +351,7 @@ private Q_SLOTS:
         // Two of them now, with their serial numbers, and 5 of the other line.
         typeQuantity(receipt, 0, u"2"_s);
         enterSerials(program, receipt, 0, { u"IMEI-0001"_s, u"IMEI-0002"_s });
-        QTRY_COMPARE_WITH_TIMEOUT(receipt->serialButton(0)->text(), u"กรอก Serial Number (2/2)"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(serialButton(receipt, 0)->text(), u"กรอก Serial Number (2/2)"_s, 10000);
         typeQuantity(receipt, 1, u"5"_s);
         QPointer<GoodsReceiptDialog> open(receipt);
         QTest::mouseClick(confirmButton, Qt::LeftButton);
@@ -343,10 +362,10 @@ private Q_SLOTS:
         // The last one later.
         receipt = openReceipt(program, screen);
         QVERIFY(receipt);
-        QCOMPARE(receipt->quantityField(0)->text(), u"1"_s);
-        QCOMPARE(receipt->quantityField(1)->text(), u"7"_s);
+        QCOMPARE(quantityField(receipt, 0)->text(), u"1"_s);
+        QCOMPARE(quantityField(receipt, 1)->text(), u"7"_s);
         enterSerials(program, receipt, 0, { u"IMEI-0003"_s });
-        QTRY_COMPARE_WITH_TIMEOUT(receipt->serialButton(0)->text(), u"กรอก Serial Number (1/1)"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(serialButton(receipt, 0)->text(), u"กรอก Serial Number (1/1)"_s, 10000);
         open = receipt;
         confirmButton = testseam::named<QPushButton>(receipt, u"receiptConfirm"_s);
         QVERIFY(confirmButton);
@@ -381,7 +400,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             snacks->isShowing() && snacks->currentKind() == core::SnackBarHost::Kind::Error, 20000);
         QVERIFY(receipt->isVisible() && confirmButton->isEnabled());
-        QCOMPARE(receipt->quantityField(1)->text(), u"5"_s);
+        QCOMPARE(quantityField(receipt, 1)->text(), u"5"_s);
         QCOMPARE(textOf(screen, u"purchaseOrderStatus"_s), u"ยืนยันแล้ว"_s);
         QCOMPARE(stockOf(program, lineProduct(3, 1)), before);
 

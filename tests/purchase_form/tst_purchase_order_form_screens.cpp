@@ -5,6 +5,7 @@
 // shop holds the draft with the exact figures. A draft that cannot be loaded for editing shows
 // the failure, and nothing it does is sent.
 #include "../auth/auth_test_support.h"
+#include "../common/named_cards.h"
 #include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
@@ -13,6 +14,7 @@
 #include "core/coro.h"
 #include "providers/purchasing/purchase_order_provider.h"
 #include "providers/settings/settings_provider.h"
+#include "purchase_order_form_access.h"
 #include "screens/purchasing/purchase_order_form_screen.h"
 #include "screens/purchasing/purchase_order_line_dialogs.h"
 #include "screens/requisitions/choice_dialog.h"
@@ -33,6 +35,7 @@
 using namespace Qt::StringLiterals;
 using programtest::shownDialog;
 using programtest::textOf;
+using Seam = testseam::Access<PurchaseOrderFormScreen>;
 
 namespace {
 
@@ -146,7 +149,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(form->state().acceptsChanges() && !form->state().supplierChoices().isEmpty()
                 && !form->state().products().isEmpty() && !form->state().orders().orderNumber().isEmpty(),
             kWait);
-        QVERIFY(form->lineCards().isEmpty());
+        QVERIFY(testseam::cardsIn(form, u"purchaseLineRows"_s).isEmpty());
         auto *totalsPanel = testseam::named<QWidget>(form, u"purchaseOrderTotals"_s);
         QVERIFY(totalsPanel);
         QVERIFY(!totalsPanel->isVisible());
@@ -161,17 +164,17 @@ private Q_SLOTS:
         QTest::mouseClick(supplierBox, Qt::LeftButton);
         ChoiceDialog *picker = nullptr;
         QTRY_VERIFY((picker = shownDialog<ChoiceDialog>(program.window, u"purchaseSupplierPicker"_s)));
-        QVERIFY(!picker->rows().isEmpty());
-        QTest::mouseClick(picker->rows().constFirst(), Qt::LeftButton);
+        QVERIFY(!testseam::shownNamed(picker, u"choiceRow"_s).isEmpty());
+        QTest::mouseClick(testseam::shownNamed(picker, u"choiceRow"_s).constFirst(), Qt::LeftButton);
         QTRY_VERIFY(form->state().orders().selectedSupplier());
         const qint64 supplierId = form->state().orders().selectedSupplier()->id;
 
         scan(form, water);
-        QTRY_COMPARE(form->lineCards().size(), 1);
+        QTRY_COMPARE(testseam::cardsIn(form, u"purchaseLineRows"_s).size(), 1);
         QTRY_COMPARE(program.snackText(), u"เพิ่มสินค้า: "_s + waterName);
         scan(form, water);
         QTRY_COMPARE(program.snackText(), u"เพิ่มจำนวน "_s + waterName + u" → 2"_s);
-        QCOMPARE(form->lineCards().size(), 1);
+        QCOMPARE(testseam::cardsIn(form, u"purchaseLineRows"_s).size(), 1);
         QCOMPARE(form->state().orders().items().constFirst().quantity, 2.0);
 
         // A code only the outside database knows becomes a catalogue product.
@@ -214,7 +217,7 @@ private Q_SLOTS:
         QVERIFY(categoryField);
         QCOMPARE(categoryField->comboBox()->currentIndex(), 0);
         QVERIFY(createSaveButton->isEnabled());
-        QCOMPARE(form->lineCards().size(), 1);
+        QCOMPARE(testseam::cardsIn(form, u"purchaseLineRows"_s).size(), 1);
         cell(u"DELETE FROM products WHERE barcode = ?"_s, { outsideCode });
         // Sent again with the category left on "ไม่ระบุ": the shop takes it into its own category.
         QTest::mouseClick(createSaveButton, Qt::LeftButton);
@@ -224,7 +227,7 @@ private Q_SLOTS:
             cell(u"SELECT MIN(id) FROM categories"_s));
         const qint64 tea = cell(u"SELECT id FROM products WHERE barcode = ?"_s, { outsideCode }).toLongLong();
         QVERIFY(tea > 0);
-        QTRY_COMPARE(form->lineCards().size(), 2);
+        QTRY_COMPARE(testseam::cardsIn(form, u"purchaseLineRows"_s).size(), 2);
         // Scanned again, the new product is found on the device.
         scan(form, outsideCode);
         QTRY_COMPARE(program.snackText(), u"เพิ่มจำนวน Green Tea 500ml → 7"_s);
@@ -243,7 +246,7 @@ private Q_SLOTS:
         QTRY_COMPARE(program.snackText(),
             u"บาร์โค้ดนี้เป็นของหน่วย \""_s + packName + u"\" ของสินค้า \""_s + packProduct + u"\" จึงไม่เพิ่มเป็นสินค้าใหม่"_s);
         QVERIFY(!shownDialog<purchasing::AddProductDialog>(program.window));
-        QCOMPARE(form->lineCards().size(), 2);
+        QCOMPARE(testseam::cardsIn(form, u"purchaseLineRows"_s).size(), 2);
 
         // A product picked from the catalogue, then taken off again with its red cross.
         auto *addButton = testseam::named<QPushButton>(form, u"purchaseOrderAddProduct"_s);
@@ -270,16 +273,18 @@ private Q_SLOTS:
         QVERIFY(catalogueCostField);
         typeInto(catalogueCostField, u"40"_s);
         QTest::mouseClick(catalogueAddButton, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(form->lineCards().size(), 3, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(testseam::cardsIn(form, u"purchaseLineRows"_s).size(), 3, kWait);
         QCOMPARE(form->state().orders().items().constLast().quantity, 4.0);
         QCOMPARE(form->state().orders().items().constLast().unitPrice, 40.0);
-        QTest::mouseClick(
-            form->lineCards().constLast()->findChild<QToolButton *>(u"purchaseLineRemove"_s), Qt::LeftButton);
-        QTRY_COMPARE(form->lineCards().size(), 2);
+        QTest::mouseClick(testseam::cardsIn(form, u"purchaseLineRows"_s)
+                              .constLast()
+                              ->findChild<QToolButton *>(u"purchaseLineRemove"_s),
+            Qt::LeftButton);
+        QTRY_COMPARE(testseam::cardsIn(form, u"purchaseLineRows"_s).size(), 2);
         QVERIFY(!shownDialog<purchasing::EditOrderItemDialog>(program.window));
 
         // The water in packs of 6: 1.333 packs at 90 a pack.
-        QTest::mouseClick(form->lineCards().constFirst(), Qt::LeftButton);
+        QTest::mouseClick(testseam::cardsIn(form, u"purchaseLineRows"_s).constFirst(), Qt::LeftButton);
         purchasing::EditOrderItemDialog *line = nullptr;
         QTRY_VERIFY((line = shownDialog<purchasing::EditOrderItemDialog>(program.window)));
         QVERIFY(testseam::named<QComboBox>(line, u"purchaseLineUnit"_s));
@@ -299,7 +304,7 @@ private Q_SLOTS:
         saveLine(line);
         QTRY_COMPARE(textOf(form, u"purchaseLinePackages"_s), u"(1.33 แพ็ค 6)"_s);
         // Reopened and saved untouched, the line keeps its 7.998 pieces.
-        QTest::mouseClick(form->lineCards().constFirst(), Qt::LeftButton);
+        QTest::mouseClick(testseam::cardsIn(form, u"purchaseLineRows"_s).constFirst(), Qt::LeftButton);
         QTRY_VERIFY((line = shownDialog<purchasing::EditOrderItemDialog>(program.window)));
         lineQuantityField = testseam::named<QLineEdit>(line, u"purchaseLineQuantity"_s);
         QVERIFY(lineQuantityField);
@@ -375,12 +380,12 @@ private Q_SLOTS:
         auto *saveButton = testseam::named<QToolButton>(form, u"purchaseOrderSaveButton"_s);
         QVERIFY(saveButton);
         QVERIFY(!saveButton->isEnabled());
-        QVERIFY(form->lineCards().isEmpty());
+        QVERIFY(testseam::cardsIn(form, u"purchaseLineRows"_s).isEmpty());
         // Neither a scan nor a save reaches the shop.
         scan(form, cell(u"SELECT barcode FROM products WHERE id = 1"_s).toString());
         QVERIFY(form->state().orders().items().isEmpty());
         // The refusal is made before any request: nothing is under way once the call returns.
-        core::runDetached(form->_savePurchaseOrder(), u"TstPurchaseOrderFormScreens"_s);
+        core::runDetached(Seam::_savePurchaseOrder(*form), u"TstPurchaseOrderFormScreens"_s);
         QVERIFY(!form->state().orders().isLoading());
         QVERIFY(!opened.saved->has_value());
         QCOMPARE(

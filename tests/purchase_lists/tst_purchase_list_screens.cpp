@@ -4,6 +4,7 @@
 // status; the order list opens a new order's form, and a draft's detail opens it in the form;
 // two searches answered out of order leave the newer one's page shown.
 #include "../auth/auth_test_support.h"
+#include "../common/named_cards.h"
 #include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
@@ -51,7 +52,9 @@ void answerQuestion(QWidget &window, bool yes)
 // Typed as a user types, so the field forgets the shop's last message for it.
 void typeField(SupplierFormScreen *form, const QString &key, const QString &text)
 {
-    logintest::typeInto(form->field(key)->lineEdit(), text);
+    auto *field = testseam::named<FormField>(form, u"supplierField_"_s + key);
+    QVERIFY(field);
+    logintest::typeInto(field->lineEdit(), text);
 }
 
 } // namespace
@@ -86,7 +89,7 @@ private:
         SupplierListScreen *list = nullptr;
         [&] {
             QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<SupplierListScreen *>()) && list->isVisible()
-                    && !list->state().list().isLoading() && !list->cards().isEmpty(),
+                    && !list->state().list().isLoading() && !testseam::cardsIn(list, u"supplierRows"_s).isEmpty(),
                 kWait);
         }();
         return list;
@@ -131,24 +134,28 @@ private Q_SLOTS:
         QTest::mouseClick(addButton, Qt::LeftButton);
         SupplierFormScreen *form = formOnTop(program);
         QVERIFY(form);
-        QCOMPARE(form->field(u"credit_limit"_s)->value(), u"0.0"_s);
+        QCOMPARE(testseam::named<FormField>(form, u"supplierField_credit_limit"_s)->value(), u"0.0"_s);
         typeField(form, u"credit_limit"_s, u"-10"_s);
         auto *saveButton = testseam::named<QPushButton>(form, u"supplierSaveButton"_s);
         QVERIFY(saveButton);
         QTest::mouseClick(saveButton, Qt::LeftButton);
-        QCOMPARE(form->field(u"name"_s)->errorText(), std::optional<QString>(u"กรุณากรอกชื่อซัพพลายเออร์"_s));
-        QCOMPARE(form->field(u"credit_limit"_s)->errorText(), std::optional<QString>(u"กรุณากรอกจำนวนเงินที่ถูกต้อง"_s));
+        QCOMPARE(testseam::named<FormField>(form, u"supplierField_name"_s)->errorText(),
+            std::optional<QString>(u"กรุณากรอกชื่อซัพพลายเออร์"_s));
+        QCOMPARE(testseam::named<FormField>(form, u"supplierField_credit_limit"_s)->errorText(),
+            std::optional<QString>(u"กรุณากรอกจำนวนเงินที่ถูกต้อง"_s));
         typeField(form, u"name"_s, u"  โรงงานน้ำดื่มใสสะอาด "_s);
         typeField(form, u"credit_limit"_s, u"2500.50"_s);
         typeField(form, u"email"_s, u"not-an-address"_s);
         typeField(form, u"phone"_s, u"02-555-0199"_s);
         QTest::mouseClick(saveButton, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form->state().isSaving() && form->field(u"email"_s)->errorText(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !form->state().isSaving() && testseam::named<FormField>(form, u"supplierField_email"_s)->errorText(),
+            kWait);
         QCOMPARE(program.page(), form);
-        QVERIFY(!form->field(u"name"_s)->errorText());
+        QVERIFY(!testseam::named<FormField>(form, u"supplierField_name"_s)->errorText());
         QCOMPARE(cell(u"SELECT COUNT(*) FROM suppliers"_s).toInt(), seeded);
         typeField(form, u"email"_s, u"   "_s);
-        QVERIFY(!form->field(u"email"_s)->errorText());
+        QVERIFY(!testseam::named<FormField>(form, u"supplierField_email"_s)->errorText());
         QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<SupplierListScreen *>() == list
                 && !list->state().list().isLoading() && list->state().list().totalRecords() == seeded + 1,
@@ -164,15 +171,15 @@ private Q_SLOTS:
         QVERIFY(searchField);
         searchField->setText(u"ใสสะอาด"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!list->state().list().isLoading() && list->state().list().search() == u"ใสสะอาด"
-                && list->cards().size() == 1,
+                && testseam::cardsIn(list, u"supplierRows"_s).size() == 1,
             kWait);
-        QCOMPARE(textOf(list->cards().constFirst(), u"supplierCardName"_s), added);
-        QCOMPARE(textOf(list->cards().constFirst(), u"supplierCardStatus"_s), u"ใช้งาน"_s);
-        QTest::mouseClick(list->cards().constFirst(), Qt::LeftButton, {}, QPoint(40, 10));
+        QCOMPARE(textOf(testseam::cardsIn(list, u"supplierRows"_s).constFirst(), u"supplierCardName"_s), added);
+        QCOMPARE(textOf(testseam::cardsIn(list, u"supplierRows"_s).constFirst(), u"supplierCardStatus"_s), u"ใช้งาน"_s);
+        QTest::mouseClick(testseam::cardsIn(list, u"supplierRows"_s).constFirst(), Qt::LeftButton, {}, QPoint(40, 10));
         form = formOnTop(program);
         QVERIFY(form);
         QVERIFY(form->state().isEditing());
-        QCOMPARE(form->field(u"credit_limit"_s)->value(), u"2500.5"_s);
+        QCOMPARE(testseam::named<FormField>(form, u"supplierField_credit_limit"_s)->value(), u"2500.5"_s);
         saveButton = testseam::named<QPushButton>(form, u"supplierSaveButton"_s);
         QVERIFY(saveButton);
         QCOMPARE(saveButton->text(), u"บันทึกการแก้ไข"_s);
@@ -182,17 +189,19 @@ private Q_SLOTS:
         activeSwitch->click();
         QTest::mouseClick(saveButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<SupplierListScreen *>() == list
-                && !list->state().list().isLoading() && list->cards().size() == 1
-                && textOf(list->cards().constFirst(), u"supplierCardStatus"_s) == u"ไม่ใช้งาน",
+                && !list->state().list().isLoading() && testseam::cardsIn(list, u"supplierRows"_s).size() == 1
+                && textOf(testseam::cardsIn(list, u"supplierRows"_s).constFirst(), u"supplierCardStatus"_s)
+                    == u"ไม่ใช้งาน",
             kWait);
         QTRY_COMPARE(program.snackText(), u"อัปเดตซัพพลายเออร์สำเร็จ"_s);
-        QCOMPARE(textOf(list->cards().constFirst(), u"supplierCardContact"_s), u"ผู้ติดต่อ: คุณวิไล"_s);
+        QCOMPARE(textOf(testseam::cardsIn(list, u"supplierRows"_s).constFirst(), u"supplierCardContact"_s),
+            u"ผู้ติดต่อ: คุณวิไล"_s);
         QCOMPARE(cell(u"SELECT is_active FROM suppliers WHERE name = ?"_s, { added }).toInt(), 0);
 
         // A search that finds nothing shows the hint; cleared, the whole first page is back.
         searchField->setText(u"ไม่มีร้านนี้"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !list->state().list().isLoading() && list->cards().isEmpty() && list->state().list().search() == u"ไม่มีร้านนี้",
+        QTRY_VERIFY_WITH_TIMEOUT(!list->state().list().isLoading()
+                && testseam::cardsIn(list, u"supplierRows"_s).isEmpty() && list->state().list().search() == u"ไม่มีร้านนี้",
             kWait);
         QCOMPARE(textOf(list, u"supplierEmptyHint"_s), u"ลองเปลี่ยนเงื่อนไขการค้นหา"_s);
         searchField->clear();
@@ -218,7 +227,8 @@ private Q_SLOTS:
         program.app->navigator().pushNamed(u"/purchase-orders"_s);
         PurchaseOrderListScreen *orders = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((orders = program.page()->findChild<PurchaseOrderListScreen *>())
-                && orders->isVisible() && !orders->state().isBusy() && !orders->cards().isEmpty(),
+                && orders->isVisible() && !orders->state().isBusy()
+                && !testseam::cardsIn<PurchaseOrderCard>(orders, u"purchaseOrderRows"_s).isEmpty(),
             kWait);
         const int allOrders = cell(u"SELECT COUNT(*) FROM purchase_orders"_s).toInt();
         const int drafts = cell(u"SELECT COUNT(*) FROM purchase_orders WHERE status = 'draft'"_s).toInt();
@@ -241,9 +251,9 @@ private Q_SLOTS:
         QVERIFY(applyButton);
         QTest::mouseClick(applyButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!orders->state().isBusy() && orders->state().list().totalRecords() == drafts
-                && orders->cards().size() == drafts,
+                && testseam::cardsIn<PurchaseOrderCard>(orders, u"purchaseOrderRows"_s).size() == drafts,
             kWait);
-        for (PurchaseOrderCard *card : orders->cards()) {
+        for (PurchaseOrderCard *card : testseam::cardsIn<PurchaseOrderCard>(orders, u"purchaseOrderRows"_s)) {
             QCOMPARE(textOf(card, u"purchaseOrderStatus"_s), u"ร่าง"_s);
             QVERIFY(testseam::named<QToolButton>(card, u"purchaseOrderCancel"_s));
         }
@@ -257,12 +267,16 @@ private Q_SLOTS:
 
         // A draft cancelled after the question leaves the drafts, and no longer offers the bin.
         const qint64 cancelled = orders->state().list().records().constFirst().id.value_or(0);
-        auto *cancelButton = testseam::named<QToolButton>(orders->cards().constFirst(), u"purchaseOrderCancel"_s);
+        auto *cancelButton = testseam::named<QToolButton>(
+            testseam::cardsIn<PurchaseOrderCard>(orders, u"purchaseOrderRows"_s).constFirst(),
+            u"purchaseOrderCancel"_s);
         QVERIFY(cancelButton);
         QTest::mouseClick(cancelButton, Qt::LeftButton);
         answerQuestion(program.window, true);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ยกเลิกใบสั่งซื้อสำเร็จ"_s, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!orders->state().isBusy() && orders->cards().size() == drafts - 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!orders->state().isBusy()
+                && testseam::cardsIn<PurchaseOrderCard>(orders, u"purchaseOrderRows"_s).size() == drafts - 1,
+            kWait);
         QCOMPARE(cell(u"SELECT status FROM purchase_orders WHERE id = ?"_s, { cancelled }).toString(), u"cancelled"_s);
         auto *clearFiltersButton = testseam::named<QToolButton>(orders, u"purchaseOrderClearFilters"_s);
         QVERIFY(clearFiltersButton);
@@ -270,13 +284,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             !orders->state().isBusy() && orders->state().list().totalRecords() == allOrders, kWait);
         QVERIFY(!filterBar->isVisible());
-        for (PurchaseOrderCard *card : orders->cards())
+        for (PurchaseOrderCard *card : testseam::cardsIn<PurchaseOrderCard>(orders, u"purchaseOrderRows"_s))
             QCOMPARE(testseam::named<QToolButton>(card, u"purchaseOrderCancel"_s) != nullptr,
                 textOf(card, u"purchaseOrderStatus"_s) == u"ร่าง");
 
         // A card opens the order's page, and the list loads again when it closes.
         const int loads = orders->state().list().loadCount();
-        QTest::mouseClick(orders->cards().constFirst(), Qt::LeftButton, {}, QPoint(60, 10));
+        QTest::mouseClick(testseam::cardsIn<PurchaseOrderCard>(orders, u"purchaseOrderRows"_s).constFirst(),
+            Qt::LeftButton, {}, QPoint(60, 10));
         QTRY_VERIFY_WITH_TIMEOUT(program.page() && !program.page()->findChild<PurchaseOrderListScreen *>(), kWait);
         program.app->navigator().pop();
         QTRY_VERIFY_WITH_TIMEOUT(orders->state().list().loadCount() > loads && !orders->state().isBusy(), kWait);
@@ -291,7 +306,8 @@ private Q_SLOTS:
         program.app->navigator().pushNamed(u"/purchase-orders"_s);
         PurchaseOrderListScreen *orders = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((orders = program.page()->findChild<PurchaseOrderListScreen *>())
-                && orders->isVisible() && !orders->state().isBusy() && !orders->cards().isEmpty(),
+                && orders->isVisible() && !orders->state().isBusy()
+                && !testseam::cardsIn<PurchaseOrderCard>(orders, u"purchaseOrderRows"_s).isEmpty(),
             kWait);
         PurchaseOrderProvider &holder = program.scope().get<PurchaseOrderProvider>();
 
@@ -307,7 +323,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(orders->isVisible() && !orders->state().isBusy(), kWait);
 
         PurchaseOrderCard *draftCard = nullptr;
-        for (PurchaseOrderCard *card : orders->cards())
+        for (PurchaseOrderCard *card : testseam::cardsIn<PurchaseOrderCard>(orders, u"purchaseOrderRows"_s))
             if (textOf(card, u"purchaseOrderStatus"_s) == u"ร่าง"_s)
                 draftCard = card;
         QVERIFY(draftCard);
@@ -341,7 +357,8 @@ private Q_SLOTS:
         program.app->navigator().pushNamed(u"/purchase-orders"_s);
         PurchaseOrderListScreen *orders = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((orders = program.page()->findChild<PurchaseOrderListScreen *>())
-                && orders->isVisible() && !orders->state().isBusy() && !orders->cards().isEmpty(),
+                && orders->isVisible() && !orders->state().isBusy()
+                && !testseam::cardsIn<PurchaseOrderCard>(orders, u"purchaseOrderRows"_s).isEmpty(),
             kWait);
         const int drafts = cell(u"SELECT COUNT(*) FROM purchase_orders WHERE status = 'draft'"_s).toInt();
         testsupport::ForwardingProxy proxy(m_shop->baseUrl());
@@ -359,7 +376,7 @@ private Q_SLOTS:
                             shown.cbegin(), shown.cend(), [](const PurchaseOrder &o) { return o.isDraft(); });
                 } });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(orders->cards().size(), drafts);
+        QCOMPARE(testseam::cardsIn<PurchaseOrderCard>(orders, u"purchaseOrderRows"_s).size(), drafts);
     }
 
     // With the shop out of reach, a fetch shows why over the empty lists, with a retry that
@@ -372,12 +389,13 @@ private Q_SLOTS:
         program.app->navigator().pushNamed(u"/purchase-orders"_s);
         PurchaseOrderListScreen *orders = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((orders = program.page()->findChild<PurchaseOrderListScreen *>())
-                && orders->isVisible() && !orders->state().isBusy() && !orders->cards().isEmpty(),
+                && orders->isVisible() && !orders->state().isBusy()
+                && !testseam::cardsIn<PurchaseOrderCard>(orders, u"purchaseOrderRows"_s).isEmpty(),
             kWait);
         LocalModeConfig::setLocalMode(u"http://127.0.0.1:9/api"_s, u"demo"_s);
         QTest::mouseClick(orders->findChild<QToolButton *>(u"purchaseOrderRefreshButton"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!orders->state().isBusy() && orders->state().list().error(), kWait);
-        QVERIFY(orders->cards().isEmpty());
+        QVERIFY(testseam::cardsIn<PurchaseOrderCard>(orders, u"purchaseOrderRows"_s).isEmpty());
         auto *paging = testseam::named<PaginationControls>(orders, u"purchaseOrderPaging"_s);
         QVERIFY(paging);
         QVERIFY(!paging->isVisible());
@@ -403,9 +421,11 @@ private Q_SLOTS:
         auto *retryButton = testseam::named<QPushButton>(list, u"supplierRetry"_s);
         QVERIFY(retryButton);
         QTest::mouseClick(retryButton, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !list->state().list().isLoading() && !errorBar->isVisible() && list->cards().size() == 1, kWait);
-        QCOMPARE(textOf(list->cards().constFirst(), u"supplierCardName"_s), u"บริษัท ไทยซัพพลาย จำกัด"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->state().list().isLoading() && !errorBar->isVisible()
+                && testseam::cardsIn(list, u"supplierRows"_s).size() == 1,
+            kWait);
+        QCOMPARE(textOf(testseam::cardsIn(list, u"supplierRows"_s).constFirst(), u"supplierCardName"_s),
+            u"บริษัท ไทยซัพพลาย จำกัด"_s);
     }
 
     // Two searches answered out of order: the list keeps what the newer one found.
@@ -429,8 +449,8 @@ private Q_SLOTS:
                         && shown.records().constFirst().name == newer;
                 } });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(list->cards().size(), 1);
-        QCOMPARE(textOf(list->cards().constFirst(), u"supplierCardName"_s), newer);
+        QCOMPARE(testseam::cardsIn(list, u"supplierRows"_s).size(), 1);
+        QCOMPARE(textOf(testseam::cardsIn(list, u"supplierRows"_s).constFirst(), u"supplierCardName"_s), newer);
     }
 };
 

@@ -89,7 +89,7 @@ private:
         program.nav().pushReplacementNamed(u"/product-groups"_s);
         ProductGroupListScreen *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<ProductGroupListScreen *>()) && list->isVisible()
-                && testseam::named<ProductGroupListTab>(list, u"ProductGroupListTab"_s)->loadCount() > 0,
+                && testseam::named<ProductGroupListTab>(list, u"ProductGroupListTab"_s)->state().loadCount() > 0,
             30000);
         shoot(program, u"product_group_list"_s);
 
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(tabs);
         tabs->setCurrentIndex(1);
         auto *groupTab = products->findChild<ProductGroupListTab *>();
-        QTRY_VERIFY_WITH_TIMEOUT(groupTab && groupTab->loadCount() > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(groupTab && groupTab->state().loadCount() > 0, 30000);
         shoot(program, u"product_groups_tab"_s);
         tabs->setCurrentIndex(0);
         const Product first = products->products().constFirst();
@@ -212,11 +212,12 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/categories"_s);
         CategoryListScreen *categories = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((categories = program.page()->findChild<CategoryListScreen *>())
-                && categories->isVisible() && categories->loadCount() > 0 && !categories->isLoading(),
+                && categories->isVisible() && categories->state().list().loadCount() > 0
+                && !categories->state().list().isLoading(),
             30000);
         shoot(program, u"categories"_s);
         shootPushed(program, new CategoryFormScreen(program.scope(), std::nullopt), u"category_form"_s);
-        shootPushed(program, new CategoryFormScreen(program.scope(), categories->categories().constFirst()),
+        shootPushed(program, new CategoryFormScreen(program.scope(), categories->state().list().records().constFirst()),
             u"category_edit"_s);
         shootGroupPages(program);
         program.nav().pushReplacementNamed(u"/product-import"_s);

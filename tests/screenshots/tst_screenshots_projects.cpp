@@ -1,5 +1,6 @@
 // Pictures of the projects with their form and detail, and of the requisitions with their
 // form, pickers, details and the reports by project.
+#include "../common/named_cards.h"
 #include "../common/named_widget.h"
 #include "screenshot_support.h"
 
@@ -54,14 +55,14 @@ private Q_SLOTS:
 
         program.nav().pushReplacementNamed(u"/projects"_s);
         ProjectListScreen *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (list = program.page()->findChild<ProjectListScreen *>()) && list->isVisible() && list->cards().size() == 2,
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<ProjectListScreen *>()) && list->isVisible()
+                && testseam::cardsIn(list, u"projectRows"_s).size() == 2,
             30000);
         shoot(program, u"project_list"_s);
         ProjectListState::Filters market;
         market.search = u"ตลาด"_s;
         QVERIFY(tasktest::run(list->state().applyFilters(market)).done);
-        QTRY_VERIFY_WITH_TIMEOUT(list->cards().size() == 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(testseam::cardsIn(list, u"projectRows"_s).size() == 1, 30000);
         shoot(program, u"project_list_filtered"_s);
         auto *filterButton = testseam::named<QToolButton>(list, u"projectFilterButton"_s);
         QVERIFY(filterButton);
@@ -72,7 +73,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!filter->isVisible());
 
         QVERIFY(tasktest::run(list->state().clearFilters()).done);
-        QTRY_VERIFY_WITH_TIMEOUT(list->cards().size() == 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(testseam::cardsIn(list, u"projectRows"_s).size() == 2, 30000);
         const Project first = list->state().projects().constLast();
         auto *form = new ProjectFormScreen(program.scope(), std::nullopt);
         program.nav().push(form);
@@ -112,7 +113,8 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/requisitions"_s);
         RequisitionListScreen *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<RequisitionListScreen *>()) && list->isVisible()
-                && list->cards().size() == 2 && !list->state().projectChoices().isEmpty(),
+                && testseam::cardsIn(list, u"requisitionRows"_s).size() == 2
+                && !list->state().projectChoices().isEmpty(),
             30000);
         shoot(program, u"requisition_list"_s);
         auto *filterButton = testseam::named<QToolButton>(list, u"requisitionFilterButton"_s);
@@ -160,8 +162,8 @@ private Q_SLOTS:
         auto *quantityField = testseam::named<QLineEdit>(rowDialog, u"requisitionQuantity"_s);
         QVERIFY(quantityField);
         quantityField->setText(u"2"_s);
-        if (rowDialog->chips().size() > 1)
-            QTest::mouseClick(rowDialog->chips().at(1), Qt::LeftButton);
+        if (rowDialog->findChildren<QPushButton *>(u"requisitionUnitChip"_s).size() > 1)
+            QTest::mouseClick(rowDialog->findChildren<QPushButton *>(u"requisitionUnitChip"_s).at(1), Qt::LeftButton);
         shootDialog(rowDialog, u"requisition_row_dialog"_s);
         form->state().setType(2);
         form->state().setProject(form->state().projectChoices().constFirst());

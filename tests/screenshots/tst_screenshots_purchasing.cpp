@@ -1,8 +1,10 @@
 // Pictures of purchasing: the suppliers with their form, the purchase orders listed and
 // filtered, an order's detail in each state with the goods receipt, and the order form with
 // its line, product and new-product dialogs.
+#include "../common/named_cards.h"
 #include "../common/named_widget.h"
 #include "../common/standin_session.h"
+#include "../purchase_form/purchase_order_form_access.h"
 #include "screenshot_support.h"
 
 #include "core/coro.h"
@@ -14,6 +16,7 @@
 #include "providers/purchasing/purchase_order_provider.h"
 #include "providers/stock/stock_location_provider.h"
 #include "screens/purchasing/goods_receipt_dialog.h"
+#include "screens/purchasing/purchase_order_card.h"
 #include "screens/purchasing/purchase_order_detail_screen.h"
 #include "screens/purchasing/purchase_order_filter_dialog.h"
 #include "screens/purchasing/purchase_order_form_screen.h"
@@ -35,6 +38,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace shots;
+using Seam = testseam::Access<PurchaseOrderFormScreen>;
 
 namespace {
 
@@ -68,29 +72,32 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/suppliers"_s);
         SupplierListScreen *suppliers = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((suppliers = program.page()->findChild<SupplierListScreen *>())
-                && suppliers->isVisible() && !suppliers->state().list().isLoading() && !suppliers->cards().isEmpty(),
+                && suppliers->isVisible() && !suppliers->state().list().isLoading()
+                && !testseam::cardsIn(suppliers, u"supplierRows"_s).isEmpty(),
             30000);
         shoot(program, u"supplier_list"_s);
         suppliers->state().applySearch(u"ไม่มีร้านนี้"_s);
         QVERIFY(tasktest::run(suppliers->state().load()).done);
-        QTRY_VERIFY_WITH_TIMEOUT(suppliers->cards().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(testseam::cardsIn(suppliers, u"supplierRows"_s).isEmpty(), 30000);
         shoot(program, u"supplier_list_empty"_s);
 
         auto *form = new SupplierFormScreen(program.scope(), std::nullopt);
         program.nav().push(form);
         QTRY_VERIFY_WITH_TIMEOUT(form->isVisible(), 30000);
         shoot(program, u"supplier_form_new"_s);
-        form->field(u"credit_limit"_s)->lineEdit()->setText(u"-1"_s);
+        testseam::named<FormField>(form, u"supplierField_credit_limit"_s)->lineEdit()->setText(u"-1"_s);
         auto *saveButton = testseam::named<QPushButton>(form, u"supplierSaveButton"_s);
         QVERIFY(saveButton);
         QTest::mouseClick(saveButton, Qt::LeftButton);
-        QTRY_VERIFY(form->field(u"name"_s)->errorText().has_value());
+        QTRY_VERIFY(testseam::named<FormField>(form, u"supplierField_name"_s)->errorText().has_value());
         shoot(program, u"supplier_form_checks"_s);
-        form->field(u"name"_s)->lineEdit()->setText(u"ร้านทดสอบ"_s);
-        form->field(u"credit_limit"_s)->lineEdit()->setText(u"1000"_s);
-        form->field(u"email"_s)->lineEdit()->setText(u"not-an-address"_s);
+        testseam::named<FormField>(form, u"supplierField_name"_s)->lineEdit()->setText(u"ร้านทดสอบ"_s);
+        testseam::named<FormField>(form, u"supplierField_credit_limit"_s)->lineEdit()->setText(u"1000"_s);
+        testseam::named<FormField>(form, u"supplierField_email"_s)->lineEdit()->setText(u"not-an-address"_s);
         QTest::mouseClick(saveButton, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form->state().isSaving() && form->field(u"email"_s)->errorText(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !form->state().isSaving() && testseam::named<FormField>(form, u"supplierField_email"_s)->errorText(),
+            30000);
         shoot(program, u"supplier_form_refused"_s);
         program.nav().pop();
         // The refusal's message does not follow into the order list's pictures.
@@ -100,7 +107,8 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/purchase-orders"_s);
         PurchaseOrderListScreen *orders = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((orders = program.page()->findChild<PurchaseOrderListScreen *>())
-                && orders->isVisible() && !orders->state().isBusy() && !orders->cards().isEmpty()
+                && orders->isVisible() && !orders->state().isBusy()
+                && !testseam::cardsIn<PurchaseOrderCard>(orders, u"purchaseOrderRows"_s).isEmpty()
                 && !orders->state().suppliers().isEmpty(),
             30000);
         shoot(program, u"purchase_order_list"_s);
@@ -243,21 +251,21 @@ private Q_SLOTS:
         form->state().addPicked(*water, 1, 12.5);
         form->state().applyEdit(0, PurchaseOrderLineEdit::Saved { 15, 12.5, u"แพ็ค 6"_s, 75, 6 });
         form->state().addPicked(*second, 3, std::max(second->cost, 1.0));
-        QTRY_COMPARE(form->lineCards().size(), 2);
+        QTRY_COMPARE(testseam::cardsIn(form, u"purchaseLineRows"_s).size(), 2);
         shoot(program, u"purchase_order_form_lines"_s);
         form->state().setTaxExclusive(false);
         shoot(program, u"purchase_order_form_vat_inclusive"_s);
 
-        core::runDetached(form->_editOrderItem(0), u"screenshots"_s);
+        core::runDetached(Seam::_editOrderItem(*form, 0), u"screenshots"_s);
         purchasing::EditOrderItemDialog *line = nullptr;
         QTRY_VERIFY((line = program.window.findChild<purchasing::EditOrderItemDialog *>()) && line->isVisible());
         shootDialog(line, u"purchase_order_line_editor"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!program.window.findChild<purchasing::EditOrderItemDialog *>(), 30000);
-        core::runDetached(form->_editOrderItem(1), u"screenshots"_s);
+        core::runDetached(Seam::_editOrderItem(*form, 1), u"screenshots"_s);
         QTRY_VERIFY((line = program.window.findChild<purchasing::EditOrderItemDialog *>()) && line->isVisible());
         shootDialog(line, u"purchase_order_line_editor_base"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!program.window.findChild<purchasing::EditOrderItemDialog *>(), 30000);
-        core::runDetached(form->_addProduct(), u"screenshots"_s);
+        core::runDetached(Seam::_addProduct(*form), u"screenshots"_s);
         purchasing::ProductSelectionDialog *picker = nullptr;
         QTRY_VERIFY((picker = program.window.findChild<purchasing::ProductSelectionDialog *>()) && picker->isVisible());
         picker->selectProduct(*water);

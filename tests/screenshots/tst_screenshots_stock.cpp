@@ -1,6 +1,7 @@
 // Pictures of the stock pages: locations, the stock report, serial numbers and expiry lots;
 // the adjustment and transfer documents with their dialogs; and the countings with the
 // documents they are compared with.
+#include "../common/named_cards.h"
 #include "../common/named_widget.h"
 #include "screenshot_support.h"
 
@@ -81,7 +82,8 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/stock-locations"_s);
         StockLocationListScreen *locations = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((locations = program.page()->findChild<StockLocationListScreen *>())
-                && !locations->state().list().isLoading() && locations->cards().size() == 2,
+                && !locations->state().list().isLoading()
+                && testseam::cardsIn(locations, u"stockLocationRows"_s).size() == 2,
             30000);
         shoot(program, u"stock_location_list"_s);
         auto *addButton = testseam::named<QPushButton>(locations, u"stockLocationAddButton"_s);
@@ -110,10 +112,11 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/serial-numbers"_s);
         SerialNumberListScreen *serials = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((serials = program.page()->findChild<SerialNumberListScreen *>())
-                && !serials->state().isLoading() && !serials->cards().isEmpty(),
+                && !serials->state().isLoading() && !testseam::cardsIn(serials, u"serialRows"_s).isEmpty(),
             30000);
         QTest::mouseClick(
-            serials->cards().constFirst()->findChild<QWidget *>(u"serialProductHeader"_s), Qt::LeftButton);
+            testseam::cardsIn(serials, u"serialRows"_s).constFirst()->findChild<QWidget *>(u"serialProductHeader"_s),
+            Qt::LeftButton);
         shoot(program, u"serial_number_list"_s);
         program.nav().push(new SerialNumberDetailScreen(program.scope(), u"SN-2025-0016"_s));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SerialNumberDetailScreen *>(program.page())
@@ -123,8 +126,9 @@ private Q_SLOTS:
 
         program.nav().pushReplacementNamed(u"/expiration-management"_s);
         ExpirationManagementScreen *lots = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (lots = program.page()->findChild<ExpirationManagementScreen *>()) && lots->cards().size() == 6, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((lots = program.page()->findChild<ExpirationManagementScreen *>())
+                && testseam::cardsIn(lots, u"expirationRows"_s).size() == 6,
+            30000);
         shoot(program, u"expiration_management"_s);
         auto *createButton = testseam::named<QPushButton>(lots, u"expirationCreateButton"_s);
         QVERIFY(createButton);
@@ -179,7 +183,7 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/stock-adjustments"_s);
         StockAdjustmentListScreen *sheetList = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((sheetList = program.page()->findChild<StockAdjustmentListScreen *>())
-                && sheetList->isVisible() && sheetList->cards().size() == 2,
+                && sheetList->isVisible() && testseam::cardsIn(sheetList, u"adjustmentRows"_s).size() == 2,
             30000);
         shoot(program, u"stock_adjustment_list"_s);
         shootStockPage(
@@ -227,7 +231,7 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/stock-transfers"_s);
         StockTransferListScreen *transferList = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((transferList = program.page()->findChild<StockTransferListScreen *>())
-                && transferList->isVisible() && transferList->cards().size() == 2
+                && transferList->isVisible() && testseam::cardsIn(transferList, u"transferRows"_s).size() == 2
                 && !transferList->holder().isLoading(),
             30000);
         shoot(program, u"stock_transfer_list"_s);

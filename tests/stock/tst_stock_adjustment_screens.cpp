@@ -5,6 +5,7 @@
 // and a second confirmation is refused with the stock kept. A save the server refuses confirms
 // nothing, and a confirmation whose answer was lost is sent again without a save, once.
 #include "../common/await_task.h"
+#include "../common/named_cards.h"
 #include "../common/named_widget.h"
 #include "answers_out_of_order.h"
 #include "config/local_mode_config.h"
@@ -106,16 +107,16 @@ private Q_SLOTS:
         QTRY_COMPARE(form->window()->focusWidget(), static_cast<QWidget *>(scannerField));
         QTest::keyClicks(form->window()->focusWidget(), waterCode);
         QTest::keyClick(form->window()->focusWidget(), Qt::Key_Return);
-        QTRY_COMPARE(form->lineCards().size(), 1);
+        QTRY_COMPARE(testseam::cardsIn(form, u"adjustmentLineRows"_s).size(), 1);
         stocktest::scanInto(scannerField, waterCode);
         QTRY_COMPARE(form->state().adjustment()->items.constFirst().countedQuantity, 2.0);
         stocktest::scanInto(scannerField, u"  raw-777 "_s);
-        QTRY_COMPARE(form->lineCards().size(), 2);
+        QTRY_COMPARE(testseam::cardsIn(form, u"adjustmentLineRows"_s).size(), 2);
         QCOMPARE(form->state().adjustment()->items.constFirst().productId, m_raw);
         QCOMPARE(form->state().adjustment()->items.constFirst().systemQuantity, 10.0);
         stocktest::scanInto(scannerField, u"RAW-888"_s);
         QTRY_COMPARE(program.snackText(), u"ไม่พบสินค้า"_s);
-        QCOMPARE(form->lineCards().size(), 2);
+        QCOMPARE(testseam::cardsIn(form, u"adjustmentLineRows"_s).size(), 2);
         QVERIFY(form->state().hasUnsavedChanges());
 
         // The search dialog opens on the last scanned code (the box whose name holds it is listed,
@@ -142,21 +143,22 @@ private Q_SLOTS:
         QVERIFY(form->state().isBusy());
         Q_EMIT save->clicked();
         QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && !list->holder().isLoading(), 15000);
-        QTRY_COMPARE(list->cards().size(), 1);
+        QTRY_COMPARE(testseam::cardsIn(list, u"adjustmentRows"_s).size(), 1);
         QCOMPARE(standintest::cell(*m_shop, u"SELECT COUNT(*) FROM stock_adjustments"_s).toInt(), 1);
-        const qint64 id = list->cards().constFirst()->property("adjustmentId").toLongLong();
+        const qint64 id
+            = testseam::cardsIn(list, u"adjustmentRows"_s).constFirst()->property("adjustmentId").toLongLong();
         QCOMPARE(standintest::cell(*m_shop, u"SELECT status FROM stock_adjustments WHERE id = ?"_s, { id }).toString(),
             u"draft"_s);
 
         // Opened again, the water's count is set to 7 in the dialog and confirmed without a save.
-        QTest::mouseClick(list->cards().constFirst(), Qt::LeftButton);
+        QTest::mouseClick(testseam::cardsIn(list, u"adjustmentRows"_s).constFirst(), Qt::LeftButton);
         form = shownForm(program);
         QVERIFY(form && form->state().isEditMode());
         QFrame *waterLine = nullptr;
         int waterIndex = -1;
-        for (int i = 0; i < form->lineCards().size(); ++i)
-            if (form->lineCards().at(i)->property("productId").toLongLong() == water) {
-                waterLine = form->lineCards().at(i);
+        for (int i = 0; i < testseam::cardsIn(form, u"adjustmentLineRows"_s).size(); ++i)
+            if (testseam::cardsIn(form, u"adjustmentLineRows"_s).at(i)->property("productId").toLongLong() == water) {
+                waterLine = testseam::cardsIn(form, u"adjustmentLineRows"_s).at(i);
                 waterIndex = i;
             }
         QVERIFY(waterLine);
@@ -190,8 +192,8 @@ private Q_SLOTS:
 
         // The confirmed sheet opens read-only, and back leaves at once.
         QTest::mouseClick(list->findChild<QToolButton *>(u"adjustmentRefresh"_s), Qt::LeftButton);
-        QTRY_VERIFY(!list->cards().isEmpty());
-        QTest::mouseClick(list->cards().constFirst(), Qt::LeftButton);
+        QTRY_VERIFY(!testseam::cardsIn(list, u"adjustmentRows"_s).isEmpty());
+        QTest::mouseClick(testseam::cardsIn(list, u"adjustmentRows"_s).constFirst(), Qt::LeftButton);
         form = shownForm(program);
         QVERIFY(form && form->state().isConfirmed());
         QVERIFY(!form->findChild<QToolButton *>(u"adjustmentConfirm"_s)->isVisible());
@@ -222,12 +224,13 @@ private Q_SLOTS:
         auto *scannerField = testseam::named<QLineEdit>(form, u"adjustmentScanner"_s);
         QVERIFY(scannerField);
         stocktest::scanInto(scannerField, u"RAW-777"_s);
-        QTRY_COMPARE(form->lineCards().size(), 1);
+        QTRY_COMPARE(testseam::cardsIn(form, u"adjustmentLineRows"_s).size(), 1);
         QTest::mouseClick(form->findChild<QPushButton *>(u"adjustmentSave"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && list->cards().size() == 1, 15000);
-        const qint64 id = list->cards().constFirst()->property("adjustmentId").toLongLong();
+        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && testseam::cardsIn(list, u"adjustmentRows"_s).size() == 1, 15000);
+        const qint64 id
+            = testseam::cardsIn(list, u"adjustmentRows"_s).constFirst()->property("adjustmentId").toLongLong();
 
-        QTest::mouseClick(list->cards().constFirst(), Qt::LeftButton);
+        QTest::mouseClick(testseam::cardsIn(list, u"adjustmentRows"_s).constFirst(), Qt::LeftButton);
         form = shownForm(program);
         QVERIFY(form);
         auto *picker = form->findChild<QComboBox *>(u"adjustmentLocation"_s);
@@ -239,7 +242,7 @@ private Q_SLOTS:
         scannerField = testseam::named<QLineEdit>(form, u"adjustmentScanner"_s);
         QVERIFY(scannerField);
         stocktest::scanInto(scannerField, u"RAW-777"_s);
-        QTRY_COMPARE(form->lineCards().size(), 1);
+        QTRY_COMPARE(testseam::cardsIn(form, u"adjustmentLineRows"_s).size(), 1);
         QCOMPARE(form->state().adjustment()->items.constFirst().systemQuantity, 0.0);
         QVERIFY(stocktest::exec(*m_shop, u"DELETE FROM stock_locations WHERE id = ?"_s, { second }));
 
@@ -280,8 +283,8 @@ private Q_SLOTS:
         const qint64 id = *holder.currentAdjustment()->id;
         StockAdjustmentListScreen *list = openList(program);
         QVERIFY(list);
-        QTRY_COMPARE(list->cards().size(), 1);
-        QTest::mouseClick(list->cards().constFirst(), Qt::LeftButton);
+        QTRY_COMPARE(testseam::cardsIn(list, u"adjustmentRows"_s).size(), 1);
+        QTest::mouseClick(testseam::cardsIn(list, u"adjustmentRows"_s).constFirst(), Qt::LeftButton);
         StockAdjustmentFormScreen *form = shownForm(program);
         QVERIFY(form);
 
@@ -331,7 +334,7 @@ private Q_SLOTS:
         QVERIFY(awaittest::finish(holder.createAdjustment(sheet)).value.value_or(false));
         StockAdjustmentListScreen *list = openList(program);
         QVERIFY(list);
-        QTRY_COMPARE(list->cards().size(), 2);
+        QTRY_COMPARE(testseam::cardsIn(list, u"adjustmentRows"_s).size(), 2);
         testsupport::ForwardingProxy proxy(m_shop->baseUrl());
         LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
         const auto chip = [list](int index) {
@@ -340,8 +343,10 @@ private Q_SLOTS:
         const QString failure = testsupport::answerOutOfOrder(proxy,
             { "GET", "/api/stock-adjustments", [&chip] { chip(1); }, [&chip] { chip(2); },
                 [list] {
-                    return !list->holder().isLoading() && list->cards().size() == 1
-                        && programtest::textOf(list->cards().constFirst(), u"adjustmentCardStatus"_s) == u"ยืนยันแล้ว"_s;
+                    return !list->holder().isLoading() && testseam::cardsIn(list, u"adjustmentRows"_s).size() == 1
+                        && programtest::textOf(
+                               testseam::cardsIn(list, u"adjustmentRows"_s).constFirst(), u"adjustmentCardStatus"_s)
+                        == u"ยืนยันแล้ว"_s;
                 } });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(list->holder().statusFilter(), std::optional<QString>(u"confirmed"_s));

@@ -5,6 +5,7 @@
 // and a second confirmation is refused with the stock kept. The same source and destination are refused before anything
 // is sent.
 #include "../common/await_task.h"
+#include "../common/named_cards.h"
 #include "../common/named_widget.h"
 #include "models/products/product.h"
 #include "providers/products/product_provider.h"
@@ -124,11 +125,13 @@ private Q_SLOTS:
         chooseIn(form->findChild<QComboBox *>(u"transferDestination"_s), m_second);
 
         QTest::mouseClick(form->findChild<QToolButton *>(u"transferSave"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && !list->holder().isLoading() && list->cards().size() == 1, 15000);
-        const qint64 id = list->cards().constFirst()->property("transferId").toLongLong();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            list->isVisible() && !list->holder().isLoading() && testseam::cardsIn(list, u"transferRows"_s).size() == 1,
+            15000);
+        const qint64 id = testseam::cardsIn(list, u"transferRows"_s).constFirst()->property("transferId").toLongLong();
         QCOMPARE(stocktest::stockAt(*m_shop, source, product), before);
 
-        QTest::mouseClick(list->cards().constFirst(), Qt::LeftButton);
+        QTest::mouseClick(testseam::cardsIn(list, u"transferRows"_s).constFirst(), Qt::LeftButton);
         form = shownForm(program);
         QVERIFY(form && form->state().isEditMode());
         QTRY_COMPARE(form->state().lines().size(), 1);
@@ -167,8 +170,10 @@ private Q_SLOTS:
         QCOMPARE(stocktest::stockAt(*m_shop, source, product), before - 12);
         QCOMPARE(stocktest::stockAt(*m_shop, m_second, product), 12.0);
         QCOMPARE(stocktest::totalOf(*m_shop, product), total);
-        QTRY_VERIFY(!list->holder().isLoading() && list->cards().size() == 1);
-        QVERIFY(!list->cards().constFirst()->findChild<QToolButton *>(u"transferCardDelete"_s));
+        QTRY_VERIFY(!list->holder().isLoading() && testseam::cardsIn(list, u"transferRows"_s).size() == 1);
+        QVERIFY(!testseam::cardsIn(list, u"transferRows"_s)
+                     .constFirst()
+                     ->findChild<QToolButton *>(u"transferCardDelete"_s));
 
         StockTransferProvider &holder = program.scope().get<StockTransferProvider>();
         const auto again = awaittest::finish(holder.confirmStockTransfer(id));

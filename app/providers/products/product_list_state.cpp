@@ -4,15 +4,18 @@
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "core/coro.h"
+#include "core/json_reader.h"
 #include "providers/products/category_provider.h"
 #include "providers/products/product_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "services/api/api_exceptions.h"
 #include "services/products/scale_service.h"
 #include "utils/download_files.h"
+#include "utils/number_format.h"
 
 #include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -27,7 +30,7 @@ QCoro::Task<PaginationResponse<Product>> visibleProductPage(
         = co_await products.getProducts(request.page, request.perPage, categoryId, isActive, request.search);
     // A page can be large: it is filtered on a worker, which also frees the products left out.
     QFuture<core::Aside<PaginationResponse<Product>>> filtering = core::runAside([page = std::move(page)] {
-        return PaginationResponse<Product>(productlist::visibleProducts(page.data()), page.pagination());
+        return PaginationResponse<Product>(ProductListState::visibleProducts(page.data()), page.pagination());
     });
     core::Aside<PaginationResponse<Product>> filtered = co_await filtering;
     co_return filtered.take();
@@ -64,7 +67,7 @@ ProductListState::ProductListState(
     , m_categoryProvider(categories)
     , m_settings(settings)
     , m_list([this](PageRequest request) {
-        return visibleProductPage(m_products, std::move(request), m_categoryId, productlist::isActiveOf(m_filter));
+        return visibleProductPage(m_products, std::move(request), m_categoryId, ProductListState::isActiveOf(m_filter));
     })
 {
     m_list.setPerPage(50);
@@ -137,7 +140,7 @@ QCoro::Task<Outcome> ProductListState::deactivateSelection()
         const QJsonObject answer = co_await m_service.bulkUpdateStatus(m_selection.ids());
         if (!alive)
             co_return Outcome {};
-        outcome = { true, productlist::bulkDeactivateMessage(answer) };
+        outcome = { true, ProductListState::bulkDeactivateMessage(answer) };
         m_selection.clear();
     } catch (...) {
         if (!alive)
@@ -190,4 +193,75 @@ QCoro::Task<Outcome> ProductListState::downloadWorkbook()
     m_downloading = false;
     notifyListeners();
     co_return outcome;
+}
+
+QList<ProductFilter> ProductListState::filters()
+{
+    return { ProductFilter::active, ProductFilter::inactive, ProductFilter::all };
+}
+
+QString ProductListState::filterLabel(ProductFilter filter)
+{
+    switch (filter) {
+    case ProductFilter::active:
+        return QStringLiteral("ใช้งาน");
+    case ProductFilter::inactive:
+        return QStringLiteral("ไม่ใช้งาน");
+    case ProductFilter::all:
+        break;
+    }
+    return QStringLiteral("ทั้งหมด");
+}
+
+std::optional<bool> ProductListState::isActiveOf(ProductFilter filter)
+{
+    switch (filter) {
+    case ProductFilter::active:
+        return true;
+    case ProductFilter::inactive:
+        return false;
+    case ProductFilter::all:
+        break;
+    }
+    return std::nullopt;
+}
+
+QList<Product> ProductListState::visibleProducts(const QList<Product> &page)
+{
+    QList<Product> out;
+    std::copy_if(page.cbegin(), page.cend(), std::back_inserter(out),
+        [](const Product &p) { return p.productType != Product::kComponent; });
+    return out;
+}
+
+QString ProductListState::barcodeLine(const Product &product)
+{
+    if (!product.barcode || product.barcode->isEmpty())
+        return QStringLiteral("ไม่มีบาร์โค้ด");
+    return QStringLiteral("บาร์โค้ด: ") + *product.barcode;
+}
+
+QString ProductListState::priceLine(const Product &product)
+{
+    QString line = QStringLiteral("ราคาปกติ: ฿") + numfmt::formatFixed(product.price, 2);
+    for (const ProductPricelistPrice &price : product.pricelistPrices)
+        line
+            += QStringLiteral(", ") + price.pricelistName + QStringLiteral(": ฿") + numfmt::formatFixed(price.price, 2);
+    return line;
+}
+
+QString ProductListState::statusLabel(bool isActive)
+{
+    return isActive ? QStringLiteral("ใช้งาน") : QStringLiteral("ไม่ใช้งาน");
+}
+
+QString ProductListState::bulkDeactivateMessage(const QJsonObject &answer)
+{
+    const core::JsonReader reader(answer, QStringLiteral("bulk-status"));
+    const qint64 updated = reader.lenientInt(QStringLiteral("updated_count"));
+    const qint64 notFound = reader.lenientInt(QStringLiteral("not_found_count"));
+    QString text = QStringLiteral("ปิดใช้งานสินค้าสำเร็จ ") + QString::number(updated) + QStringLiteral(" รายการ");
+    if (notFound > 0)
+        text += QStringLiteral("\nไม่พบสินค้า ") + QString::number(notFound) + QStringLiteral(" รายการ");
+    return text;
 }

@@ -3,21 +3,24 @@
 // category and status filter give (only the latest request's answer is shown), the picks kept
 // across pages and switching them off together, switching one product on or off, the catalogue
 // as a workbook in Downloads, the categories the filter offers, the actions a row offers and the
-// label scale's key-code file written again after each page shown. Owned by the product list
-// screen; lives as long as it.
+// label scale's key-code file written again after each page shown; and the status filters, the
+// rows' texts and the bulk answer's text. Owned by the product list screen; lives as long as it.
 #include "core/change_notifier.h"
 #include "models/products/category.h"
 #include "models/products/product.h"
-#include "providers/products/product_list_rules.h"
+#include "providers/products/product_selection.h"
 #include "providers/shared/outcome.h"
 #include "providers/shared/paged_list.h"
 #include "services/products/product_service.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+enum class ProductFilter { active, inactive, all };
 
 class CategoryProvider;
 class ProductProvider;
@@ -29,6 +32,23 @@ class ProductListState final : public core::ChangeNotifier
     Q_DISABLE_COPY_MOVE(ProductListState)
 
 public:
+    static QList<ProductFilter> filters(); // in the order offered
+    static QString filterLabel(ProductFilter filter);
+    // The "is_active" sent for the filter: true, false, or none for all.
+    static std::optional<bool> isActiveOf(ProductFilter filter);
+
+    // The page's records the list shows: all but components (type 3).
+    static QList<Product> visibleProducts(const QList<Product> &page);
+
+    // "บาร์โค้ด: 885..." or "ไม่มีบาร์โค้ด" for a missing or empty barcode.
+    static QString barcodeLine(const Product &product);
+    // "ราคาปกติ: ฿35.00, ขายส่ง: ฿30.00" with each price-list price in its order.
+    static QString priceLine(const Product &product);
+    static QString statusLabel(bool isActive);
+
+    // "ปิดใช้งานสินค้าสำเร็จ N รายการ", and a line for the products not found when there were any.
+    static QString bulkDeactivateMessage(const QJsonObject &answer);
+
     ProductListState(
         ProductProvider &products, CategoryProvider &categories, SettingsProvider &settings, QObject *parent = nullptr);
     ~ProductListState() override;
@@ -46,8 +66,8 @@ public:
     void setFilter(ProductFilter filter);
     void setCategory(std::optional<qint64> categoryId);
 
-    productlist::Selection &selection() { return m_selection; }
-    const productlist::Selection &selection() const { return m_selection; }
+    ProductSelection &selection() { return m_selection; }
+    const ProductSelection &selection() const { return m_selection; }
     bool isBulkProcessing() const { return m_bulkProcessing; }
     bool isDownloading() const { return m_downloading; }
     const QList<Category> &categories() const { return m_categories; }
@@ -80,7 +100,7 @@ private:
     ProductFilter m_filter = ProductFilter::active;
     std::optional<qint64> m_categoryId;
     QList<Category> m_categories;
-    productlist::Selection m_selection;
+    ProductSelection m_selection;
     bool m_bulkProcessing = false;
     bool m_downloading = false;
     int m_loadCount = 0;

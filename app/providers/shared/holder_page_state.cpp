@@ -5,17 +5,10 @@
 #include <QPointer>
 
 HolderPageState::HolderPageState(QObject *parent)
-    : core::ChangeNotifier(parent)
+    : PagedListBase(parent)
 {
-}
-
-HolderPageState::Face HolderPageState::face() const
-{
-    if (m_loading && isEmpty())
-        return Face::loading;
-    if (m_error && isEmpty())
-        return Face::failed;
-    return isEmpty() ? Face::empty : Face::rows;
+    setLoading(true); // the list loads as it opens
+    setRowsStayShown(true);
 }
 
 QCoro::Task<void> HolderPageState::load()
@@ -23,40 +16,32 @@ QCoro::Task<void> HolderPageState::load()
     const QPointer<HolderPageState> alive(this);
     if (!hasHolder())
         co_return;
-    const quint64 ticket = m_latest.begin();
-    m_loading = true;
-    m_error.reset();
-    notifyListeners();
+    const quint64 ticket = begin();
     std::optional<QString> failure;
     try {
         co_await request();
     } catch (...) {
         failure = describeCurrentFailure();
     }
-    if (!alive || !m_latest.isLatest(ticket))
+    if (!alive || !isLatest(ticket))
         co_return;
     const std::optional<Answer> answer = failure ? std::nullopt : take();
     if (answer) {
-        m_totalItems = answer->totalItems;
-        m_totalPages = answer->totalPages;
-        m_page = answer->page;
-        m_error = answer->error;
+        const Pagination shown(answer->page, answer->totalPages, answer->totalItems, false, false);
+        took(shown, answer->error);
     } else {
-        m_error = failure;
+        took(Pagination(page(), totalPages(), totalRecords(), false, false), failure);
     }
-    m_loading = false;
-    notifyListeners();
 }
 
 QCoro::Task<void> HolderPageState::changePage(int page)
 {
-    m_page = std::max(1, page);
+    setPage(std::max(1, page));
     return load();
 }
 
 QCoro::Task<void> HolderPageState::changePerPage(int perPage)
 {
-    m_perPage = std::max(1, perPage);
-    m_page = 1;
+    setPerPage(std::max(1, perPage));
     return load();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The part a list state shares when the page itself is kept by an application-wide holder (the
-// project and requisition lists): the page and page size asked for, the totals and failure of the
-// latest answer (an answer overtaken by a later load is dropped), the faces, and the filters of
-// the list's filter dialog. A list state derives from FilteredHolderPages with its filters, starts
+// project and requisition lists): the paged list's request, totals, failure and faces
+// (PagedListBase, whose latest request alone is taken: an answer overtaken by a later load is
+// dropped), with the rows shown kept while a later page loads or fails, and the filters of the
+// list's filter dialog. A list state derives from FilteredHolderPages with its filters, starts
 // its holder's request and copies the holder's page.
 #include "core/change_notifier.h"
 #include "providers/shared/paged_list.h"
@@ -11,21 +12,13 @@
 #include <QString>
 #include <optional>
 
-class HolderPageState : public core::ChangeNotifier
+class HolderPageState : public PagedListBase
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HolderPageState)
 
 public:
-    enum class Face { loading, failed, empty, rows };
-
-    Face face() const;
-    bool isLoading() const { return m_loading; }
-    const std::optional<QString> &error() const { return m_error; }
-    int page() const { return m_page; }
-    int perPage() const { return m_perPage; }
-    int totalItems() const { return m_totalItems; }
-    int totalPages() const { return m_totalPages; }
+    int totalItems() const { return totalRecords(); }
     virtual bool isFiltered() const = 0;
 
     QCoro::Task<void> load();
@@ -45,7 +38,7 @@ protected:
     };
 
     explicit HolderPageState(QObject *parent);
-    void restart() { m_page = 1; }
+    void restart() { setPage(1); }
 
     // Whether the holder is still there to ask.
     virtual bool hasHolder() const = 0;
@@ -53,16 +46,6 @@ protected:
     virtual QCoro::Task<void> request() = 0;
     // Copies the holder's records after an answer; none when the holder went meanwhile.
     virtual std::optional<Answer> take() = 0;
-    virtual bool isEmpty() const = 0;
-
-private:
-    LatestRequest m_latest;
-    bool m_loading = true; // the list loads as it opens
-    std::optional<QString> m_error;
-    int m_page = 1;
-    int m_perPage = 10;
-    int m_totalItems = 0;
-    int m_totalPages = 0;
 };
 
 template <class Filters> class FilteredHolderPages : public HolderPageState

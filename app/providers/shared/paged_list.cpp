@@ -16,9 +16,10 @@ PagedListBase::PagedListBase(QObject *parent)
 
 PagedListBase::Face PagedListBase::face() const
 {
-    if (m_loading)
+    const bool rowsStay = m_rowsStayShown && !isEmpty();
+    if (m_loading && !rowsStay)
         return Face::loading;
-    if (m_error)
+    if (m_error && !rowsStay)
         return Face::failed;
     return isEmpty() ? Face::empty : Face::rows;
 }
@@ -56,6 +57,12 @@ void PagedListBase::took(const Pagination &pagination)
     m_loading = false;
     ++m_loadCount;
     notifyListeners();
+}
+
+void PagedListBase::took(const Pagination &pagination, const std::optional<QString> &failure)
+{
+    m_error = failure;
+    took(pagination);
 }
 
 void PagedListBase::failed(const std::exception_ptr &failure)

@@ -68,6 +68,9 @@ public:
     // it (they do unless set otherwise).
     void setFailureText(FailureText text) { m_failureText = std::move(text); }
     void setKeepsRowsOnFailure(bool keeps) { m_keepsRows = keeps; }
+    // Whether rows already shown stay the face while a later load runs or after it failed (they
+    // do not unless set): the spinner and the failure then show only over an empty list.
+    void setRowsStayShown(bool stay) { m_rowsStayShown = stay; }
 
 protected:
     explicit PagedListBase(QObject *parent);
@@ -77,6 +80,8 @@ protected:
     bool isLatest(quint64 ticket) const { return m_latest.isLatest(ticket); }
     // The answer of the latest request: its totals and page.
     void took(const Pagination &pagination);
+    // The same for an answer that carries its own failure text beside its page.
+    void took(const Pagination &pagination, const std::optional<QString> &failure);
     void failed(const std::exception_ptr &failure);
     bool keepsRowsOnFailure() const { return m_keepsRows; }
 
@@ -90,6 +95,7 @@ private:
     LatestRequest m_latest;
     FailureText m_failureText;
     bool m_keepsRows = false;
+    bool m_rowsStayShown = false;
 };
 
 template <class Record> class PagedList final : public PagedListBase

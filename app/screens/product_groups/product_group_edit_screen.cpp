@@ -196,7 +196,7 @@ void ProductGroupEditScreen::fill()
     const std::optional<ProductGroup> &group = m_state->group();
     if (!group)
         return;
-    const groupedit::Entries entries = groupedit::entriesOf(*group);
+    const ProductGroupEditState::Entries entries = ProductGroupEditState::entriesOf(*group);
     m_name->setText(entries.name);
     m_description->setText(entries.description);
     m_price->setText(entries.basePriceText);
@@ -222,8 +222,8 @@ void ProductGroupEditScreen::refresh()
         m_status->setText(
             QStringLiteral("การสร้าง Variant: ") + (generated ? QStringLiteral("สร้างแล้ว") : QStringLiteral("ร่าง")));
         const QDateTime now = core::Clock::now();
-        m_dates->setText(QStringLiteral("สร้างเมื่อ: ") + groupedit::dateText(group->createdAt, now)
-            + QStringLiteral("\nอัปเดตล่าสุด: ") + groupedit::dateText(group->updatedAt, now));
+        m_dates->setText(QStringLiteral("สร้างเมื่อ: ") + ProductGroupEditState::dateText(group->createdAt, now)
+            + QStringLiteral("\nอัปเดตล่าสุด: ") + ProductGroupEditState::dateText(group->updatedAt, now));
     }
     const bool uploading = m_state->isUploading();
     m_pick->setEnabled(!uploading);
@@ -320,16 +320,16 @@ QCoro::Task<void> ProductGroupEditScreen::loadData()
 QCoro::Task<void> ProductGroupEditScreen::onSaveGeneralInfo()
 {
     const QVariant chosenCategory = m_category->comboBox()->currentData();
-    const groupedit::Entries entries { m_name->value(), m_description->value(), m_price->value(),
+    const ProductGroupEditState::Entries entries { m_name->value(), m_description->value(), m_price->value(),
         chosenCategory.isValid() ? std::optional<qint64>(chosenCategory.toLongLong()) : std::nullopt };
-    const groupedit::FieldErrors errors = groupedit::validate(entries);
+    const ProductGroupEditState::FieldErrors errors = ProductGroupEditState::validate(entries);
     m_name->setErrorText(errors.name.isEmpty() ? std::nullopt : std::optional<QString>(errors.name));
     m_category->setErrorText(errors.category.isEmpty() ? std::nullopt : std::optional<QString>(errors.category));
     m_price->setErrorText(errors.basePrice.isEmpty() ? std::nullopt : std::optional<QString>(errors.basePrice));
     if (errors.any())
         co_return;
     const QPointer<ProductGroupEditScreen> alive(this);
-    if (m_state->group() && groupedit::changes(*m_state->group(), entries).isEmpty()) {
+    if (m_state->group() && ProductGroupEditState::changes(*m_state->group(), entries).isEmpty()) {
         showSnack(this, QStringLiteral("ไม่มีการเปลี่ยนแปลง"), Kind::Warning);
         co_return;
     }

@@ -30,12 +30,11 @@ public:
 
     const Product &product() const { return m_product; }
 
+private:
     QCoro::Task<void> _loadBomItems();
     QCoro::Task<void> _saveBom();
     QCoro::Task<void> _showAddMaterialDialog();
     QCoro::Task<void> _confirmDelete(int index);
-
-private:
     void refresh();
     void rebuildLines();
     QWidget *_buildBomItemCard(const BomItem &item, int index, QWidget *parent);

@@ -8,7 +8,6 @@
 #include "providers/products/category_provider.h"
 #include "screens/products/category_form_screen.h"
 #include "screens/products/product_screen_kit.h"
-#include "screens/users/user_display.h"
 #include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
@@ -44,14 +43,8 @@ const QString kOwner = QStringLiteral("CategoryListScreen");
 CategoryListScreen::CategoryListScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_provider(scope.get<CategoryProvider>())
-    , m_list([this](PageRequest request) {
-        return m_provider.getCategories(request.page, request.perPage, request.search);
-    })
+    , m_state(scope.get<CategoryProvider>())
 {
-    m_list.setFailureText([](const std::exception_ptr &failure) -> QString {
-        return QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + userdisplay::failureText(failure);
-    });
     setObjectName(QStringLiteral("CategoryListScreen"));
     PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการหมวดหมู่"));
     if (auto *title = scaffold->findChild<QLabel *>(QStringLiteral("pageTitle")))
@@ -81,7 +74,7 @@ CategoryListScreen::CategoryListScreen(core::AppScope &scope, QWidget *parent)
 
     m_paging = new PaginationControls(scaffold->body());
     m_paging->setObjectName(QStringLiteral("categoryPaging"));
-    listpage::followPaging(m_paging, m_list, this, [this] { run(loadCategories()); });
+    listpage::followPaging(m_paging, m_state.list(), this, [this] { run(loadCategories()); });
     body->addWidget(m_paging);
 
     QPushButton *addButton = listpage::makeAddButton(
@@ -110,7 +103,7 @@ bool CategoryListScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         const QVariant id = watched->property("categoryId");
-        for (const Category &category : m_list.records()) {
+        for (const Category &category : m_state.list().records()) {
             if (id.isValid() && category.id == id.toLongLong()) {
                 run(openForm(category));
                 return true;
@@ -122,14 +115,14 @@ bool CategoryListScreen::eventFilter(QObject *watched, QEvent *event)
 
 void CategoryListScreen::onSearchChanged()
 {
-    m_list.setSearch(m_searchField->text().trimmed());
+    m_state.list().setSearch(m_searchField->text().trimmed());
     run(loadCategories());
 }
 
 QCoro::Task<void> CategoryListScreen::loadCategories()
 {
     const QPointer<CategoryListScreen> alive(this);
-    QCoro::Task<PagedListBase::Reply> loading = m_list.load();
+    QCoro::Task<PagedListBase::Reply> loading = m_state.load();
     refresh();
     const PagedListBase::Reply reply = co_await std::move(loading);
     if (alive && reply != PagedListBase::Reply::dropped)
@@ -138,15 +131,16 @@ QCoro::Task<void> CategoryListScreen::loadCategories()
 
 void CategoryListScreen::refresh()
 {
+    const PagedList<Category> &list = m_state.list();
     listpage::clearLayout(m_rows.layout);
-    if (m_list.face() == PagedListBase::Face::rows) {
-        for (const Category &category : m_list.records())
+    if (list.face() == PagedListBase::Face::rows) {
+        for (const Category &category : list.records())
             m_rows.layout->addWidget(buildRow(category, m_rows.rows));
         m_rows.layout->addStretch(1);
     }
-    m_faces.show(m_list.isLoading(), m_list.error(), m_list.isEmpty());
-    m_paging->setVisible(!m_list.isLoading() && !m_list.isEmpty());
-    m_paging->setValues(m_list.page(), m_list.totalPages(), m_list.totalRecords(), m_list.perPage());
+    m_faces.show(list.isLoading(), list.error(), list.isEmpty());
+    m_paging->setVisible(!list.isLoading() && !list.isEmpty());
+    m_paging->setValues(list.page(), list.totalPages(), list.totalRecords(), list.perPage());
     m_addAnchor->place();
 }
 
@@ -195,28 +189,26 @@ QWidget *CategoryListScreen::buildRow(const Category &category, QWidget *parent)
 QCoro::Task<void> CategoryListScreen::deleteCategory(Category category)
 {
     const QPointer<CategoryListScreen> alive(this);
-    if (category.productCount > 0) {
-        showSnack(this, QStringLiteral("ไม่สามารถลบหมวดหมู่ที่มีสินค้าได้"), Kind::Error);
+    if (const std::optional<QString> refusal = CategoryListState::deleteRefusal(category)) {
+        showSnack(this, *refusal, Kind::Error);
         co_return;
     }
-    questionkit::Question question = questionkit::confirmDelete(QStringLiteral("categoryListDeleteDialog"),
-        QStringLiteral("คุณต้องการลบหมวดหมู่ \"") + category.name + QStringLiteral("\" หรือไม่?"));
+    questionkit::Question question = questionkit::confirmDelete(
+        QStringLiteral("categoryListDeleteDialog"), CategoryListState::deleteQuestion(category));
     question.cancelObjectName = QStringLiteral("category_list_delete_cancel_button");
     question.confirmObjectName = QStringLiteral("category_list_delete_confirm_button");
     const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
     try {
-        co_await m_provider.deleteCategory(category.id);
+        co_await m_state.deleteCategory(category.id);
         if (!alive)
             co_return;
         showSnack(this, QStringLiteral("ลบหมวดหมู่เรียบร้อยแล้ว"), Kind::Success);
         co_await loadCategories();
     } catch (...) {
         if (alive)
-            showSnack(this,
-                QStringLiteral("เกิดข้อผิดพลาดในการลบหมวดหมู่: ") + userdisplay::failureText(std::current_exception()),
-                Kind::Error);
+            showSnack(this, CategoryListState::deleteFailureText(std::current_exception()), Kind::Error);
     }
 }
 

@@ -2,7 +2,7 @@
 // The back-office category list ("/categories"): pages of categories with a name search, and
 // the category form for a new or a chosen category; a category without products may be deleted.
 #include "models/products/category.h"
-#include "providers/shared/paged_list.h"
+#include "providers/products/category_list_state.h"
 #include "widgets/list_page_kit.h"
 
 #include <QCoroTask>
@@ -11,7 +11,6 @@
 #include <QWidget>
 #include <optional>
 
-class CategoryProvider;
 class FloatingButtonAnchor;
 class PaginationControls;
 class QLineEdit;
@@ -29,12 +28,7 @@ public:
     explicit CategoryListScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~CategoryListScreen() override;
 
-    const QList<Category> &categories() const { return m_list.records(); }
-    bool isLoading() const { return m_list.isLoading(); }
-    const std::optional<QString> &errorMessage() const { return m_list.error(); }
-    int currentPage() const { return m_list.page(); }
-    int itemsPerPage() const { return m_list.perPage(); }
-    int loadCount() const { return m_list.loadCount(); }
+    CategoryListState &state() { return m_state; }
 
     QCoro::Task<void> loadCategories();
     QCoro::Task<void> deleteCategory(Category category);
@@ -51,8 +45,7 @@ private:
     void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
-    CategoryProvider &m_provider;
-    PagedList<Category> m_list;
+    CategoryListState m_state;
 
     QLineEdit *m_searchField = nullptr;
     listpage::StateFaces m_faces;

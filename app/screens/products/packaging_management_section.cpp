@@ -11,6 +11,7 @@
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/question_dialog.h"
@@ -60,11 +61,7 @@ PackagingManagementSection::PackagingManagementSection(LabelPrinterProvider &pri
     , m_onChange(std::move(onChange))
 {
     setObjectName(QStringLiteral("packagingSection"));
-    AppTheme::setVariant(this, QStringLiteral("card"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(
-        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
-    column->setSpacing(AppTheme::kGap);
+    QVBoxLayout *column = cardkit::column(this, AppTheme::kGap);
 
     auto *header = new QHBoxLayout;
     header->addWidget(
@@ -106,18 +103,10 @@ void PackagingManagementSection::setLoading(bool loading)
     refreshRows();
 }
 
-QToolButton *PackagingManagementSection::rowButton(qsizetype row, const QString &action) const
-{
-    if (row < 0 || row >= m_rowWidgets.size())
-        return nullptr;
-    return m_rowWidgets[row]->findChild<QToolButton *>(QStringLiteral("packaging_") + action);
-}
-
 void PackagingManagementSection::refreshRows()
 {
     m_add->setEnabled(!m_isLoading);
     listpage::clearLayout(m_rows);
-    m_rowWidgets.clear();
     m_progress->setVisible(m_isLoading);
     if (m_isLoading)
         return;
@@ -135,7 +124,6 @@ void PackagingManagementSection::refreshRows()
         if (i > 0)
             m_rows->addWidget(divider(this));
         QWidget *row = buildRow(i, m_packagings[i]);
-        m_rowWidgets.append(row);
         m_rows->addWidget(row);
     }
 }

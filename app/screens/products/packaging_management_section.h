@@ -39,9 +39,6 @@ public:
     int loadCount() const { return m_loadCount; }
     const QList<ProductPackaging> &packagings() const { return m_packagings; }
 
-    // A row's buttons by its place in the list; null when the row has no such button.
-    QToolButton *rowButton(qsizetype row, const QString &action) const;
-
     // The flows, run to their end (for the buttons and the tests). `index` names the row edited
     // (none to add).
     QCoro::Task<void> loadPackagings();
@@ -70,5 +67,4 @@ private:
     QPushButton *m_add = nullptr;
     QWidget *m_progress = nullptr;
     QVBoxLayout *m_rows = nullptr;
-    QList<QWidget *> m_rowWidgets;
 };

@@ -9,7 +9,6 @@
 #include "providers/labels/label_printer_provider.h"
 #include "providers/pricelists/pricelist_provider.h"
 #include "providers/products/category_provider.h"
-#include "providers/products/product_form_requests.h"
 #include "providers/products/product_form_rules.h"
 #include "providers/products/product_provider.h"
 #include "providers/settings/settings_provider.h"
@@ -19,6 +18,7 @@
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "utils/image_url_helper.h"
+#include "widgets/card_kit.h"
 #include "widgets/dialogs/picture_picker.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
@@ -102,7 +102,7 @@ QString typeLabel(qint64 type)
 ProductFormScreen::ProductFormScreen(core::AppScope &scope, std::optional<Product> product, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_products(scope.get<ProductProvider>())
+    , m_state(scope.get<ProductProvider>())
     , m_categories(scope.get<CategoryProvider>())
     , m_settings(scope.get<SettingsProvider>())
     , m_product(std::move(product))
@@ -166,18 +166,10 @@ ProductFormScreen::ProductFormScreen(core::AppScope &scope, std::optional<Produc
 
 ProductFormScreen::~ProductFormScreen() = default;
 
-QRadioButton *ProductFormScreen::typeButton(qint64 type) const
-{
-    return qobject_cast<QRadioButton *>(m_typeGroup->button(int(type)));
-}
-
 QWidget *ProductFormScreen::buildImageCard()
 {
     auto *card = new QFrame;
-    AppTheme::setVariant(card, QStringLiteral("card"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(
-        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
+    QVBoxLayout *column = cardkit::column(card, -1); // the style's spacing between its rows
     auto *heading = new QHBoxLayout;
     heading->addWidget(sectionHeading(QStringLiteral("รูปภาพสินค้า"), card));
     heading->addStretch(1);
@@ -555,7 +547,7 @@ QCoro::Task<void> ProductFormScreen::saveProduct()
     values.packagings = m_packagings;
     const Product record = productform::buildProduct(values, m_product, m_activePricelists, core::Clock::now());
 
-    productrequests::Request request;
+    ProductFormState::Request request;
     request.record = record;
     request.scaleAddress = m_settings.labelScaleIp();
     if (isEditing()) {
@@ -565,8 +557,7 @@ QCoro::Task<void> ProductFormScreen::saveProduct()
     } else
         request.image = m_selectedImage;
     try {
-        const std::optional<productrequests::Saved> saved
-            = co_await productrequests::save(&m_products, this, std::move(request));
+        const std::optional<ProductFormState::Saved> saved = co_await m_state.save(std::move(request));
         if (!alive || !saved)
             co_return;
         const ProductSaveResult &result = saved->result;

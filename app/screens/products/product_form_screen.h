@@ -5,6 +5,7 @@
 // its deletion. Pops with true after a save or a deletion.
 #include "models/pricelists/pricelist.h"
 #include "models/products/product.h"
+#include "providers/products/product_form_state.h"
 #include "widgets/server_field_errors.h"
 
 #include <QCoroTask>
@@ -17,7 +18,6 @@
 class CategoryProvider;
 class FormField;
 class PackagingManagementSection;
-class ProductProvider;
 class SettingsProvider;
 class QButtonGroup;
 class QCheckBox;
@@ -52,8 +52,6 @@ public:
     qint64 productType() const { return m_productType; }
     const ServerFieldErrors &fieldErrors() const { return m_fieldErrors; }
 
-    FormField *pricelistField(qint64 pricelistId) const { return m_pricelistFields.value(pricelistId); }
-    QRadioButton *typeButton(qint64 type) const;
     const QList<ProductPackaging> &pendingPackagings() const { return m_packagings; }
 
     // Every field's check at once; true when all pass.
@@ -82,7 +80,7 @@ private:
     QCoro::Task<void> loadAfterFirstFrame();
 
     core::AppScope &m_scope;
-    ProductProvider &m_products;
+    ProductFormState m_state;
     CategoryProvider &m_categories;
     SettingsProvider &m_settings;
     std::optional<Product> m_product;

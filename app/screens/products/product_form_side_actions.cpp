@@ -8,8 +8,8 @@
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "providers/labels/label_printer_provider.h"
-#include "providers/products/product_form_requests.h"
 #include "providers/products/product_form_rules.h"
+#include "providers/products/product_form_state.h"
 #include "providers/products/product_provider.h"
 #include "screens/labels/label_dialogs.h"
 #include "screens/products/product_screen_kit.h"
@@ -154,7 +154,7 @@ QCoro::Task<void> ProductFormScreen::showStockLevels()
     const QPointer<QDialog> loading = loadingBox(this);
     loading->open();
     try {
-        const QJsonObject answer = co_await productrequests::stockLevels(m_product->id);
+        const QJsonObject answer = co_await ProductFormState::stockLevels(m_product->id);
         if (loading)
             loading->deleteLater();
         if (!alive)
@@ -192,7 +192,7 @@ QCoro::Task<void> ProductFormScreen::deleteProduct()
     m_isLoading = true;
     refreshBusy();
     try {
-        co_await m_products.deleteProduct(m_product->id);
+        co_await m_state.deleteProduct(m_product->id);
         if (!alive)
             co_return;
         showSnack(this, QStringLiteral("Product deleted successfully!"), Kind::Success);

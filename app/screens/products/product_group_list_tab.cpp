@@ -6,7 +6,7 @@
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "providers/product_groups/product_group_list_rules.h"
+#include "providers/product_groups/product_group_list_state.h"
 #include "providers/product_groups/product_group_provider.h"
 #include "providers/products/product_provider.h"
 #include "screens/product_groups/product_group_edit_screen.h"
@@ -97,8 +97,7 @@ QWidget *tag(const QString &iconName, const QString &text, const QString &tone, 
 ProductGroupListTab::ProductGroupListTab(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_groups(scope.get<ProductGroupProvider>())
-    , m_products(scope.get<ProductProvider>())
+    , m_state(scope.get<ProductGroupProvider>(), scope.get<ProductProvider>())
     , m_thumbnails(new productkit::ThumbnailCache(kThumb, this))
 {
     setObjectName(QStringLiteral("ProductGroupListTab"));
@@ -117,23 +116,14 @@ ProductGroupListTab::ProductGroupListTab(core::AppScope &scope, QWidget *parent)
     spinnerLayout->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 36, spinner), 0, Qt::AlignCenter);
     m_content->addWidget(spinner);
 
-    m_emptyPage = new QWidget(m_content);
-    auto *empty = new QVBoxLayout(m_emptyPage);
-    empty->addStretch(1);
-    empty->addWidget(detailkit::bigIcon(QStringLiteral("inventory_2"), AppTheme::kTextHint, m_emptyPage));
-    auto *title = line(grouplist::emptyTitle({}), QStringLiteral("subtitle"), m_emptyPage);
-    title->setObjectName(QStringLiteral("groupEmptyTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    empty->addWidget(title);
-    auto *hint = line(QStringLiteral("เริ่มต้นด้วยการสร้างกลุ่มสินค้าใหม่"), QStringLiteral("muted"), m_emptyPage);
-    hint->setAlignment(Qt::AlignCenter);
-    empty->addWidget(hint);
+    const emptypage::Parts empty = emptypage::make(QStringLiteral("inventory_2"), ProductGroupListState::emptyTitle({}),
+        QStringLiteral("เริ่มต้นด้วยการสร้างกลุ่มสินค้าใหม่"), QStringLiteral("groupEmptyTitle"), m_content);
+    m_emptyPage = empty.page;
     m_createButton = new QPushButton(
         detailkit::icon(QStringLiteral("add"), AppTheme::kOnPrimary), QStringLiteral("สร้างกลุ่มสินค้าแรก"), m_emptyPage);
     m_createButton->setObjectName(QStringLiteral("groupCreateFirst"));
     connect(m_createButton, &QPushButton::clicked, this, [this] { run(navigateToCreate()); });
-    empty->addWidget(m_createButton, 0, Qt::AlignCenter);
-    empty->addStretch(1);
+    emptypage::offer(empty, m_createButton);
     m_content->addWidget(m_emptyPage);
 
     m_content->addWidget(emptypage::make(QStringLiteral("filter_alt_off"), QStringLiteral("ไม่พบกลุ่มสินค้าที่ตรงกับเงื่อนไข"),
@@ -147,7 +137,9 @@ ProductGroupListTab::ProductGroupListTab(core::AppScope &scope, QWidget *parent)
     m_content->addWidget(list.scroll);
     column->addWidget(m_content, 1);
 
-    connect(&m_groups, &ProductGroupProvider::changed, this, &ProductGroupListTab::refreshContent);
+    connect(&m_state, &ProductGroupListState::changed, this, &ProductGroupListTab::refreshContent);
+    connect(&m_state, &ProductGroupListState::productsReloading, this,
+        [this] { showProgress(QStringLiteral("กำลังโหลดสินค้าทั้งหมดจาก API...")); });
     connect(m_thumbnails, &productkit::ThumbnailCache::loaded, this, &ProductGroupListTab::refreshContent);
     refreshContent();
     core::afterFrame(this, [this] { run(loadData()); });
@@ -182,11 +174,11 @@ QWidget *ProductGroupListTab::buildSearchBar()
     row->addWidget(line(QStringLiteral("สถานะ:"), QString(), bar));
     m_statusBox = new QComboBox(bar);
     m_statusBox->setObjectName(QStringLiteral("groupStatusBox"));
-    for (const grouplist::Status &status : grouplist::statuses())
+    for (const ProductGroupListState::Status &status : ProductGroupListState::statuses())
         m_statusBox->addItem(status.label, status.value);
-    m_statusBox->setCurrentIndex(m_statusBox->findData(m_status));
+    m_statusBox->setCurrentIndex(m_statusBox->findData(m_state.statusFilter()));
     connect(m_statusBox, &QComboBox::activated, this, [this](int index) {
-        m_status = m_statusBox->itemData(index).toString();
+        m_state.setStatusFilter(m_statusBox->itemData(index).toString());
         refreshContent();
         run(loadData());
     });
@@ -212,7 +204,7 @@ QWidget *ProductGroupListTab::buildSearchBar()
     connect(m_clearButton, &QToolButton::clicked, this, [this] {
         const QSignalBlocker quiet(m_searchField);
         m_searchField->clear();
-        m_appliedSearch.clear();
+        m_state.applySearch(QString());
         refreshContent();
         run(loadData());
     });
@@ -258,7 +250,7 @@ QWidget *ProductGroupListTab::buildRow(const ProductGroup &group)
         texts->addWidget(description);
     }
     auto *priceRow = new QHBoxLayout;
-    QLabel *price = line(grouplist::basePriceLine(group), QString(), card);
+    QLabel *price = line(ProductGroupListState::basePriceLine(group), QString(), card);
     AppTheme::setTextColor(price, QColor::fromRgba(AppTheme::kPrimary));
     QFont bold = price->font();
     bold.setBold(true);
@@ -274,7 +266,7 @@ QWidget *ProductGroupListTab::buildRow(const ProductGroup &group)
     }
     priceRow->addStretch(1);
     texts->addLayout(priceRow);
-    if (const std::optional<QString> variants = grouplist::variantLine(group))
+    if (const std::optional<QString> variants = ProductGroupListState::variantLine(group))
         texts->addWidget(line(*variants, QStringLiteral("caption"), card));
     row->addLayout(texts, 1);
 
@@ -300,7 +292,7 @@ QWidget *ProductGroupListTab::buildRow(const ProductGroup &group)
         action->setData(value);
         return action;
     };
-    for (const QString &value : grouplist::menuActions(group)) {
+    for (const QString &value : ProductGroupListState::menuActions(group)) {
         if (value == u"edit") {
             add(value, QStringLiteral("แก้ไข"), QStringLiteral("edit"), AppTheme::kTextMedium);
         } else if (value == u"disable") {
@@ -321,23 +313,23 @@ QWidget *ProductGroupListTab::buildRow(const ProductGroup &group)
 
 void ProductGroupListTab::refreshContent()
 {
-    m_refreshButton->setEnabled(!m_groups.isLoading());
-    m_clearButton->setVisible(!m_appliedSearch.isEmpty());
-    const QList<ProductGroup> shown = grouplist::filtered(m_groups.productGroups(), m_status);
-    const grouplist::Content content = grouplist::contentFor(m_groups.isLoading(), m_groups.productGroups(), shown);
+    m_refreshButton->setEnabled(!m_state.isLoading());
+    m_clearButton->setVisible(!m_state.appliedSearch().isEmpty());
+    const QList<ProductGroup> shown = m_state.shownGroups();
+    const ProductGroupListState::Content content = m_state.content();
     switch (content) {
-    case grouplist::Content::Spinner:
+    case ProductGroupListState::Content::Spinner:
         m_content->setCurrentIndex(SpinnerPage);
         return;
-    case grouplist::Content::Empty:
+    case ProductGroupListState::Content::Empty:
         m_emptyPage->findChild<QLabel *>(QStringLiteral("groupEmptyTitle"))
-            ->setText(grouplist::emptyTitle(m_appliedSearch));
+            ->setText(ProductGroupListState::emptyTitle(m_state.appliedSearch()));
         m_content->setCurrentIndex(EmptyPage);
         return;
-    case grouplist::Content::NoMatch:
+    case ProductGroupListState::Content::NoMatch:
         m_content->setCurrentIndex(NoMatchPage);
         return;
-    case grouplist::Content::List:
+    case ProductGroupListState::Content::List:
         break;
     }
     listpage::clearLayout(m_rows);
@@ -349,7 +341,7 @@ void ProductGroupListTab::refreshContent()
 
 void ProductGroupListTab::onSearch()
 {
-    m_appliedSearch = m_searchField->text().trimmed();
+    m_state.applySearch(m_searchField->text());
     refreshContent();
     run(loadData());
 }
@@ -369,16 +361,14 @@ void ProductGroupListTab::runRowAction(const ProductGroup &group, const QString 
 QCoro::Task<void> ProductGroupListTab::loadData()
 {
     const QPointer<ProductGroupListTab> alive(this);
-    const std::optional<QString> search
-        = m_appliedSearch.isEmpty() ? std::nullopt : std::optional<QString>(m_appliedSearch);
     try {
-        co_await m_groups.loadProductGroups(search);
+        co_await m_state.load();
     } catch (...) {
         if (alive)
-            showSnack(this, grouplist::failureText(failure()), Kind::Error);
+            showSnack(this, ProductGroupListState::failureText(failure()), Kind::Error);
     }
     if (alive)
-        ++m_loadCount;
+        m_state.countLoad();
 }
 
 void ProductGroupListTab::showProgress(const QString &text)
@@ -400,17 +390,10 @@ void ProductGroupListTab::closeProgress()
 QCoro::Task<void> ProductGroupListTab::reloadWithCache()
 {
     const QPointer<ProductGroupListTab> alive(this);
-    const std::optional<QString> search
-        = m_appliedSearch.isEmpty() ? std::nullopt : std::optional<QString>(m_appliedSearch);
-    // The holders outlive the tab; the steps go on when the tab has gone.
-    ProductGroupProvider &groups = m_groups;
-    ProductProvider &products = m_products;
     showProgress(QStringLiteral("กำลังโหลดกลุ่มสินค้าจาก API..."));
     try {
-        co_await groups.reloadProductGroupsWithCache(search);
-        if (alive)
-            showProgress(QStringLiteral("กำลังโหลดสินค้าทั้งหมดจาก API..."));
-        co_await products.reloadAllProducts();
+        // The holders outlive the tab; the steps go on when the tab has gone.
+        co_await m_state.reloadWithCache();
         if (alive) {
             closeProgress();
             showSnack(this, QStringLiteral("โหลดกลุ่มสินค้าและสินค้าทั้งหมดสำเร็จ (cache อัปเดตแล้ว)"), Kind::Success, 3000);
@@ -418,11 +401,11 @@ QCoro::Task<void> ProductGroupListTab::reloadWithCache()
     } catch (...) {
         if (alive) {
             closeProgress();
-            showSnack(this, grouplist::failureText(failure()), Kind::Error, 3000);
+            showSnack(this, ProductGroupListState::failureText(failure()), Kind::Error, 3000);
         }
     }
     if (alive)
-        ++m_loadCount;
+        m_state.countLoad();
 }
 
 QCoro::Task<void> ProductGroupListTab::confirmActivate(ProductGroup group)
@@ -437,7 +420,7 @@ QCoro::Task<void> ProductGroupListTab::confirmDisable(ProductGroup group)
 
 namespace {
 
-questionkit::Question questionOf(const QString &objectName, const grouplist::QuestionText &text)
+questionkit::Question questionOf(const QString &objectName, const ProductGroupListState::QuestionText &text)
 {
     questionkit::Question question;
     question.objectName = objectName;
@@ -454,23 +437,20 @@ questionkit::Question questionOf(const QString &objectName, const grouplist::Que
 QCoro::Task<void> ProductGroupListTab::confirmSwitch(ProductGroup group, bool activate)
 {
     const QPointer<ProductGroupListTab> alive(this);
-    const grouplist::QuestionText text
-        = activate ? grouplist::activateQuestion(group) : grouplist::disableQuestion(group);
+    const ProductGroupListState::QuestionText text
+        = activate ? ProductGroupListState::activateQuestion(group) : ProductGroupListState::disableQuestion(group);
     const bool yes = co_await questionkit::ask(this, questionOf(QStringLiteral("groupSwitchDialog"), text));
     if (!yes || !alive)
         co_return;
     try {
-        if (activate)
-            co_await m_groups.activateProductGroup(group.id);
-        else
-            co_await m_groups.disableProductGroup(group.id);
+        co_await m_state.switchGroup(group.id, activate);
         if (!alive)
             co_return;
         showSnack(this, activate ? QStringLiteral("เปิดการใช้งานกลุ่มสินค้าสำเร็จ") : QStringLiteral("ปิดการใช้งานกลุ่มสินค้าสำเร็จ"),
             Kind::Success, 4000);
     } catch (...) {
         if (alive)
-            showSnack(this, grouplist::failureText(failure()), Kind::Error);
+            showSnack(this, ProductGroupListState::failureText(failure()), Kind::Error);
         co_return;
     }
     co_await reloadWithCache();
@@ -480,17 +460,17 @@ QCoro::Task<void> ProductGroupListTab::confirmDelete(ProductGroup group)
 {
     const QPointer<ProductGroupListTab> alive(this);
     const bool yes = co_await questionkit::ask(
-        this, questionOf(QStringLiteral("groupDeleteDialog"), grouplist::deleteQuestion(group)));
+        this, questionOf(QStringLiteral("groupDeleteDialog"), ProductGroupListState::deleteQuestion(group)));
     if (!yes || !alive)
         co_return;
     try {
-        co_await m_groups.deleteProductGroup(group.id);
+        co_await m_state.deleteGroup(group.id);
         if (!alive)
             co_return;
         showSnack(this, QStringLiteral("ลบกลุ่มสินค้าสำเร็จ"), Kind::Success, 4000);
     } catch (...) {
         if (alive)
-            showSnack(this, grouplist::failureText(failure()), Kind::Error);
+            showSnack(this, ProductGroupListState::failureText(failure()), Kind::Error);
         co_return;
     }
     co_await loadData();

@@ -5,6 +5,7 @@
 // The tab keeps only its search and filter; it redraws whenever the holder notifies. Its add
 // buttons open the group's creation form, a row's "แก้ไข" its edit screen.
 #include "models/product_groups/product_group.h"
+#include "providers/product_groups/product_group_list_state.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -17,8 +18,6 @@ class AppScope;
 namespace productkit {
 class ThumbnailCache;
 }
-class ProductGroupProvider;
-class ProductProvider;
 class QComboBox;
 class QDialog;
 class QLineEdit;
@@ -36,9 +35,7 @@ public:
     explicit ProductGroupListTab(core::AppScope &scope, QWidget *parent = nullptr);
     ~ProductGroupListTab() override;
 
-    const QString &appliedSearch() const { return m_appliedSearch; }
-    const QString &statusFilter() const { return m_status; }
-    int loadCount() const { return m_loadCount; } // finished loads of either kind, for waiting on one
+    ProductGroupListState &state() { return m_state; }
 
     // The actions, run to their end (for the buttons, the rows' menus and the tests).
     QCoro::Task<void> loadData();
@@ -64,12 +61,8 @@ private:
     void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
-    ProductGroupProvider &m_groups;
-    ProductProvider &m_products;
+    ProductGroupListState m_state;
     productkit::ThumbnailCache *m_thumbnails = nullptr;
-    QString m_appliedSearch;
-    QString m_status = QStringLiteral("active");
-    int m_loadCount = 0;
 
     QLineEdit *m_searchField = nullptr;
     QComboBox *m_statusBox = nullptr;

@@ -1,6 +1,7 @@
 #include "screens/products/product_list_model.h"
 
 #include "icons/custom_icons.h"
+#include "providers/products/product_list_state.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "utils/image_url_helper.h"
@@ -12,8 +13,7 @@ constexpr int kRowHeight = 76;
 constexpr int kThumbnail = 50;
 } // namespace
 
-ProductListModel::ProductListModel(
-    productlist::Selection &selection, productkit::ThumbnailCache &thumbnails, QObject *parent)
+ProductListModel::ProductListModel(ProductSelection &selection, productkit::ThumbnailCache &thumbnails, QObject *parent)
     : QAbstractTableModel(parent)
     , m_selection(selection)
     , m_thumbnails(thumbnails)
@@ -79,11 +79,11 @@ QVariant ProductListModel::data(const QModelIndex &index, int role) const
         case Qt::DisplayRole:
             return product.name;
         case BarcodeLineRole:
-            return productlist::barcodeLine(product);
+            return ProductListState::barcodeLine(product);
         case MissingBarcodeRole:
             return !product.barcode.has_value();
         case PriceLineRole:
-            return productlist::priceLine(product);
+            return ProductListState::priceLine(product);
         case ActiveRole:
             return product.isActive;
         default:
@@ -92,7 +92,7 @@ QVariant ProductListModel::data(const QModelIndex &index, int role) const
         break;
     case StatusColumn:
         if (role == Qt::DisplayRole)
-            return productlist::statusLabel(product.isActive);
+            return ProductListState::statusLabel(product.isActive);
         if (role == Qt::ForegroundRole)
             return QColor(product.isActive ? AppTheme::kSuccessText : AppTheme::kErrorText);
         if (role == Qt::TextAlignmentRole)

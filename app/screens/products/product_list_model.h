@@ -3,7 +3,7 @@
 // name with its barcode and price lines, the status and the row's menu. One model row per
 // product; the view draws them, no widget per row.
 #include "models/products/product.h"
-#include "providers/products/product_list_rules.h"
+#include "providers/products/product_selection.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -22,7 +22,7 @@ public:
     enum Column { SelectColumn, PictureColumn, ProductColumn, StatusColumn, MenuColumn, ColumnCount };
     enum Role { BarcodeLineRole = Qt::UserRole + 1, PriceLineRole, ActiveRole, MissingBarcodeRole };
 
-    ProductListModel(productlist::Selection &selection, productkit::ThumbnailCache &thumbnails, QObject *parent);
+    ProductListModel(ProductSelection &selection, productkit::ThumbnailCache &thumbnails, QObject *parent);
 
     void setProducts(QList<Product> products);
     const QList<Product> &products() const { return m_products; }
@@ -42,7 +42,7 @@ Q_SIGNALS:
 private:
     void pictureArrived(const QString &url);
 
-    productlist::Selection &m_selection;
+    ProductSelection &m_selection;
     productkit::ThumbnailCache &m_thumbnails;
     QList<Product> m_products;
 };

@@ -131,8 +131,8 @@ QWidget *ProductListScreen::buildProductTab()
     m_statusBox = new QComboBox(filters);
     m_statusBox->setObjectName(QStringLiteral("productStatusFilter"));
     m_statusBox->setToolTip(QStringLiteral("สถานะ"));
-    for (const ProductFilter filter : productlist::filters())
-        m_statusBox->addItem(productlist::filterLabel(filter), int(filter));
+    for (const ProductFilter filter : ProductListState::filters())
+        m_statusBox->addItem(ProductListState::filterLabel(filter), int(filter));
     connect(m_statusBox, &QComboBox::activated, this, [this](int index) {
         m_state.setFilter(ProductFilter(m_statusBox->itemData(index).toInt()));
         run(loadProducts());
@@ -302,7 +302,7 @@ void ProductListScreen::refreshContent()
 
 void ProductListScreen::refreshSelectionViews()
 {
-    const productlist::Selection &selection = m_state.selection();
+    const ProductSelection &selection = m_state.selection();
     const bool busy = m_state.isBulkProcessing();
     m_bulkBar->setVisible(!selection.isEmpty());
     m_bulkCount->setText(QStringLiteral("เลือกแล้ว ") + QString::number(selection.size()) + QStringLiteral(" รายการ"));

@@ -5,7 +5,6 @@
 // catalogue as a workbook in Downloads. The second tab holds the product groups.
 #include "models/products/category.h"
 #include "models/products/product.h"
-#include "providers/products/product_list_rules.h"
 #include "providers/products/product_list_state.h"
 
 #include <QCoroTask>
@@ -51,7 +50,7 @@ public:
     bool isDownloading() const { return m_state.isDownloading(); }
     bool isBulkProcessing() const { return m_state.isBulkProcessing(); }
     const std::optional<QString> &errorText() const { return m_state.list().error(); }
-    const productlist::Selection &selection() const { return m_state.selection(); }
+    const ProductSelection &selection() const { return m_state.selection(); }
     int currentPage() const { return m_state.list().page(); }
     int pageSize() const { return m_state.list().perPage(); }
     int totalRecords() const { return m_state.list().totalRecords(); }

@@ -26,11 +26,10 @@ public:
 
     ProjectDetailState &state() { return m_state; }
 
+private:
     QCoro::Task<void> _loadProjectDetail();
     QCoro::Task<void> _editProject();
     QCoro::Task<void> _deleteProject();
-
-private:
     void run(QCoro::Task<void> task);
     void refresh();
 

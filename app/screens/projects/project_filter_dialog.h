@@ -23,7 +23,6 @@ public:
 
     std::optional<Answer> answer() const;
     // The date fields in order: start from, start to, end from, end to.
-    QPushButton *dateButton(int index) const { return m_dateButtons.at(index); }
 
 private:
     QCoro::Task<void> pickDate(int index);

@@ -31,11 +31,10 @@ public:
 
     ProjectFormState &state() { return m_state; }
 
+private:
     QCoro::Task<void> _selectDate(bool start);
     QCoro::Task<void> _selectWorker();
     QCoro::Task<void> _saveProject();
-
-private:
     void run(QCoro::Task<void> task);
     void refresh();
 

@@ -24,11 +24,10 @@ public:
 
     ProjectListState &state() { return m_state; }
 
+private:
     QCoro::Task<void> _showFilterDialog();
     QCoro::Task<void> _createProject();
     QCoro::Task<void> _viewProject(Project project);
-
-private:
     void refresh() override;
     QWidget *makeCard(const Project &project);
 

@@ -93,15 +93,6 @@ QLineEdit *addPickerSearch(QVBoxLayout *column, const QString &objectName, const
     return search;
 }
 
-QList<QWidget *> PickerRows::shown(const QString &rowName) const
-{
-    QList<QWidget *> rows;
-    for (QWidget *row : list->findChildren<QWidget *>(rowName, Qt::FindDirectChildrenOnly))
-        if (!row->isHidden())
-            rows.append(row);
-    return rows;
-}
-
 void PickerRows::showNone(const QString &text, const QString &objectName) const
 {
     QLabel *none = detailkit::line(text, QStringLiteral("muted"), list);

@@ -57,8 +57,6 @@ struct PickerRows
     QWidget *list = nullptr;
     QVBoxLayout *layout = nullptr;
 
-    // The rows named `rowName` that are shown, in order.
-    QList<QWidget *> shown(const QString &rowName) const;
     // `text` in the middle of the emptied list (named `objectName` when not empty).
     void showNone(const QString &text, const QString &objectName) const;
 };

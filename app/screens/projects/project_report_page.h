@@ -47,9 +47,8 @@ public:
     void onChanged(std::function<void()> fill) { m_fill = std::move(fill); }
     void run(QCoro::Task<void> task);
 
-    QCoro::Task<void> _selectProject();
-
 private:
+    QCoro::Task<void> _selectProject();
     void refresh();
 
     ProjectReportState m_state;

@@ -6,6 +6,7 @@
 #include "theme/app_theme.h"
 #include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
@@ -47,6 +48,7 @@ Frame make(QWidget *page, const Texts &texts)
     stripRow->addWidget(frame.clearFilters);
     column->addWidget(strip);
     frame.rows = listpage::makeRowsArea(content);
+    frame.rows.rows->setObjectName(texts.name + QStringLiteral("Rows"));
     column->addWidget(frame.rows.scroll, 1);
     PaginationControls::Options paging;
     paging.showLabels = true;
@@ -55,21 +57,15 @@ Frame make(QWidget *page, const Texts &texts)
     frame.paging->setObjectName(texts.name + QStringLiteral("Paging"));
     column->addWidget(frame.paging);
 
-    auto *empty = new QWidget(body);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(detailkit::bigIcon(QStringLiteral("inbox"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
-    QLabel *emptyText = detailkit::line(texts.emptyText, QStringLiteral("subtitle"), empty);
-    emptyText->setObjectName(texts.name + QStringLiteral("ListEmpty"));
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyText);
-    frame.firstButton = projectlook::iconButton(
-        texts.firstText, QStringLiteral("add"), texts.name + QStringLiteral("CreateFirst"), empty);
-    emptyColumn->addWidget(frame.firstButton, 0, Qt::AlignCenter);
-    emptyColumn->addStretch(1);
+    const emptypage::Parts empty = emptypage::make(
+        QStringLiteral("inbox"), texts.emptyText, QString(), texts.name + QStringLiteral("ListEmpty"), body);
+    frame.firstButton = emptypage::offer(empty,
+        projectlook::iconButton(
+            texts.firstText, QStringLiteral("add"), texts.name + QStringLiteral("CreateFirst"), empty.page));
 
     frame.faces = listpage::makeStateFaces(body, content,
-        listpage::StateTexts { texts.name + QStringLiteral("List"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, empty);
+        listpage::StateTexts { texts.name + QStringLiteral("List"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} },
+        empty.page);
     frame.scaffold->bodyLayout()->addWidget(frame.faces.stack, 1);
 
     frame.addButton

@@ -46,8 +46,3 @@ void RecordListPage::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_frame.addAnchor->place();
 }
-
-QList<QFrame *> RecordListPage::cards() const
-{
-    return listpage::framesIn(m_frame.rows.layout);
-}

@@ -27,9 +27,6 @@ class RecordListPage : public QWidget
 public:
     ~RecordListPage() override;
 
-    // The cards shown, in list order.
-    QList<QFrame *> cards() const;
-
 protected:
     // `name` names the page and the owner of its tasks.
     RecordListPage(core::AppScope &scope, const QString &name, const recordlist::Texts &texts, QWidget *parent);

@@ -45,11 +45,6 @@ ResponsibleWorkerDialog::ResponsibleWorkerDialog(QList<Worker> workers, std::opt
     showWorkers();
 }
 
-QList<QWidget *> ResponsibleWorkerDialog::rows() const
-{
-    return m_rows.shown(QStringLiteral("workerChoice"));
-}
-
 void ResponsibleWorkerDialog::choose(const Worker &worker)
 {
     m_answer = worker;

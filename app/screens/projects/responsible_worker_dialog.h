@@ -22,8 +22,6 @@ public:
     ResponsibleWorkerDialog(QList<Worker> workers, std::optional<qint64> chosenId, QWidget *parent);
 
     std::optional<Answer> answer() const { return m_answer; }
-    // The rows shown (named "workerChoice").
-    QList<QWidget *> rows() const;
 
 private:
     void showWorkers();

@@ -35,14 +35,11 @@ public:
     std::optional<Answer> answer() const { return m_answer; }
     GoodsReceiptState &state() const { return *m_state; }
 
-    QLineEdit *quantityField(qsizetype line) const { return m_lines.at(line).field; }
-    QPushButton *serialButton(qsizetype line) const { return m_lines.at(line).serials; }
-
-    QCoro::Task<void> _confirm();
-    QCoro::Task<void> _selectDate();
     QCoro::Task<void> enterSerialNumbers(qsizetype line);
 
 private:
+    QCoro::Task<void> _confirm();
+    QCoro::Task<void> _selectDate();
     struct LineViews
     {
         QLineEdit *field = nullptr;

@@ -29,8 +29,8 @@ public:
     PurchaseOrderDetailScreen(core::AppScope &scope, PurchaseOrder order, QWidget *parent = nullptr);
 
     PurchaseOrderDetailState &state() const { return *m_state; }
-    // The wide receipt button and the received panel's details button, while shown.
 
+private:
     QCoro::Task<void> _loadData();
     QCoro::Task<void> _editPurchaseOrder();
     QCoro::Task<void> _confirmPurchaseOrder();
@@ -38,8 +38,6 @@ public:
     QCoro::Task<void> _navigateToDocument();
     QCoro::Task<void> _showReceivedDetailsDialog();
     QCoro::Task<void> _generatePurchaseOrderPdf();
-
-private:
     void rebuild();
     void rebuildActions();
     void buildCards();

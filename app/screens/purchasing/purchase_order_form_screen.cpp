@@ -137,6 +137,7 @@ PurchaseOrderFormScreen::PurchaseOrderFormScreen(
     listpage::RowsArea rows = listpage::makeRowsArea(m_linePages);
     m_scroll = rows.scroll;
     m_lines = rows.layout;
+    rows.rows->setObjectName(QStringLiteral("purchaseLineRows"));
     m_linePages->addWidget(rows.scroll);
     column->addWidget(m_linePages, 1);
 
@@ -191,11 +192,6 @@ void PurchaseOrderFormScreen::run(QCoro::Task<void> task)
     core::runDetached(std::move(task), kOwner);
 }
 
-QList<QFrame *> PurchaseOrderFormScreen::lineCards() const
-{
-    return listpage::framesIn(m_lines);
-}
-
 void PurchaseOrderFormScreen::refresh()
 {
     const PurchaseOrderProvider &orders = m_state.orders();
@@ -231,7 +227,7 @@ void PurchaseOrderFormScreen::refresh()
     m_total->setText(PurchaseOrderFormState::money(orders.total()));
     // A new order whose save was not answered is sent again as it was: the form stays as it is.
     const bool changes = m_state.acceptsChanges();
-    for (QFrame *card : lineCards())
+    for (QFrame *card : listpage::framesIn(m_lines))
         card->setEnabled(changes);
     m_add->setEnabled(changes);
     m_supplier.row->setEnabled(changes);

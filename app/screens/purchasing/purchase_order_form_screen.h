@@ -4,6 +4,7 @@
 // picked from the catalogue and corrected in the line editor, and the VAT mode; saved through the
 // application-wide PurchaseOrderProvider. Pushed, not routed (purchasing::openOrderForm); closes
 // with true after a successful save. A view over PurchaseOrderFormState.
+#include "core/test_access.h"
 #include "models/purchasing/purchase_order.h"
 #include "providers/purchasing/purchase_order_form_state.h"
 #include "screens/projects/project_look.h"
@@ -39,8 +40,9 @@ public:
     ~PurchaseOrderFormScreen() override;
 
     PurchaseOrderFormState &state() { return m_state; }
-    // The line cards shown (named "purchaseLineCard").
-    QList<QFrame *> lineCards() const;
+
+private:
+    friend struct testseam::Access<PurchaseOrderFormScreen>;
 
     QCoro::Task<void> _initializeData();
     QCoro::Task<void> _handleBarcodeScanned(QString code);
@@ -49,8 +51,6 @@ public:
     QCoro::Task<void> _selectSupplier();
     QCoro::Task<void> _selectOrderDate();
     QCoro::Task<void> _savePurchaseOrder();
-
-private:
     QCoro::Task<void> _searchProductFromAPI(QString code);
     QCoro::Task<void> _showAddProductDialog(QString code, std::optional<purchaseorderlines::LookedUp> lookedUp);
     static QCoro::Task<PurchaseOrderFormState::FormOutcome> _deliverNewProduct(

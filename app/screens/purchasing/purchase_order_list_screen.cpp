@@ -82,6 +82,7 @@ PurchaseOrderListScreen::PurchaseOrderListScreen(core::AppScope &scope, QWidget 
     column->addWidget(m_filterBar);
 
     m_rows = listpage::makeRowsArea(body);
+    m_rows.rows->setObjectName(QStringLiteral("purchaseOrderRows"));
     m_faces = listpage::makeStateFaces(body, m_rows.scroll,
         listpage::StateTexts { QStringLiteral("purchaseOrderList"), {}, QStringLiteral("ลองใหม่"),
             QStringLiteral("inventory"), QStringLiteral("ไม่พบใบสั่งซื้อ") });
@@ -126,15 +127,6 @@ void PurchaseOrderListScreen::placeFilterBadge()
     // At the button's top right corner, over its icon's edge.
     const int width = qMax(m_filterButton->width(), m_filterButton->sizeHint().width());
     m_filterBadge->move(width - kFilterBadge, 0);
-}
-
-QList<PurchaseOrderCard *> PurchaseOrderListScreen::cards() const
-{
-    QList<PurchaseOrderCard *> found;
-    for (QFrame *frame : listpage::framesIn(m_rows.layout))
-        if (auto *card = qobject_cast<PurchaseOrderCard *>(frame))
-            found.append(card);
-    return found;
 }
 
 void PurchaseOrderListScreen::refresh()

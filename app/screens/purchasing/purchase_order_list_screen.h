@@ -33,7 +33,6 @@ public:
     ~PurchaseOrderListScreen() override;
 
     PurchaseOrderListState &state() { return m_state; }
-    QList<PurchaseOrderCard *> cards() const;
 
     QCoro::Task<void> loadData();
     QCoro::Task<void> showFilterDialog();

@@ -29,12 +29,12 @@ public:
     ~SupplierFormScreen() override;
 
     SupplierFormState &state() { return m_state; }
-    // The one-line field of a JSON key (every key but "address").
-    FormField *field(const QString &key) const;
 
     QCoro::Task<void> saveSupplier();
 
 private:
+    // The one-line field of a JSON key (every key but "address").
+    FormField *field(const QString &key) const;
     SupplierFormState::Fields typed() const;
     // Each field's first server message (or its own check) under it.
     bool showChecks();

@@ -90,6 +90,7 @@ SupplierListScreen::SupplierListScreen(core::AppScope &scope, QWidget *parent)
     m_stack->addWidget(empty);
     const listpage::RowsArea rows = listpage::makeRowsArea(m_stack);
     m_rows = rows.rows;
+    m_rows->setObjectName(QStringLiteral("supplierRows"));
     m_stack->addWidget(rows.scroll);
     column->addWidget(m_stack, 1);
 
@@ -133,11 +134,6 @@ bool SupplierListScreen::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-QList<QFrame *> SupplierListScreen::cards() const
-{
-    return listpage::framesIn(m_rows->layout());
 }
 
 QCoro::Task<void> SupplierListScreen::loadSuppliers()

@@ -31,8 +31,6 @@ public:
     ~SupplierListScreen() override;
 
     SupplierListState &state() { return m_state; }
-    // The cards shown, in the server's order.
-    QList<QFrame *> cards() const;
 
     QCoro::Task<void> loadSuppliers();
     QCoro::Task<void> openForm(std::optional<Supplier> supplier);

@@ -31,11 +31,6 @@ ChoiceDialog::ChoiceDialog(const Options &options, QList<Entry> entries, QWidget
     showEntries();
 }
 
-QList<QWidget *> ChoiceDialog::rows() const
-{
-    return m_rows.shown(QStringLiteral("choiceRow"));
-}
-
 void ChoiceDialog::showEntries()
 {
     listpage::clearLayout(m_rows.layout);

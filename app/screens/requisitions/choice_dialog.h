@@ -36,8 +36,6 @@ public:
     ChoiceDialog(const Options &options, QList<Entry> entries, QWidget *parent);
 
     std::optional<Answer> answer() const { return m_answer; }
-    // The rows shown (named "choiceRow"), in order.
-    QList<QWidget *> rows() const;
 
 private:
     void showEntries();

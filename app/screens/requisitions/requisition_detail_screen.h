@@ -26,14 +26,11 @@ public:
     ~RequisitionDetailScreen() override;
 
     RequisitionDetailState &state() { return m_state; }
-    // The status card's button ("อนุมัติการเบิก" or "คืนสินค้า"); null when the status has none.
-    QPushButton *actionButton() const { return m_action; }
 
+private:
     QCoro::Task<void> _loadDetail();
     QCoro::Task<void> _editRequisition();
     QCoro::Task<void> _act(RequisitionDetailState::Action action);
-
-private:
     void run(QCoro::Task<void> task);
     void refresh();
     QWidget *statusCard();

@@ -146,6 +146,7 @@ RequisitionFormScreen::RequisitionFormScreen(
     m_rowsStack->addWidget(empty.page);
     listpage::RowsArea rows = listpage::makeRowsArea(m_rowsStack);
     m_rows = rows.layout;
+    rows.rows->setObjectName(QStringLiteral("requisitionRowList"));
     m_rowsStack->addWidget(rows.scroll);
     column->addWidget(m_rowsStack, 1);
     m_stack->addWidget(form);
@@ -176,11 +177,6 @@ void RequisitionFormScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_addAnchor->place();
-}
-
-QList<QFrame *> RequisitionFormScreen::rowCards() const
-{
-    return listpage::framesIn(m_rows);
 }
 
 void RequisitionFormScreen::refresh()

@@ -36,10 +36,11 @@ public:
     ~RequisitionFormScreen() override;
 
     RequisitionFormState &state() { return m_state; }
-    QRadioButton *typeChoice(qint64 type) const { return type == 2 ? m_returnable : m_consumable; }
-    // The row cards shown (named "requisitionRowCard").
-    QList<QFrame *> rowCards() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
     QCoro::Task<void> _start();
     QCoro::Task<void> _addRow();
     QCoro::Task<void> _editRow(qsizetype index);
@@ -48,11 +49,6 @@ public:
     QCoro::Task<void> _selectLocation();
     QCoro::Task<void> _selectDateTime();
     QCoro::Task<void> _save();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
     void run(QCoro::Task<void> task);
     void refresh();
     void rebuildRows();

@@ -24,11 +24,10 @@ public:
 
     RequisitionListState &state() { return m_state; }
 
+private:
     QCoro::Task<void> _showFilterDialog();
     QCoro::Task<void> _createRequisition();
     QCoro::Task<void> _viewRequisition(Requisition requisition);
-
-private:
     void firstLoad() override;
     void refresh() override;
     QWidget *makeCard(const Requisition &requisition);

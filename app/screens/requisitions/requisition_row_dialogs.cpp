@@ -160,11 +160,6 @@ QList<Product> RequisitionProductDialog::matching(const QList<Product> &products
     return found;
 }
 
-QList<QWidget *> RequisitionProductDialog::rows() const
-{
-    return m_rows.shown(QStringLiteral("productChoice"));
-}
-
 void RequisitionProductDialog::showProducts()
 {
     listpage::clearLayout(m_rows.layout);

@@ -30,8 +30,6 @@ public:
     RequisitionRowDialog(qint64 productId, QString productName, std::optional<RequisitionRow> row, QWidget *parent);
 
     std::optional<Answer> answer() const { return m_answer; }
-    // The chips: "ไม่ใช้" first, then one per unit.
-    QList<QPushButton *> chips() const { return m_chips; }
 
 private:
     void choose(int unit); // -1: none
@@ -62,7 +60,6 @@ public:
     RequisitionProductDialog(QList<Product> products, QWidget *parent);
 
     std::optional<Answer> answer() const { return m_answer; }
-    QList<QWidget *> rows() const;
     // The active products whose lower-case name or barcode holds the lower-case text.
     static QList<Product> matching(const QList<Product> &products, const QString &text);
 

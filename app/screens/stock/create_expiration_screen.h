@@ -34,12 +34,11 @@ public:
     std::optional<QDate> chosenDate() const { return m_date; }
     void chooseDate(std::optional<QDate> date);
 
+private:
     QCoro::Task<void> _selectDate();
     void _addToTable();
     void _removeEntry(int position);
     QCoro::Task<void> _saveAll();
-
-private:
     void refreshRows();
     void run(QCoro::Task<void> task);
 

@@ -54,6 +54,7 @@ ExpirationManagementScreen::ExpirationManagementScreen(core::AppScope &scope, QW
         QStringLiteral("ไม่มีบันทึกวันหมดอายุ"), QStringLiteral("expirationEmpty"));
     listpage::RowsArea rows = listpage::makeRowsArea(m_faces);
     m_rows = rows.rows;
+    m_rows->setObjectName(QStringLiteral("expirationRows"));
     m_cards = rows.layout;
     m_faces->addWidget(rows.scroll);
     m_scaffold->bodyLayout()->addWidget(m_faces, 1);
@@ -79,11 +80,6 @@ void ExpirationManagementScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_anchor->place();
-}
-
-QList<QFrame *> ExpirationManagementScreen::cards() const
-{
-    return listpage::framesIn(m_cards);
 }
 
 QCoro::Task<void> ExpirationManagementScreen::_loadData()

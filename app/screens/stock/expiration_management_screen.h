@@ -29,16 +29,13 @@ public:
     explicit ExpirationManagementScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~ExpirationManagementScreen() override;
 
-    QList<QFrame *> cards() const;
-
-    QCoro::Task<void> _loadData();
-    QCoro::Task<void> _showCreateDialog();
-    QCoro::Task<void> _deleteExpiration(qint64 id);
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QCoro::Task<void> _loadData();
+    QCoro::Task<void> _showCreateDialog();
+    QCoro::Task<void> _deleteExpiration(qint64 id);
     void refresh();
     QFrame *_buildExpirationCard(const ProductExpiration &lot);
     void run(QCoro::Task<void> task);

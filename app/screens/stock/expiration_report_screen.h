@@ -31,10 +31,9 @@ public:
     int days() const { return m_days; }
     ExpiryReportModel *model() const { return m_model; }
 
+private:
     QCoro::Task<void> _loadReport();
     void _onDaysChanged(int days);
-
-private:
     void refresh();
     void run(QCoro::Task<void> task);
 

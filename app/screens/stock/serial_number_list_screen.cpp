@@ -122,6 +122,7 @@ SerialNumberListScreen::SerialNumberListScreen(core::AppScope &scope, QWidget *p
     m_scroll = rows.scroll;
     m_scroll->setObjectName(QStringLiteral("scrollArea"));
     m_cards = rows.layout;
+    rows.rows->setObjectName(QStringLiteral("serialRows"));
     m_moreSpinner = new BusyIndicator(QColor(AppTheme::kPrimary), 28, rows.rows);
     m_moreSpinner->setObjectName(QStringLiteral("serialMoreSpinner"));
     m_cards->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
@@ -143,18 +144,13 @@ void SerialNumberListScreen::run(QCoro::Task<void> task)
     core::runDetached(std::move(task), kOwner);
 }
 
-QList<QFrame *> SerialNumberListScreen::cards() const
-{
-    return listpage::framesIn(m_cards);
-}
-
 void SerialNumberListScreen::refresh()
 {
     m_totals->setText(m_state.totalsLine());
     const QList<SerialNumberProduct> &groups = m_state.groups();
     if (groups.size() < m_shownGroups) {
         // A first page replaced the groups: the cards are built anew, closed.
-        for (QFrame *card : cards()) {
+        for (QFrame *card : listpage::framesIn(m_cards)) {
             m_cards->removeWidget(card);
             card->hide();
             card->deleteLater();

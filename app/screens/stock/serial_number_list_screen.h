@@ -31,12 +31,10 @@ public:
     ~SerialNumberListScreen() override;
 
     SerialNumberListState &state() { return m_state; }
-    QList<QFrame *> cards() const;
-
-    QCoro::Task<void> _loadMore();
-    QCoro::Task<void> _navigateToDetail(QString serialNumber);
 
 private:
+    QCoro::Task<void> _loadMore();
+    QCoro::Task<void> _navigateToDetail(QString serialNumber);
     void refresh();
     void onScrolled();
     QFrame *makeProductCard(const SerialNumberProduct &group);

@@ -154,6 +154,7 @@ StockAdjustmentFormScreen::StockAdjustmentFormScreen(
     tableColumn->addWidget(heading);
     const listpage::RowsArea rows = listpage::makeRowsArea(table);
     m_lineColumn = rows.layout;
+    rows.rows->setObjectName(QStringLiteral("adjustmentLineRows"));
     tableColumn->addWidget(rows.scroll, 1);
     m_linePages->addWidget(table);
     column->addWidget(m_linePages, 1);
@@ -288,11 +289,6 @@ void StockAdjustmentFormScreen::focusScanner()
 {
     if (!m_state->isConfirmed() && m_scanner->isVisibleTo(this))
         m_scanner->setFocus();
-}
-
-QList<QFrame *> StockAdjustmentFormScreen::lineCards() const
-{
-    return listpage::framesIn(m_lineColumn);
 }
 
 void StockAdjustmentFormScreen::refresh()

@@ -38,7 +38,6 @@ public:
     ~StockAdjustmentFormScreen() override;
 
     StockAdjustmentFormState &state() const { return *m_state; }
-    QList<QFrame *> lineCards() const;
 
     // The title bar's back: closes at once, or after asking when changes are unsaved.
     QCoro::Task<void> leave();

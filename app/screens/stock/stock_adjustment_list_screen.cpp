@@ -68,11 +68,6 @@ void StockAdjustmentListScreen::chooseStatus(std::optional<QString> status)
     load();
 }
 
-QList<QFrame *> StockAdjustmentListScreen::cards() const
-{
-    return listpage::framesIn(m_page->rows.layout);
-}
-
 void StockAdjustmentListScreen::refresh()
 {
     m_page->faces.show(m_holder.isLoading(), m_holder.error(), m_holder.adjustments().isEmpty());

@@ -31,7 +31,6 @@ public:
 
     StockAdjustmentProvider &holder() const { return m_holder; }
     const std::optional<QString> &statusFilter() const { return m_status; }
-    QList<QFrame *> cards() const;
 
 private:
     void refresh();

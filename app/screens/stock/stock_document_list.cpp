@@ -30,6 +30,7 @@ DocumentList makeDocumentList(QWidget *page, const DocumentListTexts &texts,
     list.chips = makeChips(body, texts.names + QStringLiteral("Chip"), texts.chips, std::move(onChoose));
     scaffold->bodyLayout()->addWidget(list.chips.bar);
     list.rows = listpage::makeRowsArea(body);
+    list.rows.rows->setObjectName(texts.names + QStringLiteral("Rows"));
     const listpage::EmptyOffer empty
         = listpage::makeEmptyOffer(texts.emptyIcon, texts.emptyTitle, texts.names + QStringLiteral("EmptyText"),
             texts.emptyCreate, texts.names + QStringLiteral("EmptyCreate"), body);

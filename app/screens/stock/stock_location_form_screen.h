@@ -30,9 +30,8 @@ public:
 
     StockLocationFormState &state() const { return *m_state; }
 
-    QCoro::Task<void> _submitForm();
-
 private:
+    QCoro::Task<void> _submitForm();
     void showSwitches();
     void refreshBusy();
     bool validateAll();

@@ -69,6 +69,7 @@ StockLocationListScreen::StockLocationListScreen(core::AppScope &scope, QWidget 
     body->addLayout(bar);
 
     m_rows = listpage::makeRowsArea(m_scaffold->body());
+    m_rows.rows->setObjectName(QStringLiteral("stockLocationRows"));
     auto *emptyPage = new QWidget(m_scaffold->body());
     auto *emptyColumn = new QVBoxLayout(emptyPage);
     emptyColumn->addStretch(1);
@@ -115,11 +116,6 @@ void StockLocationListScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_addAnchor->place();
-}
-
-QList<QFrame *> StockLocationListScreen::cards() const
-{
-    return listpage::framesIn(m_rows.layout);
 }
 
 QCoro::Task<void> StockLocationListScreen::_loadStockLocations()

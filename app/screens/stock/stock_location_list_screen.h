@@ -34,16 +34,14 @@ public:
     ~StockLocationListScreen() override;
 
     StockLocationListState &state() { return m_state; }
-    QList<QFrame *> cards() const;
-
-    QCoro::Task<void> _loadStockLocations();
-    QCoro::Task<void> _openForm(std::optional<StockLocation> location);
-    QCoro::Task<void> _showDeleteConfirmDialog(StockLocation location);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QCoro::Task<void> _loadStockLocations();
+    QCoro::Task<void> _openForm(std::optional<StockLocation> location);
+    QCoro::Task<void> _showDeleteConfirmDialog(StockLocation location);
     void refresh();
     QFrame *makeCard(const StockLocation &location);
     void run(QCoro::Task<void> task);

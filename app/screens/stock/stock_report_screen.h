@@ -38,13 +38,12 @@ public:
     StockReportPageState &state() { return m_state; }
     StockReportTableModel *tableModel() const { return m_model; }
 
-    QCoro::Task<void> _showProductDetails(StockLocationProduct product);
-    QCoro::Task<void> _downloadReport();
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QCoro::Task<void> _showProductDetails(StockLocationProduct product);
+    QCoro::Task<void> _downloadReport();
     QWidget *buildFilterCard();
     QWidget *buildProductsTab();
     QWidget *buildGroupsTab();

@@ -84,11 +84,6 @@ void StockTransferListScreen::loadMoreWhenNearEnd()
         core::runDetached(m_holder.loadNextPage(), kTransferOwner);
 }
 
-QList<QFrame *> StockTransferListScreen::cards() const
-{
-    return listpage::framesIn(m_page->rows.layout);
-}
-
 void StockTransferListScreen::refresh()
 {
     const bool none = m_holder.transfers().isEmpty();

@@ -31,7 +31,6 @@ public:
     ~StockTransferListScreen() override;
 
     StockTransferProvider &holder() const { return m_holder; }
-    QList<QFrame *> cards() const;
 
     QCoro::Task<void> confirmDelete(StockTransfer transfer);
 

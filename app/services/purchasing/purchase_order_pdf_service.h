@@ -4,6 +4,7 @@
 // line total, the subtotal, the VAT, the total in figures and in Thai words, the notes and the
 // buyer's and supplier's signatures. Holds nothing between calls; the purchase-order detail
 // screen makes one and prints the bytes.
+#include "core/test_access.h"
 #include "models/purchasing/purchase_order.h"
 #include "models/settings/a4_receipt_config.h"
 
@@ -29,17 +30,20 @@ public:
     // The status as printed: the Thai name of the four known ones (compared in lower case), any
     // other as the order carries it.
     static QString statusText(const QString &status);
-    static QColor _getStatusColor(const QString &status);
     // Weighed: three decimals and " kg"; else the whole number (halves away from zero); no
     // grouping.
     static QString quantityText(const PurchaseOrderItem &item);
-    // The total in Thai words; throws std::runtime_error for a negative or non-finite amount.
-    static QString _numberToThaiText(double amount);
     // "ภาษีมูลค่าเพิ่ม 7%:" for the rate rounded to a whole number.
     static QString vatLabel(double vatRate);
     // The product cell: the name, or "สินค้า ID:" and the product id when the line has none.
     static QString productText(const PurchaseOrderItem &item);
 
 private:
+    friend struct testseam::Access<PurchaseOrderPdfService>;
+
+    static QColor _getStatusColor(const QString &status);
+    // The total in Thai words; throws std::runtime_error for a negative or non-finite amount.
+    static QString _numberToThaiText(double amount);
+
     QString m_assetRoot;
 };

@@ -1,14 +1,21 @@
-#include "providers/products/product_form_requests.h"
+#include "providers/products/product_form_state.h"
 
 #include "services/products/product_service.h"
 #include "services/products/scale_service.h"
 
+#include <QPointer>
 #include <stdexcept>
 
-namespace productrequests {
-
-QCoro::Task<std::optional<Saved>> save(QPointer<ProductProvider> products, QPointer<QObject> owner, Request request)
+ProductFormState::ProductFormState(ProductProvider &products, QObject *parent)
+    : QObject(parent)
+    , m_products(products)
 {
+}
+
+QCoro::Task<std::optional<ProductFormState::Saved>> ProductFormState::save(Request request)
+{
+    const QPointer<ProductFormState> owner(this);
+    const QPointer<ProductProvider> products(&m_products);
     if (!products)
         throw std::runtime_error("The product catalogue is gone");
     Saved saved;
@@ -23,10 +30,13 @@ QCoro::Task<std::optional<Saved>> save(QPointer<ProductProvider> products, QPoin
     co_return saved;
 }
 
-QCoro::Task<QJsonObject> stockLevels(qint64 productId)
+QCoro::Task<QJsonObject> ProductFormState::stockLevels(qint64 productId)
 {
     const ProductService service;
     co_return co_await service.getProductStockLevels(productId);
 }
 
-} // namespace productrequests
+QCoro::Task<void> ProductFormState::deleteProduct(qint64 id)
+{
+    co_await m_products.deleteProduct(id);
+}
