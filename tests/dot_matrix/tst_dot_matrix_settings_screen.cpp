@@ -36,6 +36,12 @@
 #include <QToolButton>
 #include <QtTest>
 
+template <> struct testseam::Access<DotMatrixSettingsScreen>
+{
+    static QCoro::Task<void> _saveConfig(DotMatrixSettingsScreen &x) { return x._saveConfig(); }
+};
+using Seam = testseam::Access<DotMatrixSettingsScreen>;
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -234,7 +240,7 @@ private Q_SLOTS:
             QVERIFY(!button->isEnabled());
         QVERIFY(testseam::named<QPushButton>(screen, u"dotMatrixEditorSave"_s));
         QVERIFY(!testseam::named<QPushButton>(screen, u"dotMatrixEditorSave"_s)->isEnabled());
-        authtest::run(screen->_saveConfig());
+        authtest::run(Seam::_saveConfig(*screen));
         QCOMPARE(m_puts, 0);
         QCOMPARE(storedObject().value(u"headerX"_s).toDouble(), 33.0);
     }
@@ -251,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(save->text(), u"กำลังบันทึก..."_s);
         QVERIFY(testseam::named<QPushButton>(screen, u"dotMatrixEditorSave"_s));
         testseam::named<QPushButton>(screen, u"dotMatrixEditorSave"_s)->click();
-        QTimer::singleShot(0, screen, [screen] { core::runDetached(screen->_saveConfig(), u"test"_s); });
+        QTimer::singleShot(0, screen, [screen] { core::runDetached(Seam::_saveConfig(*screen), u"test"_s); });
         QTRY_VERIFY_WITH_TIMEOUT(!screen->state().isSaving(), kWait);
         // A later request is answered after any the presses sent before it.
         QVERIFY(authtest::run(ShopSettingService().getShopSettingByName(DotMatrixConfig::kSettingName)).value);

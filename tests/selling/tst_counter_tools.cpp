@@ -65,6 +65,34 @@
 #include <QTest>
 #include <QToolButton>
 
+template <> struct testseam::Access<WorkerSelectionDropdown>
+{
+    static WorkerSelectionDialog *_showWorkerSelectionDialog(WorkerSelectionDropdown &x)
+    {
+        return x._showWorkerSelectionDialog();
+    }
+};
+template <> struct testseam::Access<SerialNumberInput>
+{
+    static QColor _countColor(const SerialNumberInput &x) { return x._countColor(); }
+};
+template <> struct testseam::Access<SerialNumberInputDialog>
+{
+    static bool _isValid(const SerialNumberInputDialog &x) { return x._isValid(); }
+};
+template <> struct testseam::Access<StockViewDialog>
+{
+    static QCoro::Task<void> _onLocationChanged(StockViewDialog &x, std::optional<qint64> locationId)
+    {
+        return x._onLocationChanged(locationId);
+    }
+    static void _onGroupTap(StockViewDialog &x, qint64 groupId) { x._onGroupTap(groupId); }
+};
+using DropdownSeam = testseam::Access<WorkerSelectionDropdown>;
+using SerialInputSeam = testseam::Access<SerialNumberInput>;
+using SerialDialogSeam = testseam::Access<SerialNumberInputDialog>;
+using StockViewSeam = testseam::Access<StockViewDialog>;
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using tasktest::run;
@@ -268,7 +296,7 @@ private Q_SLOTS:
         // The device copy was empty: the server's active workers fill the list.
         QCOMPARE(choice->workers().size(), 2);
         QCOMPARE(choice->shownText(), u"เลือกผู้ปฏิบัติงาน"_s);
-        WorkerSelectionDialog *dialog = choice->_showWorkerSelectionDialog();
+        WorkerSelectionDialog *dialog = DropdownSeam::_showWorkerSelectionDialog(*choice);
         QVERIFY(dialog);
         auto *search = testseam::named<QLineEdit>(dialog, u"workerSearchField"_s);
         auto *workerList = testseam::named<QListWidget>(dialog, u"workerList"_s);
@@ -350,8 +378,8 @@ private Q_SLOTS:
         // The holder was never asked to load from the server.
         QVERIFY(m_scope->get<WorkerProvider>().workers().isEmpty());
         QVERIFY(!m_scope->get<WorkerProvider>().isLoading());
-        WorkerSelectionDialog *dialog = testseam::named<WorkerSelectionDropdown>(tools(), u"workerSelectionDropdown"_s)
-                                            ->_showWorkerSelectionDialog();
+        WorkerSelectionDialog *dialog = DropdownSeam::_showWorkerSelectionDialog(
+            *testseam::named<WorkerSelectionDropdown>(tools(), u"workerSelectionDropdown"_s));
         QVERIFY(dialog);
         auto *empty = testseam::named<QLabel>(dialog, u"workerEmptyText"_s);
         auto *search = testseam::named<QLineEdit>(dialog, u"workerSearchField"_s);
@@ -662,7 +690,7 @@ private Q_SLOTS:
                 testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"serialNumberField"_s),
             u"SN-2"_s);
         QCOMPARE(input->countNote(), u"เกินไป 1 serial"_s);
-        QCOMPARE(testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s)->_countColor(),
+        QCOMPARE(SerialInputSeam::_countColor(*testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s)),
             QColor(AppTheme::kWarning));
         confirmButton->click();
         QCOMPARE(testseam::named<QLabel>(
@@ -681,7 +709,7 @@ private Q_SLOTS:
             testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"clearSerialsButton"_s)
             ->click();
         QCOMPARE(input->count(), 0);
-        QCOMPARE(testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s)->_countColor(),
+        QCOMPARE(SerialInputSeam::_countColor(*testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s)),
             QColor(AppTheme::kDanger));
         QTest::keyClicks(
             testseam::named<QPlainTextEdit>(
@@ -737,7 +765,7 @@ private Q_SLOTS:
     {
         QPointer<SerialNumberInputDialog> none = new SerialNumberInputDialog(u"ชุด"_s, 0, {}, m_screen);
         none->open();
-        QVERIFY(none->_isValid());
+        QVERIFY(SerialDialogSeam::_isValid(*none));
         QSignalSpy accepted(none.data(), &QDialog::accepted);
         none->confirm();
         QCOMPARE(accepted.size(), 1);
@@ -794,7 +822,7 @@ private Q_SLOTS:
         // Back to the shop floor: its products.
         const int front = locationBox->findData(1);
         QVERIFY(front >= 0);
-        run(view->_onLocationChanged(1), 15000);
+        run(StockViewSeam::_onLocationChanged(*view, 1), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && !report.filteredProducts().isEmpty(), 15000);
         QCOMPARE(locationBox->currentIndex(), front);
         QCOMPARE(categoryBox->currentText(), u"ทั้งหมด"_s);
@@ -828,9 +856,9 @@ private Q_SLOTS:
         saveDialog(view, u"counter-stock-groups"_s);
         if (!report.filteredProductGroups().isEmpty()) {
             const qint64 group = report.filteredProductGroups().first().groupId;
-            view->_onGroupTap(group);
+            StockViewSeam::_onGroupTap(*view, group);
             QCOMPARE(view->expandedGroupId(), std::optional<qint64>(group));
-            view->_onGroupTap(group);
+            StockViewSeam::_onGroupTap(*view, group);
             QVERIFY(!view->expandedGroupId());
         }
         view->reject();

@@ -36,12 +36,12 @@ public:
 
     QRadioButton *modeRadio(PrintMode mode) const;
 
+private:
     QCoro::Task<void> _loadSettings();
     QCoro::Task<void> _refreshPrinters();
     QCoro::Task<void> _testPrint();
     QCoro::Task<void> _saveSettings();
 
-private:
     QWidget *buildForm();
     QWidget *buildPrinterCard(QWidget *parent);
     QWidget *buildSizeCard(QWidget *parent);

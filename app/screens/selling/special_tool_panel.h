@@ -34,6 +34,10 @@ public:
     // Removes the discount of that card at once.
     void removeDiscountAt(qsizetype index);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     // The controls' actions, run to their end (the buttons start them).
     QCoro::Task<void> _holdCurrentBill();
     void _navigateToHeldBills();
@@ -44,10 +48,6 @@ public:
     void _showOpenDrawerDialog();
     void _showDiscountDialog();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void placeBadge();
     void refreshCart();
     void refreshShift();

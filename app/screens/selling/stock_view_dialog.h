@@ -3,6 +3,8 @@
 // product group, narrowed by category and by a search text, with a product's stock in every
 // location on a tap. Reads the application-wide stock holders (their lists outlive the dialog)
 // and changes nothing. Opened by the selling screen's stock button; deletes itself when closed.
+#include "core/test_access.h"
+
 #include <QCoroTask>
 #include <QDialog>
 #include <QJsonObject>
@@ -36,6 +38,9 @@ public:
     std::optional<qint64> expandedGroupId() const { return m_expandedGroup; }
     int currentTab() const;
 
+private:
+    friend struct testseam::Access<StockViewDialog>;
+
     // The dialog's reactions, each run to its end where it loads.
     QCoro::Task<void> _loadInitialData();
     QCoro::Task<void> _onLocationChanged(std::optional<qint64> locationId);
@@ -45,7 +50,6 @@ public:
     void _onGroupTap(qint64 groupId);
     QCoro::Task<void> _onProductTap(StockLocationProduct product);
 
-private:
     QCoro::Task<void> _refreshDataForCurrentTab();
     void _showStockLevelsDialog(const QJsonObject &levels);
     void rebuildLocations();
