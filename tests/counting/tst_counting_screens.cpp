@@ -57,6 +57,22 @@ ProductPackaging dozen(qint64 id)
     return unit;
 }
 
+// The quantity dialog's widgets of the base unit (no packaging) or of a packaging, by their names.
+QString countingKeyName(std::optional<qint64> packagingId)
+{
+    return packagingId ? QString::number(*packagingId) : u"base"_s;
+}
+
+QLineEdit *countField(const QWidget *dialog, std::optional<qint64> packagingId)
+{
+    return testseam::named<QLineEdit>(dialog, u"countingField_"_s + countingKeyName(packagingId));
+}
+
+QPushButton *countButton(const QWidget *dialog, const QString &prefix, std::optional<qint64> packagingId)
+{
+    return testseam::named<QPushButton>(dialog, prefix + countingKeyName(packagingId));
+}
+
 void typeCount(QLineEdit *field, const QString &text)
 {
     field->selectAll();
@@ -136,26 +152,26 @@ private Q_SLOTS:
         QWidget host;
         host.resize(1280, 800);
         CountingQuantityDialog fresh(u"น้ำดื่ม"_s, u"885000"_s, { dozen(7) }, std::nullopt, false, &host);
-        QCOMPARE(fresh.field(std::nullopt)->text(), u"0"_s);
+        QCOMPARE(countField(&fresh, std::nullopt)->text(), u"0"_s);
         auto *totalLabel = testseam::named<QLabel>(&fresh, u"countingQuantityTotal"_s);
         QVERIFY(totalLabel);
         QCOMPARE(totalLabel->text(), u"0 ชิ้น"_s);
         QVERIFY(!testseam::named<QPushButton>(&fresh, u"countingQuantityDelete"_s));
         QVERIFY(fresh.findChild<QLabel *>(u"countingQuantityCaption"_s));
-        typeCount(fresh.field(std::nullopt), u"5"_s);
-        typeCount(fresh.field(7), u"2"_s);
+        typeCount(countField(&fresh, std::nullopt), u"5"_s);
+        typeCount(countField(&fresh, 7), u"2"_s);
         QCOMPARE(totalLabel->text(), u"29 ชิ้น"_s);
         // A pasted text keeps its leading number.
-        fresh.field(std::nullopt)->setText(u"12a3"_s);
-        QCOMPARE(fresh.field(std::nullopt)->text(), u"12"_s);
-        fresh.field(std::nullopt)->setText(u"1.2.3"_s);
-        QCOMPARE(fresh.field(std::nullopt)->text(), u"1.2"_s);
-        typeCount(fresh.field(std::nullopt), u"2.5"_s);
-        QTest::mouseClick(fresh.plusButton(std::nullopt), Qt::LeftButton);
-        QCOMPARE(fresh.field(std::nullopt)->text(), u"4"_s);
-        typeCount(fresh.field(std::nullopt), u"0"_s);
-        QTest::mouseClick(fresh.minusButton(std::nullopt), Qt::LeftButton);
-        QCOMPARE(fresh.field(std::nullopt)->text(), u"0"_s);
+        countField(&fresh, std::nullopt)->setText(u"12a3"_s);
+        QCOMPARE(countField(&fresh, std::nullopt)->text(), u"12"_s);
+        countField(&fresh, std::nullopt)->setText(u"1.2.3"_s);
+        QCOMPARE(countField(&fresh, std::nullopt)->text(), u"1.2"_s);
+        typeCount(countField(&fresh, std::nullopt), u"2.5"_s);
+        QTest::mouseClick(countButton(&fresh, u"countingPlus_"_s, std::nullopt), Qt::LeftButton);
+        QCOMPARE(countField(&fresh, std::nullopt)->text(), u"4"_s);
+        typeCount(countField(&fresh, std::nullopt), u"0"_s);
+        QTest::mouseClick(countButton(&fresh, u"countingMinus_"_s, std::nullopt), Qt::LeftButton);
+        QCOMPARE(countField(&fresh, std::nullopt)->text(), u"0"_s);
         auto *saveButton = testseam::named<QPushButton>(&fresh, u"countingQuantitySave"_s);
         QVERIFY(saveButton);
         QTest::mouseClick(saveButton, Qt::LeftButton);
@@ -167,7 +183,7 @@ private Q_SLOTS:
         CountingQuantityDialog edited(u"น้ำดื่ม"_s, std::nullopt, {}, line, true, &host);
         QVERIFY(testseam::named<QPushButton>(&edited, u"countingQuantityDelete"_s));
         QVERIFY(!edited.findChild<QLabel *>(u"countingQuantityCaption"_s));
-        QCOMPARE(edited.field(std::nullopt)->text(), u"2.5"_s);
+        QCOMPARE(countField(&edited, std::nullopt)->text(), u"2.5"_s);
         auto *editedSaveButton = testseam::named<QPushButton>(&edited, u"countingQuantitySave"_s);
         QVERIFY(editedSaveButton);
         QTest::mouseClick(editedSaveButton, Qt::LeftButton);
@@ -205,7 +221,7 @@ private Q_SLOTS:
         scan(form, barcode);
         CountingQuantityDialog *dialog = quantityDialog(program);
         QVERIFY(dialog);
-        typeCount(dialog->field(std::nullopt), u"2"_s);
+        typeCount(countField(dialog, std::nullopt), u"2"_s);
         auto *saveButton = testseam::named<QPushButton>(dialog, u"countingQuantitySave"_s);
         QVERIFY(saveButton);
         QTest::mouseClick(saveButton, Qt::LeftButton);
@@ -215,9 +231,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<CountingQuantityDialog>(program.window), kWait);
         scan(form, barcode);
         QTRY_VERIFY_WITH_TIMEOUT((dialog = shownDialog<CountingQuantityDialog>(program.window))
-                && dialog->field(std::nullopt)->text() == u"0"_s,
+                && countField(dialog, std::nullopt)->text() == u"0"_s,
             kWait);
-        typeCount(dialog->field(std::nullopt), u"3"_s);
+        typeCount(countField(dialog, std::nullopt), u"3"_s);
         saveButton = testseam::named<QPushButton>(dialog, u"countingQuantitySave"_s);
         QVERIFY(saveButton);
         QTest::mouseClick(saveButton, Qt::LeftButton);
@@ -269,7 +285,7 @@ private Q_SLOTS:
         QTest::mouseClick(linesView->viewport(), Qt::LeftButton, {}, linesView->visualRect(first).center());
         CountingQuantityDialog *dialog = quantityDialog(program);
         QVERIFY(dialog && testseam::named<QPushButton>(dialog, u"countingQuantityDelete"_s));
-        QCOMPARE(dialog->field(std::nullopt)->text(), u"2.5"_s);
+        QCOMPARE(countField(dialog, std::nullopt)->text(), u"2.5"_s);
         program.screenshot(u"counting_quantity_dialog"_s);
         auto *saveButton = testseam::named<QPushButton>(dialog, u"countingQuantitySave"_s);
         QVERIFY(saveButton);
@@ -363,7 +379,7 @@ private Q_SLOTS:
         scan(form, barcode);
         CountingQuantityDialog *dialog = quantityDialog(program);
         QVERIFY(dialog);
-        typeCount(dialog->field(std::nullopt), u"24"_s);
+        typeCount(countField(dialog, std::nullopt), u"24"_s);
         auto *saveButton = testseam::named<QPushButton>(dialog, u"countingQuantitySave"_s);
         QVERIFY(saveButton);
         QTest::mouseClick(saveButton, Qt::LeftButton);
@@ -372,7 +388,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(CountingFormState::productForCode(otherBarcode), kWait);
         scan(form, otherBarcode);
         QVERIFY((dialog = quantityDialog(program)));
-        typeCount(dialog->field(std::nullopt), u"73"_s);
+        typeCount(countField(dialog, std::nullopt), u"73"_s);
         saveButton = testseam::named<QPushButton>(dialog, u"countingQuantitySave"_s);
         QVERIFY(saveButton);
         QTest::mouseClick(saveButton, Qt::LeftButton);

@@ -148,8 +148,10 @@ private Q_SLOTS:
         QVERIFY(testseam::named<ToggleSwitch>(screen, u"dotMatrixSwitch_showPageNumber"_s));
         testseam::named<ToggleSwitch>(screen, u"dotMatrixSwitch_showPageNumber"_s)->click();
         QCOMPARE(screen->state().config().showPageNumber, false);
-        QVERIFY(screen->saveButtons().at(1)->isEnabled());
-        QTest::mouseClick(screen->saveButtons().at(1), Qt::LeftButton);
+        auto *visibilitySave = testseam::named<QPushButton>(screen, u"dotMatrixVisibilitySave"_s);
+        QVERIFY(visibilitySave);
+        QVERIFY(visibilitySave->isEnabled());
+        QTest::mouseClick(visibilitySave, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"✅ บันทึกการตั้งค่า Dot Matrix สำเร็จ"_s, kWait);
         QCOMPARE(m_puts, 1);
         const QJsonObject stored = storedObject();
@@ -236,8 +238,11 @@ private Q_SLOTS:
         QVERIFY(screen);
         QVERIFY(testseam::named<QLabel>(screen, u"dotMatrixLoadError"_s)->isVisible());
         QVERIFY(!testseam::named<QLabel>(screen, u"dotMatrixLoadError"_s)->text().isEmpty());
-        for (QPushButton *button : screen->saveButtons())
+        for (const QString &name : { u"dotMatrixManualSave"_s, u"dotMatrixVisibilitySave"_s }) {
+            auto *button = testseam::named<QPushButton>(screen, name);
+            QVERIFY2(button, qPrintable(name));
             QVERIFY(!button->isEnabled());
+        }
         QVERIFY(testseam::named<QPushButton>(screen, u"dotMatrixEditorSave"_s));
         QVERIFY(!testseam::named<QPushButton>(screen, u"dotMatrixEditorSave"_s)->isEnabled());
         authtest::run(Seam::_saveConfig(*screen));
@@ -250,7 +255,8 @@ private Q_SLOTS:
         Program program;
         DotMatrixSettingsScreen *screen = open(program);
         QVERIFY(screen);
-        QPushButton *save = screen->saveButtons().first();
+        QPushButton *save = testseam::named<QPushButton>(screen, u"dotMatrixManualSave"_s);
+        QVERIFY(save);
         save->click();
         QVERIFY(screen->state().isSaving());
         QVERIFY(!save->isEnabled());

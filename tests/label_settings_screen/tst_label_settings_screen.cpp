@@ -218,7 +218,7 @@ private Q_SLOTS:
         auto *columnsField = testseam::named<QLineEdit>(screen, u"labelColumnsField"_s);
         QVERIFY(columnsField);
         QCOMPARE(columnsField->text(), u"2"_s);
-        QVERIFY(screen->modeRadio(PrintMode::tspl)->isChecked());
+        QVERIFY(testseam::named<QRadioButton>(screen, u"labelModeTspl"_s)->isChecked());
         QCOMPARE(screen->fields().address, u"10.0.0.7"_s);
         auto *testButton = testseam::named<QPushButton>(screen, u"labelTestPrintButton"_s);
         QVERIFY(testButton);
@@ -253,7 +253,7 @@ private Q_SLOTS:
         auto *columnsField = testseam::named<QLineEdit>(screen, u"labelColumnsField"_s);
         QVERIFY(columnsField);
         QCOMPARE(columnsField->text(), u"1"_s);
-        QVERIFY(screen->modeRadio(PrintMode::windows)->isChecked());
+        QVERIFY(testseam::named<QRadioButton>(screen, u"labelModeWindows"_s)->isChecked());
 
         // Each refused field shows its message; nothing is stored.
         typeInto(widthField, QString());
@@ -281,7 +281,7 @@ private Q_SLOTS:
         typeInto(columnsField, u"3"_s);
         printerBox->setCurrentIndex(1);
         Q_EMIT printerBox->activated(1);
-        QTest::mouseClick(screen->modeRadio(PrintMode::windows), Qt::LeftButton);
+        QTest::mouseClick(testseam::named<QRadioButton>(screen, u"labelModeWindows"_s), Qt::LeftButton);
         save(screen);
         QTRY_COMPARE_WITH_TIMEOUT(snack(), u"บันทึกการตั้งค่าสำเร็จ"_s, kWait);
         QCOMPARE(m_world->host->snackBars->currentKind(), Kind::Success);

@@ -47,6 +47,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFrame>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -96,6 +97,16 @@ using StockViewSeam = testseam::Access<StockViewDialog>;
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using tasktest::run;
+
+namespace {
+
+// The discount cards of the counter's tool panel, one per discount of the cart, in its order.
+QList<QFrame *> discountCardsOf(const QWidget *panel)
+{
+    return panel->findChildren<QFrame *>(u"discountCard"_s);
+}
+
+} // namespace
 
 class TstCounterTools final : public QObject
 {
@@ -268,7 +279,7 @@ private Q_SLOTS:
         QVERIFY(drawerButton);
         QVERIFY(!drawerButton->isEnabled());
         QVERIFY(!panel->findChild<WorkerSelectionDropdown *>());
-        QVERIFY(panel->discountCards().isEmpty());
+        QVERIFY(discountCardsOf(panel).isEmpty());
 
         addLines(1);
         QVERIFY(testseam::named<QPushButton>(panel, u"holdBillButton"_s)->isEnabled() && clearButton->isEnabled());
@@ -555,8 +566,8 @@ private Q_SLOTS:
         QCOMPARE(cart().discounts().size(), 1);
         const double tenPercent = cart().discounts().first().amount;
         QCOMPARE(qRound64(tenPercent * 100), qRound64(before * 10));
-        QTRY_COMPARE(tools()->discountCards().size(), 1);
-        QCOMPARE(tools()->discountCards().first()->findChild<QLabel *>(u"discountAmount"_s)->text(),
+        QTRY_COMPARE(discountCardsOf(tools()).size(), 1);
+        QCOMPARE(discountCardsOf(tools()).first()->findChild<QLabel *>(u"discountAmount"_s)->text(),
             u"฿"_s + numfmt::formatFixed(tenPercent, 2));
 
         // The whole total passes the dialog's own rule, but the cart measures what the first
@@ -584,10 +595,10 @@ private Q_SLOTS:
         cart().addProduct(product(4));
         QCOMPARE(cart().discounts().first().amount, tenPercent);
 
-        QWidget *card = tools()->discountCards().first();
+        QFrame *card = discountCardsOf(tools()).first();
         card->findChild<QAbstractButton *>(u"removeDiscountButton"_s)->click();
         QTRY_VERIFY(cart().discounts().isEmpty());
-        QTRY_VERIFY(tools()->discountCards().isEmpty());
+        QTRY_VERIFY(discountCardsOf(tools()).isEmpty());
     }
 
     // Without a printer the drawer stays shut: an orange warning, the dialog open, nothing

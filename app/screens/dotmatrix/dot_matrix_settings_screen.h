@@ -34,8 +34,6 @@ public:
     ~DotMatrixSettingsScreen() override;
 
     DotMatrixSettingsState &state() { return m_state; }
-    // The wide save buttons of the Manual and Visibility tabs.
-    const QList<QPushButton *> &saveButtons() const { return m_saveButtons; }
 
 private:
     friend struct testseam::Access<DotMatrixSettingsScreen>;

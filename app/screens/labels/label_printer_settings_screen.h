@@ -34,9 +34,9 @@ public:
     // What the fields hold now (the hidden address included).
     LabelPrinterForm::Fields fields() const;
 
+private:
     QRadioButton *modeRadio(PrintMode mode) const;
 
-private:
     QCoro::Task<void> _loadSettings();
     QCoro::Task<void> _refreshPrinters();
     QCoro::Task<void> _testPrint();

@@ -28,9 +28,6 @@ class SpecialToolPanel final : public QWidget
 public:
     explicit SpecialToolPanel(core::AppScope &scope, QWidget *parent = nullptr);
 
-    // Null while the shop's worker mode is off.
-    // One card per discount of the cart, in its order.
-    const QList<QWidget *> &discountCards() const { return m_discountCards; }
     // Removes the discount of that card at once.
     void removeDiscountAt(qsizetype index);
 
