@@ -138,11 +138,6 @@ CheckoutScreen::~CheckoutScreen()
     m_qrFlows->stop();
 }
 
-FrontQRCodeDialog *CheckoutScreen::frontQrDialog() const
-{
-    return m_frontQr;
-}
-
 void CheckoutScreen::showFrontQr(double amount)
 {
     closeFrontQr();
