@@ -28,6 +28,7 @@
 #include "widgets/form_field.h"
 #include "widgets/question_dialog.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -73,6 +74,12 @@ QPushButton *countButton(const QWidget *dialog, const QString &prefix, std::opti
     return testseam::named<QPushButton>(dialog, prefix + countingKeyName(packagingId));
 }
 
+// The cards of a list or dialog, by their object name, in the order they are shown.
+QList<QFrame *> cardsIn(const QWidget *root, const QString &name)
+{
+    return root->findChildren<QFrame *>(name);
+}
+
 void typeCount(QLineEdit *field, const QString &text)
 {
     field->selectAll();
@@ -113,10 +120,10 @@ private:
         QTest::qWaitFor(
             [&] {
                 list = program.page() ? program.page()->findChild<CountingListScreen *>() : nullptr;
-                return list && list->isVisible() && list->cards().size() == cards;
+                return list && list->isVisible() && cardsIn(list, u"countingCard"_s).size() == cards;
             },
             kWait);
-        return list && list->cards().size() == cards ? list : nullptr;
+        return list && cardsIn(list, u"countingCard"_s).size() == cards ? list : nullptr;
     }
     CountingQuantityDialog *quantityDialog(Program &program)
     {
@@ -315,7 +322,7 @@ private Q_SLOTS:
         CountingListScreen *list = listShowing(program, 2);
         QVERIFY(list);
         QPushButton *remove = nullptr;
-        for (QFrame *card : list->cards())
+        for (QFrame *card : cardsIn(list, u"countingCard"_s))
             if (auto *button = card->findChild<QPushButton *>(u"countingDeleteButton"_s))
                 remove = button;
         QVERIFY(remove);
@@ -329,7 +336,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<QuestionDialog>(program.window)), kWait);
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ลบการนับสำเร็จ"_s, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(list->cards().size(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(cardsIn(list, u"countingCard"_s).size(), 1, kWait);
         QCOMPARE(cell(u"SELECT COUNT(*) FROM stock_counts WHERE status = 4"_s).toInt(), 1);
     }
 
@@ -406,7 +413,7 @@ private Q_SLOTS:
 
         // Reopened, compared with the pending goods receipt and confirmed.
         QFrame *saved = nullptr;
-        for (QFrame *card : list->cards())
+        for (QFrame *card : cardsIn(list, u"countingCard"_s))
             if (textOf(card, u"countingCardName"_s) == u"นับรับสินค้า"_s)
                 saved = card;
         QVERIFY(saved);
@@ -418,11 +425,11 @@ private Q_SLOTS:
         QVERIFY(compareButton);
         QTest::mouseClick(compareButton, Qt::LeftButton);
         DocumentSelectionDialog *selection = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (selection = shownDialog<DocumentSelectionDialog>(program.window)) && selection->cards().size() == 2,
+        QTRY_VERIFY_WITH_TIMEOUT((selection = shownDialog<DocumentSelectionDialog>(program.window))
+                && cardsIn(selection, u"documentSelectionCard"_s).size() == 2,
             kWait);
         QFrame *receiptCard = nullptr;
-        for (QFrame *card : selection->cards())
+        for (QFrame *card : cardsIn(selection, u"documentSelectionCard"_s))
             for (QLabel *label : card->findChildren<QLabel *>())
                 if (label->text() == u"เลขที่: GR-0001"_s)
                     receiptCard = card;
@@ -511,21 +518,21 @@ private Q_SLOTS:
         program.app->navigator().pushNamed(u"/documents"_s);
         DocumentListScreen *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<DocumentListScreen *>()) && list->isVisible()
-                && list->cards().size() == 2,
+                && cardsIn(list, u"documentCard"_s).size() == 2,
             kWait);
         auto *typeMenu = testseam::named<QMenu>(list, u"documentTypeMenu"_s);
         QVERIFY(typeMenu);
         typeMenu->findChild<QAction *>(u"documentType_2"_s)->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(list->cards().size(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(cardsIn(list, u"documentCard"_s).size(), 1, kWait);
         auto *statusMenu = testseam::named<QMenu>(list, u"documentStatusMenu"_s);
         QVERIFY(statusMenu);
         statusMenu->findChild<QAction *>(u"documentStatus_4"_s)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(textOf(list, u"documentListEmpty"_s) == u"ยังไม่มีเอกสาร"_s, kWait);
         typeMenu->findChild<QAction *>(u"documentType_all"_s)->trigger();
         statusMenu->findChild<QAction *>(u"documentStatus_1"_s)->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(list->cards().size(), 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(cardsIn(list, u"documentCard"_s).size(), 2, kWait);
         program.screenshot(u"document_list"_s);
-        QTest::mouseClick(list->cards().first(), Qt::LeftButton);
+        QTest::mouseClick(cardsIn(list, u"documentCard"_s).first(), Qt::LeftButton);
         DocumentDetailScreen *detail = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((detail = program.page()->findChild<DocumentDetailScreen *>()) && detail->isVisible()
                 && detail->isShowingDocument(),

@@ -112,11 +112,6 @@ CountingListScreen::CountingListScreen(core::AppScope &scope, QWidget *parent)
 
 CountingListScreen::~CountingListScreen() = default;
 
-QList<QFrame *> CountingListScreen::cards() const
-{
-    return listpage::framesIn(m_list.rows.layout);
-}
-
 QCoro::Task<void> CountingListScreen::load()
 {
     try {

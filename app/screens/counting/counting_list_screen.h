@@ -31,7 +31,6 @@ public:
     ~CountingListScreen() override;
 
     std::optional<int> statusFilter() const { return m_status; }
-    QList<QFrame *> cards() const;
 
     QCoro::Task<void> load();
     void chooseStatus(std::optional<int> status);

@@ -97,11 +97,6 @@ QMenu *DocumentListScreen::addFilter(
     return menu;
 }
 
-QList<QFrame *> DocumentListScreen::cards() const
-{
-    return listpage::framesIn(m_list.rows.layout);
-}
-
 QCoro::Task<void> DocumentListScreen::load()
 {
     const QPointer<DocumentListScreen> alive(this);

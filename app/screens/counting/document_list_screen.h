@@ -31,7 +31,6 @@ public:
 
     std::optional<int> typeFilter() const { return m_type; }
     std::optional<int> statusFilter() const { return m_status; }
-    QList<QFrame *> cards() const;
 
     QCoro::Task<void> load();
     void chooseType(std::optional<int> type);

@@ -44,11 +44,6 @@ DocumentSelectionDialog::DocumentSelectionDialog(DocumentProvider &documents, QW
     core::runDetached(load(), QStringLiteral("DocumentSelectionDialog"));
 }
 
-QList<QFrame *> DocumentSelectionDialog::cards() const
-{
-    return listpage::framesIn(m_rows);
-}
-
 void DocumentSelectionDialog::choose(const Document &document)
 {
     m_chosen = document;
