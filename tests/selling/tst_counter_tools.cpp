@@ -19,6 +19,7 @@
 #include "providers/products/product_provider.h"
 #include "providers/selling/cart_provider.h"
 #include "providers/selling/counter_tool_rules.h"
+#include "providers/selling/stock_view_state.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/shifts/shift_provider.h"
 #include "providers/stock/stock_report_provider.h"
@@ -81,18 +82,9 @@ template <> struct testseam::Access<SerialNumberInputDialog>
 {
     static bool _isValid(const SerialNumberInputDialog &x) { return x._isValid(); }
 };
-template <> struct testseam::Access<StockViewDialog>
-{
-    static QCoro::Task<void> _onLocationChanged(StockViewDialog &x, std::optional<qint64> locationId)
-    {
-        return x._onLocationChanged(locationId);
-    }
-    static void _onGroupTap(StockViewDialog &x, qint64 groupId) { x._onGroupTap(groupId); }
-};
 using DropdownSeam = testseam::Access<WorkerSelectionDropdown>;
 using SerialInputSeam = testseam::Access<SerialNumberInput>;
 using SerialDialogSeam = testseam::Access<SerialNumberInputDialog>;
-using StockViewSeam = testseam::Access<StockViewDialog>;
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -833,7 +825,7 @@ private Q_SLOTS:
         // Back to the shop floor: its products.
         const int front = locationBox->findData(1);
         QVERIFY(front >= 0);
-        run(StockViewSeam::_onLocationChanged(*view, 1), 15000);
+        run(view->state().chooseLocation(1), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && !report.filteredProducts().isEmpty(), 15000);
         QCOMPARE(locationBox->currentIndex(), front);
         QCOMPARE(categoryBox->currentText(), u"ทั้งหมด"_s);
@@ -867,9 +859,9 @@ private Q_SLOTS:
         saveDialog(view, u"counter-stock-groups"_s);
         if (!report.filteredProductGroups().isEmpty()) {
             const qint64 group = report.filteredProductGroups().first().groupId;
-            StockViewSeam::_onGroupTap(*view, group);
+            view->state().tapGroup(group);
             QCOMPARE(view->expandedGroupId(), std::optional<qint64>(group));
-            StockViewSeam::_onGroupTap(*view, group);
+            view->state().tapGroup(group);
             QVERIFY(!view->expandedGroupId());
         }
         view->reject();

@@ -3,8 +3,6 @@
 // product group, narrowed by category and by a search text, with a product's stock in every
 // location on a tap. Reads the application-wide stock holders (their lists outlive the dialog)
 // and changes nothing. Opened by the selling screen's stock button; deletes itself when closed.
-#include "core/test_access.h"
-
 #include <QCoroTask>
 #include <QDialog>
 #include <QJsonObject>
@@ -21,6 +19,7 @@ class QListWidget;
 class QStackedWidget;
 class QTabBar;
 class StockLocationProvider;
+class StockViewState;
 class StockReportProvider;
 struct StockLocationProduct;
 
@@ -33,35 +32,22 @@ public:
     StockViewDialog(core::AppScope &scope, QWidget *parent);
     static StockViewDialog *show(core::AppScope &scope, QWidget *parent);
 
-    std::optional<qint64> selectedLocationId() const { return m_locationId; }
-    std::optional<qint64> selectedCategoryId() const { return m_categoryId; }
-    std::optional<qint64> expandedGroupId() const { return m_expandedGroup; }
+    StockViewState &state() const { return *m_viewState; }
+    std::optional<qint64> selectedLocationId() const;
+    std::optional<qint64> selectedCategoryId() const;
+    std::optional<qint64> expandedGroupId() const;
     int currentTab() const;
 
 private:
-    friend struct testseam::Access<StockViewDialog>;
-
-    // The dialog's reactions, each run to its end where it loads.
-    QCoro::Task<void> _loadInitialData();
-    QCoro::Task<void> _onLocationChanged(std::optional<qint64> locationId);
-    QCoro::Task<void> _onCategoryChanged(std::optional<qint64> categoryId);
-    QCoro::Task<void> _onTabChanged(int index);
-    void _onSearchChanged(const QString &text);
-    void _onGroupTap(qint64 groupId);
+    // A product tapped: its stock in every location, or the failure.
     QCoro::Task<void> _onProductTap(StockLocationProduct product);
 
-    QCoro::Task<void> _refreshDataForCurrentTab();
     void _showStockLevelsDialog(const QJsonObject &levels);
     void rebuildLocations();
     void rebuildCategories();
     void rebuildTabs();
 
-    StockLocationProvider &m_locationProvider;
-    StockReportProvider &m_report;
-    CategoryProvider &m_categoryProvider;
-    std::optional<qint64> m_locationId;
-    std::optional<qint64> m_categoryId;
-    std::optional<qint64> m_expandedGroup;
+    StockViewState *m_viewState = nullptr;
     bool m_filling = false;
 
     QComboBox *m_locations = nullptr;
