@@ -92,6 +92,12 @@ using tasktest::run;
 
 namespace {
 
+// The cards of the held bills page, one per held bill, in its order.
+QList<HeldBillCard *> heldBillCardsOf(const QWidget *page)
+{
+    return page->findChildren<HeldBillCard *>(u"heldBillCard"_s);
+}
+
 // The discount cards of the counter's tool panel, one per discount of the cart, in its order.
 QList<QFrame *> discountCardsOf(const QWidget *panel)
 {
@@ -419,14 +425,14 @@ private Q_SLOTS:
         heldBillsButton->click();
         HeldBillsScreen *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<HeldBillsScreen *>(m_host->page())) != nullptr, 15000);
-        QCOMPARE(page->cards().size(), 1);
-        const qint64 number = page->cards().first()->holdNumber();
-        const QStringList texts = page->cards().first()->texts();
+        QCOMPARE(heldBillCardsOf(page).size(), 1);
+        const qint64 number = heldBillCardsOf(page).first()->holdNumber();
+        const QStringList texts = heldBillCardsOf(page).first()->texts();
         QVERIFY2(texts.contains(u"พักที่"_s + QString::number(number)), qPrintable(texts.join(u" | ")));
         QVERIFY(texts.contains(u"2.0 รายการ"_s));
         QVERIFY(texts.contains(u"• "_s + heldLines.at(0).productName + u" x1.0"_s));
         auto *countStrip = testseam::named<QLabel>(page, u"heldBillsCount"_s);
-        auto *resume = testseam::named<QPushButton>(page->cards().first(), u"resumeBillButton"_s);
+        auto *resume = testseam::named<QPushButton>(heldBillCardsOf(page).first(), u"resumeBillButton"_s);
         QVERIFY(countStrip && resume);
         QCOMPARE(countStrip->text(), u"จำนวนบิลที่พัก: 1"_s);
         m_host->screenshot(u"counter-held-bills"_s);
@@ -436,7 +442,7 @@ private Q_SLOTS:
         answer(u"resumeBillDialog"_s, false);
         QTRY_VERIFY(!m_host->window.findChild<QuestionDialog *>(u"resumeBillDialog"_s));
         QCOMPARE(cart().heldBillsCount(), 1);
-        resume = testseam::named<QPushButton>(page->cards().first(), u"resumeBillButton"_s);
+        resume = testseam::named<QPushButton>(heldBillCardsOf(page).first(), u"resumeBillButton"_s);
         QVERIFY(resume);
         resume->click();
         answer(u"resumeBillDialog"_s, true);
@@ -451,7 +457,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(cart().heldBillsCount(), 1, 15000);
         heldBillsButton->click();
         QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<HeldBillsScreen *>(m_host->page())) != nullptr, 15000);
-        auto *deleteButton = testseam::named<QPushButton>(page->cards().first(), u"deleteBillButton"_s);
+        auto *deleteButton = testseam::named<QPushButton>(heldBillCardsOf(page).first(), u"deleteBillButton"_s);
         QVERIFY(deleteButton);
         deleteButton->click();
 
