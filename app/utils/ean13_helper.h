@@ -27,6 +27,8 @@ public:
     // The weight in whole grams, halves away from zero, not clamped; 0 for a weight that is not a
     // finite number.
     static qint64 wholeGrams(double weightKg);
+
+private:
     // The last five digits of the barcode's digits, padded with "0" on the left.
     static QString _extractProductCode(const QString &productBarcode);
     // The whole grams, at most 99999, as five digits.

@@ -3,6 +3,7 @@
 // program uses (EMV merchant-presented layout: two-digit tag, two-digit length, value; closed by
 // "6304" and a CRC-16/CCITT-FALSE). Pure functions: no state, no settings, no I/O.
 #include "config/kshop_fixed_fields.h"
+#include "core/test_access.h"
 
 #include <QString>
 
@@ -18,11 +19,15 @@ public:
 
     // Tag, the value's length in characters as two digits, and the value.
     static QString _tlv(const QString &tag, const QString &value);
-    // CRC-16/CCITT-FALSE over the low 8 bits of each character: four upper-case hex digits.
-    static QString _calculateCRC16(const QString &text);
 
     // The amount with exactly two decimals, a point and no grouping (150 -> "150.00").
     static QString amountText(double amount);
     // `body` followed by "6304" and the CRC of both.
     static QString withCrc(const QString &body);
+
+private:
+    friend struct testseam::Access<KShopQRGenerator>;
+
+    // CRC-16/CCITT-FALSE over the low 8 bits of each character: four upper-case hex digits.
+    static QString _calculateCRC16(const QString &text);
 };

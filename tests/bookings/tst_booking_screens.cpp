@@ -40,6 +40,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFrame>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -67,6 +68,12 @@ void shot(programtest::Program &program, const QString &name)
 }
 
 // The page of that type on top: the page itself (a pushed form) or the screen in its route's frame.
+// The cards or tiles of a page, by their object name, in the order they are shown.
+QList<QFrame *> cardsIn(const QWidget *page, const QString &name)
+{
+    return page->findChildren<QFrame *>(name);
+}
+
 template <class Page> Page *pageAs(programtest::Program &program)
 {
     QWidget *page = program.page();
@@ -127,7 +134,7 @@ private:
         if (!QTest::qWaitFor(
                 [&] {
                     return (timer = program.page()->findChild<ResourceTimerScreen *>()) && timer->isVisible()
-                        && timer->tiles().size() == tiles;
+                        && cardsIn(timer, u"resourceTile"_s).size() == tiles;
                 },
                 15000))
             return nullptr;
@@ -161,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(cart.items().isEmpty());
         ResourceTimerScreen *timer = openTimer(program, 3);
         QVERIFY(timer);
-        QTest::mouseClick(timer->tiles().at(0), Qt::LeftButton);
+        QTest::mouseClick(cardsIn(timer, u"resourceTile"_s).at(0), Qt::LeftButton);
         confirmQuestion(program.window);
         QTRY_COMPARE(program.snackText(), u"เริ่มการทำงานของ ห้องคาราโอเกะ 1 แล้ว"_s);
         QTRY_VERIFY(cell(u"SELECT metadata FROM resources WHERE id = ?"_s, { karaoke }).toString().contains(u"busy"_s));
@@ -174,16 +181,16 @@ private Q_SLOTS:
         timer = openTimer(program, 3);
         QVERIFY(timer);
         QTRY_VERIFY(timer->state().elapsed(karaoke) && *timer->state().elapsed(karaoke) >= std::chrono::hours(2));
-        QCOMPARE(programtest::textOf(timer->tiles().at(0), u"resourceTileElapsed"_s), u"02:05:00"_s);
+        QCOMPARE(programtest::textOf(cardsIn(timer, u"resourceTile"_s).at(0), u"resourceTileElapsed"_s), u"02:05:00"_s);
         shot(program, u"resource_timer_running"_s);
 
         // A resource whose product is gone keeps running, its hours and the reason shown.
-        QTest::mouseClick(timer->tiles().at(1), Qt::LeftButton);
+        QTest::mouseClick(cardsIn(timer, u"resourceTile"_s).at(1), Qt::LeftButton);
         confirmQuestion(program.window);
         // Its start told to the server: a tile takes no stop while its start is under way.
         QTRY_VERIFY(timer->state().isRunning(lost) && !timer->state().isBusy(lost));
         clock.advanceSecs(30 * 60);
-        QTest::mouseClick(timer->tiles().at(1), Qt::LeftButton);
+        QTest::mouseClick(cardsIn(timer, u"resourceTile"_s).at(1), Qt::LeftButton);
         confirmQuestion(program.window);
         QTRY_VERIFY2_WITH_TIMEOUT(
             program.snackText().contains(u"ไม่พบสินค้า ID: 999999"_s), qPrintable(program.snackText()), 30000);
@@ -193,7 +200,7 @@ private Q_SLOTS:
         shot(program, u"resource_timer_two_running"_s);
 
         // Stopped: 2 h 35 min in quarter hours, half up, bill 2.5 hours and the sale opens.
-        QTest::mouseClick(timer->tiles().at(0), Qt::LeftButton);
+        QTest::mouseClick(cardsIn(timer, u"resourceTile"_s).at(0), Qt::LeftButton);
         confirmQuestion(program.window);
         QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/pos"_s, 15000);
         QCOMPARE(cart.items().size(), 1);
@@ -225,19 +232,19 @@ private Q_SLOTS:
         CartProvider &cart = program.scope().get<CartProvider>();
         ResourceTimerScreen *timer = openTimer(program, 1);
         QVERIFY(timer);
-        QTest::mouseClick(timer->tiles().at(0), Qt::LeftButton);
+        QTest::mouseClick(cardsIn(timer, u"resourceTile"_s).at(0), Qt::LeftButton);
         confirmQuestion(program.window);
         QTRY_VERIFY(timer->state().isRunning(karaoke) && !timer->state().isBusy(karaoke));
         clock.advanceSecs(3600);
 
         const QByteArray path = "/api/resources/" + QByteArray::number(karaoke);
         proxy.enqueue("PUT", path, testsupport::ForwardingProxy::Action::hold());
-        QTest::mouseClick(timer->tiles().at(0), Qt::LeftButton);
+        QTest::mouseClick(cardsIn(timer, u"resourceTile"_s).at(0), Qt::LeftButton);
         confirmQuestion(program.window);
         QTRY_COMPARE_WITH_TIMEOUT(proxy.heldCount("PUT", path), 1, 15000);
         QCOMPARE(cart.items().size(), 1);
-        QVERIFY(timer->state().isBusy(karaoke) && !timer->tiles().at(0)->isEnabled());
-        QTest::mouseClick(timer->tiles().at(0), Qt::LeftButton);
+        QVERIFY(timer->state().isBusy(karaoke) && !cardsIn(timer, u"resourceTile"_s).at(0)->isEnabled());
+        QTest::mouseClick(cardsIn(timer, u"resourceTile"_s).at(0), Qt::LeftButton);
         QVERIFY(testsupport::holdsFor([&] { return !shownDialog<QuestionDialog>(program.window); }, 300));
         const auto second = tasktest::run(timer->state().stop(timer->state().resources().constFirst()));
         QVERIFY(second.value && second.value->message.isEmpty());
@@ -267,7 +274,7 @@ private Q_SLOTS:
         program.app->navigator().pushNamed(u"/resources"_s);
         ResourceListScreen *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<ResourceListScreen *>()) && list->isVisible()
-                && list->cards().size() == 12,
+                && cardsIn(list, u"resourceCard"_s).size() == 12,
             15000);
         shot(program, u"resource_list"_s);
 
@@ -283,7 +290,8 @@ private Q_SLOTS:
         QTest::mouseClick(form->findChild<QPushButton *>(u"resourceSaveButton"_s), Qt::LeftButton);
         QTRY_COMPARE(program.snackText(), u"สร้างทรัพยากรสำเร็จ"_s);
         QTRY_VERIFY_WITH_TIMEOUT(
-            (list = program.page()->findChild<ResourceListScreen *>()) && list->cards().size() == 13, 15000);
+            (list = program.page()->findChild<ResourceListScreen *>()) && cardsIn(list, u"resourceCard"_s).size() == 13,
+            15000);
         QCOMPARE(cell(u"SELECT resource_type FROM resources WHERE name = 'เครื่องฉายภาพ'"_s).toString(), u"equipment"_s);
 
         // Edited: the cleared description goes, the link the form could not offer stays.
@@ -306,7 +314,7 @@ private Q_SLOTS:
         // The staff chip, then the delete of a booked resource is refused with the server's words.
         list = program.page()->findChild<ResourceListScreen *>();
         core::runDetached(list->state().pressType(u"staff"_s), u"test"_s);
-        QTRY_COMPARE(list->cards().size(), 1);
+        QTRY_COMPARE(cardsIn(list, u"resourceCard"_s).size(), 1);
         cell(u"INSERT INTO bookings (booking_number, resource_id, start_time, end_time, status, created_at, updated_at)"
              " VALUES ('BK-1', ?, '2099-01-01T02:00:00.000Z', '2099-01-01T03:00:00.000Z', 'pending', '', '')"_s,
             { linked });
@@ -494,9 +502,11 @@ private Q_SLOTS:
             return;
         program.app->navigator().pushNamed(u"/bookings"_s);
         BookingListScreen *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = pageAs<BookingListScreen>(program)) && list->cards().size() == 1, 15000);
-        QCOMPARE(programtest::textOf(list->cards().first(), u"bookingCardSpan"_s), u"09:10 - 10:40"_s);
-        list->cards().first()->findChild<QToolButton *>(u"bookingCardExpand"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (list = pageAs<BookingListScreen>(program)) && cardsIn(list, u"bookingCard"_s).size() == 1, 15000);
+        QCOMPARE(
+            programtest::textOf(cardsIn(list, u"bookingCard"_s).first(), u"bookingCardSpan"_s), u"09:10 - 10:40"_s);
+        cardsIn(list, u"bookingCard"_s).first()->findChild<QToolButton *>(u"bookingCardExpand"_s)->click();
         shot(program, u"booking_list"_s);
 
         // A new booking over the stored one is refused with the server's words.
@@ -524,7 +534,8 @@ private Q_SLOTS:
         pickTime(program, form->findChild<QPushButton *>(u"bookingEndBox"_s), u"11:30"_s);
         QTest::mouseClick(form->findChild<QPushButton *>(u"bookingSaveButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"สร้างการจองสำเร็จ"_s, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT((list = pageAs<BookingListScreen>(program)) && list->cards().size() == 2, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (list = pageAs<BookingListScreen>(program)) && cardsIn(list, u"bookingCard"_s).size() == 2, 15000);
         QCOMPARE(cell(u"SELECT customer_name FROM bookings WHERE start_time = ?"_s, { wall(10, 45) }).toString(),
             u"คุณมานะ"_s);
 
@@ -543,7 +554,7 @@ private Q_SLOTS:
 
         // Cancelled from its card.
         list = pageAs<BookingListScreen>(program);
-        QTRY_COMPARE(list->cards().size(), 2);
+        QTRY_COMPARE(cardsIn(list, u"bookingCard"_s).size(), 2);
         core::runDetached(list->cancelBooking(stored.id), u"test"_s);
         QuestionDialog *question = nullptr;
         QTRY_VERIFY((question = shownDialog<QuestionDialog>(program.window)));

@@ -34,6 +34,12 @@ using Program = programtest::Program;
 
 namespace {
 
+// The entry's card in the screen's list of suspicious events.
+QWidget *logCardOf(const QWidget *screen, qint64 id)
+{
+    return testseam::named<QWidget>(screen, u"cctvLog_"_s + QString::number(id));
+}
+
 // Pixels of the picture that are not (nearly) black.
 int litPixels(const QImage &picture)
 {
@@ -110,7 +116,7 @@ private Q_SLOTS:
 
         // A tap on the newest entry opens its recording; nothing answers there.
         const DubiousLog newest = state.logs().logs().constFirst();
-        QWidget *card = screen->logCard(newest.id);
+        QWidget *card = logCardOf(screen, newest.id);
         QVERIFY(card);
         QTest::mouseClick(card, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(state.selectedLog() && state.selectedLog()->id == newest.id, 10000);
@@ -124,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(apitest::linesContaining(u"cam-pass-77"_s).isEmpty());
         QVERIFY(
             !apitest::linesContaining(u"Playing RTSP Playback: rtsp://"_s + StoredValueMasker::bullets()).isEmpty());
-        QVERIFY(screen->logCard(newest.id)->property("selected").toBool());
+        QVERIFY(logCardOf(screen, newest.id)->property("selected").toBool());
 
         // The shop's camera answers: the next tap plays the recording of that entry's window.
         standin::RtspCamera rtsp;
@@ -135,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(tasktest::run(program.scope().get<SettingsProvider>().loadSettings(true)).value);
         state.loadCameraAddress();
         const DubiousLog second = state.logs().logs().at(1);
-        QTest::mouseClick(screen->logCard(second.id), Qt::LeftButton);
+        QTest::mouseClick(logCardOf(screen, second.id), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(state.selectedLog() && state.selectedLog()->id == second.id, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(state.isPlaying() || (state.error() && !state.isLoading()), 30000);
         QVERIFY2(state.isPlaying(),
@@ -146,9 +152,11 @@ private Q_SLOTS:
         auto *videoView = testseam::named<VideoView>(screen, u"cctvVideoView"_s);
         QVERIFY(videoView);
         QTRY_VERIFY_WITH_TIMEOUT(litPixels(videoView->lastFrame()) > 100, 20000);
-        QVERIFY(screen->control(u"cctvStop"_s)->isVisible());
+        auto *stopButton = testseam::named<QToolButton>(screen, u"cctvStop"_s);
+        QVERIFY(stopButton);
+        QVERIFY(stopButton->isVisible());
         QVERIFY(apitest::linesContaining(u"cam-pass-77"_s).isEmpty());
-        QTest::mouseClick(screen->control(u"cctvStop"_s), Qt::LeftButton);
+        QTest::mouseClick(stopButton, Qt::LeftButton);
         QVERIFY(!state.isPlaying() && !state.selectedLog());
     }
 };

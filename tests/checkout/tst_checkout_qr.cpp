@@ -46,6 +46,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The customer-facing QR over the checkout's window, while it is open.
+FrontQRCodeDialog *shownFrontQr(const QWidget *screen)
+{
+    const QList<FrontQRCodeDialog *> dialogs = screen->window()->findChildren<FrontQRCodeDialog *>(u"frontQrDialog"_s);
+    for (FrontQRCodeDialog *dialog : dialogs)
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
 // The side of the code drawn in a QR picture: the box round its dark modules, in the picture's
 // middle band (above it the banner, below it the account and amount lines).
 int drawnCodeSide(const QImage &picture)
@@ -225,7 +235,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_sockets->openNotificationConnections() == 1, 10000);
         QTRY_VERIFY(m_sockets->notificationMessages().join(u' ').contains(u"shop-7"_s));
         QTRY_VERIFY(texts(messages).contains(u"รอการแจ้งเตือนผ่าน WebSocket (120.00 บาท)"_s));
-        QPointer<FrontQRCodeDialog> dialog = screen->frontQrDialog();
+        QPointer<FrontQRCodeDialog> dialog = shownFrontQr(screen);
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->qrView()->content().kind, QrPaymentContent::Kind::PromptPay);
         QCOMPARE(dialog->amountLabel()->text(), u"120.00 ฿"_s);
@@ -262,7 +272,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(addPaymentButton->isVisible(), 10000);
         QTest::mouseClick(addPaymentButton, Qt::LeftButton);
         QTRY_COMPARE(cart().payments().size(), 1);
-        QVERIFY(!screen->frontQrDialog()); // the dialog is off, the socket still waits
+        QVERIFY(!shownFrontQr(screen)); // the dialog is off, the socket still waits
         QTRY_VERIFY_WITH_TIMEOUT(m_sockets->openNotificationConnections() == 1, 10000);
         QTRY_VERIFY(m_sockets->notificationMessages().join(u' ').contains(u"shop-7"_s));
         QCOMPARE(m_sockets->notify(u"shop-7"_s, u"50"_s), 1);
@@ -337,8 +347,8 @@ private Q_SLOTS:
         BeamQRProvider &beam = m_scope->get<BeamQRProvider>();
         QTRY_VERIFY_WITH_TIMEOUT(beam.hasQRCode(), 10000);
         QTRY_VERIFY(texts(messages).contains(u"QR Code พร้อมชำระ 120.00 บาท"_s));
-        QVERIFY(screen->frontQrDialog());
-        QTRY_COMPARE(screen->frontQrDialog()->qrView()->content().kind, QrPaymentContent::Kind::Code);
+        QVERIFY(shownFrontQr(screen));
+        QTRY_COMPARE(shownFrontQr(screen)->qrView()->content().kind, QrPaymentContent::Kind::Code);
         // The gateway reports the payment: the sale is recorded once.
         QPointer<CheckoutScreen> alive(screen);
         QVERIFY(m_sockets->completePayment(m_sockets->lastPaymentId()));

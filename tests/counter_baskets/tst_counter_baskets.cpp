@@ -237,7 +237,7 @@ private:
         case Step::PayLater: {
             QPointer<DebtPaymentDialog> dialog;
             QTRY_VERIFY((dialog = screen->findChild<DebtPaymentDialog *>()) && dialog->isVisible());
-            QCOMPARE(dialog->form().amount(), step.value); // what is due, not what was tapped
+            QCOMPARE(dialog->state().amount(), step.value); // what is due, not what was tapped
             QTRY_VERIFY_WITH_TIMEOUT(dialog->customerBox()->isEnabled() && dialog->customerBox()->count() > 1, 20000);
             QComboBox *customers = dialog->customerBox();
             customers->setCurrentIndex(1);

@@ -6,6 +6,7 @@
 #include "models/counting/counting.h"
 #include "providers/counting/counting_cache.h"
 #include "providers/counting/counting_comparison.h"
+#include "providers/counting/counting_list_state.h"
 #include "providers/counting/counting_quantity_rules.h"
 #include "services/storage/local_database.h"
 #include "services/storage/preference_store.h"
@@ -70,6 +71,8 @@ QList<qint64> productsOf(const CountingCache &cache)
 
 Q_DECLARE_METATYPE(CountingCacheItem)
 Q_DECLARE_METATYPE(CountingCacheItem::Quantities)
+Q_DECLARE_METATYPE(CountingListState::Opening)
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class TstCountingRecords final : public QObject
 {
@@ -220,6 +223,33 @@ private Q_SLOTS:
         QCOMPARE(countingqty::startText(3.0), u"3"_s);
         QCOMPARE(countingqty::startText(1.23456), u"1.235"_s);
         QCOMPARE(countingqty::piecesText(28.5), u"29 ชิ้น"_s);
+    }
+
+    // Where a tapped counting of the list opens.
+    void listOpening_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<std::optional<qint64>>("document");
+        QTest::addColumn<CountingListState::Opening>("opening");
+        using Opening = CountingListState::Opening;
+        QTest::newRow("draft: its form") << int(Counting::Draft) << std::optional<qint64>() << Opening::form;
+        QTest::newRow("draft with a document: its form")
+            << int(Counting::Draft) << std::optional<qint64>(5) << Opening::form;
+        QTest::newRow("attached: its document")
+            << int(Counting::Attached) << std::optional<qint64>(5) << Opening::document;
+        QTest::newRow("attached without a document: details")
+            << int(Counting::Attached) << std::optional<qint64>() << Opening::detail;
+        QTest::newRow("confirmed: details") << int(Counting::Confirmed) << std::optional<qint64>(5) << Opening::detail;
+    }
+    void listOpening()
+    {
+        QFETCH(int, status);
+        QFETCH(std::optional<qint64>, document);
+        QFETCH(CountingListState::Opening, opening);
+        Counting counting;
+        counting.status = status;
+        counting.attachDocumentId = document;
+        QCOMPARE(CountingListState::openingOf(counting), opening);
     }
 
     void removalsAndStoredForm()

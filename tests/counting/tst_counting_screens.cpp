@@ -28,6 +28,7 @@
 #include "widgets/form_field.h"
 #include "widgets/question_dialog.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -55,6 +56,28 @@ ProductPackaging dozen(qint64 id)
     unit.name = u"โหล"_s;
     unit.quantityPerPackage = 12;
     return unit;
+}
+
+// The quantity dialog's widgets of the base unit (no packaging) or of a packaging, by their names.
+QString countingKeyName(std::optional<qint64> packagingId)
+{
+    return packagingId ? QString::number(*packagingId) : u"base"_s;
+}
+
+QLineEdit *countField(const QWidget *dialog, std::optional<qint64> packagingId)
+{
+    return testseam::named<QLineEdit>(dialog, u"countingField_"_s + countingKeyName(packagingId));
+}
+
+QPushButton *countButton(const QWidget *dialog, const QString &prefix, std::optional<qint64> packagingId)
+{
+    return testseam::named<QPushButton>(dialog, prefix + countingKeyName(packagingId));
+}
+
+// The cards of a list or dialog, by their object name, in the order they are shown.
+QList<QFrame *> cardsIn(const QWidget *root, const QString &name)
+{
+    return root->findChildren<QFrame *>(name);
 }
 
 void typeCount(QLineEdit *field, const QString &text)
@@ -97,10 +120,10 @@ private:
         QTest::qWaitFor(
             [&] {
                 list = program.page() ? program.page()->findChild<CountingListScreen *>() : nullptr;
-                return list && list->isVisible() && list->cards().size() == cards;
+                return list && list->isVisible() && cardsIn(list, u"countingCard"_s).size() == cards;
             },
             kWait);
-        return list && list->cards().size() == cards ? list : nullptr;
+        return list && cardsIn(list, u"countingCard"_s).size() == cards ? list : nullptr;
     }
     CountingQuantityDialog *quantityDialog(Program &program)
     {
@@ -136,26 +159,26 @@ private Q_SLOTS:
         QWidget host;
         host.resize(1280, 800);
         CountingQuantityDialog fresh(u"น้ำดื่ม"_s, u"885000"_s, { dozen(7) }, std::nullopt, false, &host);
-        QCOMPARE(fresh.field(std::nullopt)->text(), u"0"_s);
+        QCOMPARE(countField(&fresh, std::nullopt)->text(), u"0"_s);
         auto *totalLabel = testseam::named<QLabel>(&fresh, u"countingQuantityTotal"_s);
         QVERIFY(totalLabel);
         QCOMPARE(totalLabel->text(), u"0 ชิ้น"_s);
         QVERIFY(!testseam::named<QPushButton>(&fresh, u"countingQuantityDelete"_s));
         QVERIFY(fresh.findChild<QLabel *>(u"countingQuantityCaption"_s));
-        typeCount(fresh.field(std::nullopt), u"5"_s);
-        typeCount(fresh.field(7), u"2"_s);
+        typeCount(countField(&fresh, std::nullopt), u"5"_s);
+        typeCount(countField(&fresh, 7), u"2"_s);
         QCOMPARE(totalLabel->text(), u"29 ชิ้น"_s);
         // A pasted text keeps its leading number.
-        fresh.field(std::nullopt)->setText(u"12a3"_s);
-        QCOMPARE(fresh.field(std::nullopt)->text(), u"12"_s);
-        fresh.field(std::nullopt)->setText(u"1.2.3"_s);
-        QCOMPARE(fresh.field(std::nullopt)->text(), u"1.2"_s);
-        typeCount(fresh.field(std::nullopt), u"2.5"_s);
-        QTest::mouseClick(fresh.plusButton(std::nullopt), Qt::LeftButton);
-        QCOMPARE(fresh.field(std::nullopt)->text(), u"4"_s);
-        typeCount(fresh.field(std::nullopt), u"0"_s);
-        QTest::mouseClick(fresh.minusButton(std::nullopt), Qt::LeftButton);
-        QCOMPARE(fresh.field(std::nullopt)->text(), u"0"_s);
+        countField(&fresh, std::nullopt)->setText(u"12a3"_s);
+        QCOMPARE(countField(&fresh, std::nullopt)->text(), u"12"_s);
+        countField(&fresh, std::nullopt)->setText(u"1.2.3"_s);
+        QCOMPARE(countField(&fresh, std::nullopt)->text(), u"1.2"_s);
+        typeCount(countField(&fresh, std::nullopt), u"2.5"_s);
+        QTest::mouseClick(countButton(&fresh, u"countingPlus_"_s, std::nullopt), Qt::LeftButton);
+        QCOMPARE(countField(&fresh, std::nullopt)->text(), u"4"_s);
+        typeCount(countField(&fresh, std::nullopt), u"0"_s);
+        QTest::mouseClick(countButton(&fresh, u"countingMinus_"_s, std::nullopt), Qt::LeftButton);
+        QCOMPARE(countField(&fresh, std::nullopt)->text(), u"0"_s);
         auto *saveButton = testseam::named<QPushButton>(&fresh, u"countingQuantitySave"_s);
         QVERIFY(saveButton);
         QTest::mouseClick(saveButton, Qt::LeftButton);
@@ -167,7 +190,7 @@ private Q_SLOTS:
         CountingQuantityDialog edited(u"น้ำดื่ม"_s, std::nullopt, {}, line, true, &host);
         QVERIFY(testseam::named<QPushButton>(&edited, u"countingQuantityDelete"_s));
         QVERIFY(!edited.findChild<QLabel *>(u"countingQuantityCaption"_s));
-        QCOMPARE(edited.field(std::nullopt)->text(), u"2.5"_s);
+        QCOMPARE(countField(&edited, std::nullopt)->text(), u"2.5"_s);
         auto *editedSaveButton = testseam::named<QPushButton>(&edited, u"countingQuantitySave"_s);
         QVERIFY(editedSaveButton);
         QTest::mouseClick(editedSaveButton, Qt::LeftButton);
@@ -205,7 +228,7 @@ private Q_SLOTS:
         scan(form, barcode);
         CountingQuantityDialog *dialog = quantityDialog(program);
         QVERIFY(dialog);
-        typeCount(dialog->field(std::nullopt), u"2"_s);
+        typeCount(countField(dialog, std::nullopt), u"2"_s);
         auto *saveButton = testseam::named<QPushButton>(dialog, u"countingQuantitySave"_s);
         QVERIFY(saveButton);
         QTest::mouseClick(saveButton, Qt::LeftButton);
@@ -215,9 +238,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<CountingQuantityDialog>(program.window), kWait);
         scan(form, barcode);
         QTRY_VERIFY_WITH_TIMEOUT((dialog = shownDialog<CountingQuantityDialog>(program.window))
-                && dialog->field(std::nullopt)->text() == u"0"_s,
+                && countField(dialog, std::nullopt)->text() == u"0"_s,
             kWait);
-        typeCount(dialog->field(std::nullopt), u"3"_s);
+        typeCount(countField(dialog, std::nullopt), u"3"_s);
         saveButton = testseam::named<QPushButton>(dialog, u"countingQuantitySave"_s);
         QVERIFY(saveButton);
         QTest::mouseClick(saveButton, Qt::LeftButton);
@@ -269,7 +292,7 @@ private Q_SLOTS:
         QTest::mouseClick(linesView->viewport(), Qt::LeftButton, {}, linesView->visualRect(first).center());
         CountingQuantityDialog *dialog = quantityDialog(program);
         QVERIFY(dialog && testseam::named<QPushButton>(dialog, u"countingQuantityDelete"_s));
-        QCOMPARE(dialog->field(std::nullopt)->text(), u"2.5"_s);
+        QCOMPARE(countField(dialog, std::nullopt)->text(), u"2.5"_s);
         program.screenshot(u"counting_quantity_dialog"_s);
         auto *saveButton = testseam::named<QPushButton>(dialog, u"countingQuantitySave"_s);
         QVERIFY(saveButton);
@@ -299,7 +322,7 @@ private Q_SLOTS:
         CountingListScreen *list = listShowing(program, 2);
         QVERIFY(list);
         QPushButton *remove = nullptr;
-        for (QFrame *card : list->cards())
+        for (QFrame *card : cardsIn(list, u"countingCard"_s))
             if (auto *button = card->findChild<QPushButton *>(u"countingDeleteButton"_s))
                 remove = button;
         QVERIFY(remove);
@@ -313,7 +336,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<QuestionDialog>(program.window)), kWait);
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ลบการนับสำเร็จ"_s, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(list->cards().size(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(cardsIn(list, u"countingCard"_s).size(), 1, kWait);
         QCOMPARE(cell(u"SELECT COUNT(*) FROM stock_counts WHERE status = 4"_s).toInt(), 1);
     }
 
@@ -363,7 +386,7 @@ private Q_SLOTS:
         scan(form, barcode);
         CountingQuantityDialog *dialog = quantityDialog(program);
         QVERIFY(dialog);
-        typeCount(dialog->field(std::nullopt), u"24"_s);
+        typeCount(countField(dialog, std::nullopt), u"24"_s);
         auto *saveButton = testseam::named<QPushButton>(dialog, u"countingQuantitySave"_s);
         QVERIFY(saveButton);
         QTest::mouseClick(saveButton, Qt::LeftButton);
@@ -372,7 +395,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(CountingFormState::productForCode(otherBarcode), kWait);
         scan(form, otherBarcode);
         QVERIFY((dialog = quantityDialog(program)));
-        typeCount(dialog->field(std::nullopt), u"73"_s);
+        typeCount(countField(dialog, std::nullopt), u"73"_s);
         saveButton = testseam::named<QPushButton>(dialog, u"countingQuantitySave"_s);
         QVERIFY(saveButton);
         QTest::mouseClick(saveButton, Qt::LeftButton);
@@ -390,7 +413,7 @@ private Q_SLOTS:
 
         // Reopened, compared with the pending goods receipt and confirmed.
         QFrame *saved = nullptr;
-        for (QFrame *card : list->cards())
+        for (QFrame *card : cardsIn(list, u"countingCard"_s))
             if (textOf(card, u"countingCardName"_s) == u"นับรับสินค้า"_s)
                 saved = card;
         QVERIFY(saved);
@@ -402,11 +425,11 @@ private Q_SLOTS:
         QVERIFY(compareButton);
         QTest::mouseClick(compareButton, Qt::LeftButton);
         DocumentSelectionDialog *selection = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (selection = shownDialog<DocumentSelectionDialog>(program.window)) && selection->cards().size() == 2,
+        QTRY_VERIFY_WITH_TIMEOUT((selection = shownDialog<DocumentSelectionDialog>(program.window))
+                && cardsIn(selection, u"documentSelectionCard"_s).size() == 2,
             kWait);
         QFrame *receiptCard = nullptr;
-        for (QFrame *card : selection->cards())
+        for (QFrame *card : cardsIn(selection, u"documentSelectionCard"_s))
             for (QLabel *label : card->findChildren<QLabel *>())
                 if (label->text() == u"เลขที่: GR-0001"_s)
                     receiptCard = card;
@@ -495,21 +518,21 @@ private Q_SLOTS:
         program.app->navigator().pushNamed(u"/documents"_s);
         DocumentListScreen *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<DocumentListScreen *>()) && list->isVisible()
-                && list->cards().size() == 2,
+                && cardsIn(list, u"documentCard"_s).size() == 2,
             kWait);
         auto *typeMenu = testseam::named<QMenu>(list, u"documentTypeMenu"_s);
         QVERIFY(typeMenu);
         typeMenu->findChild<QAction *>(u"documentType_2"_s)->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(list->cards().size(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(cardsIn(list, u"documentCard"_s).size(), 1, kWait);
         auto *statusMenu = testseam::named<QMenu>(list, u"documentStatusMenu"_s);
         QVERIFY(statusMenu);
         statusMenu->findChild<QAction *>(u"documentStatus_4"_s)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(textOf(list, u"documentListEmpty"_s) == u"ยังไม่มีเอกสาร"_s, kWait);
         typeMenu->findChild<QAction *>(u"documentType_all"_s)->trigger();
         statusMenu->findChild<QAction *>(u"documentStatus_1"_s)->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(list->cards().size(), 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(cardsIn(list, u"documentCard"_s).size(), 2, kWait);
         program.screenshot(u"document_list"_s);
-        QTest::mouseClick(list->cards().first(), Qt::LeftButton);
+        QTest::mouseClick(cardsIn(list, u"documentCard"_s).first(), Qt::LeftButton);
         DocumentDetailScreen *detail = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((detail = program.page()->findChild<DocumentDetailScreen *>()) && detail->isVisible()
                 && detail->isShowingDocument(),

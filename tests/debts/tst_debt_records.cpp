@@ -4,7 +4,7 @@
 // the documents' file names, and the pay-later form keeping a due date picked early.
 #include "core/clock.h"
 #include "core/json_reader.h"
-#include "providers/checkout/debt_payment_form.h"
+#include "providers/checkout/debt_payment_state.h"
 #include "providers/debts/debt_documents.h"
 #include "providers/debts/debt_records.h"
 #include "providers/sales/sale_reprint.h"
@@ -349,7 +349,7 @@ private Q_SLOTS:
         customer.id = 2;
         customer.name = u"ร้านส่งดี"_s;
         customer.defaultPaymentTerm = 30;
-        DebtPaymentForm form(500, customer, now);
+        DebtPaymentState form(500, customer, now);
         const QDateTime picked = at(u"2027-01-05T00:00:00"_s);
         form.setDueDate(picked);
         form.setLoadedCustomers({ customer }, now);

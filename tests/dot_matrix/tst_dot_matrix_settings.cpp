@@ -6,6 +6,12 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+template <> struct testseam::Access<DotMatrixSettingsState>
+{
+    static double _roundToDecimal(double value) { return DotMatrixSettingsState::_roundToDecimal(value); }
+};
+using Seam = testseam::Access<DotMatrixSettingsState>;
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -109,8 +115,8 @@ private Q_SLOTS:
         state.dropSection(sectionNamed(u"เลขที่บิล"_s), QPointF(123.456, 80));
         QCOMPARE(state.config().billNumberX, 103.46);
         QCOMPARE(state.config().billNumberY, 60.0);
-        QCOMPARE(DotMatrixSettingsState::_roundToDecimal(0.125), 0.13);
-        QCOMPARE(DotMatrixSettingsState::_roundToDecimal(-0.125), -0.13);
+        QCOMPARE(Seam::_roundToDecimal(0.125), 0.13);
+        QCOMPARE(Seam::_roundToDecimal(-0.125), -0.13);
     }
 
     void fieldRules_data()

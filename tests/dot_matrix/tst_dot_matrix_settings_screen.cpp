@@ -36,6 +36,12 @@
 #include <QToolButton>
 #include <QtTest>
 
+template <> struct testseam::Access<DotMatrixSettingsScreen>
+{
+    static QCoro::Task<void> _saveConfig(DotMatrixSettingsScreen &x) { return x._saveConfig(); }
+};
+using Seam = testseam::Access<DotMatrixSettingsScreen>;
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -142,8 +148,10 @@ private Q_SLOTS:
         QVERIFY(testseam::named<ToggleSwitch>(screen, u"dotMatrixSwitch_showPageNumber"_s));
         testseam::named<ToggleSwitch>(screen, u"dotMatrixSwitch_showPageNumber"_s)->click();
         QCOMPARE(screen->state().config().showPageNumber, false);
-        QVERIFY(screen->saveButtons().at(1)->isEnabled());
-        QTest::mouseClick(screen->saveButtons().at(1), Qt::LeftButton);
+        auto *visibilitySave = testseam::named<QPushButton>(screen, u"dotMatrixVisibilitySave"_s);
+        QVERIFY(visibilitySave);
+        QVERIFY(visibilitySave->isEnabled());
+        QTest::mouseClick(visibilitySave, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"✅ บันทึกการตั้งค่า Dot Matrix สำเร็จ"_s, kWait);
         QCOMPARE(m_puts, 1);
         const QJsonObject stored = storedObject();
@@ -230,11 +238,14 @@ private Q_SLOTS:
         QVERIFY(screen);
         QVERIFY(testseam::named<QLabel>(screen, u"dotMatrixLoadError"_s)->isVisible());
         QVERIFY(!testseam::named<QLabel>(screen, u"dotMatrixLoadError"_s)->text().isEmpty());
-        for (QPushButton *button : screen->saveButtons())
+        for (const QString &name : { u"dotMatrixManualSave"_s, u"dotMatrixVisibilitySave"_s }) {
+            auto *button = testseam::named<QPushButton>(screen, name);
+            QVERIFY2(button, qPrintable(name));
             QVERIFY(!button->isEnabled());
+        }
         QVERIFY(testseam::named<QPushButton>(screen, u"dotMatrixEditorSave"_s));
         QVERIFY(!testseam::named<QPushButton>(screen, u"dotMatrixEditorSave"_s)->isEnabled());
-        authtest::run(screen->_saveConfig());
+        authtest::run(Seam::_saveConfig(*screen));
         QCOMPARE(m_puts, 0);
         QCOMPARE(storedObject().value(u"headerX"_s).toDouble(), 33.0);
     }
@@ -244,14 +255,15 @@ private Q_SLOTS:
         Program program;
         DotMatrixSettingsScreen *screen = open(program);
         QVERIFY(screen);
-        QPushButton *save = screen->saveButtons().first();
+        QPushButton *save = testseam::named<QPushButton>(screen, u"dotMatrixManualSave"_s);
+        QVERIFY(save);
         save->click();
         QVERIFY(screen->state().isSaving());
         QVERIFY(!save->isEnabled());
         QCOMPARE(save->text(), u"กำลังบันทึก..."_s);
         QVERIFY(testseam::named<QPushButton>(screen, u"dotMatrixEditorSave"_s));
         testseam::named<QPushButton>(screen, u"dotMatrixEditorSave"_s)->click();
-        QTimer::singleShot(0, screen, [screen] { core::runDetached(screen->_saveConfig(), u"test"_s); });
+        QTimer::singleShot(0, screen, [screen] { core::runDetached(Seam::_saveConfig(*screen), u"test"_s); });
         QTRY_VERIFY_WITH_TIMEOUT(!screen->state().isSaving(), kWait);
         // A later request is answered after any the presses sent before it.
         QVERIFY(authtest::run(ShopSettingService().getShopSettingByName(DotMatrixConfig::kSettingName)).value);

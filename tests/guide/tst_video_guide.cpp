@@ -7,6 +7,7 @@
 
 #include "providers/guide/video_guide_state.h"
 #include "screens/guide/video_user_guide_screen.h"
+#include "services/guide/guide_opener.h"
 #include "standin_server.h"
 
 #include <QLabel>
@@ -18,19 +19,19 @@ using Program = programtest::Program;
 
 namespace {
 
-QList<VideoGuideState::Command> &startedCommands()
+QList<BrowserCommand> &startedCommands()
 {
-    static QList<VideoGuideState::Command> commands;
+    static QList<BrowserCommand> commands;
     return commands;
 }
 
-QCoro::Task<bool> recordStart(VideoGuideState::Command command)
+QCoro::Task<bool> recordStart(BrowserCommand command)
 {
     startedCommands().append(command);
     co_return true;
 }
 
-QCoro::Task<bool> refuseStart(VideoGuideState::Command command)
+QCoro::Task<bool> refuseStart(BrowserCommand command)
 {
     startedCommands().append(command);
     co_return false;
@@ -58,7 +59,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        VideoGuideState::setStarterForTests({});
+        GuideOpener::setStarterForTests({});
         m_shop.reset();
         m_device.reset();
     }
@@ -66,16 +67,15 @@ private Q_SLOTS:
     void theAddressIsOneArgument()
     {
         const QString odd = u"https://example.test/a b?x=1&y=2"_s;
-        QCOMPARE(VideoGuideState::openCommand(odd, true),
-            (VideoGuideState::Command { u"cmd"_s, { u"/c"_s, u"start"_s, odd } }));
-        QCOMPARE(VideoGuideState::openCommand(odd, false), (VideoGuideState::Command { u"xdg-open"_s, { odd } }));
+        QCOMPARE(GuideOpener::openCommand(odd, true), (BrowserCommand { u"cmd"_s, { u"/c"_s, u"start"_s, odd } }));
+        QCOMPARE(GuideOpener::openCommand(odd, false), (BrowserCommand { u"xdg-open"_s, { odd } }));
         QVERIFY(VideoGuideState::guideUrl().startsWith(u"https://"_s));
         QVERIFY(VideoGuideState::guideUrl().endsWith(u"/usage-instruction-media"_s));
     }
 
     void theGuideOpensFromItsRoute()
     {
-        VideoGuideState::setStarterForTests(&recordStart);
+        GuideOpener::setStarterForTests(&recordStart);
         Program program;
         programtest::logIn(program, u"cashier"_s, u"cashier1234"_s);
         if (QTest::currentTestFailed())
@@ -93,10 +93,10 @@ private Q_SLOTS:
         QTest::mouseClick(openButton, Qt::LeftButton);
         QTest::mouseClick(openButton, Qt::LeftButton);
         QTRY_COMPARE(startedCommands().size(), 2);
-        QCOMPARE(startedCommands().constFirst(), VideoGuideState::openCommand(VideoGuideState::guideUrl()));
+        QCOMPARE(startedCommands().constFirst(), GuideOpener::openCommand(VideoGuideState::guideUrl()));
         QCOMPARE(startedCommands().constFirst().arguments.constLast(), VideoGuideState::guideUrl());
 
-        VideoGuideState::setStarterForTests(&refuseStart);
+        GuideOpener::setStarterForTests(&refuseStart);
         QTest::mouseClick(openButton, Qt::LeftButton);
         QTRY_COMPARE(program.snackText(), u"ไม่สามารถเปิด browser ได้ กรุณาคัดลอก URL แล้วเปิดเอง"_s);
     }

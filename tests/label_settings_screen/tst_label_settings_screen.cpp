@@ -7,8 +7,8 @@
 #include "../products/products_world.h"
 
 #include "models/labels/label_printer_settings.h"
-#include "providers/labels/label_printer_form.h"
 #include "providers/labels/label_printer_provider.h"
+#include "providers/labels/label_printer_settings_state.h"
 #include "screens/labels/label_printer_settings_screen.h"
 #include "services/storage/preference_store.h"
 #include "services/storage/storage_service.h"
@@ -165,17 +165,17 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, text);
         QFETCH(QString, message);
-        const std::optional<QString> got = field == u"width" ? LabelPrinterForm::widthError(text)
-            : field == u"height"                             ? LabelPrinterForm::heightError(text)
-                                                             : LabelPrinterForm::columnsError(text);
+        const std::optional<QString> got = field == u"width" ? LabelPrinterSettingsState::widthError(text)
+            : field == u"height"                             ? LabelPrinterSettingsState::heightError(text)
+                                                             : LabelPrinterSettingsState::columnsError(text);
         QCOMPARE(got.value_or(QString()), message);
     }
 
     void recordOfTheFields()
     {
-        LabelPrinterForm::Fields fields { u"Zebra ZD220"_s, u" 50 "_s, u"25"_s, u"  10.0.0.7 "_s, u"abc"_s,
+        LabelPrinterSettingsState::Fields fields { u"Zebra ZD220"_s, u" 50 "_s, u"25"_s, u"  10.0.0.7 "_s, u"abc"_s,
             PrintMode::tspl };
-        LabelPrinterSettings record = LabelPrinterForm::record(fields);
+        LabelPrinterSettings record = LabelPrinterSettingsState::record(fields);
         // Sizes as typed, the address trimmed, the printer also as the connection type, columns
         // that are no whole number as one.
         QCOMPARE(record.printerName, u"Zebra ZD220"_s);
@@ -187,12 +187,12 @@ private Q_SLOTS:
         fields.address = u"   "_s;
         fields.columns = u"0"_s; // not range-checked: the test print takes it as it is
         fields.printer.reset();
-        record = LabelPrinterForm::record(fields);
+        record = LabelPrinterSettingsState::record(fields);
         QCOMPARE(record.printerAddress, std::nullopt);
         QCOMPARE(record.columns, 0);
         QCOMPARE(record.printerName, QString());
-        QCOMPARE(LabelPrinterForm::printerError(std::nullopt), std::optional<QString>(u"กรุณาเลือกเครื่องพิมพ์"_s));
-        QCOMPARE(LabelPrinterForm::printerError(QString()), std::optional<QString>(u"กรุณาเลือกเครื่องพิมพ์"_s));
+        QCOMPARE(LabelPrinterSettingsState::printerError(std::nullopt), std::optional<QString>(u"กรุณาเลือกเครื่องพิมพ์"_s));
+        QCOMPARE(LabelPrinterSettingsState::printerError(QString()), std::optional<QString>(u"กรุณาเลือกเครื่องพิมพ์"_s));
     }
 
     // ---- The page ----------------------------------------------------------------------------
@@ -218,7 +218,7 @@ private Q_SLOTS:
         auto *columnsField = testseam::named<QLineEdit>(screen, u"labelColumnsField"_s);
         QVERIFY(columnsField);
         QCOMPARE(columnsField->text(), u"2"_s);
-        QVERIFY(screen->modeRadio(PrintMode::tspl)->isChecked());
+        QVERIFY(testseam::named<QRadioButton>(screen, u"labelModeTspl"_s)->isChecked());
         QCOMPARE(screen->fields().address, u"10.0.0.7"_s);
         auto *testButton = testseam::named<QPushButton>(screen, u"labelTestPrintButton"_s);
         QVERIFY(testButton);
@@ -253,7 +253,7 @@ private Q_SLOTS:
         auto *columnsField = testseam::named<QLineEdit>(screen, u"labelColumnsField"_s);
         QVERIFY(columnsField);
         QCOMPARE(columnsField->text(), u"1"_s);
-        QVERIFY(screen->modeRadio(PrintMode::windows)->isChecked());
+        QVERIFY(testseam::named<QRadioButton>(screen, u"labelModeWindows"_s)->isChecked());
 
         // Each refused field shows its message; nothing is stored.
         typeInto(widthField, QString());
@@ -281,7 +281,7 @@ private Q_SLOTS:
         typeInto(columnsField, u"3"_s);
         printerBox->setCurrentIndex(1);
         Q_EMIT printerBox->activated(1);
-        QTest::mouseClick(screen->modeRadio(PrintMode::windows), Qt::LeftButton);
+        QTest::mouseClick(testseam::named<QRadioButton>(screen, u"labelModeWindows"_s), Qt::LeftButton);
         save(screen);
         QTRY_COMPARE_WITH_TIMEOUT(snack(), u"บันทึกการตั้งค่าสำเร็จ"_s, kWait);
         QCOMPARE(m_world->host->snackBars->currentKind(), Kind::Success);

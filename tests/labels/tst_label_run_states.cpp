@@ -46,6 +46,12 @@
 #endif
 #include <ZXing/ReadBarcode.h>
 
+template <> struct testseam::Access<WeightLabelState>
+{
+    static QCoro::Task<void> _readWeight(WeightLabelState &x) { return x._readWeight(); }
+};
+using WeightSeam = testseam::Access<WeightLabelState>;
+
 using namespace Qt::StringLiterals;
 using awaittest::finish;
 using testsupport::waitFor;
@@ -330,10 +336,10 @@ private Q_SLOTS:
         QSignalSpy messages(&state, &WeightLabelState::message);
         state._selectProduct(productOf(1, u"Pork"_s, u"8850123456789"_s, 40, true));
 
-        QVERIFY(finish(state._readWeight()).done);
+        QVERIFY(finish(WeightSeam::_readWeight(state)).done);
         QCOMPARE(state.weightText(), u"1.500"_s);
         QCOMPARE(state.priceText(), u"60.00"_s);
-        QVERIFY(finish(state._readWeight()).done);
+        QVERIFY(finish(WeightSeam::_readWeight(state)).done);
         QCOMPARE(state.weightText(), u"1.500"_s); // the good weight stays
         QCOMPARE(state.messageText(), std::optional(u"อ่านค่าไม่ได้"_s));
         QVERIFY(state.canPrint());
@@ -353,12 +359,12 @@ private Q_SLOTS:
 
         // 0 kg and 100 kg are refused before anything is drawn.
         ScriptedScale::answers = { reading(0) };
-        QVERIFY(finish(state._readWeight()).done);
+        QVERIFY(finish(WeightSeam::_readWeight(state)).done);
         QVERIFY(!state.canPrint());
         QVERIFY(finish(state._printBarcode()).done);
         QCOMPARE(messages.takeLast().at(0).toString(), u"น้ำหนักต้องมากกว่า 0"_s);
         ScriptedScale::answers = { reading(100) };
-        QVERIFY(finish(state._readWeight()).done);
+        QVERIFY(finish(WeightSeam::_readWeight(state)).done);
         QCOMPARE(state.weightRefusal(), u"น้ำหนักต้องไม่เกิน 99.999 กก."_s);
         QVERIFY(!state.canPrint());
         QVERIFY(finish(state._printBarcode()).done);

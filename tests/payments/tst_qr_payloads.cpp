@@ -22,6 +22,12 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+template <> struct testseam::Access<KShopQRGenerator>
+{
+    static QString _calculateCRC16(const QString &text) { return KShopQRGenerator::_calculateCRC16(text); }
+};
+using Seam = testseam::Access<KShopQRGenerator>;
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -43,7 +49,7 @@ void verifyCrc(const QString &payload)
 {
     QVERIFY(payload.size() > 8);
     QCOMPARE(payload.mid(payload.size() - 8, 4), u"6304"_s);
-    QCOMPARE(payload.right(4), KShopQRGenerator::_calculateCRC16(payload.left(payload.size() - 4)));
+    QCOMPARE(payload.right(4), Seam::_calculateCRC16(payload.left(payload.size() - 4)));
 }
 
 } // namespace
@@ -60,13 +66,13 @@ private Q_SLOTS:
         QTest::newRow("check value") << u"123456789"_s << u"29B1"_s;
         QTest::newRow("empty") << QString() << u"FFFF"_s;
         // A Thai character enters with the low 8 bits of its code (ก is U+0E01 -> 0x01).
-        QTest::newRow("thai low byte") << u"ก"_s << KShopQRGenerator::_calculateCRC16(QString(QChar(0x01)));
+        QTest::newRow("thai low byte") << u"ก"_s << Seam::_calculateCRC16(QString(QChar(0x01)));
     }
     void fieldWriterAndCrc()
     {
         QFETCH(QString, text);
         QFETCH(QString, crc);
-        QCOMPARE(KShopQRGenerator::_calculateCRC16(text), crc);
+        QCOMPARE(Seam::_calculateCRC16(text), crc);
         QCOMPARE(KShopQRGenerator::_tlv(u"62"_s, QString()), u"6200"_s);
         QCOMPARE(KShopQRGenerator::_tlv(u"05"_s, u"1234567"_s), u"05071234567"_s);
         QCOMPARE(KShopQRGenerator::_tlv(u"59"_s, u"ร้านกาแฟ"_s), u"5908ร้านกาแฟ"_s);

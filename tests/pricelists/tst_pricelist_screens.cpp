@@ -253,15 +253,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((screen = program.page()->findChild<ProductNoteManagementScreen *>())
                 && screen->isVisible() && screen->state().face() == NoteManagementState::Face::rows,
             15000);
-        QCOMPARE(screen->cards().size(), seeded);
-        const auto cardTexts = [screen] {
+        // The note cards, by their object name, in the order they are shown.
+        const auto noteCards = [screen] { return screen->findChildren<QFrame *>(u"noteCard"_s); };
+        QCOMPARE(noteCards().size(), seeded);
+        const auto cardTexts = [noteCards] {
             QStringList texts;
-            for (QFrame *card : screen->cards())
+            for (QFrame *card : noteCards())
                 texts << textOf(card, u"noteCardText"_s);
             return texts;
         };
-        const auto cardOf = [screen](const QString &text) -> QFrame * {
-            for (QFrame *card : screen->cards())
+        const auto cardOf = [noteCards](const QString &text) -> QFrame * {
+            for (QFrame *card : noteCards())
                 if (textOf(card, u"noteCardText"_s) == text)
                     return card;
             return nullptr;

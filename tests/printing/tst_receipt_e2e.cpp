@@ -34,6 +34,16 @@
 #include <algorithm>
 #include <limits>
 
+template <> struct testseam::Access<WindowsPrinterService>
+{
+    static SystemPrinters::PagePainter _buildReceiptPdf(const QList<QByteArray> &strips, const PrintSettings &settings,
+        int feedLines, WindowsPrinterService::PageShape shape = WindowsPrinterService::PageShape::pagePerStrip)
+    {
+        return WindowsPrinterService::_buildReceiptPdf(strips, settings, feedLines, shape);
+    }
+};
+using Seam = testseam::Access<WindowsPrinterService>;
+
 using namespace Qt::StringLiterals;
 using printedpictures::outputFolder;
 using printedpictures::png;
@@ -189,8 +199,7 @@ private Q_SLOTS:
         QPrinter pdf(QPrinter::HighResolution);
         pdf.setOutputFormat(QPrinter::PdfFormat);
         pdf.setOutputFileName(file);
-        QVERIFY(QtSystemPrinters::paintJob(
-            pdf, u"Receipt_1"_s, WindowsPrinterService::_buildReceiptPdf(strips, settings, 2)));
+        QVERIFY(QtSystemPrinters::paintJob(pdf, u"Receipt_1"_s, Seam::_buildReceiptPdf(strips, settings, 2)));
 
         QPdfDocument document;
         QCOMPARE(document.load(file), QPdfDocument::Error::None);
@@ -226,8 +235,7 @@ private Q_SLOTS:
         pdf.setOutputFormat(QPrinter::PdfFormat);
         pdf.setOutputFileName(file);
         QVERIFY(QtSystemPrinters::paintJob(pdf, u"Receipt_1"_s,
-            WindowsPrinterService::_buildReceiptPdf(
-                strips, settings, 2, WindowsPrinterService::PageShape::oneLongPage)));
+            Seam::_buildReceiptPdf(strips, settings, 2, WindowsPrinterService::PageShape::oneLongPage)));
         const QSizeF paper = pdf.pageLayout().fullRect(QPageLayout::Millimeter).size();
         QVERIFY2(std::abs(paper.width() - 80) < 0.2, qPrintable(QString::number(paper.width())));
         QVERIFY2(

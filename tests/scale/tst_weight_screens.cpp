@@ -45,6 +45,13 @@ using tasktest::run;
 
 namespace {
 
+// Which of the weight dialog's panel views shows: the spinner, the error, or the figure.
+QWidget *panelViewOf(const QWidget *dialog)
+{
+    const auto *panel = testseam::named<QStackedWidget>(dialog, u"weightPanel"_s);
+    return panel ? panel->currentWidget() : nullptr;
+}
+
 // A driver whose answers the test sets; a port test can be held open until released.
 struct ScriptedDriver final : IWeightScaleService
 {
@@ -163,14 +170,14 @@ private Q_SLOTS:
         QVERIFY(figureLabel);
         QTRY_COMPARE(figureLabel->text(), u"1.235 kg"_s);
         QTRY_VERIFY(testseam::named<QPushButton>(dialog, u"okButton"_s)->isEnabled()
-            && dialog->panelView() == testseam::named<QLabel>(dialog, u"weightFigure"_s));
+            && panelViewOf(dialog) == testseam::named<QLabel>(dialog, u"weightFigure"_s));
         saveDialog(dialog, u"weight-dialog-reading"_s);
 
         // A failure shows in place of the figure; the last good weight can still be taken.
         ScriptedDriver::answer = WeightResult::failure(u"Read timeout"_s);
         auto *errorLabel = testseam::named<QLabel>(dialog, u"weightError"_s);
         QVERIFY(errorLabel);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->panelView() == errorLabel, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(panelViewOf(dialog) == errorLabel, 5000);
         QCOMPARE(errorLabel->text(), u"Read timeout"_s);
         auto *dialogOkButton = testseam::named<QPushButton>(dialog, u"okButton"_s);
         QVERIFY(dialogOkButton);
@@ -182,7 +189,7 @@ private Q_SLOTS:
         for (const auto &[kg, text] : { std::pair { 0.0, u"0.000 kg"_s }, std::pair { -0.25, u"-0.250 kg"_s } }) {
             ScriptedDriver::answer = good(kg);
             QTRY_COMPARE_WITH_TIMEOUT(figureLabel->text(), text, 5000);
-            QTRY_VERIFY(dialog->panelView() == testseam::named<QLabel>(dialog, u"weightFigure"_s));
+            QTRY_VERIFY(panelViewOf(dialog) == testseam::named<QLabel>(dialog, u"weightFigure"_s));
             QVERIFY(!dialogOkButton->isEnabled());
         }
 

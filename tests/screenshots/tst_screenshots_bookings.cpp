@@ -15,6 +15,7 @@
 #include "screens/bookings/resource_timer_screen.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -59,15 +60,19 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/resources"_s);
         ResourceListScreen *resources = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((resources = program.page()->findChild<ResourceListScreen *>())
-                && resources->isVisible() && resources->cards().size() == rooms.size(),
+                && resources->isVisible()
+                && resources->findChildren<QFrame *>(u"resourceCard"_s).size() == rooms.size(),
             30000);
         shoot(program, u"resource_list"_s);
         program.nav().pushReplacementNamed(u"/bookings"_s);
         BookingListScreen *bookings = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((bookings = program.page()->findChild<BookingListScreen *>()) && bookings->isVisible()
-                && bookings->cards().size() == rooms.size(),
+                && bookings->findChildren<QFrame *>(u"bookingCard"_s).size() == rooms.size(),
             30000);
-        bookings->cards().first()->findChild<QToolButton *>(u"bookingCardExpand"_s)->click();
+        bookings->findChildren<QFrame *>(u"bookingCard"_s)
+            .first()
+            ->findChild<QToolButton *>(u"bookingCardExpand"_s)
+            ->click();
         shoot(program, u"booking_list"_s);
         core::runDetached(bookings->openForm(bookings->state().bookings().bookings().first()), u"test"_s);
         BookingFormScreen *form = nullptr;
@@ -96,7 +101,7 @@ private Q_SLOTS:
         program.nav().pushNamedAndRemoveUntil(u"/resource-timer"_s, [](const core::RouteSettings &) { return false; });
         ResourceTimerScreen *timer = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((timer = program.page()->findChild<ResourceTimerScreen *>()) && timer->isVisible()
-                && timer->tiles().size() == rooms.size() - 1,
+                && timer->findChildren<QFrame *>(u"resourceTile"_s).size() == rooms.size() - 1,
             30000);
         shoot(program, u"resource_timer"_s);
         reportFaults();

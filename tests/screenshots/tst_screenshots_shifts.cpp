@@ -42,6 +42,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QtTest>
 #include <memory>
 
@@ -137,7 +138,9 @@ private Q_SLOTS:
         weight->show();
         auto *errorLabel = testseam::named<QLabel>(weight, u"weightError"_s);
         QVERIFY(errorLabel);
-        QTRY_VERIFY_WITH_TIMEOUT(weight->panelView() == errorLabel, 10000);
+        auto *weightPanel = testseam::named<QStackedWidget>(weight, u"weightPanel"_s);
+        QVERIFY(weightPanel);
+        QTRY_VERIFY_WITH_TIMEOUT(weightPanel->currentWidget() == errorLabel, 10000);
         shootDialog(weight, u"dialog_weight"_s);
         // The counter lies under the shift pages in the window's stack of pages.
         POSScreen *counter = nullptr;

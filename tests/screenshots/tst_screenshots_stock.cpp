@@ -41,6 +41,7 @@
 #include "screens/stock/stock_transfer_form_screen.h"
 #include "screens/stock/stock_transfer_list_screen.h"
 
+#include <QFrame>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabBar>
@@ -280,7 +281,7 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/countings"_s);
         CountingListScreen *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<CountingListScreen *>()) && list->isVisible()
-                && list->cards().size() == 2,
+                && list->findChildren<QFrame *>(u"countingCard"_s).size() == 2,
             30000);
         shoot(program, u"counting_list"_s);
 
@@ -310,7 +311,9 @@ private Q_SLOTS:
         DocumentProvider &documents = program.scope().get<DocumentProvider>();
         auto *selection = new DocumentSelectionDialog(documents, &program.window);
         selection->open();
-        QTRY_VERIFY_WITH_TIMEOUT(!selection->isLoading() && selection->cards().size() == 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !selection->isLoading() && selection->findChildren<QFrame *>(u"documentSelectionCard"_s).size() == 2,
+            30000);
         shootDialog(selection, u"dialog_document_selection"_s);
         const qint64 receipt = selection->offered().constLast().id;
         selection->reject();
@@ -327,7 +330,7 @@ private Q_SLOTS:
         program.nav().pushReplacementNamed(u"/documents"_s);
         DocumentListScreen *documentList = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((documentList = program.page()->findChild<DocumentListScreen *>())
-                && documentList->isVisible() && documentList->cards().size() == 2,
+                && documentList->isVisible() && documentList->findChildren<QFrame *>(u"documentCard"_s).size() == 2,
             30000);
         shoot(program, u"document_list"_s);
         program.nav().pushReplacementNamed(u"/document_detail"_s, QVariantMap { { u"document_id"_s, receipt } });

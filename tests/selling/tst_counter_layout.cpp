@@ -8,6 +8,7 @@
 #include "../common/standin_session.h"
 #include "api_test_support.h"
 #include "store_fixture.h"
+#include "variant_chip.h"
 #include "wait_for.h"
 
 #include "core/app_scope.h"
@@ -191,12 +192,12 @@ private Q_SLOTS:
             QCOMPARE(index.data(ProductGridModel::BadgeTextRole).toString(), QString::number(10 + row));
             QVERIFY(index.data(ProductGridModel::PriceTextRole).toString().startsWith(u'฿'));
         }
-        dialog->chip(u"Size"_s, u"L"_s)->click();
+        varianttest::chip(dialog, u"Size"_s, u"L"_s)->click();
         QCOMPARE(tiles->rowCount(), 3); // "Blue" holds an L as well: the names are matched
-        dialog->chip(u"Colour"_s, u"Red"_s)->click();
+        varianttest::chip(dialog, u"Colour"_s, u"Red"_s)->click();
         QCOMPARE(tiles->rowCount(), 1);
         QCOMPARE(count->text(), u"พบ 1 สินค้า"_s);
-        dialog->chip(u"Colour"_s, u"Red"_s)->click();
+        varianttest::chip(dialog, u"Colour"_s, u"Red"_s)->click();
         QCOMPARE(tiles->rowCount(), 3);
         m_host->screenshot(u"selling-variant-tiles-window"_s);
         dialog->grab().save(QCoreApplication::applicationDirPath() + u"/screenshots/selling-variant-tiles.png"_s);
@@ -205,7 +206,7 @@ private Q_SLOTS:
         dialog->resize(600, 1000);
         QTRY_VERIFY(!dialog->isLandscape());
         QCOMPARE(grid->columns(), 2);
-        QVERIFY(dialog->chip(u"Size"_s, u"L"_s)->isChecked());
+        QVERIFY(varianttest::chip(dialog, u"Size"_s, u"L"_s)->isChecked());
         QCOMPARE(tiles->rowCount(), 3);
 
         // A tap on a tile closes the dialog and hands the variant over.

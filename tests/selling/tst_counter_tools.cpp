@@ -19,6 +19,7 @@
 #include "providers/products/product_provider.h"
 #include "providers/selling/cart_provider.h"
 #include "providers/selling/counter_tool_rules.h"
+#include "providers/selling/stock_view_state.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/shifts/shift_provider.h"
 #include "providers/stock/stock_report_provider.h"
@@ -47,6 +48,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFrame>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -65,9 +67,44 @@
 #include <QTest>
 #include <QToolButton>
 
+template <> struct testseam::Access<WorkerSelectionDropdown>
+{
+    static WorkerSelectionDialog *_showWorkerSelectionDialog(WorkerSelectionDropdown &x)
+    {
+        return x._showWorkerSelectionDialog();
+    }
+};
+template <> struct testseam::Access<SerialNumberInput>
+{
+    static QColor _countColor(const SerialNumberInput &x) { return x._countColor(); }
+};
+template <> struct testseam::Access<SerialNumberInputDialog>
+{
+    static bool _isValid(const SerialNumberInputDialog &x) { return x._isValid(); }
+};
+using DropdownSeam = testseam::Access<WorkerSelectionDropdown>;
+using SerialInputSeam = testseam::Access<SerialNumberInput>;
+using SerialDialogSeam = testseam::Access<SerialNumberInputDialog>;
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using tasktest::run;
+
+namespace {
+
+// The cards of the held bills page, one per held bill, in its order.
+QList<HeldBillCard *> heldBillCardsOf(const QWidget *page)
+{
+    return page->findChildren<HeldBillCard *>(u"heldBillCard"_s);
+}
+
+// The discount cards of the counter's tool panel, one per discount of the cart, in its order.
+QList<QFrame *> discountCardsOf(const QWidget *panel)
+{
+    return panel->findChildren<QFrame *>(u"discountCard"_s);
+}
+
+} // namespace
 
 class TstCounterTools final : public QObject
 {
@@ -240,7 +277,7 @@ private Q_SLOTS:
         QVERIFY(drawerButton);
         QVERIFY(!drawerButton->isEnabled());
         QVERIFY(!panel->findChild<WorkerSelectionDropdown *>());
-        QVERIFY(panel->discountCards().isEmpty());
+        QVERIFY(discountCardsOf(panel).isEmpty());
 
         addLines(1);
         QVERIFY(testseam::named<QPushButton>(panel, u"holdBillButton"_s)->isEnabled() && clearButton->isEnabled());
@@ -268,7 +305,7 @@ private Q_SLOTS:
         // The device copy was empty: the server's active workers fill the list.
         QCOMPARE(choice->workers().size(), 2);
         QCOMPARE(choice->shownText(), u"เลือกผู้ปฏิบัติงาน"_s);
-        WorkerSelectionDialog *dialog = choice->_showWorkerSelectionDialog();
+        WorkerSelectionDialog *dialog = DropdownSeam::_showWorkerSelectionDialog(*choice);
         QVERIFY(dialog);
         auto *search = testseam::named<QLineEdit>(dialog, u"workerSearchField"_s);
         auto *workerList = testseam::named<QListWidget>(dialog, u"workerList"_s);
@@ -350,8 +387,8 @@ private Q_SLOTS:
         // The holder was never asked to load from the server.
         QVERIFY(m_scope->get<WorkerProvider>().workers().isEmpty());
         QVERIFY(!m_scope->get<WorkerProvider>().isLoading());
-        WorkerSelectionDialog *dialog = testseam::named<WorkerSelectionDropdown>(tools(), u"workerSelectionDropdown"_s)
-                                            ->_showWorkerSelectionDialog();
+        WorkerSelectionDialog *dialog = DropdownSeam::_showWorkerSelectionDialog(
+            *testseam::named<WorkerSelectionDropdown>(tools(), u"workerSelectionDropdown"_s));
         QVERIFY(dialog);
         auto *empty = testseam::named<QLabel>(dialog, u"workerEmptyText"_s);
         auto *search = testseam::named<QLineEdit>(dialog, u"workerSearchField"_s);
@@ -388,14 +425,14 @@ private Q_SLOTS:
         heldBillsButton->click();
         HeldBillsScreen *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<HeldBillsScreen *>(m_host->page())) != nullptr, 15000);
-        QCOMPARE(page->cards().size(), 1);
-        const qint64 number = page->cards().first()->holdNumber();
-        const QStringList texts = page->cards().first()->texts();
+        QCOMPARE(heldBillCardsOf(page).size(), 1);
+        const qint64 number = heldBillCardsOf(page).first()->holdNumber();
+        const QStringList texts = heldBillCardsOf(page).first()->texts();
         QVERIFY2(texts.contains(u"พักที่"_s + QString::number(number)), qPrintable(texts.join(u" | ")));
         QVERIFY(texts.contains(u"2.0 รายการ"_s));
         QVERIFY(texts.contains(u"• "_s + heldLines.at(0).productName + u" x1.0"_s));
         auto *countStrip = testseam::named<QLabel>(page, u"heldBillsCount"_s);
-        auto *resume = testseam::named<QPushButton>(page->cards().first(), u"resumeBillButton"_s);
+        auto *resume = testseam::named<QPushButton>(heldBillCardsOf(page).first(), u"resumeBillButton"_s);
         QVERIFY(countStrip && resume);
         QCOMPARE(countStrip->text(), u"จำนวนบิลที่พัก: 1"_s);
         m_host->screenshot(u"counter-held-bills"_s);
@@ -405,7 +442,7 @@ private Q_SLOTS:
         answer(u"resumeBillDialog"_s, false);
         QTRY_VERIFY(!m_host->window.findChild<QuestionDialog *>(u"resumeBillDialog"_s));
         QCOMPARE(cart().heldBillsCount(), 1);
-        resume = testseam::named<QPushButton>(page->cards().first(), u"resumeBillButton"_s);
+        resume = testseam::named<QPushButton>(heldBillCardsOf(page).first(), u"resumeBillButton"_s);
         QVERIFY(resume);
         resume->click();
         answer(u"resumeBillDialog"_s, true);
@@ -420,7 +457,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(cart().heldBillsCount(), 1, 15000);
         heldBillsButton->click();
         QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<HeldBillsScreen *>(m_host->page())) != nullptr, 15000);
-        auto *deleteButton = testseam::named<QPushButton>(page->cards().first(), u"deleteBillButton"_s);
+        auto *deleteButton = testseam::named<QPushButton>(heldBillCardsOf(page).first(), u"deleteBillButton"_s);
         QVERIFY(deleteButton);
         deleteButton->click();
 
@@ -527,8 +564,8 @@ private Q_SLOTS:
         QCOMPARE(cart().discounts().size(), 1);
         const double tenPercent = cart().discounts().first().amount;
         QCOMPARE(qRound64(tenPercent * 100), qRound64(before * 10));
-        QTRY_COMPARE(tools()->discountCards().size(), 1);
-        QCOMPARE(tools()->discountCards().first()->findChild<QLabel *>(u"discountAmount"_s)->text(),
+        QTRY_COMPARE(discountCardsOf(tools()).size(), 1);
+        QCOMPARE(discountCardsOf(tools()).first()->findChild<QLabel *>(u"discountAmount"_s)->text(),
             u"฿"_s + numfmt::formatFixed(tenPercent, 2));
 
         // The whole total passes the dialog's own rule, but the cart measures what the first
@@ -556,10 +593,10 @@ private Q_SLOTS:
         cart().addProduct(product(4));
         QCOMPARE(cart().discounts().first().amount, tenPercent);
 
-        QWidget *card = tools()->discountCards().first();
+        QFrame *card = discountCardsOf(tools()).first();
         card->findChild<QAbstractButton *>(u"removeDiscountButton"_s)->click();
         QTRY_VERIFY(cart().discounts().isEmpty());
-        QTRY_VERIFY(tools()->discountCards().isEmpty());
+        QTRY_VERIFY(discountCardsOf(tools()).isEmpty());
     }
 
     // Without a printer the drawer stays shut: an orange warning, the dialog open, nothing
@@ -662,7 +699,7 @@ private Q_SLOTS:
                 testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"serialNumberField"_s),
             u"SN-2"_s);
         QCOMPARE(input->countNote(), u"เกินไป 1 serial"_s);
-        QCOMPARE(testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s)->_countColor(),
+        QCOMPARE(SerialInputSeam::_countColor(*testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s)),
             QColor(AppTheme::kWarning));
         confirmButton->click();
         QCOMPARE(testseam::named<QLabel>(
@@ -681,7 +718,7 @@ private Q_SLOTS:
             testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s), u"clearSerialsButton"_s)
             ->click();
         QCOMPARE(input->count(), 0);
-        QCOMPARE(testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s)->_countColor(),
+        QCOMPARE(SerialInputSeam::_countColor(*testseam::named<SerialNumberInput>(dialog, u"serialNumberInput"_s)),
             QColor(AppTheme::kDanger));
         QTest::keyClicks(
             testseam::named<QPlainTextEdit>(
@@ -737,7 +774,7 @@ private Q_SLOTS:
     {
         QPointer<SerialNumberInputDialog> none = new SerialNumberInputDialog(u"ชุด"_s, 0, {}, m_screen);
         none->open();
-        QVERIFY(none->_isValid());
+        QVERIFY(SerialDialogSeam::_isValid(*none));
         QSignalSpy accepted(none.data(), &QDialog::accepted);
         none->confirm();
         QCOMPARE(accepted.size(), 1);
@@ -794,7 +831,7 @@ private Q_SLOTS:
         // Back to the shop floor: its products.
         const int front = locationBox->findData(1);
         QVERIFY(front >= 0);
-        run(view->_onLocationChanged(1), 15000);
+        run(view->state().chooseLocation(1), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && !report.filteredProducts().isEmpty(), 15000);
         QCOMPARE(locationBox->currentIndex(), front);
         QCOMPARE(categoryBox->currentText(), u"ทั้งหมด"_s);
@@ -828,9 +865,9 @@ private Q_SLOTS:
         saveDialog(view, u"counter-stock-groups"_s);
         if (!report.filteredProductGroups().isEmpty()) {
             const qint64 group = report.filteredProductGroups().first().groupId;
-            view->_onGroupTap(group);
+            view->state().tapGroup(group);
             QCOMPARE(view->expandedGroupId(), std::optional<qint64>(group));
-            view->_onGroupTap(group);
+            view->state().tapGroup(group);
             QVERIFY(!view->expandedGroupId());
         }
         view->reject();

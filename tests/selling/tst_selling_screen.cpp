@@ -7,6 +7,7 @@
 #include "../common/standin_session.h"
 #include "api_test_support.h"
 #include "store_fixture.h"
+#include "variant_chip.h"
 #include "wait_for.h"
 
 #include "config/barcode_lookup_config.h"
@@ -495,8 +496,8 @@ private Q_SLOTS:
         auto *count = testseam::named<QLabel>(dialog, u"variantCount"_s);
         QVERIFY(count);
         QCOMPARE(count->text(), u"พบ 2 สินค้า"_s); // the inactive one is left out
-        QPushButton *all = dialog->chip(u"Colour"_s, std::nullopt);
-        QPushButton *red = dialog->chip(u"Colour"_s, u"Red"_s);
+        QPushButton *all = varianttest::chip(dialog, u"Colour"_s, std::nullopt);
+        QPushButton *red = varianttest::chip(dialog, u"Colour"_s, u"Red"_s);
         QVERIFY(all && red && all->isChecked());
         all->click(); // already selected: nothing changes
         QVERIFY(all->isChecked());

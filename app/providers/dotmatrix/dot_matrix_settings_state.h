@@ -6,6 +6,7 @@
 // from saving, so the built-in layout never overwrites the shop's stored one. Owned by the page;
 // lives as long as it.
 #include "core/change_notifier.h"
+#include "core/test_access.h"
 #include "models/dotmatrix/dot_matrix_config.h"
 #include "providers/shared/outcome.h"
 #include "services/settings/shop_setting_service.h"
@@ -95,8 +96,6 @@ public:
     // box's origin to the nearest hundredth; every other key as it was.
     static DotMatrixConfig dropped(const DotMatrixConfig &config, int section, QPointF page);
     void dropSection(int section, QPointF page);
-    // The value to the nearest hundredth, halves away from zero (−12.5 hundredths → −13).
-    static double _roundToDecimal(double value);
     // "(25.00, 25.00)".
     static QString positionText(QPointF position);
 
@@ -130,6 +129,11 @@ public:
     QCoro::Task<Outcome> saveConfig();
 
 private:
+    friend struct testseam::Access<DotMatrixSettingsState>;
+
+    // The value to the nearest hundredth, halves away from zero (−12.5 hundredths → −13).
+    static double _roundToDecimal(double value);
+
     void replace(DotMatrixConfig config);
 
     QPointer<SettingsProvider> m_shop;

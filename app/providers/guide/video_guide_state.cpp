@@ -1,71 +1,15 @@
 #include "providers/guide/video_guide_state.h"
 
-#include "core/console_log.h"
-
-#include <QCoroProcess>
-#include <QProcess>
-#include <memory>
-
-namespace {
-
-const core::Logger kLog { QStringLiteral("VideoUserGuide") };
-
-VideoGuideState::Starter &guideStarter()
-{
-    static VideoGuideState::Starter starter;
-    return starter;
-}
-
-QCoro::Task<bool> startGuideProcess(VideoGuideState::Command command)
-{
-    auto process = std::make_unique<QProcess>();
-    const bool started = co_await qCoro(*process).start(command.program, command.arguments);
-    if (!started) {
-        kLog.given(QStringLiteral("[VideoUserGuide] Error opening browser: ") + process->errorString());
-        co_return false;
-    }
-    co_await qCoro(*process).waitForFinished(30'000);
-    if (process->state() != QProcess::NotRunning)
-        process->kill();
-    co_return true;
-}
-
-} // namespace
+#include "services/guide/guide_opener.h"
 
 QString VideoGuideState::guideUrl()
 {
     return QStringLiteral("https://guide.ordelo.app/usage-instruction-media");
 }
 
-VideoGuideState::Command VideoGuideState::openCommand(const QString &url, bool windows)
-{
-    if (windows)
-        return Command { QStringLiteral("cmd"), { QStringLiteral("/c"), QStringLiteral("start"), url } };
-    return Command { QStringLiteral("xdg-open"), { url } };
-}
-
-VideoGuideState::Command VideoGuideState::openCommand(const QString &url)
-{
-#ifdef Q_OS_WIN
-    return openCommand(url, true);
-#else
-    return openCommand(url, false);
-#endif
-}
-
 QCoro::Task<bool> VideoGuideState::openGuide()
 {
-    const Command command = openCommand(guideUrl());
-    if (guideStarter()) {
-        const bool started = co_await guideStarter()(command);
-        if (!started)
-            kLog.given(QStringLiteral("[VideoUserGuide] Error opening browser: the opener did not start"));
-        co_return started;
-    }
-    co_return co_await startGuideProcess(command);
-}
-
-void VideoGuideState::setStarterForTests(Starter starter)
-{
-    guideStarter() = std::move(starter);
+    const QString url = guideUrl();
+    const bool opened = co_await GuideOpener::open(url);
+    co_return opened;
 }

@@ -48,10 +48,10 @@ public:
     QString getValidPrinterName(const QString &name) const;
     bool isPrinterAvailable(const QString &name) const { return m_availablePrinters.contains(name); }
 
+private:
     // The first listed printer (or none), 40 × 30 mm, image mode, one column.
     LabelPrinterSettings _getDefaultSettingsForPlatform() const;
 
-private:
     QCoro::Task<void> _loadAvailablePrinters();
     void notifySoon();
 

@@ -6,6 +6,7 @@
 // barcode carries (whole grams); more than 99.999 kg is refused. A print goes on to its end when
 // the page closes; only its outcome is dropped. Owned by WeightBarcodePrintScreen.
 #include "core/change_notifier.h"
+#include "core/test_access.h"
 #include "models/products/product.h"
 
 #include <QCoroTask>
@@ -34,7 +35,6 @@ public:
     // scale message).
     void start();
     void _stopWeightReading();
-    QCoro::Task<void> _readWeight();
 
     bool isLoadingProducts() const;
     // The products sold by weight, in the holder's order.
@@ -72,6 +72,10 @@ Q_SIGNALS:
     void message(const QString &text, bool success);
 
 private:
+    friend struct testseam::Access<WeightLabelState>;
+
+    QCoro::Task<void> _readWeight();
+
     void tick();
     void _showError(const QString &text);
 

@@ -141,13 +141,15 @@ QCoro::Task<std::optional<Sale>> CartCompletion::completeSale(std::optional<qint
 {
     // One sale per checkout: a second call while the first is being posted (a socket
     // confirmation and a tap at once) is refused without touching the sale under way.
-    if (m_state.isProcessing) {
+    if (!m_state.beginProcessing()) {
         kLog.warning(QStringLiteral("completeSale refused: a sale is already being posted"));
         co_return std::nullopt;
     }
     const double total = m_state.grandTotal();
     double received = m_state.receivedAmount > 0 ? m_state.receivedAmount : m_state.totalPayments();
     if (const std::optional<QString> refusal = _refusalBeforeSale(total, received)) {
+        // Refused before anything was posted: the claim goes before the error is told.
+        m_state.endProcessing();
         m_host._setError(*refusal);
         co_return std::nullopt;
     }
@@ -156,7 +158,6 @@ QCoro::Task<std::optional<Sale>> CartCompletion::completeSale(std::optional<qint
 
     auto alive = core::aliveGuard(m_host.hostObject());
     m_afterEffects.ensureServices();
-    m_state.isProcessing = true;
     m_state.errorMessage.reset();
     m_state.afterEffectFailures.clear();
     m_pending.forgetNotice();
@@ -171,7 +172,7 @@ QCoro::Task<std::optional<Sale>> CartCompletion::completeSale(std::optional<qint
             co_return sale;
         m_state.afterEffectFailures = failed;
         core::runDetached(m_host.clearCart(), QStringLiteral("CartProvider"));
-        m_state.isProcessing = false;
+        m_state.endProcessing();
         m_host.notifyCartChanged();
         co_return sale;
     } catch (const std::exception &failure) {
@@ -179,7 +180,7 @@ QCoro::Task<std::optional<Sale>> CartCompletion::completeSale(std::optional<qint
             co_return std::nullopt;
         m_state.errorMessage = QStringLiteral("Failed to complete sale: ") + describeFailure(failure);
     }
-    m_state.isProcessing = false;
+    m_state.endProcessing();
     m_host.notifyCartChanged();
     co_return std::nullopt;
 }

@@ -369,9 +369,8 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settleOpen()
 QCoro::Task<CartPendingSale::Outcome> CartPendingSale::resolve()
 {
     // No other completion may overlap: none while a sale is being posted.
-    if (m_state.isProcessing)
+    if (!m_state.beginProcessing())
         co_return Outcome::None;
-    m_state.isProcessing = true;
     auto alive = core::aliveGuard(m_host.hostObject());
     m_host.notifyCartChanged();
     Outcome outcome = Outcome::Unresolved;
@@ -383,7 +382,7 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::resolve()
     }
     if (!alive)
         co_return outcome;
-    m_state.isProcessing = false;
+    m_state.endProcessing();
     m_host.notifyCartChanged();
     co_return outcome;
 }

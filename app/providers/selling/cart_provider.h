@@ -238,7 +238,6 @@ public:
         return m_completion.completeSale(shiftId);
     }
     static std::optional<qint64> _parseInt(const QJsonValue &value) { return CartAfterEffects::parseInt(value); }
-    static std::optional<double> _parseDouble(const QJsonValue &value) { return CartAfterEffects::parseDouble(value); }
 
     // ---- The pending sale: one checkout ends as exactly one sale, across lost answers and
     // restarts. completeSale writes it before posting and settles it as the answer says. ----
@@ -300,6 +299,8 @@ Q_SIGNALS:
     void pointsRedemptionDropped(const QString &text);
 
 private:
+    static std::optional<double> _parseDouble(const QJsonValue &value) { return CartAfterEffects::parseDouble(value); }
+
     // ---- What the parts ask of their host (they share m_state) ----
     QObject *hostObject() override { return this; }
     void notifyCartChanged() override { notifyListeners(); }

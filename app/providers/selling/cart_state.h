@@ -37,6 +37,15 @@ struct CartState final
     // A sale is being completed (or one left pending is being settled): one at a time. Kept when
     // the sale is cleared.
     bool isProcessing = false;
+    // Claims that one completion: false, and nothing changed, when one already runs.
+    bool beginProcessing()
+    {
+        if (isProcessing)
+            return false;
+        isProcessing = true;
+        return true;
+    }
+    void endProcessing() { isProcessing = false; }
     // The after-effects of the last completed sale that failed (the sale itself stands); kept
     // when the sale is cleared.
     QStringList afterEffectFailures;

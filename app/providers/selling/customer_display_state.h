@@ -50,14 +50,14 @@ public:
     std::optional<QString> paymentMethod() const;
     double grandTotal() const;
 
-    // True for a name that mentions "prompt" (any case) or "พร้อมเพย์".
-    static bool _shouldShowPromptPayQR(const std::optional<QString> &methodName);
-
 Q_SIGNALS:
     // After each cart update: the line list moves to its last line.
     void scrollToEndRequested();
 
 private:
+    // True for a name that mentions "prompt" (any case) or "พร้อมเพย์".
+    static bool _shouldShowPromptPayQR(const std::optional<QString> &methodName);
+
     QCoro::Task<void> _loadSettings();
     QCoro::Task<void> _reloadIdleConfig();
     void _loadIdleMediaConfig();

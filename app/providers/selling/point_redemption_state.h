@@ -72,8 +72,6 @@ public:
     static QString discountConditionLabel(const PointDiscountCondition &condition);
     static QString dateText(const QDateTime &when); // "1/3/2026", no leading zeros
     static QString period(const Promotion &promotion); // "1/3/2026 - 31/3/2026"
-    static QList<PointRedemptionCondition> _parsePromotionConditions(const Promotion &promotion);
-    static QList<PointDiscountCondition> _parsePointDiscountConditions(const Promotion &promotion);
 
     // ---- Packages ----
     bool packagesLoading() const { return m_packagesLoading; }
@@ -96,6 +94,9 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
+    static QList<PointRedemptionCondition> _parsePromotionConditions(const Promotion &promotion);
+    static QList<PointDiscountCondition> _parsePointDiscountConditions(const Promotion &promotion);
+
     template <class Condition, class Parse>
     void _loadPointsTab(PointsTab<Condition> &tab, qint64 type, const QString &emptyText, Parse parse);
     void _loadProductNames(QList<PointRedemptionCondition> &conditions) const;

@@ -31,11 +31,6 @@ CardList::CardList(PageScaffold *scaffold, QWidget *page, const CardListLook &lo
     FloatingButtonAnchor::attach(add, m_faces.stack);
 }
 
-QList<QFrame *> CardList::cards() const
-{
-    return listpage::framesIn(m_rows);
-}
-
 void CardList::showChosen(const std::optional<QString> &chosen) const
 {
     showChosenChip(m_chips, chosen);

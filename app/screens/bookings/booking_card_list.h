@@ -38,8 +38,6 @@ public:
         std::function<void(std::optional<QString>)> onChip, std::function<void()> onAdd);
 
     const listpage::StateFaces &faces() const { return m_faces; }
-    // The cards shown, in list order.
-    QList<QFrame *> cards() const;
 
     // Shows the face for `face` (its failure reads "เกิดข้อผิดพลาด: " and `error`) and fills the
     // chip of `chosen`.

@@ -100,11 +100,6 @@ BookingListScreen::BookingListScreen(core::AppScope &scope, QWidget *parent)
 
 BookingListScreen::~BookingListScreen() = default;
 
-QList<QFrame *> BookingListScreen::cards() const
-{
-    return m_list->cards();
-}
-
 void BookingListScreen::refresh()
 {
     m_list->show(m_state.face(), m_state.bookings().error(), m_state.statusFilter());

@@ -30,7 +30,6 @@ public:
 
     BookingListState &state() { return m_state; }
     // The cards shown, in list order (named "bookingCard").
-    QList<QFrame *> cards() const;
     QCoro::Task<void> openForm(std::optional<Booking> booking);
     QCoro::Task<void> cancelBooking(qint64 id);
     QCoro::Task<void> pickDate();

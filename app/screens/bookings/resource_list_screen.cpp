@@ -82,11 +82,6 @@ ResourceListScreen::ResourceListScreen(core::AppScope &scope, QWidget *parent)
 
 ResourceListScreen::~ResourceListScreen() = default;
 
-QList<QFrame *> ResourceListScreen::cards() const
-{
-    return m_list->cards();
-}
-
 void ResourceListScreen::refresh()
 {
     m_list->show(m_state.face(), m_state.resources().error(), m_state.typeFilter());

@@ -29,7 +29,6 @@ public:
 
     ResourceListState &state() { return m_state; }
     // The cards shown, in list order (named "resourceCard").
-    QList<QFrame *> cards() const;
     QCoro::Task<void> openForm(std::optional<Resource> resource);
     QCoro::Task<void> toggle(Resource resource);
     QCoro::Task<void> remove(Resource resource);

@@ -130,14 +130,6 @@ QCoro::Task<void> ResourceTimerScreen::askForShift()
         nav->pushReplacementNamed(QStringLiteral("/pos"));
 }
 
-QList<QFrame *> ResourceTimerScreen::tiles() const
-{
-    QList<QFrame *> shown;
-    for (const Tile &tile : m_tiles)
-        shown.append(tile.frame);
-    return shown;
-}
-
 void ResourceTimerScreen::refresh()
 {
     if (m_state.isLoading())

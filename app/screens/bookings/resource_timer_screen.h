@@ -28,7 +28,6 @@ public:
 
     ResourceTimerState &state() { return m_state; }
     // The tiles shown, in list order (named "resourceTile").
-    QList<QFrame *> tiles() const;
 
     QCoro::Task<void> tapResource(Resource resource);
 

@@ -236,16 +236,6 @@ void CCTVViewerScreen::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] { core::runDetached(m_state->afterFirstFrame(), kCctvOwner); });
 }
 
-QWidget *CCTVViewerScreen::logCard(qint64 id) const
-{
-    return m_logCards->findChild<QWidget *>(QStringLiteral("cctvLog_") + QString::number(id));
-}
-
-QToolButton *CCTVViewerScreen::control(const QString &name) const
-{
-    return m_controls->findChild<QToolButton *>(name);
-}
-
 QCoro::Task<void> CCTVViewerScreen::pickDate(bool start)
 {
     const QPointer<CCTVViewerScreen> alive(this);

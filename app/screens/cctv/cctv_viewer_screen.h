@@ -33,8 +33,6 @@ public:
     ~CCTVViewerScreen() override;
 
     CctvViewerState &state() const { return *m_state; }
-    QWidget *logCard(qint64 id) const;
-    QToolButton *control(const QString &name) const;
 
 protected:
     void showEvent(QShowEvent *event) override;

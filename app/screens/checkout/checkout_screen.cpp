@@ -138,11 +138,6 @@ CheckoutScreen::~CheckoutScreen()
     m_qrFlows->stop();
 }
 
-FrontQRCodeDialog *CheckoutScreen::frontQrDialog() const
-{
-    return m_frontQr;
-}
-
 void CheckoutScreen::showFrontQr(double amount)
 {
     closeFrontQr();
@@ -382,10 +377,11 @@ QCoro::Task<void> CheckoutScreen::printAfterSale(Sale sale)
     links.shifts = &m_scope.get<ShiftProvider>();
     const SaleReprint::Notice notice
         = co_await CheckoutReceipt::print(std::move(sale), std::move(links), this, core::Clock::now());
+    if (!alive)
+        co_return;
     // The message lives on the window, so it stays while the checkout closes.
-    core::SnackBarHost *host = alive ? core::SnackBarHost::of(this) : nullptr;
-    if (host && notice.kind == SaleReprint::Notice::Kind::warning)
-        host->show(notice.text, core::SnackBarHost::Kind::Warning, 5000);
-    else if (host && notice.kind == SaleReprint::Notice::Kind::error)
-        host->show(notice.text, core::SnackBarHost::Kind::Error, 5000);
+    if (notice.kind == SaleReprint::Notice::Kind::warning)
+        core::showSnack(this, notice.text, core::SnackBarHost::Kind::Warning, 5000);
+    else if (notice.kind == SaleReprint::Notice::Kind::error)
+        core::showSnack(this, notice.text, core::SnackBarHost::Kind::Error, 5000);
 }

@@ -39,7 +39,6 @@ public:
 
     CheckoutState &state() const { return *m_state; }
     CheckoutQrFlows &qrFlows() const { return *m_qrFlows; }
-    FrontQRCodeDialog *frontQrDialog() const; // the customer-facing QR, while it is open
     bool isPhoneLayout() const { return m_phone; }
 
 protected:

@@ -7,9 +7,9 @@
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "models/counting/counting.h"
+#include "providers/counting/counting_list_state.h"
 #include "providers/counting/counting_provider.h"
 #include "screens/counting/counting_look.h"
-#include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "widgets/card_kit.h"
@@ -66,7 +66,7 @@ QString countingDateText(const QDateTime &time)
 CountingListScreen::CountingListScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_holder(scope.get<CountingProvider>())
+    , m_state(new CountingListState(scope.get<CountingProvider>(), this))
 {
     setObjectName(QStringLiteral("CountingListScreen"));
     m_scaffold = PageScaffold::fill(this, QStringLiteral("การนับสินค้า"), PageScaffold::Options { true, false });
@@ -105,30 +105,26 @@ CountingListScreen::CountingListScreen(core::AppScope &scope, QWidget *parent)
     connect(m_new, &QPushButton::clicked, this, [this] { core::runDetached(startNew(), kOwner); });
     m_scaffold->bodyLayout()->addWidget(m_new, 0, Qt::AlignRight);
 
-    connect(&m_holder, &core::ChangeNotifier::changed, this, &CountingListScreen::refresh);
+    connect(&m_state->countings(), &core::ChangeNotifier::changed, this, &CountingListScreen::refresh);
     refresh();
     QTimer::singleShot(0, this, [this] { core::runDetached(load(), kOwner); });
 }
 
 CountingListScreen::~CountingListScreen() = default;
 
-QList<QFrame *> CountingListScreen::cards() const
+std::optional<int> CountingListScreen::statusFilter() const
 {
-    return listpage::framesIn(m_list.rows.layout);
+    return m_state->statusFilter();
 }
 
 QCoro::Task<void> CountingListScreen::load()
 {
-    try {
-        co_await m_holder.loadCountings(m_status);
-    } catch (...) {
-        // The holder keeps the failure as its error, which the page shows.
-    }
+    return m_state->load();
 }
 
 void CountingListScreen::chooseStatus(std::optional<int> status)
 {
-    m_status = status;
+    m_state->setStatus(status);
     for (QAction *action : m_filterMenu->actions())
         action->setChecked(action->objectName()
             == QStringLiteral("countingFilter_") + (status ? QString::number(*status) : QStringLiteral("all")));
@@ -138,15 +134,12 @@ void CountingListScreen::chooseStatus(std::optional<int> status)
 void CountingListScreen::refresh()
 {
     listpage::clearLayout(m_list.rows.layout);
-    int shown = 0;
-    for (const Counting &counting : m_holder.countings()) {
-        if (counting.status == Counting::Deleted)
-            continue;
+    const QList<Counting> shown = m_state->shown();
+    for (const Counting &counting : shown)
         m_list.rows.layout->addWidget(makeCard(counting, m_list.rows.rows));
-        ++shown;
-    }
     m_list.rows.layout->addStretch(1);
-    m_list.faces.show(m_holder.isLoading(), m_holder.error(), shown == 0);
+    const CountingProvider &holder = m_state->countings();
+    m_list.faces.show(holder.isLoading(), holder.error(), shown.isEmpty());
 }
 
 QFrame *CountingListScreen::makeCard(const Counting &counting, QWidget *parent)
@@ -205,7 +198,8 @@ QCoro::Task<void> CountingListScreen::openCounting(Counting counting)
 {
     const QPointer<CountingListScreen> alive(this);
     core::Navigator *nav = core::Navigator::of(this);
-    if (counting.status == Counting::Draft && nav) {
+    const CountingListState::Opening opening = CountingListState::openingOf(counting);
+    if (opening == CountingListState::Opening::form && nav) {
         const QString route = QStringLiteral("/counting_form");
         const QVariantMap arguments { { QStringLiteral("counting_id"), counting.id } };
         co_await nav->pushNamedForResult(route, arguments);
@@ -213,7 +207,7 @@ QCoro::Task<void> CountingListScreen::openCounting(Counting counting)
             co_await load();
         co_return;
     }
-    if (counting.status == Counting::Attached && counting.attachDocumentId && nav) {
+    if (opening == CountingListState::Opening::document && nav) {
         nav->pushNamed(QStringLiteral("/document_detail"),
             QVariantMap { { QStringLiteral("document_id"), *counting.attachDocumentId } });
         co_return;
@@ -243,16 +237,9 @@ QCoro::Task<void> CountingListScreen::deleteCounting(Counting counting)
     const std::optional<bool> yes = co_await core::askDialog(dialog);
     if (!alive || !yes)
         co_return;
-    std::optional<QString> failure;
-    try {
-        co_await m_holder.deleteCounting(counting.id);
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
+    const Outcome outcome = co_await m_state->deleteCounting(counting.id);
     if (!alive)
         co_return;
-    if (failure)
-        core::showSnack(this, QStringLiteral("ลบการนับล้มเหลว: ") + *failure, core::SnackBarHost::Kind::Error);
-    else
-        core::showSnack(this, QStringLiteral("ลบการนับสำเร็จ"), core::SnackBarHost::Kind::Success);
+    core::showSnack(
+        this, outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
 }

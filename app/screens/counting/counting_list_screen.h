@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <optional>
 
-class CountingProvider;
+class CountingListState;
 class PageScaffold;
 class QFrame;
 class QMenu;
@@ -30,8 +30,7 @@ public:
     explicit CountingListScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~CountingListScreen() override;
 
-    std::optional<int> statusFilter() const { return m_status; }
-    QList<QFrame *> cards() const;
+    std::optional<int> statusFilter() const;
 
     QCoro::Task<void> load();
     void chooseStatus(std::optional<int> status);
@@ -45,8 +44,7 @@ private:
     QFrame *makeCard(const Counting &counting, QWidget *parent);
 
     core::AppScope &m_scope;
-    CountingProvider &m_holder;
-    std::optional<int> m_status;
+    CountingListState *m_state = nullptr;
     PageScaffold *m_scaffold = nullptr;
     QToolButton *m_filter = nullptr;
     QToolButton *m_reload = nullptr;

@@ -148,8 +148,6 @@ void CountingQuantityDialog::addField(
     layout->addWidget(plus);
     m_fieldsBox->layout()->addWidget(row);
     m_fields.insert(key, field);
-    m_plus.insert(key, plus);
-    m_minus.insert(key, minus);
     connect(field, &QLineEdit::textChanged, this, [this, field](const QString &typed) {
         const QString kept = countingqty::keptText(typed);
         if (kept != typed)

@@ -34,11 +34,6 @@ public:
 
     std::optional<Answer> answer() const { return m_answer; }
 
-    // The field of the base unit (none) or of a packaging.
-    QLineEdit *field(std::optional<qint64> packagingId) const { return m_fields.value(packagingId); }
-    QPushButton *plusButton(std::optional<qint64> packagingId) const { return m_plus.value(packagingId); }
-    QPushButton *minusButton(std::optional<qint64> packagingId) const { return m_minus.value(packagingId); }
-
 private:
     void addField(std::optional<qint64> key, const QString &label, const QString &note, double start);
     void redrawTotal();
@@ -46,8 +41,6 @@ private:
 
     QList<ProductPackaging> m_packagings;
     QMap<std::optional<qint64>, QLineEdit *> m_fields;
-    QMap<std::optional<qint64>, QPushButton *> m_plus;
-    QMap<std::optional<qint64>, QPushButton *> m_minus;
     QWidget *m_fieldsBox = nullptr;
     QLabel *m_total = nullptr;
     QPushButton *m_save = nullptr;

@@ -4,6 +4,7 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "models/counting/document.h"
+#include "providers/counting/document_list_state.h"
 #include "providers/counting/document_provider.h"
 #include "screens/counting/counting_look.h"
 #include "theme/app_theme.h"
@@ -43,7 +44,7 @@ QString filterEntryName(const QString &name, std::optional<int> code)
 DocumentListScreen::DocumentListScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_holder(scope.get<DocumentProvider>())
+    , m_state(new DocumentListState(scope.get<DocumentProvider>(), this))
 {
     setObjectName(QStringLiteral("DocumentListScreen"));
     m_scaffold = PageScaffold::fill(this, QStringLiteral("รายการเอกสาร"), PageScaffold::Options { true, false });
@@ -59,7 +60,7 @@ DocumentListScreen::DocumentListScreen(core::AppScope &scope, QWidget *parent)
         m_scaffold, QStringLiteral("documentList"), QStringLiteral("description"), QStringLiteral("ยังไม่มีเอกสาร"));
     connect(m_list.faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(load(), kOwner); });
 
-    connect(&m_holder, &core::ChangeNotifier::changed, this, &DocumentListScreen::refresh);
+    connect(&m_state->documents(), &core::ChangeNotifier::changed, this, &DocumentListScreen::refresh);
     // The spinner shows from the first frame until the page's own first load ends.
     m_list.faces.show(true, std::nullopt, true);
     QTimer::singleShot(0, this, [this] { core::runDetached(load(), kOwner); });
@@ -97,27 +98,28 @@ QMenu *DocumentListScreen::addFilter(
     return menu;
 }
 
-QList<QFrame *> DocumentListScreen::cards() const
+std::optional<int> DocumentListScreen::typeFilter() const
 {
-    return listpage::framesIn(m_list.rows.layout);
+    return m_state->typeFilter();
+}
+
+std::optional<int> DocumentListScreen::statusFilter() const
+{
+    return m_state->statusFilter();
 }
 
 QCoro::Task<void> DocumentListScreen::load()
 {
     const QPointer<DocumentListScreen> alive(this);
     m_list.faces.show(true, std::nullopt, true);
-    try {
-        co_await m_holder.loadDocuments(m_status, m_type);
-    } catch (...) {
-        // The holder keeps the failure as its error, which the page shows.
-    }
+    co_await m_state->load();
     if (alive)
         refresh();
 }
 
 void DocumentListScreen::chooseType(std::optional<int> type)
 {
-    m_type = type;
+    m_state->setType(type);
     for (QAction *action : m_typeMenu->actions())
         action->setChecked(action->objectName() == filterEntryName(QStringLiteral("documentType"), type));
     core::runDetached(load(), kOwner);
@@ -125,7 +127,7 @@ void DocumentListScreen::chooseType(std::optional<int> type)
 
 void DocumentListScreen::chooseStatus(std::optional<int> status)
 {
-    m_status = status;
+    m_state->setStatus(status);
     for (QAction *action : m_statusMenu->actions())
         action->setChecked(action->objectName() == filterEntryName(QStringLiteral("documentStatus"), status));
     core::runDetached(load(), kOwner);
@@ -134,10 +136,11 @@ void DocumentListScreen::chooseStatus(std::optional<int> status)
 void DocumentListScreen::refresh()
 {
     listpage::clearLayout(m_list.rows.layout);
-    for (const Document &document : m_holder.documents())
+    const DocumentProvider &holder = m_state->documents();
+    for (const Document &document : holder.documents())
         m_list.rows.layout->addWidget(makeCard(document, m_list.rows.rows));
     m_list.rows.layout->addStretch(1);
-    m_list.faces.show(m_holder.isLoading(), m_holder.error(), m_holder.documents().isEmpty());
+    m_list.faces.show(holder.isLoading(), holder.error(), holder.documents().isEmpty());
 }
 
 QFrame *DocumentListScreen::makeCard(const Document &document, QWidget *parent)

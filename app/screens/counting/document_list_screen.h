@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <optional>
 
-class DocumentProvider;
+class DocumentListState;
 class PageScaffold;
 class QFrame;
 class QMenu;
@@ -29,9 +29,8 @@ public:
     explicit DocumentListScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~DocumentListScreen() override;
 
-    std::optional<int> typeFilter() const { return m_type; }
-    std::optional<int> statusFilter() const { return m_status; }
-    QList<QFrame *> cards() const;
+    std::optional<int> typeFilter() const;
+    std::optional<int> statusFilter() const;
 
     QCoro::Task<void> load();
     void chooseType(std::optional<int> type);
@@ -44,9 +43,7 @@ private:
     QFrame *makeCard(const Document &document, QWidget *parent);
 
     core::AppScope &m_scope;
-    DocumentProvider &m_holder;
-    std::optional<int> m_type;
-    std::optional<int> m_status;
+    DocumentListState *m_state = nullptr;
     PageScaffold *m_scaffold = nullptr;
     QMenu *m_typeMenu = nullptr;
     QMenu *m_statusMenu = nullptr;

@@ -44,11 +44,6 @@ DocumentSelectionDialog::DocumentSelectionDialog(DocumentProvider &documents, QW
     core::runDetached(load(), QStringLiteral("DocumentSelectionDialog"));
 }
 
-QList<QFrame *> DocumentSelectionDialog::cards() const
-{
-    return listpage::framesIn(m_rows);
-}
-
 void DocumentSelectionDialog::choose(const Document &document)
 {
     m_chosen = document;
@@ -69,12 +64,11 @@ QCoro::Task<void> DocumentSelectionDialog::load()
     if (!alive)
         co_return;
     m_loading = false;
-    if (failure) {
-        if (core::SnackBarHost *host = core::SnackBarHost::of(parentWidget()))
-            host->show(QStringLiteral("โหลดเอกสารล้มเหลว: ") + *failure, core::SnackBarHost::Kind::Error);
-    } else {
+    if (failure)
+        core::showSnack(
+            parentWidget(), QStringLiteral("โหลดเอกสารล้มเหลว: ") + *failure, core::SnackBarHost::Kind::Error);
+    else
         m_offered = m_documents.documents();
-    }
     refresh();
 }
 

@@ -28,7 +28,6 @@ public:
     std::optional<Answer> answer() const { return m_chosen; }
     bool isLoading() const { return m_loading; }
     const QList<Document> &offered() const { return m_offered; }
-    QList<QFrame *> cards() const;
     void choose(const Document &document);
 
     QCoro::Task<void> load();

@@ -4,6 +4,7 @@
 // in the "Visibility" tab, and boxes placed over a picture of the form in the "Visual Editor"
 // tab. Every tab edits one working layout held by the page's state; only a save stores it in the
 // shop setting. Owned by the navigator.
+#include "core/test_access.h"
 #include "providers/dotmatrix/dot_matrix_settings_state.h"
 
 #include <QCoroTask>
@@ -33,14 +34,14 @@ public:
     ~DotMatrixSettingsScreen() override;
 
     DotMatrixSettingsState &state() { return m_state; }
-    // The wide save buttons of the Manual and Visibility tabs.
-    const QList<QPushButton *> &saveButtons() const { return m_saveButtons; }
+
+private:
+    friend struct testseam::Access<DotMatrixSettingsScreen>;
 
     // The question before the built-in layout replaces the working one, and the reset after a yes.
     QCoro::Task<void> _resetToDefault();
     QCoro::Task<void> _saveConfig();
 
-private:
     QWidget *buildManualTab();
     QWidget *buildVisibilityTab();
     QPushButton *addSaveButton(QWidget *parent, const QString &name);

@@ -20,14 +20,14 @@ class DotMatrixVisualEditor final : public QWidget
 public:
     explicit DotMatrixVisualEditor(DotMatrixSettingsState &state, QWidget *parent = nullptr);
 
-    // Asks the picture picker for the form's picture (at most 1200 pixels wide).
-    QCoro::Task<void> _pickBackgroundImage();
-    void _removeBackgroundImage();
-
 Q_SIGNALS:
     void saveRequested();
 
 private:
+    // Asks the picture picker for the form's picture (at most 1200 pixels wide).
+    QCoro::Task<void> _pickBackgroundImage();
+    void _removeBackgroundImage();
+
     void sync();
 
     DotMatrixSettingsState &m_state;

@@ -75,11 +75,11 @@ void showPrintPackagingBarcodeDialog(
 
 // ---- The shared dialog
 
-LabelPrintDialog::LabelPrintDialog(LabelPrinterProvider &provider, labeldialog::Kind kind, QWidget *parent)
+LabelPrintDialog::LabelPrintDialog(LabelPrintDialogState *state, QWidget *parent)
     : QDialog(parent)
-    , m_provider(provider)
-    , m_kind(kind)
+    , m_state(state)
 {
+    m_state->setParent(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     setMinimumWidth(420);
@@ -120,8 +120,8 @@ void LabelPrintDialog::build(const Texts &texts, QWidget *record)
     inside->addStretch(1);
     inside->addWidget(suffix);
     edit->setTextMargins(0, 0, suffix->sizeHint().width() + AppTheme::kGapMedium, 0);
-    const labeldialog::Kind kind = m_kind;
-    m_count->setRule([kind](const QString &value) { return labeldialog::countError(kind, value); });
+    const LabelPrintDialogState::Kind kind = m_state->kind();
+    m_count->setRule([kind](const QString &value) { return LabelPrintDialogState::countError(kind, value); });
     body->addWidget(m_count);
     if (!texts.note.isEmpty()) {
         auto *note = detailkit::plain(texts.note, QStringLiteral("captionItalic"), content);
@@ -166,12 +166,10 @@ void LabelPrintDialog::build(const Texts &texts, QWidget *record)
 QCoro::Task<void> LabelPrintDialog::_loadSettings()
 {
     auto alive = core::aliveGuard(this);
-    if (!m_provider.settings()) {
-        QCoro::Task<void> load = m_provider.loadSettings();
-        co_await std::move(load);
-        if (!alive)
-            co_return;
-    }
+    QCoro::Task<void> load = m_state->load();
+    co_await std::move(load);
+    if (!alive)
+        co_return;
     m_loading = false;
     m_pages->setCurrentIndex(1);
     m_count->lineEdit()->setFocus();
@@ -192,24 +190,23 @@ QCoro::Task<void> LabelPrintDialog::_printBarcode()
 {
     if (m_printing || m_loading || !m_count->validate())
         co_return;
-    const int count = labeldialog::countOf(m_count->value());
-    const std::optional<LabelPrinterSettings> settings = m_provider.settings();
-    if (!settings || !settings->isValid()) {
-        core::showSnack(this, QStringLiteral("กรุณาตั้งค่าเครื่องพิมพ์ก่อน"), Kind::Error);
+    const int count = LabelPrintDialogState::countOf(m_count->value());
+    if (const std::optional<QString> refusal = m_state->printRefusal()) {
+        core::showSnack(this, *refusal, Kind::Error);
         co_return;
     }
     setPrinting(true);
     auto alive = core::aliveGuard(this);
-    const QString printed = printedMessage(count);
+    const QString printed = m_state->printedMessage(count);
     QPointer<QWidget> owner = parentWidget();
-    QCoro::Task<std::optional<QString>> print = startPrint(count, *settings);
+    QCoro::Task<std::optional<QString>> print = m_state->print(count);
     const std::optional<QString> failure = co_await std::move(print);
     if (!alive)
         co_return; // closed meanwhile: the outcome is dropped
     if (failure) {
         kLog.failure(QStringLiteral("Error printing barcode: ") + *failure);
         setPrinting(false);
-        core::showSnack(this, labeldialog::failedMessage(*failure), Kind::Error);
+        core::showSnack(this, LabelPrintDialogState::failedMessage(*failure), Kind::Error);
         co_return;
     }
     accept();
@@ -220,15 +217,15 @@ QCoro::Task<void> LabelPrintDialog::_printBarcode()
 // ---- The product dialog
 
 PrintBarcodeDialog::PrintBarcodeDialog(LabelPrinterProvider &provider, Product product, QWidget *parent)
-    : LabelPrintDialog(provider, labeldialog::Kind::product, parent)
-    , m_product(std::move(product))
+    : LabelPrintDialog(new LabelPrintDialogState(provider, std::move(product)), parent)
 {
+    const Product &shown = state().product();
     setObjectName(QStringLiteral("PrintBarcodeDialog"));
     QFrame *box = recordBox(this);
-    recordLine(box, detailkit::strong(m_product.name, std::nullopt, box), QStringLiteral("labelRecordName"));
-    recordLine(box, detailkit::plain(labeldialog::productBarcodeLine(m_product), QString(), box),
+    recordLine(box, detailkit::strong(shown.name, std::nullopt, box), QStringLiteral("labelRecordName"));
+    recordLine(box, detailkit::plain(LabelPrintDialogState::productBarcodeLine(shown), QString(), box),
         QStringLiteral("labelRecordBarcode"));
-    recordLine(box, detailkit::plain(labeldialog::productPriceLine(m_product), QString(), box),
+    recordLine(box, detailkit::plain(LabelPrintDialogState::productPriceLine(shown), QString(), box),
         QStringLiteral("labelRecordPrice"));
     build(Texts { QStringLiteral("พิมพ์บาร์โค้ดสินค้า"), QStringLiteral("จำนวน Label"),
               QStringLiteral("กรอกจำนวน label ที่ต้องการพิมพ์"), QStringLiteral("format_list_numbered"),
@@ -236,28 +233,16 @@ PrintBarcodeDialog::PrintBarcodeDialog(LabelPrinterProvider &provider, Product p
         box);
 }
 
-QCoro::Task<std::optional<QString>> PrintBarcodeDialog::startPrint(
-    int count, const LabelPrinterSettings &settings) const
-{
-    return labelprint::printProduct(m_product, count, settings);
-}
-
-QString PrintBarcodeDialog::printedMessage(int count) const
-{
-    return labeldialog::printedMessage(labeldialog::Kind::product, count);
-}
-
 // ---- The packaging dialog
 
 PrintPackagingBarcodeDialog::PrintPackagingBarcodeDialog(
     LabelPrinterProvider &provider, Product product, ProductPackaging unit, QWidget *parent)
-    : LabelPrintDialog(provider, labeldialog::Kind::packaging, parent)
-    , m_product(std::move(product))
-    , m_unit(std::move(unit))
+    : LabelPrintDialog(new LabelPrintDialogState(provider, std::move(product), unit), parent)
 {
+    const Product &shown = state().product();
     setObjectName(QStringLiteral("PrintPackagingBarcodeDialog"));
     QFrame *box = recordBox(this);
-    recordLine(box, detailkit::strong(m_product.name, std::nullopt, box), QStringLiteral("labelRecordName"));
+    recordLine(box, detailkit::strong(shown.name, std::nullopt, box), QStringLiteral("labelRecordName"));
     auto *unitRow = new QWidget(box);
     unitRow->setObjectName(QStringLiteral("labelRecordUnit"));
     auto *unitLine = new QHBoxLayout(unitRow);
@@ -265,26 +250,15 @@ PrintPackagingBarcodeDialog::PrintPackagingBarcodeDialog(
     unitLine->setSpacing(AppTheme::kGapSmall);
     unitLine->addWidget(
         detailkit::iconLabel(QStringLiteral("inventory_2"), AppTheme::kIconSize, AppTheme::kPrimaryDark, unitRow));
-    auto *unitName = detailkit::strong(labeldialog::packagingNameLine(m_unit), AppTheme::kPrimaryDark, unitRow);
+    auto *unitName = detailkit::strong(LabelPrintDialogState::packagingNameLine(unit), AppTheme::kPrimaryDark, unitRow);
     unitName->setObjectName(QStringLiteral("labelRecordUnitName"));
     unitLine->addWidget(unitName, 1);
     box->layout()->addWidget(unitRow);
-    recordLine(box, detailkit::plain(labeldialog::packagingQuantityLine(m_unit), QString(), box),
+    recordLine(box, detailkit::plain(LabelPrintDialogState::packagingQuantityLine(unit), QString(), box),
         QStringLiteral("labelRecordQuantity"));
-    recordLine(box, detailkit::strong(labeldialog::packagingPriceLine(m_unit), AppTheme::kSuccessText, box),
+    recordLine(box, detailkit::strong(LabelPrintDialogState::packagingPriceLine(unit), AppTheme::kSuccessText, box),
         QStringLiteral("labelRecordPrice"));
     build(Texts { QStringLiteral("พิมพ์บาร์โค้ด Packaging"), QStringLiteral("จำนวนที่ต้องการพิมพ์"),
               QStringLiteral("กรอกจำนวน label"), QStringLiteral("confirmation_number"), QString() },
         box);
-}
-
-QCoro::Task<std::optional<QString>> PrintPackagingBarcodeDialog::startPrint(
-    int count, const LabelPrinterSettings &settings) const
-{
-    return labelprint::printPackaging(m_unit, m_product, count, settings);
-}
-
-QString PrintPackagingBarcodeDialog::printedMessage(int count) const
-{
-    return labeldialog::printedMessage(labeldialog::Kind::packaging, count, m_unit.name);
 }

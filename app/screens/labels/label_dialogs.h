@@ -7,7 +7,7 @@
 #include "models/labels/label_printer_settings.h"
 #include "models/products/product.h"
 #include "models/products/product_packaging.h"
-#include "providers/labels/label_dialog_rules.h"
+#include "providers/labels/label_print_dialog_state.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -47,22 +47,19 @@ protected:
         QString fieldIcon;
         QString note; // empty: none
     };
-    LabelPrintDialog(LabelPrinterProvider &provider, labeldialog::Kind kind, QWidget *parent);
+    // Takes `state` (the product's or the packaging unit's) as its child.
+    LabelPrintDialog(LabelPrintDialogState *state, QWidget *parent);
     // Builds the dialog around the record lines; starts loading the settings.
     void build(const Texts &texts, QWidget *recordBox);
 
-    // The print of `count` labels: none once sent, else the failure's text. The task touches
-    // nothing of the dialog.
-    virtual QCoro::Task<std::optional<QString>> startPrint(int count, const LabelPrinterSettings &settings) const = 0;
-    virtual QString printedMessage(int count) const = 0;
+    const LabelPrintDialogState &state() const { return *m_state; }
 
 private:
     QCoro::Task<void> _loadSettings();
     QCoro::Task<void> _printBarcode();
     void setPrinting(bool printing);
 
-    LabelPrinterProvider &m_provider;
-    labeldialog::Kind m_kind;
+    LabelPrintDialogState *m_state = nullptr;
     QStackedWidget *m_pages = nullptr;
     FormField *m_count = nullptr;
     QPushButton *m_cancel = nullptr;
@@ -81,13 +78,6 @@ class PrintBarcodeDialog final : public LabelPrintDialog
 
 public:
     PrintBarcodeDialog(LabelPrinterProvider &provider, Product product, QWidget *parent = nullptr);
-
-protected:
-    QCoro::Task<std::optional<QString>> startPrint(int count, const LabelPrinterSettings &settings) const override;
-    QString printedMessage(int count) const override;
-
-private:
-    Product m_product;
 };
 
 class PrintPackagingBarcodeDialog final : public LabelPrintDialog
@@ -98,12 +88,4 @@ class PrintPackagingBarcodeDialog final : public LabelPrintDialog
 public:
     PrintPackagingBarcodeDialog(
         LabelPrinterProvider &provider, Product product, ProductPackaging unit, QWidget *parent = nullptr);
-
-protected:
-    QCoro::Task<std::optional<QString>> startPrint(int count, const LabelPrinterSettings &settings) const override;
-    QString printedMessage(int count) const override;
-
-private:
-    Product m_product;
-    ProductPackaging m_unit;
 };

@@ -5,7 +5,6 @@
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "providers/labels/label_print_jobs.h"
 #include "providers/labels/label_printer_provider.h"
 #include "screens/settings/settings_card_widgets.h"
 #include "theme/app_theme.h"
@@ -50,7 +49,7 @@ QHBoxLayout *cardHeading(QVBoxLayout *card, const QString &icon, QRgb color, con
 
 LabelPrinterSettingsScreen::LabelPrinterSettingsScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
-    , m_provider(scope.get<LabelPrinterProvider>())
+    , m_state(new LabelPrinterSettingsState(scope.get<LabelPrinterProvider>(), this))
 {
     setObjectName(kOwner);
     PageScaffold *scaffold
@@ -72,7 +71,7 @@ LabelPrinterSettingsScreen::LabelPrinterSettingsScreen(core::AppScope &scope, QW
     scaffold->bodyLayout()->addWidget(m_stack, 1);
     m_drawer = new AppDrawer(this);
 
-    connect(&m_provider, &core::ChangeNotifier::changed, this, &LabelPrinterSettingsScreen::redraw);
+    connect(&m_state->printers(), &core::ChangeNotifier::changed, this, &LabelPrinterSettingsScreen::redraw);
     redraw();
     core::afterFrame(this, [this] { core::runDetached(_loadSettings(), kOwner); });
 }
@@ -232,13 +231,13 @@ QRadioButton *LabelPrinterSettingsScreen::modeRadio(PrintMode mode) const
 
 // ---- State -----------------------------------------------------------------------------------
 
-LabelPrinterForm::Fields LabelPrinterSettingsScreen::fields() const
+LabelPrinterSettingsState::Fields LabelPrinterSettingsScreen::fields() const
 {
-    return LabelPrinterForm::Fields { m_printer, m_width->text(), m_height->text(), m_address, m_columns->text(),
-        m_mode };
+    return LabelPrinterSettingsState::Fields { m_printer, m_width->text(), m_height->text(), m_address,
+        m_columns->text(), m_mode };
 }
 
-void LabelPrinterSettingsScreen::take(const LabelPrinterForm::Fields &fields)
+void LabelPrinterSettingsScreen::take(const LabelPrinterSettingsState::Fields &fields)
 {
     m_printer = fields.printer;
     m_width->setText(fields.width);
@@ -261,7 +260,7 @@ void LabelPrinterSettingsScreen::choosePrinter(int index)
 void LabelPrinterSettingsScreen::fillPrinterBox()
 {
     const QSignalBlocker blocker(m_printerBox);
-    const QStringList printers = m_provider.availablePrinters();
+    const QStringList printers = m_state->printers().availablePrinters();
     QStringList shown;
     for (int i = 0; i < m_printerBox->count(); ++i)
         shown << m_printerBox->itemText(i);
@@ -274,7 +273,7 @@ void LabelPrinterSettingsScreen::fillPrinterBox()
 
 void LabelPrinterSettingsScreen::redraw()
 {
-    const bool busy = m_provider.isLoading();
+    const bool busy = m_state->printers().isLoading();
     m_stack->setCurrentIndex(busy ? 0 : 1);
     m_test->setEnabled(!busy);
     fillPrinterBox();
@@ -287,10 +286,10 @@ bool LabelPrinterSettingsScreen::validate()
         settingsui::setFieldError(field, message, error.value_or(QString()));
         valid = valid && !error;
     };
-    check(m_printerBox, m_printerError, LabelPrinterForm::printerError(m_printer));
-    check(m_width, m_widthError, LabelPrinterForm::widthError(m_width->text()));
-    check(m_height, m_heightError, LabelPrinterForm::heightError(m_height->text()));
-    check(m_columns, m_columnsError, LabelPrinterForm::columnsError(m_columns->text()));
+    check(m_printerBox, m_printerError, LabelPrinterSettingsState::printerError(m_printer));
+    check(m_width, m_widthError, LabelPrinterSettingsState::widthError(m_width->text()));
+    check(m_height, m_heightError, LabelPrinterSettingsState::heightError(m_height->text()));
+    check(m_columns, m_columnsError, LabelPrinterSettingsState::columnsError(m_columns->text()));
     // The columns' note gives way to its message.
     m_columnsNote->setVisible(m_columnsError->isHidden());
     return valid;
@@ -301,59 +300,39 @@ bool LabelPrinterSettingsScreen::validate()
 QCoro::Task<void> LabelPrinterSettingsScreen::_loadSettings()
 {
     auto alive = core::aliveGuard(this);
-    co_await m_provider.loadSettings();
-    if (!alive)
+    const std::optional<LabelPrinterSettingsState::Fields> loaded = co_await m_state->load();
+    if (!alive || !loaded)
         co_return;
-    const std::optional<LabelPrinterSettings> settings = m_provider.settings();
-    if (!settings)
-        co_return;
-    take(LabelPrinterForm::fieldsOf(*settings, m_provider.getValidPrinterName(settings->printerName)));
+    take(*loaded);
 }
 
 QCoro::Task<void> LabelPrinterSettingsScreen::_refreshPrinters()
 {
     auto alive = core::aliveGuard(this);
-    co_await m_provider.refreshPrinters();
+    const std::optional<QString> first = co_await m_state->refreshPrinters();
     if (!alive)
         co_return;
-    const QStringList printers = m_provider.availablePrinters();
-    if (!printers.isEmpty())
-        m_printer = printers.constFirst();
+    if (first)
+        m_printer = *first;
     fillPrinterBox();
 }
 
 QCoro::Task<void> LabelPrinterSettingsScreen::_testPrint()
 {
     auto alive = core::aliveGuard(this);
-    m_provider.updateSettings(LabelPrinterForm::record(fields()));
-    try {
-        co_await m_provider.testPrint();
-    } catch (const std::exception &failure) {
-        if (alive)
-            core::showSnack(
-                this, QStringLiteral("การพิมพ์ทดสอบล้มเหลว: ") + labelprint::failureText(failure), Kind::Error, 4000);
-        co_return;
-    }
+    const LabelPrinterSettingsState::Fields current = fields();
+    const Outcome outcome = co_await m_state->testPrint(current);
     if (alive)
-        core::showSnack(this, QStringLiteral("ส่งคำสั่งพิมพ์ทดสอบแล้ว"), Kind::Info, 4000);
+        core::showSnack(this, outcome.message, outcome.ok ? Kind::Info : Kind::Error, 4000);
 }
 
 QCoro::Task<void> LabelPrinterSettingsScreen::_saveSettings()
 {
     if (!validate())
         co_return;
-    if (LabelPrinterForm::printerError(m_printer)) {
-        core::showSnack(this, LabelPrinterForm::kChoosePrinter, Kind::Error, 4000);
-        co_return;
-    }
     auto alive = core::aliveGuard(this);
-    // Named before the await: GCC 12 may destroy a temporary argument made inside a co_await twice.
-    const LabelPrinterSettings record = LabelPrinterForm::record(fields());
-    const bool saved = co_await m_provider.saveSettings(record);
-    if (!alive)
-        co_return;
-    if (saved)
-        core::showSnack(this, QStringLiteral("บันทึกการตั้งค่าสำเร็จ"), Kind::Success, 4000);
-    else
-        core::showSnack(this, m_provider.error().value_or(QStringLiteral("บันทึกการตั้งค่าล้มเหลว")), Kind::Error, 4000);
+    const LabelPrinterSettingsState::Fields current = fields();
+    const Outcome outcome = co_await m_state->save(current);
+    if (alive)
+        core::showSnack(this, outcome.message, outcome.ok ? Kind::Success : Kind::Error, 4000);
 }

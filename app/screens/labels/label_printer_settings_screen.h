@@ -4,7 +4,7 @@
 // and saves the setting of this computer. The page edits its own fields; a test print hands
 // their record to LabelPrinterProvider without saving it, and only the save stores it. Owned by
 // the navigator.
-#include "providers/labels/label_printer_form.h"
+#include "providers/labels/label_printer_settings_state.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -13,7 +13,6 @@ namespace core {
 class AppScope;
 }
 class AppDrawer;
-class LabelPrinterProvider;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -32,8 +31,9 @@ public:
     ~LabelPrinterSettingsScreen() override;
 
     // What the fields hold now (the hidden address included).
-    LabelPrinterForm::Fields fields() const;
+    LabelPrinterSettingsState::Fields fields() const;
 
+private:
     QRadioButton *modeRadio(PrintMode mode) const;
 
     QCoro::Task<void> _loadSettings();
@@ -41,7 +41,6 @@ public:
     QCoro::Task<void> _testPrint();
     QCoro::Task<void> _saveSettings();
 
-private:
     QWidget *buildForm();
     QWidget *buildPrinterCard(QWidget *parent);
     QWidget *buildSizeCard(QWidget *parent);
@@ -49,12 +48,12 @@ private:
     QLineEdit *numberField(QWidget *parent, const QString &name, const QString &suffix);
     // Shows each field's message; true when none was refused.
     bool validate();
-    void take(const LabelPrinterForm::Fields &fields);
+    void take(const LabelPrinterSettingsState::Fields &fields);
     void choosePrinter(int index);
     void fillPrinterBox();
     void redraw();
 
-    LabelPrinterProvider &m_provider;
+    LabelPrinterSettingsState *m_state = nullptr;
     QToolButton *m_menu = nullptr;
     QToolButton *m_save = nullptr;
     AppDrawer *m_drawer = nullptr;

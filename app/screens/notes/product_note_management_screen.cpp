@@ -127,11 +127,6 @@ void ProductNoteManagementScreen::run(QCoro::Task<void> task)
     core::runDetached(std::move(task), kOwner);
 }
 
-QList<QFrame *> ProductNoteManagementScreen::cards() const
-{
-    return listpage::framesIn(m_cardColumn);
-}
-
 void ProductNoteManagementScreen::refresh()
 {
     using Face = NoteManagementState::Face;

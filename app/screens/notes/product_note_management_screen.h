@@ -33,7 +33,6 @@ public:
     ~ProductNoteManagementScreen() override;
 
     NoteManagementState &state() { return m_state; }
-    QList<QFrame *> cards() const;
 
     QCoro::Task<void> showAddNoteDialog();
     QCoro::Task<void> showEditNoteDialog(ProductNote note);

@@ -24,10 +24,11 @@ public:
     QString discountType() const { return m_type; }
     // Choosing a type empties the number field.
     void setDiscountType(const QString &type);
+
+private:
     // The add button's action: true when the cart took the discount (the dialog then closes).
     bool _addDiscount();
 
-private:
     void refresh();
     void showError(const QString &message);
 

@@ -9,6 +9,7 @@
 #include "icons/custom_icons.h"
 #include "providers/selling/cart_provider.h"
 #include "providers/selling/counter_tool_rules.h"
+#include "providers/selling/held_bills_state.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "utils/translation_provider.h"
@@ -115,7 +116,7 @@ QStringList HeldBillCard::texts() const
 
 HeldBillsScreen::HeldBillsScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
-    , m_cart(scope.get<CartProvider>())
+    , m_state(new HeldBillsState(scope.get<CartProvider>(), this))
 {
     setObjectName(QStringLiteral("heldBillsScreen"));
     auto *outer = new QVBoxLayout(this);
@@ -162,7 +163,7 @@ HeldBillsScreen::HeldBillsScreen(core::AppScope &scope, QWidget *parent)
     listColumn->addWidget(scrolling.scroll, 1);
     body->addWidget(m_listArea, 1);
 
-    connect(&m_cart, &core::ChangeNotifier::changed, this, &HeldBillsScreen::rebuild);
+    connect(&m_state->cart(), &core::ChangeNotifier::changed, this, &HeldBillsScreen::rebuild);
     rebuild();
 }
 
@@ -176,7 +177,7 @@ void HeldBillsScreen::rebuild()
     for (HeldBillCard *card : std::as_const(m_cards))
         delete card;
     m_cards.clear();
-    const QList<HeldBill> &bills = m_cart.heldBills();
+    const QList<HeldBill> &bills = m_state->cart().heldBills();
     m_empty->setVisible(bills.isEmpty());
     m_listArea->setVisible(!bills.isEmpty());
     m_count->setText(TranslationExtension::tr(QStringLiteral("total_held_bills")) + QStringLiteral(": ")
@@ -218,20 +219,19 @@ QCoro::Task<void> HeldBillsScreen::resumeBill(qint64 holdNumber)
         TranslationExtension::tr(QStringLiteral("resume_bill")), QStringLiteral("success"));
     if (!self || !yes)
         co_return;
-    CartProvider &cart = m_cart;
-    const bool resumed = co_await cart.resumeHeldBill(holdNumber);
+    const Outcome outcome = co_await m_state->resume(holdNumber);
     if (!self)
         co_return;
     const QPointer<core::SnackBarHost> bar(core::SnackBarHost::of(this));
-    if (!resumed) {
+    if (!outcome.ok) {
         if (bar)
-            bar->show(cart.errorMessage().value_or(QStringLiteral("Error occurred")), Kind::Error, 3000);
+            bar->show(outcome.message, Kind::Error, 3000);
         co_return;
     }
     if (core::Navigator *navigator = core::Navigator::of(this))
         navigator->pop();
     if (bar)
-        bar->show(TranslationExtension::tr(QStringLiteral("bill_resumed_success")), Kind::Success, 2000);
+        bar->show(outcome.message, Kind::Success, 2000);
 }
 
 QCoro::Task<void> HeldBillsScreen::deleteBill(qint64 holdNumber)
@@ -243,12 +243,11 @@ QCoro::Task<void> HeldBillsScreen::deleteBill(qint64 holdNumber)
         TranslationExtension::tr(QStringLiteral("delete")), QStringLiteral("danger"));
     if (!self || !yes)
         co_return;
-    CartProvider &cart = m_cart;
-    const bool deleted = co_await cart.deleteHeldBill(holdNumber);
+    const Outcome outcome = co_await m_state->remove(holdNumber);
     if (!self)
         co_return;
-    if (deleted)
-        core::showSnack(this, TranslationExtension::tr(QStringLiteral("bill_deleted_success")), Kind::Warning, 2000);
+    if (outcome.ok)
+        core::showSnack(this, outcome.message, Kind::Warning, 2000);
     else
-        core::showSnack(this, cart.errorMessage().value_or(QStringLiteral("Error occurred")), Kind::Error, 3000);
+        core::showSnack(this, outcome.message, Kind::Error, 3000);
 }

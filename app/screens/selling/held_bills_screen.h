@@ -15,6 +15,7 @@ namespace core {
 class AppScope;
 }
 class CartProvider;
+class HeldBillsState;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -48,7 +49,6 @@ class HeldBillsScreen final : public QWidget
 public:
     explicit HeldBillsScreen(core::AppScope &scope, QWidget *parent = nullptr);
 
-    const QList<HeldBillCard *> &cards() const { return m_cards; }
     bool showsEmptyState() const;
 
     // The cards' actions, each asking first, run to their end.
@@ -59,7 +59,7 @@ private:
     void rebuild();
     QCoro::Task<bool> _confirm(QString objectName, QString title, QString text, QString yes, QString variant);
 
-    CartProvider &m_cart;
+    HeldBillsState *m_state = nullptr;
     QWidget *m_empty = nullptr;
     QWidget *m_listArea = nullptr;
     QLabel *m_count = nullptr;

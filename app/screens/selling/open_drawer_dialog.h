@@ -27,10 +27,11 @@ public:
     static OpenDrawerDialog *show(core::AppScope &scope, QWidget *parent);
 
     bool isOpening() const { return m_opening; }
+
+private:
     // The open button's action, run to its end (the button does not wait for it).
     QCoro::Task<void> _openDrawer();
 
-private:
     void setOpening(bool opening);
 
     ShiftProvider &m_shifts;

@@ -4,7 +4,7 @@
 #include "core/coro.h"
 #include "providers/products/product_provider.h"
 #include "providers/selling/cart_provider.h"
-#include "providers/selling/pricelist_choice.h"
+#include "providers/selling/pricelist_selector_state.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/question_dialog.h"
@@ -26,7 +26,7 @@ std::optional<qint64> idOf(const QVariant &data)
 PricelistSelector::PricelistSelector(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_cart(scope.get<CartProvider>())
-    , m_state(new PricelistChoice(scope.get<CartProvider>(), scope.get<ProductProvider>(), this))
+    , m_state(new PricelistSelectorState(scope.get<CartProvider>(), scope.get<ProductProvider>(), this))
 {
     setObjectName(QStringLiteral("pricelistSelector"));
     setFixedHeight(AppTheme::kControlHeight);
@@ -36,7 +36,7 @@ PricelistSelector::PricelistSelector(core::AppScope &scope, QWidget *parent)
     busyLayout->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 16, busy), 0, Qt::AlignCenter);
     m_box = new QComboBox(this);
     m_box->setObjectName(QStringLiteral("pricelistBox"));
-    m_box->setPlaceholderText(PricelistChoice::normalName());
+    m_box->setPlaceholderText(PricelistSelectorState::normalName());
     m_stack->addWidget(busy);
     m_stack->addWidget(m_box);
     connect(m_box, &QComboBox::activated, this, [this](int index) {
@@ -65,7 +65,7 @@ QCoro::Task<void> PricelistSelector::_loadOptions()
         co_return;
     m_box->clear();
     for (const QJsonObject &o : m_state->options()) {
-        const std::optional<qint64> id = PricelistChoice::idOf(o);
+        const std::optional<qint64> id = PricelistSelectorState::idOf(o);
         m_box->addItem(o.value(u"name").toString(), id ? QVariant(*id) : QVariant());
     }
     m_box->setEnabled(!m_state->options().isEmpty());

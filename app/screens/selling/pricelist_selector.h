@@ -12,7 +12,7 @@ namespace core {
 class AppScope;
 }
 class CartProvider;
-class PricelistChoice;
+class PricelistSelectorState;
 class QComboBox;
 class QStackedLayout;
 
@@ -38,7 +38,7 @@ private:
     void refresh();
 
     CartProvider &m_cart;
-    PricelistChoice *m_state = nullptr;
+    PricelistSelectorState *m_state = nullptr;
     std::optional<bool> m_testAnswer;
     QStackedLayout *m_stack = nullptr;
     QComboBox *m_box = nullptr;

@@ -63,6 +63,9 @@ ProductGroupVariantDialog::ProductGroupVariantDialog(ProductGroup group, QList<P
                 values.append(v);
             for (const std::optional<QString> &v : values) {
                 auto *chip = new QPushButton(v.value_or(QStringLiteral("ทั้งหมด")), filters);
+                // Named by its attribute and value ("variantChip:Colour" for all, "variantChip:Colour=Red").
+                chip->setObjectName(
+                    QStringLiteral("variantChip:") + a.name + (v ? QStringLiteral("=") + *v : QString()));
                 chip->setCheckable(true);
                 connect(chip, &QPushButton::clicked, this, [this, attribute = a.name, v] { choose(attribute, v); });
                 m_chips.append({ a.name, { v, chip } });
@@ -106,14 +109,6 @@ void ProductGroupVariantDialog::openFor(const ProductGroup &group, const Product
     auto *dialog = new ProductGroupVariantDialog(group, tiles.products().products(), std::move(onTap), tiles, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-}
-
-QPushButton *ProductGroupVariantDialog::chip(const QString &attribute, const std::optional<QString> &value) const
-{
-    for (const auto &entry : m_chips)
-        if (entry.first == attribute && entry.second.first == value)
-            return entry.second.second;
-    return nullptr;
 }
 
 void ProductGroupVariantDialog::choose(const QString &attribute, const std::optional<QString> &value)

@@ -33,8 +33,6 @@ public:
         std::function<void(const Product &)> onTap, QWidget *parent);
 
     const QList<Product> &shown() const { return m_shown; }
-    // The chip of an attribute's value ("ทั้งหมด" for none).
-    QPushButton *chip(const QString &attribute, const std::optional<QString> &value) const;
     void tapVariant(int row);
     bool isLandscape() const { return m_landscape; }
 

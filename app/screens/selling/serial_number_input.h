@@ -4,6 +4,8 @@
 // and confirms only when the count equals the quantity; showSerialNumberInputDialog opens that
 // dialog and hands back the list, or nothing when it was cancelled or closed. The line editor of
 // the cart places SerialNumberInput in its own dialog.
+#include "core/test_access.h"
+
 #include <QCoroTask>
 #include <QDialog>
 #include <QStringList>
@@ -33,11 +35,14 @@ public:
     qsizetype count() const { return m_count; }
     QString countText() const;
     QString countNote() const;
+
+private:
+    friend struct testseam::Access<SerialNumberInput>;
+
     QColor _countColor() const;
     QString _countIcon() const;
     void _showScannerDialog();
 
-private:
     void _onTextChanged();
     void refresh();
 
@@ -65,10 +70,13 @@ public:
     const QStringList &serialNumbers() const { return m_serialNumbers; }
     // The list the dialog closed with (only after a confirmation).
     const std::optional<QStringList> &result() const { return m_result; }
-    bool _isValid() const { return m_serialNumbers.size() == m_quantity; }
     void confirm();
 
 private:
+    friend struct testseam::Access<SerialNumberInputDialog>;
+
+    bool _isValid() const { return m_serialNumbers.size() == m_quantity; }
+
     void _validate();
     void refresh();
 

@@ -28,12 +28,13 @@ class SpecialToolPanel final : public QWidget
 public:
     explicit SpecialToolPanel(core::AppScope &scope, QWidget *parent = nullptr);
 
-    // Null while the shop's worker mode is off.
-    // One card per discount of the cart, in its order.
-    const QList<QWidget *> &discountCards() const { return m_discountCards; }
     // Removes the discount of that card at once.
     void removeDiscountAt(qsizetype index);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     // The controls' actions, run to their end (the buttons start them).
     QCoro::Task<void> _holdCurrentBill();
     void _navigateToHeldBills();
@@ -44,10 +45,6 @@ public:
     void _showOpenDrawerDialog();
     void _showDiscountDialog();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void placeBadge();
     void refreshCart();
     void refreshShift();

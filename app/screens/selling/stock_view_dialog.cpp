@@ -7,6 +7,7 @@
 #include "icons/custom_icons.h"
 #include "models/stock/stock_location.h"
 #include "providers/products/category_provider.h"
+#include "providers/selling/stock_view_state.h"
 #include "providers/stock/stock_location_provider.h"
 #include "providers/stock/stock_report_provider.h"
 #include "services/api/api_exceptions.h"
@@ -68,9 +69,8 @@ QDialog *progressDialog(QWidget *parent)
 
 StockViewDialog::StockViewDialog(core::AppScope &scope, QWidget *parent)
     : QDialog(parent)
-    , m_locationProvider(scope.get<StockLocationProvider>())
-    , m_report(scope.get<StockReportProvider>())
-    , m_categoryProvider(scope.get<CategoryProvider>())
+    , m_viewState(new StockViewState(
+          scope.get<StockLocationProvider>(), scope.get<StockReportProvider>(), scope.get<CategoryProvider>(), this))
 {
     setObjectName(QStringLiteral("StockViewDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -141,38 +141,43 @@ StockViewDialog::StockViewDialog(core::AppScope &scope, QWidget *parent)
     column->addWidget(m_area, 1);
 
     connect(m_tabs, &QTabBar::currentChanged, this,
-        [this](int index) { core::runDetached(_onTabChanged(index), context()); });
+        [this](int index) { core::runDetached(m_viewState->chooseTab(index), context()); });
     connect(m_locations, &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_locations->itemData(index);
         core::runDetached(
-            _onLocationChanged(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt), context());
+            m_viewState->chooseLocation(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt),
+            context());
     });
     connect(m_categories, &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_categories->itemData(index);
         core::runDetached(
-            _onCategoryChanged(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt), context());
+            m_viewState->chooseCategory(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt),
+            context());
     });
-    connect(m_search, &QLineEdit::textChanged, this, &StockViewDialog::_onSearchChanged);
+    connect(m_search, &QLineEdit::textChanged, m_viewState, &StockViewState::search);
     connect(m_products, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int row = m_products->row(item);
-        const QList<StockLocationProduct> &list = m_report.filteredProducts();
+        const QList<StockLocationProduct> &list = m_viewState->report().filteredProducts();
         if (row >= 0 && row < list.size())
             core::runDetached(_onProductTap(list.at(row)), context());
     });
     connect(m_groups, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const QVariant id = item->data(kGroupRole);
         if (id.isValid())
-            _onGroupTap(id.toLongLong());
+            m_viewState->tapGroup(id.toLongLong());
     });
-    connect(&m_report, &core::ChangeNotifier::changed, this, &StockViewDialog::rebuildTabs);
-    connect(&m_locationProvider, &core::ChangeNotifier::changed, this, &StockViewDialog::rebuildLocations);
-    connect(&m_categoryProvider, &core::ChangeNotifier::changed, this, &StockViewDialog::rebuildCategories);
+    connect(&m_viewState->report(), &core::ChangeNotifier::changed, this, &StockViewDialog::rebuildTabs);
+    connect(&m_viewState->locations(), &core::ChangeNotifier::changed, this, &StockViewDialog::rebuildLocations);
+    connect(&m_viewState->categories(), &core::ChangeNotifier::changed, this, &StockViewDialog::rebuildCategories);
+    connect(m_viewState, &StockViewState::locationChosen, this, &StockViewDialog::rebuildLocations);
+    connect(m_viewState, &StockViewState::categoryCleared, this, &StockViewDialog::rebuildCategories);
+    connect(m_viewState, &StockViewState::expansionChanged, this, &StockViewDialog::rebuildTabs);
     rebuildLocations();
     rebuildCategories();
     rebuildTabs();
     QTimer::singleShot(0, this, [this] {
-        core::runDetached(_loadInitialData(), context());
-        core::runDetached(m_categoryProvider.loadCategories(), context());
+        core::runDetached(m_viewState->loadInitialData(), context());
+        core::runDetached(m_viewState->categories().loadCategories(), context());
     });
 }
 
@@ -188,76 +193,19 @@ int StockViewDialog::currentTab() const
     return m_tabs->currentIndex();
 }
 
-QCoro::Task<void> StockViewDialog::_loadInitialData()
+std::optional<qint64> StockViewDialog::selectedLocationId() const
 {
-    const QPointer<StockViewDialog> self(this);
-    StockLocationProvider &locations = m_locationProvider;
-    co_await locations.loadStockLocations();
-    if (!self || locations.stockLocations().isEmpty())
-        co_return;
-    const StockLocation *chosen = &locations.stockLocations().first();
-    for (const StockLocation &location : locations.stockLocations())
-        if (location.isDefault) {
-            chosen = &location;
-            break;
-        }
-    m_locationId = chosen->id;
-    rebuildLocations();
-    co_await m_report.loadStockLocationReport(*m_locationId, std::nullopt, std::nullopt);
+    return m_viewState->selectedLocationId();
 }
 
-QCoro::Task<void> StockViewDialog::_onLocationChanged(std::optional<qint64> locationId)
+std::optional<qint64> StockViewDialog::selectedCategoryId() const
 {
-    if (!locationId || locationId == m_locationId)
-        co_return;
-    m_locationId = locationId;
-    m_expandedGroup.reset();
-    m_categoryId.reset();
-    rebuildLocations();
-    rebuildCategories();
-    co_await _refreshDataForCurrentTab();
+    return m_viewState->selectedCategoryId();
 }
 
-QCoro::Task<void> StockViewDialog::_onCategoryChanged(std::optional<qint64> categoryId)
+std::optional<qint64> StockViewDialog::expandedGroupId() const
 {
-    if (categoryId == m_categoryId)
-        co_return;
-    m_categoryId = categoryId;
-    if (m_locationId)
-        co_await m_report.loadStockLocationReport(*m_locationId, m_categoryId, std::nullopt);
-}
-
-QCoro::Task<void> StockViewDialog::_onTabChanged(int)
-{
-    m_expandedGroup.reset();
-    co_await _refreshDataForCurrentTab();
-}
-
-QCoro::Task<void> StockViewDialog::_refreshDataForCurrentTab()
-{
-    if (!m_locationId)
-        co_return;
-    if (currentTab() == 1)
-        co_await m_report.loadProductGroupStockReport(*m_locationId);
-    else
-        co_await m_report.loadStockLocationReport(*m_locationId, m_categoryId, std::nullopt);
-}
-
-void StockViewDialog::_onSearchChanged(const QString &text)
-{
-    if (text.size() >= StockReportProvider::kMinSearchLength)
-        m_report.setSearchKeyword(text);
-    else if (!m_report.searchKeyword().isEmpty())
-        m_report.setSearchKeyword(QString());
-}
-
-void StockViewDialog::_onGroupTap(qint64 groupId)
-{
-    if (m_expandedGroup == groupId)
-        m_expandedGroup.reset();
-    else
-        m_expandedGroup = groupId;
-    rebuildTabs();
+    return m_viewState->expandedGroupId();
 }
 
 QCoro::Task<void> StockViewDialog::_onProductTap(StockLocationProduct product)
@@ -328,9 +276,10 @@ void StockViewDialog::rebuildLocations()
 {
     m_filling = true;
     m_locations->clear();
-    for (const StockLocation &location : m_locationProvider.stockLocations())
+    for (const StockLocation &location : m_viewState->locations().stockLocations())
         m_locations->addItem(location.name, location.id);
-    m_locations->setCurrentIndex(m_locationId ? m_locations->findData(*m_locationId) : -1);
+    const std::optional<qint64> locationId = m_viewState->selectedLocationId();
+    m_locations->setCurrentIndex(locationId ? m_locations->findData(*locationId) : -1);
     m_filling = false;
 }
 
@@ -338,28 +287,30 @@ void StockViewDialog::rebuildCategories()
 {
     m_categories->clear();
     m_categories->addItem(QStringLiteral("ทั้งหมด"));
-    for (const Category &category : m_categoryProvider.categories())
+    for (const Category &category : m_viewState->categories().categories())
         m_categories->addItem(category.name, category.id);
-    m_categories->setCurrentIndex(m_categoryId ? std::max(0, m_categories->findData(*m_categoryId)) : 0);
+    const std::optional<qint64> categoryId = m_viewState->selectedCategoryId();
+    m_categories->setCurrentIndex(categoryId ? std::max(0, m_categories->findData(*categoryId)) : 0);
 }
 
 void StockViewDialog::rebuildTabs()
 {
-    const QString keyword = m_report.searchKeyword();
+    const StockReportProvider &report = m_viewState->report();
+    const QString keyword = report.searchKeyword();
     m_searchStatus->setVisible(!keyword.isEmpty());
     m_searchStatus->setText(QStringLiteral("กำลังค้นหา: \"") + keyword + QStringLiteral("\" (")
-        + QString::number(m_report.filteredProducts().size()) + QStringLiteral(" รายการ)"));
-    if (m_report.isLoading()) {
+        + QString::number(report.filteredProducts().size()) + QStringLiteral(" รายการ)"));
+    if (report.isLoading()) {
         m_area->setCurrentIndex(0);
         return;
     }
-    if (m_report.error()) {
-        m_state->setText(*m_report.error());
+    if (report.error()) {
+        m_state->setText(*report.error());
         m_area->setCurrentIndex(1);
         return;
     }
     m_products->clear();
-    for (const StockLocationProduct &product : m_report.filteredProducts())
+    for (const StockLocationProduct &product : report.filteredProducts())
         new QListWidgetItem(
             CustomIcons::materialIcon(QStringLiteral("info"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)),
             product.productName + QStringLiteral("\nจำนวน: ")
@@ -368,8 +319,8 @@ void StockViewDialog::rebuildTabs()
     if (m_products->count() == 0)
         new QListWidgetItem(QStringLiteral("ไม่พบสินค้า"), m_products);
     m_groups->clear();
-    for (const ProductGroupStockItem &group : m_report.filteredProductGroups()) {
-        const bool expanded = m_expandedGroup == group.groupId;
+    for (const ProductGroupStockItem &group : report.filteredProductGroups()) {
+        const bool expanded = m_viewState->expandedGroupId() == group.groupId;
         auto *item = new QListWidgetItem(
             CustomIcons::materialIcon(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
                 AppTheme::kIconSize, QColor(AppTheme::kTextMedium)),

@@ -19,6 +19,7 @@ class QListWidget;
 class QStackedWidget;
 class QTabBar;
 class StockLocationProvider;
+class StockViewState;
 class StockReportProvider;
 struct StockLocationProduct;
 
@@ -31,33 +32,22 @@ public:
     StockViewDialog(core::AppScope &scope, QWidget *parent);
     static StockViewDialog *show(core::AppScope &scope, QWidget *parent);
 
-    std::optional<qint64> selectedLocationId() const { return m_locationId; }
-    std::optional<qint64> selectedCategoryId() const { return m_categoryId; }
-    std::optional<qint64> expandedGroupId() const { return m_expandedGroup; }
+    StockViewState &state() const { return *m_viewState; }
+    std::optional<qint64> selectedLocationId() const;
+    std::optional<qint64> selectedCategoryId() const;
+    std::optional<qint64> expandedGroupId() const;
     int currentTab() const;
 
-    // The dialog's reactions, each run to its end where it loads.
-    QCoro::Task<void> _loadInitialData();
-    QCoro::Task<void> _onLocationChanged(std::optional<qint64> locationId);
-    QCoro::Task<void> _onCategoryChanged(std::optional<qint64> categoryId);
-    QCoro::Task<void> _onTabChanged(int index);
-    void _onSearchChanged(const QString &text);
-    void _onGroupTap(qint64 groupId);
+private:
+    // A product tapped: its stock in every location, or the failure.
     QCoro::Task<void> _onProductTap(StockLocationProduct product);
 
-private:
-    QCoro::Task<void> _refreshDataForCurrentTab();
     void _showStockLevelsDialog(const QJsonObject &levels);
     void rebuildLocations();
     void rebuildCategories();
     void rebuildTabs();
 
-    StockLocationProvider &m_locationProvider;
-    StockReportProvider &m_report;
-    CategoryProvider &m_categoryProvider;
-    std::optional<qint64> m_locationId;
-    std::optional<qint64> m_categoryId;
-    std::optional<qint64> m_expandedGroup;
+    StockViewState *m_viewState = nullptr;
     bool m_filling = false;
 
     QComboBox *m_locations = nullptr;

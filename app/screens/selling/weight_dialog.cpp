@@ -63,6 +63,7 @@ WeightDialog::WeightDialog(WeightScaleProvider &scale, const QString &productNam
     caption->setAlignment(Qt::AlignCenter);
     panelLayout->addWidget(caption);
     m_panel = new QStackedWidget(panel);
+    m_panel->setObjectName(QStringLiteral("weightPanel"));
     m_panel->setFixedHeight(72);
     m_spinnerView = new QWidget(m_panel);
     auto *spinnerLayout = new QHBoxLayout(m_spinnerView);
@@ -133,11 +134,6 @@ WeightDialog::WeightDialog(WeightScaleProvider &scale, const QString &productNam
 WeightDialog::~WeightDialog()
 {
     m_reading.stop();
-}
-
-QWidget *WeightDialog::panelView() const
-{
-    return m_panel->currentWidget();
 }
 
 void WeightDialog::redraw()

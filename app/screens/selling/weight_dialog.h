@@ -27,9 +27,6 @@ public:
     std::optional<double> result() const { return m_result; }
     WeightReading &reading() { return m_reading; }
 
-    // Which of the panel's views shows: the spinner, the error, or the figure.
-    QWidget *panelView() const;
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 

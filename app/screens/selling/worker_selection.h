@@ -3,6 +3,7 @@
 // sale is attributed to (the cart's, read at every change of the cart) and opens
 // WorkerSelectionDialog, the searchable list, to change it; a small button removes it. The list of
 // workers is loaded once, from the device copy when it holds any, else from the server.
+#include "core/test_access.h"
 #include "models/workers/worker.h"
 
 #include <QCoroTask>
@@ -32,12 +33,13 @@ public:
     using Select = std::function<void(std::optional<Worker>)>;
     WorkerSelectionDialog(QList<Worker> workers, Select onSelect, QWidget *parent);
 
-    void _filterWorkers(const QString &search);
     const QList<Worker> &filtered() const { return m_filtered; }
     // Gives the worker (or none) to the selection action, then closes.
     void choose(std::optional<Worker> worker);
 
 private:
+    void _filterWorkers(const QString &search);
+
     QList<Worker> m_workers;
     QList<Worker> m_filtered;
     Select m_onSelect;
@@ -59,13 +61,16 @@ public:
     bool isLoading() const { return m_loading; }
     const QList<Worker> &workers() const { return m_workers; }
     QString shownText() const;
-    // Opens the dialog over `context` (nothing while the list loads).
-    WorkerSelectionDialog *_showWorkerSelectionDialog();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    friend struct testseam::Access<WorkerSelectionDropdown>;
+
+    // Opens the dialog over `context` (nothing while the list loads).
+    WorkerSelectionDialog *_showWorkerSelectionDialog();
+
     QCoro::Task<void> _loadWorkers();
     void refresh();
 

@@ -4,6 +4,7 @@
 // long page instead where the printers take one page size per job, as CUPS does), sent as one job
 // without a dialog through SystemPrinters (Qt Print Support, which hands the pages to the spooler
 // as a PDF). Never fails to its caller: every failure gives false.
+#include "core/test_access.h"
 #include "models/settings/print_settings.h"
 #include "services/printing/system_printers.h"
 
@@ -34,9 +35,6 @@ public:
     // Prints the test picture on the printer of that name: 80 mm paper at 203 dpi raised to the
     // operating system's resolution, strips of up to 1500 dots, 3 feed lines. False on any failure.
     static bool testPrint(const QString &printerName);
-    // The test picture: 384 × 100 white, "TEST PRINT" in black bold 24 px, centred, from 35 px
-    // below the top; PNG bytes.
-    static QByteArray _createTestImage();
 
     // How the strips are laid on pages: one page per strip at its own size (then the feed page),
     // or, for printers that apply one page size to a whole job, one page of the paper's width
@@ -53,17 +51,25 @@ public:
         QList<QRectF> placesMm;
     };
 
+    static QList<ReceiptPage> receiptPages(
+        const QList<QImage> &strips, const PrintSettings &settings, int feedLines, PageShape shape);
+    // The page sizes of that document, in millimetres.
+    static QList<QSizeF> pageSizesMm(const QList<QImage> &strips, const PrintSettings &settings, int feedLines,
+        PageShape shape = PageShape::pagePerStrip);
+
+private:
+    friend struct testseam::Access<WindowsPrinterService>;
+
     // The document's pages, ready for any paged device: a strip of w × h dots is a page of
     // w / dpi × 25.4 by h / dpi × 25.4 mm without margins, filled by the strip; with `feedLines` > 0
     // a blank page of the paper's width by feedLines × 5 mm follows (as one long page: the same
     // strips and feed on one page). Throws when a strip is not a picture.
     static SystemPrinters::PagePainter _buildReceiptPdf(const QList<QByteArray> &strips, const PrintSettings &settings,
         int feedLines, PageShape shape = PageShape::pagePerStrip);
-    static QList<ReceiptPage> receiptPages(
-        const QList<QImage> &strips, const PrintSettings &settings, int feedLines, PageShape shape);
-    // The page sizes of that document, in millimetres.
-    static QList<QSizeF> pageSizesMm(const QList<QImage> &strips, const PrintSettings &settings, int feedLines,
-        PageShape shape = PageShape::pagePerStrip);
+
+    // The test picture: 384 × 100 white, "TEST PRINT" in black bold 24 px, centred, from 35 px
+    // below the top; PNG bytes.
+    static QByteArray _createTestImage();
     // The picture in PNG bytes; throws std::runtime_error when they are not one.
     static QImage _decodeImage(const QByteArray &png);
 };

@@ -29,7 +29,7 @@ QString debtPaymentBaht(double value)
 
 DebtPaymentDialog::DebtPaymentDialog(double amount, std::optional<Customer> customer, QWidget *parent)
     : core::AnswerDialog(parent)
-    , m_form(amount, std::move(customer), core::Clock::now())
+    , m_state(amount, std::move(customer), core::Clock::now())
 {
     setObjectName(QStringLiteral("debtPaymentDialog"));
     setModal(true);
@@ -53,11 +53,11 @@ DebtPaymentDialog::DebtPaymentDialog(double amount, std::optional<Customer> cust
     connect(m_customers, &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_customers->itemData(index);
         std::optional<Customer> chosen;
-        for (const Customer &c : m_form.offered(m_search->text())) {
+        for (const Customer &c : m_state.offered(m_search->text())) {
             if (id.isValid() && c.id == id.toLongLong())
                 chosen = c;
         }
-        m_form.choose(chosen, core::Clock::now());
+        m_state.choose(chosen, core::Clock::now());
         refreshDetails();
     });
     layout->addWidget(m_customers);
@@ -75,8 +75,8 @@ DebtPaymentDialog::DebtPaymentDialog(double amount, std::optional<Customer> cust
     m_dueDate->setDateRange(today, today.addDays(365));
     connect(m_dueDate, &QDateEdit::userDateChanged, this, [this](const QDate &date) {
         // A date picked by the cashier is the due date itself.
-        m_form.setDueDate(QDateTime(date, core::Clock::now().time()));
-        m_days->setText(m_form.daysText(core::Clock::now()));
+        m_state.setDueDate(QDateTime(date, core::Clock::now().time()));
+        m_days->setText(m_state.daysText(core::Clock::now()));
     });
     dueRow->addWidget(m_dueDate, 1);
     m_days = detailkit::line(QString(), QStringLiteral("badge"), this);
@@ -132,14 +132,14 @@ QCoro::Task<void> DebtPaymentDialog::loadCustomers()
 {
     auto alive = core::aliveGuard(this);
     m_customers->setEnabled(false);
-    DebtPaymentForm::FetchedCustomers fetched = co_await DebtPaymentForm::fetchCustomers();
+    DebtPaymentState::FetchedCustomers fetched = co_await DebtPaymentState::fetchCustomers();
     if (!alive)
         co_return;
     if (fetched.failure) {
         if (auto *host = core::SnackBarHost::of(parentWidget() ? parentWidget() : this))
             host->show(QStringLiteral("ไม่สามารถโหลดข้อมูลลูกค้า: ") + *fetched.failure);
     } else {
-        m_form.setLoadedCustomers(std::move(fetched.customers), core::Clock::now());
+        m_state.setLoadedCustomers(std::move(fetched.customers), core::Clock::now());
     }
     m_customers->setEnabled(true);
     rebuildChoices();
@@ -150,12 +150,12 @@ void DebtPaymentDialog::rebuildChoices()
 {
     m_customers->clear();
     m_customers->addItem(QStringLiteral("กรุณาเลือกลูกค้า"));
-    for (const Customer &customer : m_form.offered(m_search->text())) {
+    for (const Customer &customer : m_state.offered(m_search->text())) {
         QString text = customer.name;
         if (customer.defaultPaymentTerm)
             text += QStringLiteral("  (เทอม ") + QString::number(*customer.defaultPaymentTerm) + QStringLiteral(" วัน)");
         m_customers->addItem(text, customer.id);
-        if (m_form.selectedCustomer() && *m_form.selectedCustomer() == customer)
+        if (m_state.selectedCustomer() && *m_state.selectedCustomer() == customer)
             m_customers->setCurrentIndex(m_customers->count() - 1);
     }
 }
@@ -163,9 +163,9 @@ void DebtPaymentDialog::rebuildChoices()
 void DebtPaymentDialog::refreshDetails()
 {
     const QSignalBlocker block(m_dueDate);
-    m_dueDate->setDate(m_form.dueDate().date());
-    m_days->setText(m_form.daysText(core::Clock::now()));
-    const std::optional<Customer> &customer = m_form.selectedCustomer();
+    m_dueDate->setDate(m_state.dueDate().date());
+    m_days->setText(m_state.daysText(core::Clock::now()));
+    const std::optional<Customer> &customer = m_state.selectedCustomer();
     m_details->setVisible(customer.has_value());
     if (!customer)
         return;
@@ -179,7 +179,7 @@ void DebtPaymentDialog::refreshDetails()
 
 void DebtPaymentDialog::confirm()
 {
-    m_result = m_form.result(m_purchaseOrder->text(), m_note->toPlainText());
+    m_result = m_state.result(m_purchaseOrder->text(), m_note->toPlainText());
     m_customerError->setVisible(!m_result);
     if (!m_result)
         return;

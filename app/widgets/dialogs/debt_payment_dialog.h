@@ -3,7 +3,7 @@
 // order number and note. It writes nothing; `ask` completes with the result map, or none when the
 // cashier cancels (or the dialog goes away). A tap outside does not close it.
 #include "core/ui/dialog_answer.h"
-#include "providers/checkout/debt_payment_form.h"
+#include "providers/checkout/debt_payment_state.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -30,7 +30,7 @@ public:
     static QCoro::Task<std::optional<QJsonObject>> ask(
         QWidget *parent, double amount, std::optional<Customer> customer);
 
-    const DebtPaymentForm &form() const { return m_form; }
+    const DebtPaymentState &state() const { return m_state; }
     std::optional<QJsonObject> answer() const { return m_result; }
     QComboBox *customerBox() const { return m_customers; }
     QLineEdit *searchField() const { return m_search; }
@@ -42,7 +42,7 @@ private:
     void refreshDetails();
     void confirm();
 
-    DebtPaymentForm m_form;
+    DebtPaymentState m_state;
     std::optional<QJsonObject> m_result;
     QLineEdit *m_search = nullptr;
     QComboBox *m_customers = nullptr;

@@ -1,25 +1,25 @@
-#include "providers/checkout/debt_payment_form.h"
+#include "providers/checkout/debt_payment_state.h"
 
 #include "providers/customers/customer_search.h"
 #include "services/api/failure_text.h"
 #include "services/customers/customer_service.h"
 #include "utils/date_time.h"
 
-DebtPaymentForm::DebtPaymentForm(double amount, std::optional<Customer> customer, const QDateTime &now)
+DebtPaymentState::DebtPaymentState(double amount, std::optional<Customer> customer, const QDateTime &now)
     : m_amount(amount)
     , m_selected(std::move(customer))
     , m_dueDate(dueFrom(m_selected, now))
 {
 }
 
-QDateTime DebtPaymentForm::dueFrom(const std::optional<Customer> &customer, const QDateTime &now)
+QDateTime DebtPaymentState::dueFrom(const std::optional<Customer> &customer, const QDateTime &now)
 {
     if (customer && customer->defaultPaymentTerm && *customer->defaultPaymentTerm > 0)
         return now.addDays(*customer->defaultPaymentTerm);
     return now;
 }
 
-void DebtPaymentForm::setLoadedCustomers(QList<Customer> customers, const QDateTime &now)
+void DebtPaymentState::setLoadedCustomers(QList<Customer> customers, const QDateTime &now)
 {
     m_customers = std::move(customers);
     if (m_selected) {
@@ -31,19 +31,19 @@ void DebtPaymentForm::setLoadedCustomers(QList<Customer> customers, const QDateT
         m_dueDate = dueFrom(m_selected, now);
 }
 
-QList<Customer> DebtPaymentForm::offered(const QString &searchText) const
+QList<Customer> DebtPaymentState::offered(const QString &searchText) const
 {
     return customersearch::offered(m_customers, m_selected, searchText);
 }
 
-void DebtPaymentForm::choose(std::optional<Customer> customer, const QDateTime &now)
+void DebtPaymentState::choose(std::optional<Customer> customer, const QDateTime &now)
 {
     m_selected = std::move(customer);
     m_dueDate = dueFrom(m_selected, now);
     m_duePicked = false;
 }
 
-QString DebtPaymentForm::daysText(const QDateTime &now) const
+QString DebtPaymentState::daysText(const QDateTime &now) const
 {
     const QDateTime today(now.date(), QTime(0, 0));
     const qint64 days = today.secsTo(m_dueDate) / 86400;
@@ -54,7 +54,7 @@ QString DebtPaymentForm::daysText(const QDateTime &now) const
     return QStringLiteral("ระยะเวลา ") + QString::number(days) + QStringLiteral(" วัน");
 }
 
-std::optional<QJsonObject> DebtPaymentForm::result(const QString &purchaseOrder, const QString &note) const
+std::optional<QJsonObject> DebtPaymentState::result(const QString &purchaseOrder, const QString &note) const
 {
     if (!m_selected)
         return std::nullopt;
@@ -68,7 +68,7 @@ std::optional<QJsonObject> DebtPaymentForm::result(const QString &purchaseOrder,
         { QStringLiteral("sale_note2"), trimmedOrNull(note) } };
 }
 
-QCoro::Task<DebtPaymentForm::FetchedCustomers> DebtPaymentForm::fetchCustomers()
+QCoro::Task<DebtPaymentState::FetchedCustomers> DebtPaymentState::fetchCustomers()
 {
     FetchedCustomers fetched;
     try {

@@ -12,10 +12,10 @@
 #include <QString>
 #include <optional>
 
-class DebtPaymentForm final
+class DebtPaymentState final
 {
 public:
-    DebtPaymentForm(double amount, std::optional<Customer> customer, const QDateTime &now);
+    DebtPaymentState(double amount, std::optional<Customer> customer, const QDateTime &now);
 
     // The customers the dialog offers: the first 1,000 of the shop's list, or the failure's text
     // for the user. It touches no form, so the dialog may go while it runs.

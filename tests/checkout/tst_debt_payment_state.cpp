@@ -1,7 +1,7 @@
-// The pay-later form: the due date from the customer's payment term, the days text, the
+// The pay-later dialog's state: the due date from the customer's payment term, the days text, the
 // customers offered for a search, and the result map's trimmed notes.
 #include "core/clock.h"
-#include "providers/checkout/debt_payment_form.h"
+#include "providers/checkout/debt_payment_state.h"
 
 #include <QTest>
 
@@ -21,7 +21,7 @@ Customer named(qint64 id, const QString &name, std::optional<qint64> term = std:
 
 } // namespace
 
-class TestDebtPaymentForm final : public QObject
+class TestDebtPaymentState final : public QObject
 {
     Q_OBJECT
 
@@ -42,7 +42,7 @@ private Q_SLOTS:
         QFETCH(QString, days);
         QFETCH(QString, dueDate);
         const QDateTime now(QDate(2025, 1, 15), QTime(9, 5));
-        const DebtPaymentForm form(100, named(1, u"ก"_s, term), now);
+        const DebtPaymentState form(100, named(1, u"ก"_s, term), now);
         QCOMPARE(form.daysText(now), days);
         QCOMPARE(form.result(QString(), QString())->value(u"due_date").toString(), dueDate);
     }
@@ -50,7 +50,7 @@ private Q_SLOTS:
     void searchAndChoice()
     {
         const QDateTime now(QDate(2025, 1, 15), QTime(9, 5));
-        DebtPaymentForm form(100, named(9, u"ไม่อยู่ในรายการ"_s), now);
+        DebtPaymentState form(100, named(9, u"ไม่อยู่ในรายการ"_s), now);
         form.setLoadedCustomers({ named(1, u"Mr abc"_s, 7), named(2, u"Other"_s) }, now);
         const QList<Customer> found = form.offered(u"ABC"_s);
         QCOMPARE(found.size(), 2); // the selected one first, then Mr abc (not by phone)
@@ -66,7 +66,7 @@ private Q_SLOTS:
     void notesAreTrimmedOrNull()
     {
         const QDateTime now(QDate(2025, 1, 15), QTime(9, 5));
-        const DebtPaymentForm form(100, named(1, u"ก"_s), now);
+        const DebtPaymentState form(100, named(1, u"ก"_s), now);
         const QJsonObject result = *form.result(u"   "_s, u"  abc "_s);
         QVERIFY(result.value(u"sale_note1").isNull());
         QCOMPARE(result.value(u"sale_note2").toString(), u"abc"_s);
@@ -74,5 +74,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDebtPaymentForm)
-#include "tst_debt_payment_form.moc"
+QTEST_GUILESS_MAIN(TestDebtPaymentState)
+#include "tst_debt_payment_state.moc"

@@ -14,13 +14,13 @@
 class CartProvider;
 class ProductProvider;
 
-class PricelistChoice final : public core::ChangeNotifier
+class PricelistSelectorState final : public core::ChangeNotifier
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(PricelistChoice)
+    Q_DISABLE_COPY_MOVE(PricelistSelectorState)
 
 public:
-    PricelistChoice(CartProvider &cart, ProductProvider &products, QObject *parent = nullptr);
+    PricelistSelectorState(CartProvider &cart, ProductProvider &products, QObject *parent = nullptr);
 
     static QString normalName();
     // The option's "id", none for the normal price.

@@ -1,34 +1,34 @@
-#include "providers/selling/pricelist_choice.h"
+#include "providers/selling/pricelist_selector_state.h"
 
 #include "core/console_log.h"
 #include "providers/products/product_provider.h"
 #include "providers/selling/cart_provider.h"
 #include "services/pricelists/pricelist_service.h"
 
-PricelistChoice::PricelistChoice(CartProvider &cart, ProductProvider &products, QObject *parent)
+PricelistSelectorState::PricelistSelectorState(CartProvider &cart, ProductProvider &products, QObject *parent)
     : core::ChangeNotifier(parent)
     , m_cart(&cart)
     , m_products(&products)
 {
 }
 
-QString PricelistChoice::normalName()
+QString PricelistSelectorState::normalName()
 {
     return QStringLiteral("ราคาปกติ");
 }
 
-std::optional<qint64> PricelistChoice::idOf(const QJsonObject &option)
+std::optional<qint64> PricelistSelectorState::idOf(const QJsonObject &option)
 {
     const QJsonValue id = option.value(u"id");
     return id.isDouble() ? std::optional<qint64>(qint64(id.toDouble())) : std::nullopt;
 }
 
-std::optional<qint64> PricelistChoice::effectiveId() const
+std::optional<qint64> PricelistSelectorState::effectiveId() const
 {
     return m_cart ? m_cart->effectivePricelistId() : std::nullopt;
 }
 
-std::optional<QString> PricelistChoice::mismatchedCustomer(std::optional<qint64> id) const
+std::optional<QString> PricelistSelectorState::mismatchedCustomer(std::optional<qint64> id) const
 {
     if (!m_cart)
         return std::nullopt;
@@ -38,9 +38,9 @@ std::optional<QString> PricelistChoice::mismatchedCustomer(std::optional<qint64>
     return std::nullopt;
 }
 
-QCoro::Task<void> PricelistChoice::loadOptions()
+QCoro::Task<void> PricelistSelectorState::loadOptions()
 {
-    const QPointer<PricelistChoice> self(this);
+    const QPointer<PricelistSelectorState> self(this);
     m_loading = true;
     try {
         QList<QJsonObject> options = co_await PricelistService().getPricelistOptions();
@@ -54,7 +54,7 @@ QCoro::Task<void> PricelistChoice::loadOptions()
     m_loading = false;
 }
 
-QCoro::Task<void> PricelistChoice::apply(std::optional<qint64> id, bool dropCustomer)
+QCoro::Task<void> PricelistSelectorState::apply(std::optional<qint64> id, bool dropCustomer)
 {
     if (!m_cart)
         co_return;
