@@ -30,6 +30,16 @@
 #include <QTest>
 #include <QToolButton>
 
+// The report's detail step, driven directly for a package the server no longer has.
+template <> struct testseam::Access<CustomerPackageReportScreen>
+{
+    static QCoro::Task<void> _showPackageDetailDialog(CustomerPackageReportScreen &screen, qint64 packageId)
+    {
+        return screen._showPackageDetailDialog(packageId);
+    }
+};
+using ReportSeam = testseam::Access<CustomerPackageReportScreen>;
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -241,7 +251,7 @@ private Q_SLOTS:
         detail->close();
 
         // A package the server no longer has: the red snack bar, the list as it was.
-        QVERIFY(tasktest::run(screen->_showPackageDetailDialog(9999)).done);
+        QVERIFY(tasktest::run(ReportSeam::_showPackageDetailDialog(*screen, 9999)).done);
         QVERIFY2(snackText().startsWith(u"ไม่สามารถโหลดรายละเอียดได้: "_s), qPrintable(snackText()));
         QCOMPARE(m_world->host->snackBars->currentKind(), core::SnackBarHost::Kind::Error);
         QCOMPARE(screen->cards(0).size(), 3);

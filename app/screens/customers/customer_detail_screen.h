@@ -3,6 +3,7 @@
 // adjustment, the credit wallet with its transactions and, where the shop uses them, the packages. Opened from the
 // customer list with the chosen record; it shows the holder's fresh copy once loaded and reloads after a save in the
 // form.
+#include "core/test_access.h"
 #include "models/customers/customer.h"
 
 #include <QCoroTask>
@@ -48,6 +49,10 @@ public:
     static bool packagesEnabled(const SettingsProvider &settings);
     // "#000042"; longer ids in full.
     static QString memberCode(qint64 id);
+
+private:
+    friend struct testseam::Access<CustomerDetailScreen>;
+
     // dd/MM/yyyy HH:mm of the time as parsed; dd/MM/yyyy of a date text, the text itself otherwise.
     static QString _formatDateTime(const QDateTime &time);
     static QString _formatDateFromString(const QString &text);
@@ -57,8 +62,6 @@ public:
     QCoro::Task<void> _loadCreditTransactions(int page = 1);
     // Opens the manual points dialog (not awaited by the button).
     QCoro::Task<void> _showManualPointsDialog();
-
-private:
     void _loadCustomerData();
     void rebuild();
     void rebuildInfo(const Customer &customer);

@@ -2,6 +2,7 @@
 // The form that adds a customer (no customer given) or edits one: contact, tax id, price list,
 // address, birth date, credit limit and payment term, checked on the device and then by the
 // server, whose field messages stand under their fields. Pops with true after a save.
+#include "core/test_access.h"
 #include "models/customers/customer.h"
 #include "widgets/server_field_errors.h"
 
@@ -31,20 +32,21 @@ public:
     CustomerFormScreen(core::AppScope &scope, std::optional<Customer> customer, QWidget *parent = nullptr);
     ~CustomerFormScreen() override;
 
-    bool _isEditing() const { return m_customer.has_value(); }
     bool isSaving() const { return m_saving; }
     const std::optional<QDate> &selectedBirthDate() const { return m_selectedBirthDate; }
     const std::optional<qint64> &selectedPricelistId() const { return m_selectedPricelistId; }
     const ServerFieldErrors &fieldErrors() const { return m_fieldErrors; }
 
-    QCoro::Task<void> _saveCustomer();
-    // Opens the date picker and takes over the picked date.
-    QCoro::Task<void> _selectBirthDate();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend struct testseam::Access<CustomerFormScreen>;
+
+    bool _isEditing() const { return m_customer.has_value(); }
+    QCoro::Task<void> _saveCustomer();
+    // Opens the date picker and takes over the picked date.
+    QCoro::Task<void> _selectBirthDate();
     bool validateAll();
     void rebuildPricelists();
     void refreshBusy();

@@ -41,6 +41,10 @@ public:
     const QString &searchText() const { return m_list.search(); }
     int loadCount() const { return m_list.loadCount(); }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
     QCoro::Task<void> _loadCustomers();
     void _onSearchChanged(const QString &text);
     void _onPageChanged(int page);
@@ -48,11 +52,6 @@ public:
     QCoro::Task<void> _refreshData();
     QCoro::Task<void> _openForm(std::optional<Customer> customer);
     QCoro::Task<void> _viewCustomerDetail(Customer customer);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
     void refresh();
 
     core::AppScope &m_scope;

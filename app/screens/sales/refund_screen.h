@@ -35,16 +35,16 @@ public:
     // The open quantity or confirmation dialog, if any.
     QDialog *openDialog() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
     // What a tap on the original bill's line (its position in the sale) does: opens the quantity
     // dialog with what is left to refund of it.
     void _showRefundQuantityDialog(qsizetype line, double maximum);
     void _removeRefundItem(qsizetype line);
     QCoro::Task<void> _submitRefund();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
     QCoro::Task<void> _calculateRefund();
     QCoro::Task<void> _showRefundConfirmationDialog();
     QCoro::Task<void> _processRefund(PaymentMethod method, double shownAmount);
