@@ -13,7 +13,7 @@
 #include "providers/debts/debt_list_state.h"
 #include "providers/debts/debt_payment_detail_state.h"
 #include "providers/debts/debt_payment_list_state.h"
-#include "providers/debts/debt_records.h"
+#include "providers/debts/debt_print_records.h"
 #include "providers/sales/sales_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "services/login/auth_service.h"

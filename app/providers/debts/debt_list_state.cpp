@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/console_log.h"
-#include "providers/debts/debt_records.h"
+#include "providers/debts/debt_print_records.h"
 #include "providers/sales/sales_provider.h"
 #include "services/api/api_exceptions.h"
 #include "utils/date_time.h"
@@ -121,7 +121,7 @@ QCoro::Task<bool> DebtTabState::load()
 
 void DebtTabState::took(const QJsonObject &answer)
 {
-    m_debts = SaleService::debtsOf(answer);
+    m_debts = DebtService::debtsOf(answer);
     const QJsonObject pagination = answer.value(u"pagination").toObject();
     m_total = pageNumberOf(pagination.value(u"total"), 0);
     m_totalPages = std::max(pageNumberOf(pagination.value(u"total_pages"), 1), 1);
@@ -158,7 +158,7 @@ void DebtTabState::report(const QJsonObject &answer) const
           << QStringLiteral("   - filtered_count: ") + summary.value(u"filtered_count").toVariant().toString()
             + QStringLiteral(" (") + QString::fromLatin1(summary.value(u"filtered_count").toVariant().typeName())
             + QStringLiteral(")");
-    const QList<Sale> list = SaleService::debtsOf(answer);
+    const QList<Sale> list = DebtService::debtsOf(answer);
     lines << QStringLiteral("📋 INVOICE LIST FROM API:")
           << QStringLiteral("   - count: ") + QString::number(list.size());
     double sum = 0;

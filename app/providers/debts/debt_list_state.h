@@ -5,8 +5,8 @@
 // holds only selectable debts of the page shown and is emptied whenever a page arrives, so a bulk
 // payment pays exactly the debts the selection bar counts. Owned by its tab.
 #include "core/change_notifier.h"
+#include "models/debts/debt_records.h"
 #include "models/sales/sale.h"
-#include "providers/debts/debt_records.h"
 #include "providers/shared/latest_request.h"
 #include "providers/shared/outcome.h"
 

@@ -1,6 +1,6 @@
 #include "providers/debts/debt_payment_list_state.h"
 
-#include "providers/debts/debt_records.h"
+#include "models/debts/debt_records.h"
 #include "providers/sales/sales_provider.h"
 #include "services/api/api_exceptions.h"
 #include "utils/date_time.h"
