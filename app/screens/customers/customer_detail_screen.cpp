@@ -17,6 +17,7 @@
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
@@ -73,8 +74,7 @@ QWidget *customerDetailInfoRow(QRgb accent, const QString &icon, const QString &
 QFrame *customerDetailCard(QWidget *parent, const QString &heading = QString())
 {
     auto *frame = new QFrame(parent);
-    AppTheme::setVariant(frame, QStringLiteral("card"));
-    auto *column = new QVBoxLayout(frame);
+    QVBoxLayout *column = cardkit::column(frame, -1, cardkit::Padding::style);
     if (!heading.isEmpty())
         column->addWidget(plain(heading, QStringLiteral("strong"), frame));
     return frame;
