@@ -10,7 +10,7 @@
 #include "core/clock.h"
 #include "printing/print_fonts.h"
 #include "providers/debts/debt_detail_state.h"
-#include "providers/debts/debt_filter_form.h"
+#include "providers/debts/debt_filter_dialog_state.h"
 #include "providers/debts/debt_list_state.h"
 #include "providers/debts/debt_payment_detail_state.h"
 #include "providers/debts/debt_payment_list_state.h"
