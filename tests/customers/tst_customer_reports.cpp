@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -201,7 +202,9 @@ private Q_SLOTS:
         QCOMPARE(state.usageLogsTab().loads, 0); // the usage log waits to be shown
         QCOMPARE(state.packagesTab().rows.size(), 3);
         QCOMPARE(screen->cards(0).size(), 3);
-        QVERIFY(!screen->summaryBox(0)->isVisibleTo(screen)); // 365 days is no filter
+        QFrame *summary = testseam::named<QFrame>(screen, u"packagesSummary"_s);
+        QVERIFY(summary);
+        QVERIFY(!summary->isVisibleTo(screen)); // 365 days is no filter
 
         // Active and usable but expired: the green badge, the date in red, no days left.
         QWidget *card = cardTitled(screen, u"หมดแล้ว"_s);
@@ -222,7 +225,9 @@ private Q_SLOTS:
         QCOMPARE(textOf(card, u"packageCardBadge"_s), u"ไม่สามารถใช้"_s);
         QCOMPARE(colourOf(card, u"packageCardDays"_s), AppTheme::kSuccess);
         // One page of one: both paging buttons off.
-        QVERIFY(screen->pagingBar(0)->isVisibleTo(screen));
+        QFrame *paging = testseam::named<QFrame>(screen, u"packagesPaging"_s);
+        QVERIFY(paging);
+        QVERIFY(paging->isVisibleTo(screen));
         QCOMPARE(textOf(screen, u"packagesTotal"_s), u"ทั้งหมด 3 รายการ"_s);
         QCOMPARE(textOf(screen, u"packagesPageText"_s), u"1 / 1"_s);
         QVERIFY(!screen->findChild<QToolButton *>(u"packagesPrevious"_s)->isEnabled());
@@ -319,7 +324,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(state.packagesTab().loads == 2 && !state.packagesTab().loading, kWait);
         QCOMPARE(state.packagesTab().rows.size(), 1);
         QCOMPARE(state.packagesTab().rows.constFirst().value(u"promotion_name").toString(), u"ปิดไว้"_s);
-        QVERIFY(screen->summaryBox(0)->isVisibleTo(screen));
+        QFrame *summary = testseam::named<QFrame>(screen, u"packagesSummary"_s);
+        QVERIFY(summary);
+        QVERIFY(summary->isVisibleTo(screen));
         QCOMPARE(textOf(screen, u"packagesSummaryText"_s), u"ตัวกรอง: ลูกค้า ID: 1, ใช้งานไม่ได้, หมดอายุภายใน 60 วัน"_s);
         QTRY_VERIFY(laidOut(screen->cards(0)));
         m_world->host->screenshot(u"customer_package_report_filtered"_s);
@@ -372,7 +379,9 @@ private Q_SLOTS:
         QVERIFY(state.usageLogsTab().rows.isEmpty());
         QCOMPARE(textOf(screen, u"usageLogsSummaryText"_s), u"ตัวกรอง: ถึงวันที่: 14/01/2026"_s);
         QVERIFY(screen->findChild<QLabel *>(u"usageLogsEmpty"_s)->isVisibleTo(screen));
-        QVERIFY(screen->pagingBar(1)->isVisibleTo(screen));
+        QFrame *paging = testseam::named<QFrame>(screen, u"usageLogsPaging"_s);
+        QVERIFY(paging);
+        QVERIFY(paging->isVisibleTo(screen));
 
         // Clearing one tab's filter leaves the other's.
         QTest::mouseClick(screen->findChild<QToolButton *>(u"usageLogsClearFilter"_s), Qt::LeftButton);
@@ -386,7 +395,7 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsTab().error && !state.usageLogsTab().loading, kWait);
         QVERIFY(screen->findChild<QLabel *>(u"usageLogsError"_s)->isVisibleTo(screen));
-        QVERIFY(!screen->pagingBar(1)->isVisibleTo(screen));
+        QVERIFY(!paging->isVisibleTo(screen));
         const int loads = state.usageLogsTab().loads;
         QTest::mouseClick(screen->findChild<QPushButton *>(u"usageLogsRetry"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsTab().loads == loads + 1 && !state.usageLogsTab().loading, kWait);
