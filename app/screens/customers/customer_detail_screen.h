@@ -5,6 +5,7 @@
 // form.
 #include "core/test_access.h"
 #include "models/customers/customer.h"
+#include "providers/customers/customer_detail_state.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -39,10 +40,10 @@ public:
     Customer shownCustomer() const;
     bool hasPackagesTab() const { return m_hasPackagesTab; }
     // The packages tab; null when the shop does not use packages.
-    bool isLoadingCredit() const { return m_creditLoading; }
-    const std::optional<QString> &creditError() const { return m_creditError; }
+    bool isLoadingCredit() const { return m_state->isLoadingCredit(); }
+    const std::optional<QString> &creditError() const { return m_state->creditError(); }
     // The kept answer's transactions, in the order shown.
-    QJsonArray creditTransactions() const;
+    QJsonArray creditTransactions() const { return m_state->creditTransactions(); }
     int errorSnackCount() const { return m_errorSnackCount; }
 
     // Whether the shop settings switch the packages tab on (the first "cart_check_promotion_product").
@@ -58,8 +59,6 @@ private:
     static QString _formatDateFromString(const QString &text);
 
     QCoro::Task<void> _navigateToEdit();
-    // One page of the wallet's transactions (dropped while one is loading); later pages are appended.
-    QCoro::Task<void> _loadCreditTransactions(int page = 1);
     // Opens the manual points dialog (not awaited by the button).
     QCoro::Task<void> _showManualPointsDialog();
     void _loadCustomerData();
@@ -74,6 +73,7 @@ private:
     core::AppScope &m_scope;
     CustomerProvider &m_provider;
     Customer m_customer;
+    CustomerDetailState *m_state = nullptr;
     bool m_hasPackagesTab = false;
     std::optional<QString> m_errorShown; // the failure whose snack bar was shown
     int m_errorSnackCount = 0;
@@ -86,10 +86,6 @@ private:
     QStackedWidget *m_pointsArea = nullptr;
     QListWidget *m_pointsList = nullptr;
     QPushButton *m_adjust = nullptr;
-    std::optional<QJsonObject> m_creditAnswer;
-    bool m_creditLoading = false;
-    std::optional<QString> m_creditError;
-    int m_creditPage = 1;
     QLabel *m_creditBalance = nullptr;
     QStackedWidget *m_creditArea = nullptr;
     QLabel *m_creditErrorLabel = nullptr;
