@@ -9,7 +9,6 @@
 #include <QCoroTask>
 #include <QWidget>
 
-class QDialog;
 class QPushButton;
 class QScrollArea;
 class RefundState;
@@ -32,8 +31,6 @@ public:
 
     RefundState &state() const { return *m_state; }
     bool isTwoColumn() const { return m_twoColumn; }
-    // The open quantity or confirmation dialog, if any.
-    QDialog *openDialog() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
