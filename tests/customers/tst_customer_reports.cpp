@@ -166,11 +166,20 @@ private:
         return screen;
     }
 
-    template <class T> T *waitForDialog(CustomerPackageReportScreen *screen)
+    // The dialog of that name the screen shows (one closed a moment ago may still await its
+    // deletion).
+    template <class T> static T *shownDialog(CustomerPackageReportScreen *screen, const QString &name)
+    {
+        for (T *dialog : screen->findChildren<T *>(name))
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+
+    template <class T> T *waitForDialog(CustomerPackageReportScreen *screen, const QString &name)
     {
         T *dialog = nullptr;
-        QTest::qWaitFor(
-            [&] { return (dialog = qobject_cast<T *>(screen->openDialog())) && dialog->isVisible(); }, kWait);
+        QTest::qWaitFor([&] { return (dialog = shownDialog<T>(screen, name)) != nullptr; }, kWait);
         return dialog;
     }
 
@@ -237,13 +246,13 @@ private Q_SLOTS:
 
         // A tap opens the package as the server has it now; the expired one says it cannot be used.
         QTest::mouseClick(cardTitled(screen, u"หมดแล้ว"_s), Qt::LeftButton);
-        QDialog *detail = waitForDialog<QDialog>(screen);
+        QDialog *detail = waitForDialog<QDialog>(screen, u"packageReportDetail"_s);
         QVERIFY(detail);
         QVERIFY(detailValues(detail).contains(u"สถานะ=ไม่สามารถใช้งาน"_s));
         QVERIFY(detail->findChild<QLabel *>(u"packageReportNoItems"_s));
         detail->close();
         QTest::mouseClick(cardTitled(screen, u"นวด 3 ครั้ง"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT((detail = screen->openDialog()) && detail->isVisible()
+        QTRY_VERIFY_WITH_TIMEOUT((detail = shownDialog<QDialog>(screen, u"packageReportDetail"_s))
                 && detail->findChild<QLabel *>(u"packageReportDetailTitle"_s)->text() == u"นวด 3 ครั้ง"_s,
             kWait);
         QVERIFY(detailValues(detail).contains(u"สถานะ=ใช้งานได้"_s));
@@ -308,7 +317,7 @@ private Q_SLOTS:
 
         // Customer 1, not usable, within 60 days.
         QTest::mouseClick(filterButton, Qt::LeftButton);
-        auto *filter = waitForDialog<PackagesFilterDialog>(screen);
+        auto *filter = waitForDialog<PackagesFilterDialog>(screen, u"packagesFilterDialog"_s);
         QVERIFY(filter);
         auto *customers = testseam::named<QComboBox>(filter, u"filterCustomer"_s);
         auto *status = testseam::named<QComboBox>(filter, u"filterStatus"_s);
@@ -343,7 +352,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(card, u"usageLogCardTime"_s), u"03:30"_s);
         QCOMPARE(textOf(card, u"usageLogCardPromotion"_s), u"นวด 3 ครั้ง"_s);
         QTest::mouseClick(card, Qt::LeftButton);
-        QDialog *detail = waitForDialog<QDialog>(screen);
+        QDialog *detail = waitForDialog<QDialog>(screen, u"usageLogDetail"_s);
         QVERIFY(detail);
         QCOMPARE(textOf(detail, u"usageLogDetailTitle"_s), u"Sale #77"_s);
         QVERIFY(detailValues(detail).contains(u"เบอร์โทร=0811111111"_s));
@@ -361,7 +370,7 @@ private Q_SLOTS:
 
         // Only an end date, before the use: "end_date" alone, an empty page under its paging bar.
         QTest::mouseClick(filterButton, Qt::LeftButton);
-        auto *usageFilter = waitForDialog<UsageLogsFilterDialog>(screen);
+        auto *usageFilter = waitForDialog<UsageLogsFilterDialog>(screen, u"usageLogsFilterDialog"_s);
         QVERIFY(usageFilter);
         auto *startDate = testseam::named<QPushButton>(usageFilter, u"filterStartDate"_s);
         auto *endDate = testseam::named<QPushButton>(usageFilter, u"filterEndDate"_s);

@@ -534,9 +534,11 @@ private Q_SLOTS:
         const QRect first = packages->visualItemRect(packages->item(0));
         QTest::mouseClick(packages->viewport(), Qt::LeftButton, {}, first.center());
 
-        QTRY_VERIFY_WITH_TIMEOUT(tab->detailDialog() && tab->detailDialog()->isVisible(), 20000);
-        QCOMPARE(tab->detailDialog()->findChild<QLabel *>(u"packageItemLeft"_s)->text(), u"เหลือ 3 ชิ้น"_s);
-        tab->detailDialog()->reject();
+        QDialog *packageDetail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (packageDetail = tab->findChild<QDialog *>(u"packageDetailDialog"_s)) && packageDetail->isVisible(), 20000);
+        QCOMPARE(packageDetail->findChild<QLabel *>(u"packageItemLeft"_s)->text(), u"เหลือ 3 ชิ้น"_s);
+        packageDetail->reject();
         // A package the server no longer has: a red snack bar, the list unchanged.
         QVERIFY(tasktest::run(PackagesSeam::_showPackageDetailDialog(*tab, 999)).done);
         QVERIFY(snackText().startsWith(u"ไม่สามารถโหลดรายละเอียดแพคเกจได้: "_s));

@@ -35,8 +35,6 @@ public:
     CustomerPackageReportState &state() { return m_state; }
     // The cards of a tab as laid out now (0 packages, 1 usage log).
     QList<QWidget *> cards(int tab) const;
-    // The filter or detail dialog opened last, while it is open.
-    QDialog *openDialog() const { return m_dialog.data(); }
 
 private:
     friend struct testseam::Access<CustomerPackageReportScreen>;

@@ -29,8 +29,6 @@ public:
     const QList<CustomerPackage> &packages() const;
     bool isLoading() const;
     const std::optional<QString> &error() const;
-    // The detail dialog shown last, while it is open.
-    QDialog *detailDialog() const;
 
     QCoro::Task<void> _loadCustomerPackages();
 
