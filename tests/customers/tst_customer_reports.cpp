@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -29,6 +30,16 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+
+// The report's detail step, driven directly for a package the server no longer has.
+template <> struct testseam::Access<CustomerPackageReportScreen>
+{
+    static QCoro::Task<void> _showPackageDetailDialog(CustomerPackageReportScreen &screen, qint64 packageId)
+    {
+        return screen._showPackageDetailDialog(packageId);
+    }
+};
+using ReportSeam = testseam::Access<CustomerPackageReportScreen>;
 
 using namespace Qt::StringLiterals;
 
@@ -155,11 +166,20 @@ private:
         return screen;
     }
 
-    template <class T> T *waitForDialog(CustomerPackageReportScreen *screen)
+    // The dialog of that name the screen shows (one closed a moment ago may still await its
+    // deletion).
+    template <class T> static T *shownDialog(CustomerPackageReportScreen *screen, const QString &name)
+    {
+        for (T *dialog : screen->findChildren<T *>(name))
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+
+    template <class T> T *waitForDialog(CustomerPackageReportScreen *screen, const QString &name)
     {
         T *dialog = nullptr;
-        QTest::qWaitFor(
-            [&] { return (dialog = qobject_cast<T *>(screen->openDialog())) && dialog->isVisible(); }, kWait);
+        QTest::qWaitFor([&] { return (dialog = shownDialog<T>(screen, name)) != nullptr; }, kWait);
         return dialog;
     }
 
@@ -191,7 +211,9 @@ private Q_SLOTS:
         QCOMPARE(state.usageLogsTab().loads, 0); // the usage log waits to be shown
         QCOMPARE(state.packagesTab().rows.size(), 3);
         QCOMPARE(screen->cards(0).size(), 3);
-        QVERIFY(!screen->summaryBox(0)->isVisibleTo(screen)); // 365 days is no filter
+        QFrame *summary = testseam::named<QFrame>(screen, u"packagesSummary"_s);
+        QVERIFY(summary);
+        QVERIFY(!summary->isVisibleTo(screen)); // 365 days is no filter
 
         // Active and usable but expired: the green badge, the date in red, no days left.
         QWidget *card = cardTitled(screen, u"หมดแล้ว"_s);
@@ -212,7 +234,9 @@ private Q_SLOTS:
         QCOMPARE(textOf(card, u"packageCardBadge"_s), u"ไม่สามารถใช้"_s);
         QCOMPARE(colourOf(card, u"packageCardDays"_s), AppTheme::kSuccess);
         // One page of one: both paging buttons off.
-        QVERIFY(screen->pagingBar(0)->isVisibleTo(screen));
+        QFrame *paging = testseam::named<QFrame>(screen, u"packagesPaging"_s);
+        QVERIFY(paging);
+        QVERIFY(paging->isVisibleTo(screen));
         QCOMPARE(textOf(screen, u"packagesTotal"_s), u"ทั้งหมด 3 รายการ"_s);
         QCOMPARE(textOf(screen, u"packagesPageText"_s), u"1 / 1"_s);
         QVERIFY(!screen->findChild<QToolButton *>(u"packagesPrevious"_s)->isEnabled());
@@ -222,13 +246,13 @@ private Q_SLOTS:
 
         // A tap opens the package as the server has it now; the expired one says it cannot be used.
         QTest::mouseClick(cardTitled(screen, u"หมดแล้ว"_s), Qt::LeftButton);
-        QDialog *detail = waitForDialog<QDialog>(screen);
+        QDialog *detail = waitForDialog<QDialog>(screen, u"packageReportDetail"_s);
         QVERIFY(detail);
         QVERIFY(detailValues(detail).contains(u"สถานะ=ไม่สามารถใช้งาน"_s));
         QVERIFY(detail->findChild<QLabel *>(u"packageReportNoItems"_s));
         detail->close();
         QTest::mouseClick(cardTitled(screen, u"นวด 3 ครั้ง"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT((detail = screen->openDialog()) && detail->isVisible()
+        QTRY_VERIFY_WITH_TIMEOUT((detail = shownDialog<QDialog>(screen, u"packageReportDetail"_s))
                 && detail->findChild<QLabel *>(u"packageReportDetailTitle"_s)->text() == u"นวด 3 ครั้ง"_s,
             kWait);
         QVERIFY(detailValues(detail).contains(u"สถานะ=ใช้งานได้"_s));
@@ -241,7 +265,7 @@ private Q_SLOTS:
         detail->close();
 
         // A package the server no longer has: the red snack bar, the list as it was.
-        QVERIFY(tasktest::run(screen->_showPackageDetailDialog(9999)).done);
+        QVERIFY(tasktest::run(ReportSeam::_showPackageDetailDialog(*screen, 9999)).done);
         QVERIFY2(snackText().startsWith(u"ไม่สามารถโหลดรายละเอียดได้: "_s), qPrintable(snackText()));
         QCOMPARE(m_world->host->snackBars->currentKind(), core::SnackBarHost::Kind::Error);
         QCOMPARE(screen->cards(0).size(), 3);
@@ -293,7 +317,7 @@ private Q_SLOTS:
 
         // Customer 1, not usable, within 60 days.
         QTest::mouseClick(filterButton, Qt::LeftButton);
-        auto *filter = waitForDialog<PackagesFilterDialog>(screen);
+        auto *filter = waitForDialog<PackagesFilterDialog>(screen, u"packagesFilterDialog"_s);
         QVERIFY(filter);
         auto *customers = testseam::named<QComboBox>(filter, u"filterCustomer"_s);
         auto *status = testseam::named<QComboBox>(filter, u"filterStatus"_s);
@@ -309,7 +333,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(state.packagesTab().loads == 2 && !state.packagesTab().loading, kWait);
         QCOMPARE(state.packagesTab().rows.size(), 1);
         QCOMPARE(state.packagesTab().rows.constFirst().value(u"promotion_name").toString(), u"ปิดไว้"_s);
-        QVERIFY(screen->summaryBox(0)->isVisibleTo(screen));
+        QFrame *summary = testseam::named<QFrame>(screen, u"packagesSummary"_s);
+        QVERIFY(summary);
+        QVERIFY(summary->isVisibleTo(screen));
         QCOMPARE(textOf(screen, u"packagesSummaryText"_s), u"ตัวกรอง: ลูกค้า ID: 1, ใช้งานไม่ได้, หมดอายุภายใน 60 วัน"_s);
         QTRY_VERIFY(laidOut(screen->cards(0)));
         m_world->host->screenshot(u"customer_package_report_filtered"_s);
@@ -326,7 +352,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(card, u"usageLogCardTime"_s), u"03:30"_s);
         QCOMPARE(textOf(card, u"usageLogCardPromotion"_s), u"นวด 3 ครั้ง"_s);
         QTest::mouseClick(card, Qt::LeftButton);
-        QDialog *detail = waitForDialog<QDialog>(screen);
+        QDialog *detail = waitForDialog<QDialog>(screen, u"usageLogDetail"_s);
         QVERIFY(detail);
         QCOMPARE(textOf(detail, u"usageLogDetailTitle"_s), u"Sale #77"_s);
         QVERIFY(detailValues(detail).contains(u"เบอร์โทร=0811111111"_s));
@@ -344,7 +370,7 @@ private Q_SLOTS:
 
         // Only an end date, before the use: "end_date" alone, an empty page under its paging bar.
         QTest::mouseClick(filterButton, Qt::LeftButton);
-        auto *usageFilter = waitForDialog<UsageLogsFilterDialog>(screen);
+        auto *usageFilter = waitForDialog<UsageLogsFilterDialog>(screen, u"usageLogsFilterDialog"_s);
         QVERIFY(usageFilter);
         auto *startDate = testseam::named<QPushButton>(usageFilter, u"filterStartDate"_s);
         auto *endDate = testseam::named<QPushButton>(usageFilter, u"filterEndDate"_s);
@@ -362,7 +388,9 @@ private Q_SLOTS:
         QVERIFY(state.usageLogsTab().rows.isEmpty());
         QCOMPARE(textOf(screen, u"usageLogsSummaryText"_s), u"ตัวกรอง: ถึงวันที่: 14/01/2026"_s);
         QVERIFY(screen->findChild<QLabel *>(u"usageLogsEmpty"_s)->isVisibleTo(screen));
-        QVERIFY(screen->pagingBar(1)->isVisibleTo(screen));
+        QFrame *paging = testseam::named<QFrame>(screen, u"usageLogsPaging"_s);
+        QVERIFY(paging);
+        QVERIFY(paging->isVisibleTo(screen));
 
         // Clearing one tab's filter leaves the other's.
         QTest::mouseClick(screen->findChild<QToolButton *>(u"usageLogsClearFilter"_s), Qt::LeftButton);
@@ -376,7 +404,7 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsTab().error && !state.usageLogsTab().loading, kWait);
         QVERIFY(screen->findChild<QLabel *>(u"usageLogsError"_s)->isVisibleTo(screen));
-        QVERIFY(!screen->pagingBar(1)->isVisibleTo(screen));
+        QVERIFY(!paging->isVisibleTo(screen));
         const int loads = state.usageLogsTab().loads;
         QTest::mouseClick(screen->findChild<QPushButton *>(u"usageLogsRetry"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsTab().loads == loads + 1 && !state.usageLogsTab().loading, kWait);

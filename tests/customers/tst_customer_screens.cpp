@@ -41,6 +41,29 @@
 #include <QTest>
 #include <QToolButton>
 
+// The customer pages' private steps the tests drive or read directly.
+template <> struct testseam::Access<CustomerFormScreen>
+{
+    static bool _isEditing(const CustomerFormScreen &form) { return form._isEditing(); }
+};
+template <> struct testseam::Access<CustomerPackagesTab>
+{
+    static QCoro::Task<void> _showPackageDetailDialog(CustomerPackagesTab &tab, qint64 packageId)
+    {
+        return tab._showPackageDetailDialog(packageId);
+    }
+};
+template <> struct testseam::Access<CustomerDetailScreen>
+{
+    static QString _formatDateFromString(const QString &text)
+    {
+        return CustomerDetailScreen::_formatDateFromString(text);
+    }
+};
+using FormSeam = testseam::Access<CustomerFormScreen>;
+using PackagesSeam = testseam::Access<CustomerPackagesTab>;
+using DetailSeam = testseam::Access<CustomerDetailScreen>;
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -249,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(add);
         QTest::mouseClick(add, Qt::LeftButton);
         auto *form = waitForPage<CustomerFormScreen>(*m_world->host);
-        QVERIFY(form && !form->_isEditing());
+        QVERIFY(form && !FormSeam::_isEditing(*form));
         const auto field = [&form](const QString &name) { return testseam::named<FormField>(form, name); };
         QVERIFY(field(u"customerNameField"_s) && field(u"customerPhoneField"_s) && field(u"customerEmailField"_s)
             && field(u"customerMaxDebtField"_s) && field(u"customerPaymentTermField"_s));
@@ -290,7 +313,7 @@ private Q_SLOTS:
         QTest::mouseClick(
             view->viewport(), Qt::LeftButton, {}, CustomerCardDelegate::editButtonRect(cardRect(view, 0)).center());
         form = waitForPage<CustomerFormScreen>(*m_world->host);
-        QVERIFY(form && form->_isEditing());
+        QVERIFY(form && FormSeam::_isEditing(*form));
         QVERIFY(field(u"customerMaxDebtField"_s) && field(u"customerEmailField"_s));
         QCOMPARE(field(u"customerMaxDebtField"_s)->value(), u"1500.5"_s);
         field(u"customerEmailField"_s)->lineEdit()->clear();
@@ -511,11 +534,13 @@ private Q_SLOTS:
         const QRect first = packages->visualItemRect(packages->item(0));
         QTest::mouseClick(packages->viewport(), Qt::LeftButton, {}, first.center());
 
-        QTRY_VERIFY_WITH_TIMEOUT(tab->detailDialog() && tab->detailDialog()->isVisible(), 20000);
-        QCOMPARE(tab->detailDialog()->findChild<QLabel *>(u"packageItemLeft"_s)->text(), u"เหลือ 3 ชิ้น"_s);
-        tab->detailDialog()->reject();
+        QDialog *packageDetail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (packageDetail = tab->findChild<QDialog *>(u"packageDetailDialog"_s)) && packageDetail->isVisible(), 20000);
+        QCOMPARE(packageDetail->findChild<QLabel *>(u"packageItemLeft"_s)->text(), u"เหลือ 3 ชิ้น"_s);
+        packageDetail->reject();
         // A package the server no longer has: a red snack bar, the list unchanged.
-        QVERIFY(tasktest::run(tab->_showPackageDetailDialog(999)).done);
+        QVERIFY(tasktest::run(PackagesSeam::_showPackageDetailDialog(*tab, 999)).done);
         QVERIFY(snackText().startsWith(u"ไม่สามารถโหลดรายละเอียดแพคเกจได้: "_s));
         QCOMPARE(m_world->host->snackBars->currentKind(), core::SnackBarHost::Kind::Error);
         QCOMPARE(tab->packages().size(), 3);
@@ -543,8 +568,8 @@ private Q_SLOTS:
         QCOMPARE(detail->shownCustomer().name, u"ลบไปแล้ว"_s);
         QCOMPARE(CustomerDetailScreen::memberCode(42), u"#000042"_s);
         QCOMPARE(CustomerDetailScreen::memberCode(1234567), u"#1234567"_s);
-        QCOMPARE(CustomerDetailScreen::_formatDateFromString(u"1990-07-05"_s), u"05/07/1990"_s);
-        QCOMPARE(CustomerDetailScreen::_formatDateFromString(u"ไม่ทราบ"_s), u"ไม่ทราบ"_s);
+        QCOMPARE(DetailSeam::_formatDateFromString(u"1990-07-05"_s), u"05/07/1990"_s);
+        QCOMPARE(DetailSeam::_formatDateFromString(u"ไม่ทราบ"_s), u"ไม่ทราบ"_s);
     }
 };
 

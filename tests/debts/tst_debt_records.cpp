@@ -6,11 +6,11 @@
 #include "core/json_reader.h"
 #include "providers/checkout/debt_payment_state.h"
 #include "providers/debts/debt_documents.h"
-#include "providers/debts/debt_records.h"
+#include "providers/debts/debt_print_records.h"
 #include "providers/sales/sale_reprint.h"
 #include "providers/shared/document_details.h"
 #include "services/api/api_exceptions.h"
-#include "services/sales/sale_service.h"
+#include "services/debts/debt_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -79,12 +79,12 @@ private Q_SLOTS:
         filters.overdue = overdue;
         if (days)
             filters.dueSoonDays = days;
-        QTEST(queryText(SaleService::debtQuery(page, filters)), "expected");
+        QTEST(queryText(DebtService::debtQuery(page, filters)), "expected");
     }
 
     void theDebtPaymentBodyNamesOneSaleOnlyWhenThereIsOne()
     {
-        const QJsonObject one = SaleService::debtPaymentBody(2, 100, 250.5, qint64(7), std::nullopt);
+        const QJsonObject one = DebtService::debtPaymentBody(2, 100, 250.5, qint64(7), std::nullopt);
         QCOMPARE(one.value(u"sale_ids").toArray(), (QJsonArray { 7 }));
         QCOMPARE(one.value(u"amount").toDouble(), 100.0);
         QCOMPARE(one.value(u"payment_type").toInt(), 2);
@@ -93,12 +93,12 @@ private Q_SLOTS:
         QCOMPARE(one.value(u"total_amount").toDouble(), 250.5);
 
         const QJsonObject three
-            = SaleService::debtPaymentBody(1, 1350.5, 1350.5, std::nullopt, QList<qint64> { 1, 2, 3 });
+            = DebtService::debtPaymentBody(1, 1350.5, 1350.5, std::nullopt, QList<qint64> { 1, 2, 3 });
         QCOMPARE(three.value(u"sale_ids").toArray(), (QJsonArray { 1, 2, 3 }));
         for (const char16_t *key : { u"sale_id", u"sale_paid_amount", u"total_amount" })
             QVERIFY(!three.contains(QStringView(key)));
         // The list wins over the one id; a list of one is one sale.
-        const QJsonObject listed = SaleService::debtPaymentBody(1, 50, 50, qint64(9), QList<qint64> { 4 });
+        const QJsonObject listed = DebtService::debtPaymentBody(1, 50, 50, qint64(9), QList<qint64> { 4 });
         QCOMPARE(listed.value(u"sale_id").toInteger(), 4);
     }
 
@@ -118,13 +118,13 @@ private Q_SLOTS:
         QFETCH(double, amount);
         const std::optional<qint64> sale = withSale ? std::optional<qint64>(1) : std::nullopt;
         try {
-            SaleService::debtPaymentBody(1, amount, 10, sale, std::nullopt);
+            DebtService::debtPaymentBody(1, amount, 10, sale, std::nullopt);
             QFAIL("no refusal");
         } catch (const AppError &refusal) {
             QTEST(refusal.message(), "message");
         }
         // An empty list is no sale either.
-        QVERIFY_THROWS_EXCEPTION(AppError, SaleService::debtPaymentBody(1, 10, 10, std::nullopt, QList<qint64>()));
+        QVERIFY_THROWS_EXCEPTION(AppError, DebtService::debtPaymentBody(1, 10, 10, std::nullopt, QList<qint64>()));
     }
 
     void theDayBadgesCountWholeDaysTowardZero_data()

@@ -10,7 +10,7 @@
 #include "core/clock.h"
 #include "printing/print_fonts.h"
 #include "providers/debts/debt_detail_state.h"
-#include "providers/debts/debt_filter_form.h"
+#include "providers/debts/debt_filter_dialog_state.h"
 #include "providers/debts/debt_list_state.h"
 #include "providers/debts/debt_payment_detail_state.h"
 #include "providers/debts/debt_payment_list_state.h"
@@ -20,6 +20,7 @@
 #include "screens/debts/debt_payment_detail_screen.h"
 #include "screens/debts/debt_payment_list_screen.h"
 #include "screens/debts/debt_tab.h"
+#include "services/debts/debt_service.h"
 #include "services/login/auth_service.h"
 #include "services/sales/sale_service.h"
 #include "standin_server.h"
@@ -316,7 +317,7 @@ private Q_SLOTS:
         request.payments = { later };
         const auto sold = authtest::run(SaleService().createSale(request));
         QVERIFY2(sold.value && sold.value->id, qPrintable(sold.failureText()));
-        const auto paid = authtest::run(SaleService().createDebtPayment(2, 450, 450, *sold.value->id));
+        const auto paid = authtest::run(DebtService().createDebtPayment(2, 450, 450, *sold.value->id));
         QVERIFY2(paid.value, qPrintable(paid.failureText()));
 
         auto *receipt = new DebtPaymentDetailScreen(program.scope(), paid.value->value(u"id").toInteger());

@@ -9,11 +9,11 @@
 #include "core/clock.h"
 #include "providers/debts/debt_detail_state.h"
 #include "providers/debts/debt_documents.h"
-#include "providers/debts/debt_filter_form.h"
+#include "providers/debts/debt_filter_dialog_state.h"
 #include "providers/debts/debt_list_state.h"
 #include "providers/debts/debt_payment_detail_state.h"
 #include "providers/debts/debt_payment_list_state.h"
-#include "providers/debts/debt_records.h"
+#include "providers/debts/debt_print_records.h"
 #include "providers/sales/sales_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "services/login/auth_service.h"
@@ -450,7 +450,7 @@ private Q_SLOTS:
         DebtTabState::Filters given;
         given.customerId = 9;
         given.customerName = u"เดิม"_s;
-        DebtFilterForm form(given);
+        DebtFilterDialogState form(given);
         authtest::run(form.search(u"so"_s));
         QCOMPARE(server.requestCount(), 0);
         QVERIFY(!form.showsResults());

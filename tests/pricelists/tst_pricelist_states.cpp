@@ -1,14 +1,19 @@
 // The decisions of the price list and note screens: the search over name and description, the
 // record the form sends (a blank description left out of a create and null in an edit, the
 // default flag kept), the form's length rules, the detail's price texts, and how the note
-// dialogs read a typed sequence and refuse a blank text.
+// dialogs read a typed sequence and refuse a blank text; and a reload the server fails keeps the
+// lists shown before it.
 #include "../api/api_test_support.h"
+#include "../auth/auth_test_support.h"
+#include "../support/scripted_http_server.h"
+#include "config/local_mode_config.h"
 #include "providers/notes/note_management_state.h"
 #include "providers/pricelists/pricelist_detail_state.h"
 #include "providers/pricelists/pricelist_form_state.h"
 #include "providers/pricelists/pricelist_list_state.h"
 #include "providers/pricelists/pricelist_provider.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
 
@@ -76,6 +81,28 @@ private Q_SLOTS:
         state.setSearchText(u"x"_s);
         QCOMPARE(state.emptyText(), u"ไม่พบรายการราคาที่ค้นหา"_s);
         QCOMPARE(state.face(), PricelistListState::Face::empty);
+    }
+
+    void aFailedReloadKeepsTheListsShown()
+    {
+        authtest::DeviceWorld device;
+        testsupport::ScriptedHttpServer server;
+        server.respondJson("GET", "/api/pricelists", 200,
+            QJsonObject { { u"success"_s, true },
+                { u"data"_s, QJsonArray { listOf(1, u"ราคาส่ง"_s).toJson(), listOf(2, u"ราคา VIP"_s).toJson() } } });
+        LocalModeConfig::setLocalMode(server.baseUrl().toString() + u"/api"_s, u"demo"_s);
+        PricelistProvider provider;
+        PricelistListState state(provider);
+        authtest::run(state.setIncludeInactive(true)); // asks the server, not the cache
+        QCOMPARE(state.face(), PricelistListState::Face::rows);
+        QCOMPARE(idsOf(state.pricelists()), (QList<qint64> { 1, 2 }));
+
+        server.respondJson("GET", "/api/pricelists", 500, QJsonObject { { u"success"_s, false } });
+        authtest::run(state.load());
+        QCOMPARE(state.face(), PricelistListState::Face::failed);
+        QVERIFY2(state.error() && state.error()->startsWith(u"ไม่สามารถดึงรายการราคาได้: "_s),
+            qPrintable(state.error().value_or(QString())));
+        QCOMPARE(idsOf(state.pricelists()), (QList<qint64> { 1, 2 }));
     }
 
     void defaultListIsNotDeleted()

@@ -5,7 +5,7 @@
 #include "../auth/auth_test_support.h"
 #include "../common/standin_session.h"
 #include "core/clock.h"
-#include "providers/quotations/create_quotation_form.h"
+#include "providers/quotations/create_quotation_dialog_state.h"
 #include "providers/quotations/quotation_documents.h"
 #include "providers/quotations/quotation_to_cart.h"
 #include "providers/selling/cart_provider.h"
@@ -66,9 +66,9 @@ private Q_SLOTS:
     void presetsAndPickedDaysSetTheValidityDate()
     {
         const QDateTime now(QDate(2026, 12, 14), QTime(16, 30));
-        CreateQuotationForm form(std::nullopt, std::nullopt);
+        CreateQuotationDialogState form(std::nullopt, std::nullopt);
         QCOMPARE(form.pickerStart(now), QDate(2026, 12, 21));
-        QCOMPARE(CreateQuotationForm::pickerLast(now), QDate(2027, 12, 14));
+        QCOMPARE(CreateQuotationDialogState::pickerLast(now), QDate(2027, 12, 14));
         form.choosePreset(15, now);
         QCOMPARE(form.validUntil(), std::optional<QDateTime>(QDateTime(QDate(2026, 12, 29), QTime(16, 30))));
         QCOMPARE(quotationjson::dateText(*form.validUntil()), u"2026-12-29"_s);
@@ -86,7 +86,7 @@ private Q_SLOTS:
 
     void theSelectedCustomerStaysOfferedAndWorkersMatchById()
     {
-        CreateQuotationForm form(customer(9, u"Zeta"_s), std::nullopt);
+        CreateQuotationDialogState form(customer(9, u"Zeta"_s), std::nullopt);
         form.setCustomers({ customer(1, u"Somchai Shop"_s), customer(2, u"ร้านสมชาย"_s), customer(3, u"SHOPPING"_s) });
         QList<qint64> ids;
         for (const Customer &c : form.offeredCustomers(u"shop"_s))
@@ -99,7 +99,7 @@ private Q_SLOTS:
 
         Worker fromCart;
         fromCart.id = 7;
-        CreateQuotationForm withWorker(std::nullopt, fromCart);
+        CreateQuotationDialogState withWorker(std::nullopt, fromCart);
         Worker a;
         a.id = 1;
         Worker b;
@@ -128,7 +128,7 @@ private Q_SLOTS:
         crate.pricePerPackage = 240;
         crate.quantityPerPackage = 12;
         crate.quantity = 1;
-        const QList<QJsonObject> lines = CreateQuotationForm::lineObjects({ plain, crate });
+        const QList<QJsonObject> lines = CreateQuotationDialogState::lineObjects({ plain, crate });
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0),
             (QJsonObject { { u"product_id"_s, 5 }, { u"product_name"_s, u"น้ำดื่ม"_s }, { u"quantity"_s, 2 },

@@ -41,6 +41,20 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The refund's quantity dialog while it is shown (one closed a moment ago may still await its
+// deletion).
+QDialog *shownQuantityDialog(const RefundScreen *refund)
+{
+    for (QDialog *dialog : refund->findChildren<QDialog *>(u"refundQuantityDialog"_s))
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+} // namespace
+
 class TstSalesScreens final : public QObject
 {
     Q_OBJECT
@@ -221,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(line);
         QTest::mouseClick(line, Qt::LeftButton);
         QDialog *quantity = nullptr;
-        QTRY_VERIFY((quantity = refund->openDialog()) != nullptr);
+        QTRY_VERIFY((quantity = shownQuantityDialog(refund)) != nullptr);
         auto *field = quantity->findChild<QLineEdit *>(u"refundQuantityField"_s);
         field->selectAll();
         QTest::keyClicks(field, u"1"_s);
@@ -322,7 +336,7 @@ private Q_SLOTS:
             const QList<QWidget *> lines = refund->findChildren<QWidget *>(u"refundOriginalLine"_s);
             QTest::mouseClick(lines.at(row), Qt::LeftButton);
             QDialog *dialog = nullptr;
-            QTRY_VERIFY((dialog = refund->openDialog()) != nullptr);
+            QTRY_VERIFY((dialog = shownQuantityDialog(refund)) != nullptr);
             auto *field = dialog->findChild<QLineEdit *>(u"refundQuantityField"_s);
             field->selectAll();
             QTest::keyClicks(field, quantity);

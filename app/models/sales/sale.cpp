@@ -13,6 +13,9 @@
 
 namespace salejson {
 
+namespace {
+
+// A number, or a text holding one; anything else is absent.
 std::optional<double> _parseDoubleSafely(const QJsonValue &value)
 {
     if (value.isDouble())
@@ -26,6 +29,7 @@ std::optional<double> _parseDoubleSafely(const QJsonValue &value)
     return std::nullopt;
 }
 
+// A non-empty ISO-8601 text; anything else is absent.
 std::optional<QDateTime> _parseDateTimeSafely(const QJsonValue &value)
 {
     if (!value.isString() || value.toString().isEmpty())
@@ -35,6 +39,8 @@ std::optional<QDateTime> _parseDateTimeSafely(const QJsonValue &value)
         return std::nullopt;
     return parsed;
 }
+
+} // namespace
 
 std::optional<qint64> lenientInt(const QJsonValue &value)
 {

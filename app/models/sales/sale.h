@@ -10,10 +10,7 @@
 #include <optional>
 
 namespace salejson {
-// The two lenient readers shared with other record families: a number, or a text holding one;
-// a non-empty ISO-8601 text. Anything else is absent.
-std::optional<double> _parseDoubleSafely(const QJsonValue &value);
-std::optional<QDateTime> _parseDateTimeSafely(const QJsonValue &value);
+// The lenient readers shared with other record families.
 // A JSON integer, a real truncated toward zero, or a text holding a decimal integer.
 std::optional<qint64> lenientInt(const QJsonValue &value);
 // Any value but null as text (the number 5 gives "5").

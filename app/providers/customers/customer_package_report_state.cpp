@@ -192,8 +192,7 @@ QRegularExpressionMatch writtenParts(const QString &text)
     return parts.match(text.trimmed());
 }
 
-} // namespace
-
+// A number as it comes, a text holding a number as that number; none otherwise.
 std::optional<double> _parseDouble(const QJsonValue &value)
 {
     if (value.isDouble())
@@ -206,6 +205,8 @@ std::optional<double> _parseDouble(const QJsonValue &value)
     }
     return std::nullopt;
 }
+
+} // namespace
 
 QString numberText(const QJsonValue &value, const QString &absent)
 {

@@ -109,8 +109,6 @@ private:
 // How a package row of the report reads on its card.
 namespace packagerow {
 
-// A number as it comes, a text holding a number as that number; none otherwise.
-std::optional<double> _parseDouble(const QJsonValue &value);
 // A number as the server sent it: whole numbers without decimals; `absent` when unreadable.
 QString numberText(const QJsonValue &value, const QString &absent);
 // "dd/MM/yyyy" (and "HH:mm") of a server time as its text writes it, without a change of zone;

@@ -4,7 +4,7 @@
 // the dot-matrix form, one print at a time) and the lookup of its sale's goods document. The
 // product cache only tells which lines are weighed goods. Owned by the screen.
 #include "core/change_notifier.h"
-#include "providers/debts/debt_records.h"
+#include "models/debts/debt_records.h"
 #include "providers/shared/latest_request.h"
 #include "providers/shared/outcome.h"
 

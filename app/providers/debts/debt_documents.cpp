@@ -4,7 +4,7 @@
 #include "core/console_log.h"
 #include "models/dotmatrix/dot_matrix_config.h"
 #include "models/settings/a4_receipt_config.h"
-#include "providers/debts/debt_records.h"
+#include "providers/debts/debt_print_records.h"
 #include "providers/sales/sale_reprint.h"
 #include "providers/settings/settings_provider.h"
 #include "services/api/api_exceptions.h"

@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/console_log.h"
-#include "providers/debts/debt_records.h"
+#include "providers/debts/debt_print_records.h"
 #include "providers/sales/sales_provider.h"
 #include "services/api/api_exceptions.h"
 #include "utils/date_time.h"
@@ -28,16 +28,23 @@ DebtTabState::DebtTabState(Kind kind, SalesProvider &sales, QObject *parent)
     : core::ChangeNotifier(parent)
     , m_kind(kind)
     , m_sales(&sales)
+    , m_list([this](PageRequest request) { return fetch(std::move(request)); })
 {
+    m_list.setLoading(true); // the tab loads as it opens
+    // A failed load keeps the debts and the selection shown before it.
+    m_list.setKeepsRowsOnFailure(true);
+    m_list.setFailureText([](const std::exception_ptr &failure) -> QString {
+        return QStringLiteral("ไม่สามารถโหลดข้อมูลได้: ") + describeFailure(failure);
+    });
 }
 
 DebtTabState::Face DebtTabState::face() const
 {
-    if (m_loading)
+    if (m_list.isLoading())
         return Face::loading;
-    if (m_error)
+    if (m_list.error())
         return Face::failed;
-    return m_debts.isEmpty() ? Face::empty : Face::rows;
+    return m_list.isEmpty() ? Face::empty : Face::rows;
 }
 
 double DebtTabState::summaryAmount() const
@@ -52,12 +59,12 @@ qint64 DebtTabState::summaryCount() const
 
 QString DebtTabState::countText() const
 {
-    return QStringLiteral("รายการทั้งหมด ") + QString::number(m_total) + QStringLiteral(" รายการ");
+    return QStringLiteral("รายการทั้งหมด ") + QString::number(totalDebts()) + QStringLiteral(" รายการ");
 }
 
 QString DebtTabState::pageText() const
 {
-    return QStringLiteral("หน้า ") + QString::number(m_page) + QStringLiteral("/") + QString::number(m_totalPages);
+    return QStringLiteral("หน้า ") + QString::number(page()) + QStringLiteral("/") + QString::number(totalPages());
 }
 
 QString DebtTabState::emptyText() const
@@ -76,10 +83,24 @@ QString DebtTabState::emptyText() const
 QCoro::Task<bool> DebtTabState::load()
 {
     const QPointer<DebtTabState> alive(this);
-    const quint64 ticket = m_latest.begin();
-    m_loading = true;
-    m_error.reset();
+    QCoro::Task<PagedListBase::Reply> loading = m_list.load();
     notifyListeners();
+    const PagedListBase::Reply reply = co_await std::move(loading);
+    if (!alive || reply == PagedListBase::Reply::dropped)
+        co_return false;
+    if (reply == PagedListBase::Reply::shown) {
+        if (m_kind != Kind::all)
+            report(m_answer);
+        took(m_answer);
+    }
+    notifyListeners();
+    co_return reply == PagedListBase::Reply::shown;
+}
+
+QCoro::Task<PaginationResponse<Sale>> DebtTabState::fetch(PageRequest request)
+{
+    const QPointer<DebtTabState> alive(this);
+    const QPointer<SalesProvider> sales = m_sales;
     DebtQuery query;
     if (m_kind == Kind::all) {
         query.status = m_filters.status;
@@ -93,39 +114,23 @@ QCoro::Task<bool> DebtTabState::load()
     } else {
         query.dueSoonDays = m_days;
     }
-    std::exception_ptr failure;
-    QJsonObject answer;
-    try {
-        if (!m_sales)
-            throw AppError(QStringLiteral("the sales service is gone"));
-        answer = co_await m_sales->getDebts(m_page, query);
-        if (!answer.value(u"pagination").isObject())
-            throw AppError(QStringLiteral("ไม่มีข้อมูลหน้า (pagination)"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || !m_latest.isLatest(ticket))
-        co_return false;
-    m_loading = false;
-    if (failure) {
-        m_error = QStringLiteral("ไม่สามารถโหลดข้อมูลได้: ") + describeFailure(failure);
-        notifyListeners();
-        co_return false;
-    }
-    if (m_kind != Kind::all)
-        report(answer);
-    took(answer);
-    notifyListeners();
-    co_return true;
+    if (!sales)
+        throw AppError(QStringLiteral("the sales service is gone"));
+    QJsonObject answer = co_await sales->getDebts(request.page, query);
+    if (!answer.value(u"pagination").isObject())
+        throw AppError(QStringLiteral("ไม่มีข้อมูลหน้า (pagination)"));
+    const QJsonObject pagination = answer.value(u"pagination").toObject();
+    const Pagination read(std::max(pageNumberOf(pagination.value(u"current_page"), 1), 1),
+        std::max(pageNumberOf(pagination.value(u"total_pages"), 1), 1), pageNumberOf(pagination.value(u"total"), 0),
+        false, false);
+    QList<Sale> debts = DebtService::debtsOf(answer);
+    if (alive)
+        m_answer = std::move(answer);
+    co_return PaginationResponse<Sale>(std::move(debts), read);
 }
 
 void DebtTabState::took(const QJsonObject &answer)
 {
-    m_debts = SaleService::debtsOf(answer);
-    const QJsonObject pagination = answer.value(u"pagination").toObject();
-    m_total = pageNumberOf(pagination.value(u"total"), 0);
-    m_totalPages = std::max(pageNumberOf(pagination.value(u"total_pages"), 1), 1);
-    m_page = std::max(pageNumberOf(pagination.value(u"current_page"), 1), 1);
     if (m_kind != Kind::all)
         m_summary
             = answer.value(u"summary").isObject() ? std::optional(answer.value(u"summary").toObject()) : std::nullopt;
@@ -158,7 +163,7 @@ void DebtTabState::report(const QJsonObject &answer) const
           << QStringLiteral("   - filtered_count: ") + summary.value(u"filtered_count").toVariant().toString()
             + QStringLiteral(" (") + QString::fromLatin1(summary.value(u"filtered_count").toVariant().typeName())
             + QStringLiteral(")");
-    const QList<Sale> list = SaleService::debtsOf(answer);
+    const QList<Sale> list = DebtService::debtsOf(answer);
     lines << QStringLiteral("📋 INVOICE LIST FROM API:")
           << QStringLiteral("   - count: ") + QString::number(list.size());
     double sum = 0;
@@ -190,7 +195,7 @@ void DebtTabState::report(const QJsonObject &answer) const
 
 void DebtTabState::setPage(int page)
 {
-    m_page = std::max(page, 1);
+    m_list.setPage(std::max(page, 1));
 }
 
 void DebtTabState::setFilters(Filters filters)
@@ -198,7 +203,7 @@ void DebtTabState::setFilters(Filters filters)
     m_filters = std::move(filters);
     if (!m_filters.customerId)
         m_filters.customerName.reset();
-    m_page = 1;
+    m_list.setPage(1);
 }
 
 void DebtTabState::clearFilter(Chip chip)
@@ -218,13 +223,13 @@ void DebtTabState::clearFilter(Chip chip)
         m_filters.customerName.reset();
         break;
     }
-    m_page = 1;
+    m_list.setPage(1);
 }
 
 void DebtTabState::clearFilters()
 {
     m_filters = Filters {};
-    m_page = 1;
+    m_list.setPage(1);
 }
 
 QList<std::pair<DebtTabState::Chip, QString>> DebtTabState::chips() const
@@ -248,13 +253,13 @@ bool DebtTabState::applyDays(const QString &text)
     if (!ok || days < 1)
         return false;
     m_days = days;
-    m_page = 1;
+    m_list.setPage(1);
     return true;
 }
 
 void DebtTabState::toggle(qint64 id)
 {
-    const bool selectable = std::any_of(m_debts.cbegin(), m_debts.cend(),
+    const bool selectable = std::any_of(m_list.records().cbegin(), m_list.records().cend(),
         [id](const Sale &sale) { return debts::isSelectable(sale) && sale.id == id; });
     if (m_selection.contains(id))
         m_selection.remove(id);
@@ -269,7 +274,7 @@ void DebtTabState::toggleAll()
         m_selection.clear();
     } else {
         m_selection.clear();
-        for (const Sale &sale : m_debts) {
+        for (const Sale &sale : m_list.records()) {
             if (debts::isSelectable(sale))
                 m_selection.insert(*sale.id);
         }
@@ -285,7 +290,7 @@ void DebtTabState::clearSelection()
 
 int DebtTabState::selectableCount() const
 {
-    return int(std::count_if(m_debts.cbegin(), m_debts.cend(), &debts::isSelectable));
+    return int(std::count_if(m_list.records().cbegin(), m_list.records().cend(), &debts::isSelectable));
 }
 
 bool DebtTabState::isAllSelected() const
@@ -304,7 +309,7 @@ QString DebtTabState::selectionText() const
 QList<Sale> DebtTabState::selectedDebts() const
 {
     QList<Sale> list;
-    for (const Sale &sale : m_debts) {
+    for (const Sale &sale : m_list.records()) {
         if (sale.id && m_selection.contains(*sale.id))
             list.append(sale);
     }

@@ -5,10 +5,10 @@
 // holds only selectable debts of the page shown and is emptied whenever a page arrives, so a bulk
 // payment pays exactly the debts the selection bar counts. Owned by its tab.
 #include "core/change_notifier.h"
+#include "models/debts/debt_records.h"
 #include "models/sales/sale.h"
-#include "providers/debts/debt_records.h"
-#include "providers/shared/latest_request.h"
 #include "providers/shared/outcome.h"
+#include "providers/shared/paged_list.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -43,13 +43,13 @@ public:
     DebtTabState(Kind kind, SalesProvider &sales, QObject *parent = nullptr);
 
     Kind kind() const { return m_kind; }
-    bool isLoading() const { return m_loading; }
-    const std::optional<QString> &error() const { return m_error; }
-    const QList<Sale> &debts() const { return m_debts; }
+    bool isLoading() const { return m_list.isLoading(); }
+    const std::optional<QString> &error() const { return m_list.error(); }
+    const QList<Sale> &debts() const { return m_list.records(); }
     Face face() const;
-    int page() const { return m_page; }
-    int totalPages() const { return m_totalPages; }
-    int totalDebts() const { return m_total; }
+    int page() const { return m_list.page(); }
+    int totalPages() const { return m_list.totalPages(); }
+    int totalDebts() const { return m_list.totalRecords(); }
     const std::optional<QJsonObject> &summary() const { return m_summary; }
     double summaryAmount() const;
     qint64 summaryCount() const;
@@ -95,21 +95,19 @@ public:
     bool isPaying() const { return m_paying; }
 
 private:
+    // The page the request names with this tab's filters; the whole answer is kept for the summary.
+    QCoro::Task<PaginationResponse<Sale>> fetch(PageRequest request);
     void took(const QJsonObject &answer);
     void report(const QJsonObject &answer) const;
 
     Kind m_kind;
     QPointer<SalesProvider> m_sales;
-    bool m_loading = true;
-    std::optional<QString> m_error;
-    QList<Sale> m_debts;
-    int m_page = 1;
-    int m_totalPages = 1;
-    int m_total = 0;
     std::optional<QJsonObject> m_summary;
     int m_days = 7;
     Filters m_filters;
     QSet<qint64> m_selection;
     bool m_paying = false;
-    LatestRequest m_latest;
+    // The answer the last fetch received: the shown page's own when its load reports it shown.
+    QJsonObject m_answer;
+    PagedList<Sale> m_list;
 };

@@ -3,7 +3,7 @@
 #include "core/console_log.h"
 #include "core/json_reader.h"
 #include "providers/debts/debt_documents.h"
-#include "providers/debts/debt_records.h"
+#include "providers/debts/debt_print_records.h"
 #include "providers/sales/sales_provider.h"
 #include "services/api/api_exceptions.h"
 #include "services/customers/customer_service.h"

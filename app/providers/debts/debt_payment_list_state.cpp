@@ -1,6 +1,6 @@
 #include "providers/debts/debt_payment_list_state.h"
 
-#include "providers/debts/debt_records.h"
+#include "models/debts/debt_records.h"
 #include "providers/sales/sales_provider.h"
 #include "services/api/api_exceptions.h"
 #include "utils/date_time.h"
@@ -20,16 +20,24 @@ int paymentPageNumber(const QJsonValue &value, int fallback)
 DebtPaymentListState::DebtPaymentListState(SalesProvider &sales, QObject *parent)
     : core::ChangeNotifier(parent)
     , m_sales(&sales)
+    , m_list([this](PageRequest request) { return fetch(std::move(request)); })
 {
+    m_list.setLoading(true); // the page loads as it opens
+    // A failed load keeps the payments shown before it.
+    m_list.setKeepsRowsOnFailure(true);
+    m_list.setFailureText([](const std::exception_ptr &failure) -> QString {
+        return QStringLiteral("ไม่สามารถโหลดข้อมูลได้: ") + describeFailure(failure);
+    });
+    connect(&m_list, &core::ChangeNotifier::changed, this, &DebtPaymentListState::notifyListeners);
 }
 
 DebtPaymentListState::Face DebtPaymentListState::face() const
 {
-    if (m_loading)
+    if (m_list.isLoading())
         return Face::loading;
-    if (m_error)
+    if (m_list.error())
         return Face::failed;
-    return m_payments.isEmpty() ? Face::empty : Face::rows;
+    return m_list.isEmpty() ? Face::empty : Face::rows;
 }
 
 QList<std::pair<DebtPaymentListState::Chip, QString>> DebtPaymentListState::chips() const
@@ -46,59 +54,47 @@ QList<std::pair<DebtPaymentListState::Chip, QString>> DebtPaymentListState::chip
 
 QString DebtPaymentListState::countText() const
 {
-    return QStringLiteral("รายการทั้งหมด ") + QString::number(m_total) + QStringLiteral(" รายการ");
+    return QStringLiteral("รายการทั้งหมด ") + QString::number(total()) + QStringLiteral(" รายการ");
 }
 
 QString DebtPaymentListState::headerPageText() const
 {
-    return QStringLiteral("หน้า ") + QString::number(m_page) + QStringLiteral("/") + QString::number(m_totalPages);
+    return QStringLiteral("หน้า ") + QString::number(page()) + QStringLiteral("/") + QString::number(totalPages());
 }
 
 QString DebtPaymentListState::barPageText() const
 {
-    return QStringLiteral("หน้า ") + QString::number(m_page) + QStringLiteral(" / ") + QString::number(m_totalPages);
+    return QStringLiteral("หน้า ") + QString::number(page()) + QStringLiteral(" / ") + QString::number(totalPages());
 }
 
 QCoro::Task<void> DebtPaymentListState::load()
 {
-    const QPointer<DebtPaymentListState> alive(this);
-    const quint64 ticket = m_latest.begin();
-    m_loading = true;
-    m_error.reset();
-    notifyListeners();
+    co_await m_list.load();
+}
+
+QCoro::Task<PaginationResponse<QJsonObject>> DebtPaymentListState::fetch(PageRequest request) const
+{
+    const QPointer<SalesProvider> sales = m_sales;
+    const std::optional<int> type = m_type;
     const std::optional<QString> start
         = m_start ? std::optional<QString>(datetime::toDateParam(*m_start)) : std::nullopt;
     const std::optional<QString> end = m_end ? std::optional<QString>(datetime::toDateParam(*m_end)) : std::nullopt;
-    QJsonObject answer;
-    std::optional<QString> failure;
-    try {
-        if (!m_sales)
-            throw AppError(QStringLiteral("the sales service is gone"));
-        answer = co_await m_sales->getDebtPayments(m_page, m_type, start, end);
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
-    if (!alive || !m_latest.isLatest(ticket))
-        co_return;
-    m_loading = false;
-    if (failure) {
-        m_error = QStringLiteral("ไม่สามารถโหลดข้อมูลได้: ") + *failure;
-        notifyListeners();
-        co_return;
-    }
-    m_payments.clear();
+    if (!sales)
+        throw AppError(QStringLiteral("the sales service is gone"));
+    const QJsonObject answer = co_await sales->getDebtPayments(request.page, type, start, end);
+    QList<QJsonObject> payments;
     for (const QJsonValue &value : answer.value(u"payments").toArray())
-        m_payments.append(value.toObject());
+        payments.append(value.toObject());
     const QJsonObject pagination = answer.value(u"pagination").toObject();
-    m_total = paymentPageNumber(pagination.value(u"total"), 0);
-    m_totalPages = std::max(paymentPageNumber(pagination.value(u"total_pages"), 1), 1);
-    m_page = std::max(paymentPageNumber(pagination.value(u"page"), 1), 1);
-    notifyListeners();
+    const Pagination read(std::max(paymentPageNumber(pagination.value(u"page"), 1), 1),
+        std::max(paymentPageNumber(pagination.value(u"total_pages"), 1), 1),
+        paymentPageNumber(pagination.value(u"total"), 0), false, false);
+    co_return PaginationResponse<QJsonObject>(std::move(payments), read);
 }
 
 void DebtPaymentListState::setPage(int page)
 {
-    m_page = std::max(page, 1);
+    m_list.setPage(std::max(page, 1));
 }
 
 void DebtPaymentListState::clearFilters(bool backToFirstPage)
@@ -107,7 +103,7 @@ void DebtPaymentListState::clearFilters(bool backToFirstPage)
     m_start.reset();
     m_end.reset();
     if (backToFirstPage)
-        m_page = 1;
+        m_list.setPage(1);
 }
 
 void DebtPaymentListState::clearFilter(Chip chip)
@@ -118,5 +114,5 @@ void DebtPaymentListState::clearFilter(Chip chip)
         m_start.reset();
     else
         m_end.reset();
-    m_page = 1;
+    m_list.setPage(1);
 }

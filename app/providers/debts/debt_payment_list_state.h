@@ -3,7 +3,7 @@
 // filters, the chips of the filters that are set, and the faces that follow. Only the latest
 // load's answer is taken. Owned by the screen.
 #include "core/change_notifier.h"
-#include "providers/shared/latest_request.h"
+#include "providers/shared/paged_list.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -26,13 +26,13 @@ public:
 
     explicit DebtPaymentListState(SalesProvider &sales, QObject *parent = nullptr);
 
-    bool isLoading() const { return m_loading; }
-    const std::optional<QString> &error() const { return m_error; }
-    const QList<QJsonObject> &payments() const { return m_payments; }
+    bool isLoading() const { return m_list.isLoading(); }
+    const std::optional<QString> &error() const { return m_list.error(); }
+    const QList<QJsonObject> &payments() const { return m_list.records(); }
     Face face() const;
-    int page() const { return m_page; }
-    int totalPages() const { return m_totalPages; }
-    int total() const { return m_total; }
+    int page() const { return m_list.page(); }
+    int totalPages() const { return m_list.totalPages(); }
+    int total() const { return m_list.totalRecords(); }
     const std::optional<int> &typeFilter() const { return m_type; }
     const std::optional<QDate> &startDate() const { return m_start; }
     const std::optional<QDate> &endDate() const { return m_end; }
@@ -54,15 +54,12 @@ public:
     void clearFilter(Chip chip); // and page 1
 
 private:
+    // The page the request names with the filters set now.
+    QCoro::Task<PaginationResponse<QJsonObject>> fetch(PageRequest request) const;
+
     QPointer<SalesProvider> m_sales;
-    bool m_loading = true;
-    std::optional<QString> m_error;
-    QList<QJsonObject> m_payments;
-    int m_page = 1;
-    int m_totalPages = 1;
-    int m_total = 0;
     std::optional<int> m_type;
     std::optional<QDate> m_start;
     std::optional<QDate> m_end;
-    LatestRequest m_latest;
+    PagedList<QJsonObject> m_list;
 };

@@ -8,14 +8,21 @@
 PricelistListState::PricelistListState(PricelistProvider &provider, QObject *parent)
     : core::ChangeNotifier(parent)
     , m_provider(&provider)
+    , m_list([this](PageRequest request) { return fetchAll(std::move(request)); })
 {
+    // A failed load keeps the lists shown before it.
+    m_list.setKeepsRowsOnFailure(true);
+    m_list.setFailureText([](const std::exception_ptr &failure) -> QString {
+        return QStringLiteral("ไม่สามารถดึงรายการราคาได้: ") + describeFailure(failure);
+    });
+    connect(&m_list, &core::ChangeNotifier::changed, this, &PricelistListState::notifyListeners);
 }
 
 PricelistListState::Face PricelistListState::face() const
 {
-    if (m_loading)
+    if (m_list.isLoading())
         return Face::loading;
-    if (m_error)
+    if (m_list.error())
         return Face::failed;
     return filteredPricelists().isEmpty() ? Face::empty : Face::rows;
 }
@@ -54,28 +61,18 @@ QCoro::Task<void> PricelistListState::setIncludeInactive(bool include)
 
 QCoro::Task<void> PricelistListState::load()
 {
-    const QPointer<PricelistListState> alive(this);
     if (!m_provider)
         co_return;
-    const quint64 ticket = m_latest.begin();
-    m_loading = true;
-    m_error.reset();
-    notifyListeners();
-    std::exception_ptr failure;
-    try {
-        QList<Pricelist> answer = co_await m_provider->getPricelistsStateless(m_includeInactive);
-        if (!alive || !m_latest.isLatest(ticket))
-            co_return;
-        m_pricelists = std::move(answer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || !m_latest.isLatest(ticket))
-        co_return;
-    if (failure)
-        m_error = QStringLiteral("ไม่สามารถดึงรายการราคาได้: ") + describeFailure(failure);
-    m_loading = false;
-    notifyListeners();
+    co_await m_list.load();
+}
+
+QCoro::Task<PaginationResponse<Pricelist>> PricelistListState::fetchAll(PageRequest) const
+{
+    const QPointer<PricelistProvider> provider = m_provider;
+    const bool includeInactive = m_includeInactive;
+    QList<Pricelist> answer = co_await provider->getPricelistsStateless(includeInactive);
+    const Pagination onePage(1, 1, int(answer.size()), false, false);
+    co_return PaginationResponse<Pricelist>(std::move(answer), onePage);
 }
 
 QCoro::Task<PricelistListState::ChangeOutcome> PricelistListState::toggleStatus(Pricelist pricelist)

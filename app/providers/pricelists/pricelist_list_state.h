@@ -1,5 +1,6 @@
 #pragma once
-// What the price list screens decide: the shown lists (only the latest load's answer), the search
+// What the price list screens decide: the shown lists (the server's whole list taken as one page,
+// only the latest load's answer), the search
 // that filters them on the device, the include-inactive flag the load passes on, and the status
 // change and delete with the snack bar each ends with (shared with the detail). Owned by its screen.
 #include "core/change_notifier.h"
@@ -40,13 +41,13 @@ public:
     explicit PricelistListState(PricelistProvider &provider, QObject *parent = nullptr);
 
     Face face() const;
-    bool isLoading() const { return m_loading; }
-    const std::optional<QString> &error() const { return m_error; }
-    const QList<Pricelist> &pricelists() const { return m_pricelists; }
+    bool isLoading() const { return m_list.isLoading(); }
+    const std::optional<QString> &error() const { return m_list.error(); }
+    const QList<Pricelist> &pricelists() const { return m_list.records(); }
     const QString &searchText() const { return m_search; }
     bool includeInactive() const { return m_includeInactive; }
     // The loaded lists the search text lets through, in their order.
-    QList<Pricelist> filteredPricelists() const { return filter(m_pricelists, m_search); }
+    QList<Pricelist> filteredPricelists() const { return filter(m_list.records(), m_search); }
     // A list passes when its name or description holds `search`, ignoring case (not trimmed).
     static QList<Pricelist> filter(const QList<Pricelist> &lists, const QString &search);
     // "ไม่พบรายการราคาที่ค้นหา" while searching, else "ยังไม่มีรายการราคา".
@@ -73,11 +74,11 @@ public:
     static QCoro::Task<ChangeOutcome> deleteThrough(QPointer<PricelistProvider> provider, Pricelist pricelist);
 
 private:
+    // The whole list the flag asks for, as the one page of the list.
+    QCoro::Task<PaginationResponse<Pricelist>> fetchAll(PageRequest request) const;
+
     QPointer<PricelistProvider> m_provider;
-    LatestRequest m_latest;
-    bool m_loading = false;
-    std::optional<QString> m_error;
-    QList<Pricelist> m_pricelists;
     QString m_search;
     bool m_includeInactive = false;
+    PagedList<Pricelist> m_list;
 };

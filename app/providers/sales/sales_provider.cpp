@@ -36,12 +36,12 @@ QCoro::Task<Sale> SalesProvider::assignCustomerToSale(qint64 customerId, qint64 
 
 QCoro::Task<QJsonObject> SalesProvider::getDebts(int page, DebtQuery filters)
 {
-    co_return co_await m_service.getDebts(page, filters);
+    co_return co_await m_debts.getDebts(page, filters);
 }
 
 QCoro::Task<QJsonObject> SalesProvider::getDebtSaleById(qint64 saleId)
 {
-    co_return co_await m_service.getDebtSaleById(saleId);
+    co_return co_await m_debts.getDebtSaleById(saleId);
 }
 
 QString SalesProvider::debtPaymentSlot(const QJsonObject &body)
@@ -60,14 +60,14 @@ QCoro::Task<QJsonObject> SalesProvider::createDebtPayment(int paymentType, doubl
     std::optional<qint64> saleId, std::optional<QList<qint64>> saleIds)
 {
     // A body that cannot be sent fails here, before anything is kept.
-    const QJsonObject body = SaleService::debtPaymentBody(paymentType, amount, totalAmount, saleId, saleIds);
+    const QJsonObject body = DebtService::debtPaymentBody(paymentType, amount, totalAmount, saleId, saleIds);
     const QString slot = debtPaymentSlot(body);
     const std::optional<PendingWrite> write = PendingWriteStore::begin(slot, body);
     if (!write)
         throw WriteFailure(WriteFailure::Kind::Refused, kDebtPaymentRunning);
     QJsonObject data;
     try {
-        data = co_await m_service.recordDebtPayment(write->body, write->key);
+        data = co_await m_debts.recordDebtPayment(write->body, write->key);
     } catch (...) {
         PendingWriteStore::end(slot, std::current_exception());
         throw;
@@ -79,10 +79,10 @@ QCoro::Task<QJsonObject> SalesProvider::createDebtPayment(int paymentType, doubl
 QCoro::Task<QJsonObject> SalesProvider::getDebtPayments(
     int page, std::optional<int> paymentType, std::optional<QString> startDate, std::optional<QString> endDate)
 {
-    co_return co_await m_service.getDebtPayments(page, paymentType, startDate, endDate);
+    co_return co_await m_debts.getDebtPayments(page, paymentType, startDate, endDate);
 }
 
 QCoro::Task<QJsonObject> SalesProvider::getDebtPaymentById(qint64 paymentId)
 {
-    co_return co_await m_service.getDebtPaymentById(paymentId);
+    co_return co_await m_debts.getDebtPaymentById(paymentId);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The application-wide door of the sales history screens to the shop server's sales: it holds
-// one SaleService and passes each call through, keeping no records, flags or errors of its own
-// (it never notifies). Lives as long as the application.
+// The application-wide door of the sales history and debt screens to the shop server's sales and
+// debts: it holds one SaleService and one DebtService and passes each call through, keeping no records, flags or errors
+// of its own (it never notifies). Lives as long as the application.
 #include "core/change_notifier.h"
+#include "services/debts/debt_service.h"
 #include "services/sales/sale_service.h"
 
 #include <QCoroTask>
@@ -39,4 +40,5 @@ public:
 
 private:
     SaleService m_service;
+    DebtService m_debts;
 };

@@ -17,6 +17,7 @@
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
+#include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/empty_page.h"
 #include "widgets/list_page_kit.h"
@@ -73,8 +74,7 @@ QWidget *customerDetailInfoRow(QRgb accent, const QString &icon, const QString &
 QFrame *customerDetailCard(QWidget *parent, const QString &heading = QString())
 {
     auto *frame = new QFrame(parent);
-    AppTheme::setVariant(frame, QStringLiteral("card"));
-    auto *column = new QVBoxLayout(frame);
+    QVBoxLayout *column = cardkit::column(frame, -1, cardkit::Padding::style);
     if (!heading.isEmpty())
         column->addWidget(plain(heading, QStringLiteral("strong"), frame));
     return frame;
@@ -187,6 +187,7 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     , m_scope(scope)
     , m_provider(scope.get<CustomerProvider>())
     , m_customer(std::move(customer))
+    , m_state(new CustomerDetailState(m_provider, m_customer.id, this))
     , m_hasPackagesTab(packagesEnabled(scope.get<SettingsProvider>()))
 {
     setObjectName(QStringLiteral("CustomerDetailScreen"));
@@ -248,8 +249,8 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     creditErrorColumn->addWidget(m_creditErrorLabel);
     auto *creditRetry = new QPushButton(QStringLiteral("ลองอีกครั้ง"), creditError);
     creditRetry->setObjectName(QStringLiteral("creditRetry"));
-    connect(
-        creditRetry, &QPushButton::clicked, this, [this] { core::runDetached(_loadCreditTransactions(1), kOwner); });
+    connect(creditRetry, &QPushButton::clicked, this,
+        [this] { core::runDetached(m_state->_loadCreditTransactions(1), kOwner); });
     creditErrorColumn->addWidget(creditRetry, 0, Qt::AlignCenter);
     creditErrorColumn->addStretch(1);
     m_creditArea->addWidget(creditError);
@@ -283,11 +284,12 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     scaffold->bodyLayout()->addLayout(fabRow);
 
     connect(&m_provider, &core::ChangeNotifier::changed, this, &CustomerDetailScreen::rebuild);
+    connect(m_state, &core::ChangeNotifier::changed, this, &CustomerDetailScreen::rebuild);
     connect(&m_scope.get<SettingsProvider>(), &core::ChangeNotifier::changed, this, &CustomerDetailScreen::rebuild);
     rebuild();
     core::afterFrame(this, [this] {
         _loadCustomerData();
-        core::runDetached(_loadCreditTransactions(1), kOwner);
+        core::runDetached(m_state->_loadCreditTransactions(1), kOwner);
         if (m_packagesTab)
             core::runDetached(m_packagesTab->_loadCustomerPackages(), kOwner);
     });
@@ -523,51 +525,16 @@ QCoro::Task<void> CustomerDetailScreen::_showManualPointsDialog()
     co_await m_provider.refreshCustomerPoints(m_customer.id);
 }
 
-QJsonArray CustomerDetailScreen::creditTransactions() const
-{
-    return m_creditAnswer ? m_creditAnswer->value(u"transactions").toArray() : QJsonArray();
-}
-
-QCoro::Task<void> CustomerDetailScreen::_loadCreditTransactions(int page)
-{
-    if (m_creditLoading)
-        co_return;
-    const QPointer<CustomerDetailScreen> alive(this);
-    m_creditLoading = true;
-    m_creditError.reset();
-    rebuild();
-    try {
-        QJsonObject answer = co_await m_provider.getCreditTransactions(m_customer.id, page);
-        if (!alive)
-            co_return;
-        if (page > 1 && m_creditAnswer) {
-            QJsonArray all = creditTransactions();
-            for (const QJsonValue &entry : answer.value(u"transactions").toArray())
-                all.append(entry);
-            answer.insert(QStringLiteral("transactions"), all);
-        }
-        m_creditAnswer = answer;
-        m_creditPage = page;
-    } catch (...) {
-        if (!alive)
-            co_return;
-        m_creditError
-            = QStringLiteral("ไม่สามารถโหลดประวัติ Credit Balance: ") + userdisplay::failureText(std::current_exception());
-    }
-    m_creditLoading = false;
-    rebuild();
-}
-
 void CustomerDetailScreen::rebuildCredit(const Customer &customer)
 {
     m_creditBalance->setText(
         QStringLiteral("ยอดคงเหลือปัจจุบัน: ") + numfmt::formatFixed(customer.creditBalance, 2) + QStringLiteral(" บาท"));
-    if (m_creditError) {
-        m_creditErrorLabel->setText(*m_creditError);
+    if (const std::optional<QString> &error = m_state->creditError()) {
+        m_creditErrorLabel->setText(*error);
         m_creditArea->setCurrentIndex(0);
         return;
     }
-    const QJsonArray transactions = creditTransactions();
+    const QJsonArray transactions = m_state->creditTransactions();
     if (transactions.isEmpty()) {
         m_creditList->clear();
         m_creditArea->setCurrentIndex(1);
@@ -599,7 +566,7 @@ void CustomerDetailScreen::rebuildCredit(const Customer &customer)
             m_creditList);
         item->setForeground(QColor(amount >= 0 ? AppTheme::kSuccessText : AppTheme::kDanger));
     }
-    if (m_creditLoading)
+    if (m_state->isLoadingCredit())
         addCustomerLoadingLine(m_creditList);
     m_creditList->verticalScrollBar()->setValue(scrolled);
     m_creditArea->setCurrentIndex(2);
@@ -608,11 +575,8 @@ void CustomerDetailScreen::rebuildCredit(const Customer &customer)
 void CustomerDetailScreen::_onCreditScroll(int value)
 {
     const int maximum = m_creditList->verticalScrollBar()->maximum();
-    if (maximum <= 0 || value < 0.8 * maximum || m_creditLoading || !m_creditAnswer)
+    if (maximum <= 0 || value < 0.8 * maximum)
         return;
-    const QJsonValue pagination = m_creditAnswer->value(u"pagination");
-    if (!pagination.isObject())
-        return;
-    if (pagination[u"page"].toInt() < pagination[u"total_pages"].toInt())
-        core::runDetached(_loadCreditTransactions(m_creditPage + 1), kOwner);
+    if (const std::optional<int> next = m_state->nextCreditPage())
+        core::runDetached(m_state->_loadCreditTransactions(*next), kOwner);
 }

@@ -3,7 +3,9 @@
 // adjustment, the credit wallet with its transactions and, where the shop uses them, the packages. Opened from the
 // customer list with the chosen record; it shows the holder's fresh copy once loaded and reloads after a save in the
 // form.
+#include "core/test_access.h"
 #include "models/customers/customer.h"
+#include "providers/customers/customer_detail_state.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -38,27 +40,27 @@ public:
     Customer shownCustomer() const;
     bool hasPackagesTab() const { return m_hasPackagesTab; }
     // The packages tab; null when the shop does not use packages.
-    bool isLoadingCredit() const { return m_creditLoading; }
-    const std::optional<QString> &creditError() const { return m_creditError; }
+    bool isLoadingCredit() const { return m_state->isLoadingCredit(); }
+    const std::optional<QString> &creditError() const { return m_state->creditError(); }
     // The kept answer's transactions, in the order shown.
-    QJsonArray creditTransactions() const;
+    QJsonArray creditTransactions() const { return m_state->creditTransactions(); }
     int errorSnackCount() const { return m_errorSnackCount; }
 
     // Whether the shop settings switch the packages tab on (the first "cart_check_promotion_product").
     static bool packagesEnabled(const SettingsProvider &settings);
     // "#000042"; longer ids in full.
     static QString memberCode(qint64 id);
+
+private:
+    friend struct testseam::Access<CustomerDetailScreen>;
+
     // dd/MM/yyyy HH:mm of the time as parsed; dd/MM/yyyy of a date text, the text itself otherwise.
     static QString _formatDateTime(const QDateTime &time);
     static QString _formatDateFromString(const QString &text);
 
     QCoro::Task<void> _navigateToEdit();
-    // One page of the wallet's transactions (dropped while one is loading); later pages are appended.
-    QCoro::Task<void> _loadCreditTransactions(int page = 1);
     // Opens the manual points dialog (not awaited by the button).
     QCoro::Task<void> _showManualPointsDialog();
-
-private:
     void _loadCustomerData();
     void rebuild();
     void rebuildInfo(const Customer &customer);
@@ -71,6 +73,7 @@ private:
     core::AppScope &m_scope;
     CustomerProvider &m_provider;
     Customer m_customer;
+    CustomerDetailState *m_state = nullptr;
     bool m_hasPackagesTab = false;
     std::optional<QString> m_errorShown; // the failure whose snack bar was shown
     int m_errorSnackCount = 0;
@@ -83,10 +86,6 @@ private:
     QStackedWidget *m_pointsArea = nullptr;
     QListWidget *m_pointsList = nullptr;
     QPushButton *m_adjust = nullptr;
-    std::optional<QJsonObject> m_creditAnswer;
-    bool m_creditLoading = false;
-    std::optional<QString> m_creditError;
-    int m_creditPage = 1;
     QLabel *m_creditBalance = nullptr;
     QStackedWidget *m_creditArea = nullptr;
     QLabel *m_creditErrorLabel = nullptr;

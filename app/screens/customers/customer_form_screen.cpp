@@ -9,8 +9,6 @@
 #include "models/customers/customer_form_rules.h"
 #include "providers/customers/customer_provider.h"
 #include "providers/pricelists/pricelist_provider.h"
-#include "screens/users/user_display.h"
-#include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "utils/translation_provider.h"
@@ -40,9 +38,8 @@ using Kind = core::SnackBarHost::Kind;
 
 CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Customer> customer, QWidget *parent)
     : QWidget(parent)
-    , m_provider(scope.get<CustomerProvider>())
     , m_pricelists(scope.get<PricelistProvider>())
-    , m_customer(std::move(customer))
+    , m_state(new CustomerFormState(scope.get<CustomerProvider>(), std::move(customer), this))
 {
     setObjectName(QStringLiteral("CustomerFormScreen"));
     const bool editing = _isEditing();
@@ -84,12 +81,12 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
     m_name = addField(FormField::Kind::Text, TranslationExtension::tr(QStringLiteral("name_required_field")),
         TranslationExtension::tr(QStringLiteral("customer_name_helper")), QStringLiteral("person"),
         QStringLiteral("customerNameField"));
-    m_name->bindServerErrors(&m_fieldErrors, QStringLiteral("name"));
+    m_name->bindServerErrors(&m_state->fieldErrors(), QStringLiteral("name"));
     m_name->setRule(customerform::checkName);
     m_phone = addField(FormField::Kind::Text, TranslationExtension::tr(QStringLiteral("phone_required_field")),
         TranslationExtension::tr(QStringLiteral("phone_helper")), QStringLiteral("phone"),
         QStringLiteral("customerPhoneField"));
-    m_phone->bindServerErrors(&m_fieldErrors, QStringLiteral("phone"));
+    m_phone->bindServerErrors(&m_state->fieldErrors(), QStringLiteral("phone"));
     m_phone->setRule(customerform::checkPhone);
     m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     // The e-mail and tax id show the server's message until the next save, after their own rule.
@@ -97,7 +94,7 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
         return [this, own = std::move(own), key = std::move(key)](const QString &value) -> std::optional<QString> {
             if (std::optional<QString> message = own(value))
                 return message;
-            return m_fieldErrors.first(key);
+            return m_state->fieldErrors().first(key);
         };
     };
     m_email = addField(FormField::Kind::Text, TranslationExtension::tr(QStringLiteral("email_label")),
@@ -114,7 +111,7 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
         QString(), QStringLiteral("local_offer"), QStringLiteral("customerPricelistField"));
     connect(m_pricelist->comboBox(), &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_pricelist->comboBox()->itemData(index);
-        m_selectedPricelistId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+        m_state->setPricelistId(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
     });
     fields->addWidget(detailkit::plain(
         TranslationExtension::tr(QStringLiteral("address_label")), QStringLiteral("fieldLabel"), card));
@@ -193,8 +190,9 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
                                    QStringLiteral("strong"), points),
             1);
         pointsColumn->addLayout(pointsTitle);
-        auto *value = detailkit::plain(numfmt::formatFixed(m_customer->totalPoints, 2) + QStringLiteral(" แต้ม"),
-            QStringLiteral("warningStrong"), points);
+        auto *value
+            = detailkit::plain(numfmt::formatFixed(m_state->customer()->totalPoints, 2) + QStringLiteral(" แต้ม"),
+                QStringLiteral("warningStrong"), points);
         value->setObjectName(QStringLiteral("customerFormPoints"));
         pointsColumn->addWidget(value);
         auto *note = detailkit::plain(
@@ -206,16 +204,14 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
     column->addStretch(1);
 
     if (editing) {
-        const customerform::Entries entries = customerform::entriesOf(*m_customer);
+        const customerform::Entries entries = customerform::entriesOf(*m_state->customer());
         m_name->setText(entries.name);
         m_phone->setText(entries.phone);
         m_email->setText(entries.email);
         m_taxId->setText(entries.taxId);
         m_address->setPlainText(entries.address);
-        m_selectedBirthDate = entries.birthDate;
-        if (m_selectedBirthDate)
-            m_birthDate->setText(customerform::formatDate(*m_selectedBirthDate));
-        m_selectedPricelistId = entries.pricelistId;
+        if (m_state->selectedBirthDate())
+            m_birthDate->setText(customerform::formatDate(*m_state->selectedBirthDate()));
         m_maxDebt->setText(entries.maxDebt);
         m_paymentTerm->setText(entries.paymentTerm);
     }
@@ -230,7 +226,7 @@ CustomerFormScreen::~CustomerFormScreen() = default;
 
 bool CustomerFormScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_birthDate && event->type() == QEvent::MouseButtonRelease && !m_saving) {
+    if (watched == m_birthDate && event->type() == QEvent::MouseButtonRelease && !m_state->isSaving()) {
         core::runDetached(_selectBirthDate(), kOwner);
         return true;
     }
@@ -244,7 +240,7 @@ void CustomerFormScreen::rebuildPricelists()
                                  : TranslationExtension::tr(QStringLiteral("no_pricelist_assigned")));
     m_pricelist->setBusy(loading);
     QComboBox *box = m_pricelist->comboBox();
-    box->setEnabled(!loading && !m_saving);
+    box->setEnabled(!loading && !m_state->isSaving());
     const qsizetype count = loading ? -1 : m_pricelists.pricelists().size();
     if (count == m_shownPricelistCount)
         return;
@@ -256,18 +252,19 @@ void CustomerFormScreen::rebuildPricelists()
     box->addItem(TranslationExtension::tr(QStringLiteral("default_pricing")));
     for (const Pricelist &list : m_pricelists.pricelists()) {
         box->addItem(list.name, list.id);
-        if (m_selectedPricelistId && list.id == *m_selectedPricelistId)
+        if (m_state->selectedPricelistId() && list.id == *m_state->selectedPricelistId())
             box->setCurrentIndex(box->count() - 1);
     }
 }
 
 void CustomerFormScreen::refreshBusy()
 {
-    m_cancel->setEnabled(!m_saving);
-    m_save->setEnabled(!m_saving);
-    m_save->setText(m_saving ? QStringLiteral("กำลังบันทึก...")
-            : _isEditing()   ? TranslationExtension::tr(QStringLiteral("save_changes"))
-                             : TranslationExtension::tr(QStringLiteral("add_customer_button")));
+    const bool saving = m_state->isSaving();
+    m_cancel->setEnabled(!saving);
+    m_save->setEnabled(!saving);
+    m_save->setText(saving ? QStringLiteral("กำลังบันทึก...")
+            : _isEditing() ? TranslationExtension::tr(QStringLiteral("save_changes"))
+                           : TranslationExtension::tr(QStringLiteral("add_customer_button")));
 }
 
 bool CustomerFormScreen::validateAll()
@@ -285,8 +282,8 @@ QCoro::Task<void> CustomerFormScreen::_selectBirthDate()
 {
     const QPointer<CustomerFormScreen> alive(this);
     const QDate today = QDate::currentDate();
-    auto *dialog
-        = new CalendarDialog(m_selectedBirthDate.value_or(today.addDays(-9125)), QDate(1900, 1, 1), today, this);
+    auto *dialog = new CalendarDialog(
+        m_state->selectedBirthDate().value_or(today.addDays(-9125)), QDate(1900, 1, 1), today, this);
     dialog->setObjectName(QStringLiteral("customerBirthDatePicker"));
     dialog->setWindowTitle(TranslationExtension::tr(QStringLiteral("select_birthday")));
     dialog->column()->insertWidget(0,
@@ -300,66 +297,51 @@ QCoro::Task<void> CustomerFormScreen::_selectBirthDate()
     if (!alive || !picked)
         co_return;
     const QDate date = *picked;
-    if (m_selectedBirthDate == date)
+    if (m_state->selectedBirthDate() == date)
         co_return;
-    m_selectedBirthDate = date;
+    m_state->setBirthDate(date);
     m_birthDate->setText(customerform::formatDate(date));
 }
 
 QCoro::Task<void> CustomerFormScreen::_saveCustomer()
 {
-    if (m_saving)
+    if (m_state->isSaving())
         co_return;
     const QPointer<CustomerFormScreen> alive(this);
-    m_fieldErrors.clear();
+    m_state->fieldErrors().clear();
     if (!validateAll())
         co_return;
-    m_saving = true;
-    refreshBusy();
     customerform::Entries entries;
     entries.name = m_name->value();
     entries.phone = m_phone->value();
     entries.email = m_email->value();
     entries.taxId = m_taxId->value();
     entries.address = m_address->toPlainText();
-    entries.birthDate = m_selectedBirthDate;
-    entries.pricelistId = m_selectedPricelistId;
     entries.maxDebt = m_maxDebt->value();
     entries.paymentTerm = m_paymentTerm->value();
-    const bool editing = _isEditing();
-    const Customer record = customerform::build(entries, editing ? m_customer->id : 0);
-    try {
-        Customer answer;
-        if (editing)
-            answer = co_await m_provider.updateCustomerStateless(record.id, record);
-        else
-            answer = co_await m_provider.createCustomerStateless(record);
-        if (!alive)
-            co_return;
-        // A field the user emptied that the server kept is a change that did not happen.
-        const QStringList kept = editing ? customerform::notCleared(record, answer) : QStringList();
-        if (kept.isEmpty()) {
-            core::showSnack(
-                this, editing ? QStringLiteral("แก้ไขข้อมูลลูกค้าสำเร็จ") : QStringLiteral("เพิ่มลูกค้าใหม่สำเร็จ"), Kind::Success);
-            m_saving = false;
-            if (core::Navigator *nav = core::Navigator::of(this))
-                nav->pop(true);
-            co_return;
-        }
-        core::showSnack(
-            this, QStringLiteral("เกิดข้อผิดพลาด: เซิร์ฟเวอร์ไม่ได้ล้างข้อมูล ") + kept.join(QStringLiteral(", ")), Kind::Error);
-    } catch (const ValidationException &refusal) {
-        if (!alive)
-            co_return;
-        m_fieldErrors.set(refusal.fieldErrors());
+    QCoro::Task<CustomerFormState::SaveOutcome> saving = m_state->save(std::move(entries));
+    refreshBusy();
+    const CustomerFormState::SaveOutcome outcome = co_await std::move(saving);
+    if (!alive)
+        co_return;
+    using Ending = CustomerFormState::Ending;
+    switch (outcome.ending) {
+    case Ending::saved:
+        core::showSnack(this, outcome.message, Kind::Success);
+        if (core::Navigator *nav = core::Navigator::of(this))
+            nav->pop(true);
+        co_return;
+    case Ending::notCleared:
+        core::showSnack(this, outcome.message, Kind::Error);
+        break;
+    case Ending::refused:
         validateAll();
-        core::showSnack(this, refusal.errorMessage(), Kind::Warning);
-    } catch (...) {
-        if (!alive)
-            co_return;
-        core::showSnack(
-            this, QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()), Kind::Error);
+        core::showSnack(this, outcome.message, Kind::Warning);
+        break;
+    case Ending::failed:
+        if (!outcome.message.isEmpty())
+            core::showSnack(this, outcome.message, Kind::Error);
+        break;
     }
-    m_saving = false;
     refreshBusy();
 }

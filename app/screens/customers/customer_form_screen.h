@@ -2,7 +2,9 @@
 // The form that adds a customer (no customer given) or edits one: contact, tax id, price list,
 // address, birth date, credit limit and payment term, checked on the device and then by the
 // server, whose field messages stand under their fields. Pops with true after a save.
+#include "core/test_access.h"
 #include "models/customers/customer.h"
+#include "providers/customers/customer_form_state.h"
 #include "widgets/server_field_errors.h"
 
 #include <QCoroTask>
@@ -10,7 +12,6 @@
 #include <QWidget>
 #include <optional>
 
-class CustomerProvider;
 class FormField;
 class PricelistProvider;
 class QLabel;
@@ -31,31 +32,27 @@ public:
     CustomerFormScreen(core::AppScope &scope, std::optional<Customer> customer, QWidget *parent = nullptr);
     ~CustomerFormScreen() override;
 
-    bool _isEditing() const { return m_customer.has_value(); }
-    bool isSaving() const { return m_saving; }
-    const std::optional<QDate> &selectedBirthDate() const { return m_selectedBirthDate; }
-    const std::optional<qint64> &selectedPricelistId() const { return m_selectedPricelistId; }
-    const ServerFieldErrors &fieldErrors() const { return m_fieldErrors; }
-
-    QCoro::Task<void> _saveCustomer();
-    // Opens the date picker and takes over the picked date.
-    QCoro::Task<void> _selectBirthDate();
+    bool isSaving() const { return m_state->isSaving(); }
+    const std::optional<QDate> &selectedBirthDate() const { return m_state->selectedBirthDate(); }
+    const std::optional<qint64> &selectedPricelistId() const { return m_state->selectedPricelistId(); }
+    const ServerFieldErrors &fieldErrors() const { return m_state->fieldErrors(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend struct testseam::Access<CustomerFormScreen>;
+
+    bool _isEditing() const { return m_state->isEditing(); }
+    QCoro::Task<void> _saveCustomer();
+    // Opens the date picker and takes over the picked date.
+    QCoro::Task<void> _selectBirthDate();
     bool validateAll();
     void rebuildPricelists();
     void refreshBusy();
 
-    CustomerProvider &m_provider;
     PricelistProvider &m_pricelists;
-    std::optional<Customer> m_customer;
-    std::optional<QDate> m_selectedBirthDate;
-    std::optional<qint64> m_selectedPricelistId;
-    ServerFieldErrors m_fieldErrors;
-    bool m_saving = false;
+    CustomerFormState *m_state = nullptr;
     qsizetype m_shownPricelistCount = -1;
 
     FormField *m_name = nullptr;

@@ -7,7 +7,6 @@
 #include "screens/customers/customer_detail_screen.h"
 #include "screens/customers/customer_form_screen.h"
 #include "screens/customers/customer_list_model.h"
-#include "screens/users/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/translation_provider.h"
 #include "widgets/floating_button_anchor.h"
@@ -32,15 +31,8 @@ const QString kOwner = QStringLiteral("CustomerListScreen");
 CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_provider(scope.get<CustomerProvider>())
-    , m_list([this](PageRequest request) {
-        return m_provider.getCustomersWithPagination(request.page, request.perPage, request.searchOrNone());
-    })
+    , m_state(scope.get<CustomerProvider>())
 {
-    m_list.setFailureText([](const std::exception_ptr &failure) {
-        return TranslationExtension::tr(QStringLiteral("error_loading_customers"))
-            .replace(QStringLiteral("{error}"), userdisplay::failureText(failure));
-    });
     setObjectName(QStringLiteral("CustomerListScreen"));
     PageScaffold *scaffold = PageScaffold::fill(this, TranslationExtension::tr(QStringLiteral("customer_management")));
     listpage::addMenus(scaffold, this);
@@ -98,7 +90,6 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
         TranslationExtension::tr(QStringLiteral("add_customer_title")), QStringLiteral("customerAddButton"));
     connect(m_add.button, &QPushButton::clicked, this, [this] { core::runDetached(_openForm(std::nullopt), kOwner); });
 
-    m_list.setLoading(true); // the indicator shows from the first drawing
     refresh();
     core::runDetached(_loadCustomers(), kOwner);
 }
@@ -118,46 +109,47 @@ void CustomerListScreen::resizeEvent(QResizeEvent *event)
 
 void CustomerListScreen::_onSearchChanged(const QString &text)
 {
-    m_list.setSearch(text);
+    m_state.list().setSearch(text);
     core::runDetached(_loadCustomers(), kOwner);
 }
 
 void CustomerListScreen::_onPageChanged(int page)
 {
-    m_list.setPage(page);
+    m_state.list().setPage(page);
     core::runDetached(_loadCustomers(), kOwner);
 }
 
 void CustomerListScreen::_onItemsPerPageChanged(int size)
 {
-    m_list.setPerPage(size);
+    m_state.list().setPerPage(size);
     core::runDetached(_loadCustomers(), kOwner);
 }
 
 QCoro::Task<void> CustomerListScreen::_refreshData()
 {
-    m_list.setPage(1);
+    m_state.list().setPage(1);
     co_await _loadCustomers();
 }
 
 QCoro::Task<void> CustomerListScreen::_loadCustomers()
 {
     const QPointer<CustomerListScreen> alive(this);
-    QCoro::Task<PagedListBase::Reply> loading = m_list.load();
+    QCoro::Task<PagedListBase::Reply> loading = m_state.load();
     refresh();
     const PagedListBase::Reply reply = co_await std::move(loading);
     if (!alive || reply == PagedListBase::Reply::dropped)
         co_return;
-    m_model->setRecords(m_list.records());
+    m_model->setRecords(m_state.list().records());
     refresh();
 }
 
 void CustomerListScreen::refresh()
 {
     const bool hasRows = !m_model->records().isEmpty();
-    m_faces.show(m_list.isLoading(), m_list.error(), !hasRows);
-    m_paging->setVisible(!m_list.isLoading() && !m_list.error() && hasRows);
-    m_paging->setValues(m_list.page(), m_list.totalPages(), m_list.totalRecords(), m_list.perPage());
+    m_faces.show(m_state.list().isLoading(), m_state.list().error(), !hasRows);
+    m_paging->setVisible(!m_state.list().isLoading() && !m_state.list().error() && hasRows);
+    m_paging->setValues(
+        m_state.list().page(), m_state.list().totalPages(), m_state.list().totalRecords(), m_state.list().perPage());
     m_add.anchor->place();
 }
 

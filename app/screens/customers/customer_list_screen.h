@@ -3,7 +3,7 @@
 // paging under the list, the form to add or edit one and the detail of one. It keeps its own page
 // and reloads page 1 when the form or the detail closes with true.
 #include "models/customers/customer.h"
-#include "providers/shared/paged_list.h"
+#include "providers/customers/customer_list_state.h"
 #include "widgets/list_page_kit.h"
 
 #include <QCoroTask>
@@ -13,7 +13,6 @@
 #include <optional>
 
 class CustomerListModel;
-class CustomerProvider;
 class PaginationControls;
 class QLabel;
 class QLineEdit;
@@ -34,13 +33,17 @@ public:
     ~CustomerListScreen() override;
 
     const QList<Customer> &customers() const;
-    bool isLoading() const { return m_list.isLoading(); }
-    const std::optional<QString> &errorMessage() const { return m_list.error(); }
-    int currentPage() const { return m_list.page(); }
-    int itemsPerPage() const { return m_list.perPage(); }
-    const QString &searchText() const { return m_list.search(); }
-    int loadCount() const { return m_list.loadCount(); }
+    bool isLoading() const { return m_state.list().isLoading(); }
+    const std::optional<QString> &errorMessage() const { return m_state.list().error(); }
+    int currentPage() const { return m_state.list().page(); }
+    int itemsPerPage() const { return m_state.list().perPage(); }
+    const QString &searchText() const { return m_state.list().search(); }
+    int loadCount() const { return m_state.list().loadCount(); }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
     QCoro::Task<void> _loadCustomers();
     void _onSearchChanged(const QString &text);
     void _onPageChanged(int page);
@@ -48,16 +51,10 @@ public:
     QCoro::Task<void> _refreshData();
     QCoro::Task<void> _openForm(std::optional<Customer> customer);
     QCoro::Task<void> _viewCustomerDetail(Customer customer);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
     void refresh();
 
     core::AppScope &m_scope;
-    CustomerProvider &m_provider;
-    PagedList<Customer> m_list;
+    CustomerListState m_state;
 
     QLineEdit *m_searchField = nullptr;
     listpage::StateFaces m_faces;

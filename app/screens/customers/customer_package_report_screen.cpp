@@ -190,16 +190,6 @@ QList<QWidget *> CustomerPackageReportScreen::cards(int tab) const
     return found;
 }
 
-QWidget *CustomerPackageReportScreen::pagingBar(int tab) const
-{
-    return m_views[tab]->paging;
-}
-
-QFrame *CustomerPackageReportScreen::summaryBox(int tab) const
-{
-    return m_views[tab]->summary;
-}
-
 void CustomerPackageReportScreen::_onTabChanged(int index)
 {
     if (index == PackagesTab && m_state.packagesTab().wantsLoad())

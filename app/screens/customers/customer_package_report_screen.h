@@ -2,6 +2,7 @@
 // The back-office report of the promotion packages customers hold ("รายการแพ็คเกจ") and of the
 // uses of their rights ("ประวัติการใช้สิทธิ์"): each tab with its filter dialog, filter summary,
 // cards, paging and a detail dialog loaded on a tap. Route "/customer-package-report".
+#include "core/test_access.h"
 #include "providers/customers/customer_package_report_state.h"
 
 #include <QCoroTask>
@@ -34,17 +35,14 @@ public:
     CustomerPackageReportState &state() { return m_state; }
     // The cards of a tab as laid out now (0 packages, 1 usage log).
     QList<QWidget *> cards(int tab) const;
-    QWidget *pagingBar(int tab) const;
-    QFrame *summaryBox(int tab) const;
-    // The filter or detail dialog opened last, while it is open.
-    QDialog *openDialog() const { return m_dialog.data(); }
+
+private:
+    friend struct testseam::Access<CustomerPackageReportScreen>;
 
     void _showFilterDialog();
     QCoro::Task<void> _onRefresh();
     QCoro::Task<void> _showPackageDetailDialog(qint64 packageId);
     QCoro::Task<void> _showUsageLogDetailDialog(qint64 usageLogId);
-
-private:
     struct TabView;
     // What one tab shows now.
     struct TabFacts

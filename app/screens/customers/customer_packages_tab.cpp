@@ -93,11 +93,6 @@ bool CustomerPackagesTab::isExpired(const CustomerPackage &package)
     return CustomerPackagesState::isExpired(package);
 }
 
-QDialog *CustomerPackagesTab::detailDialog() const
-{
-    return m_detail.data();
-}
-
 QCoro::Task<void> CustomerPackagesTab::_loadCustomerPackages()
 {
     co_await m_state->load();

@@ -2,6 +2,7 @@
 // The customer detail's tab of the customer's promotion packages: one card per package (usable or
 // not, its expiry, how many rights it holds), and a tap shows the package's rights as the server
 // has them now. Shown only when the shop checks promotion packages at the counter.
+#include "core/test_access.h"
 #include "models/customers/customer_package.h"
 
 #include <QCoroTask>
@@ -28,17 +29,17 @@ public:
     const QList<CustomerPackage> &packages() const;
     bool isLoading() const;
     const std::optional<QString> &error() const;
-    // The detail dialog shown last, while it is open.
-    QDialog *detailDialog() const;
 
     QCoro::Task<void> _loadCustomerPackages();
-    QCoro::Task<void> _showPackageDetailDialog(qint64 packageId);
 
     // d/M/yyyy of the date as parsed.
     static QString packageDate(const QDateTime &date);
     static bool isExpired(const CustomerPackage &package);
 
 private:
+    friend struct testseam::Access<CustomerPackagesTab>;
+
+    QCoro::Task<void> _showPackageDetailDialog(qint64 packageId);
     void rebuild();
     QDialog *buildDetail(const CustomerPackage &package);
 

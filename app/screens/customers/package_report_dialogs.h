@@ -67,11 +67,10 @@ public:
 
     UsageLogsFilter chosen() const;
 
+private:
     // The calendar from 1 January 2020 to a year after now, on the chosen day or today.
     QCoro::Task<void> _selectStartDate();
     QCoro::Task<void> _selectEndDate();
-
-private:
     QCoro::Task<void> selectDate(bool start);
     void refresh();
 

@@ -27,13 +27,13 @@ public:
 
     DebtDetailState &state() const { return *m_state; }
 
+private:
     QCoro::Task<void> _loadDebtDetails();
     QCoro::Task<void> _showPaymentDialog(double amount);
     QCoro::Task<void> _printPdf();
     QCoro::Task<void> _printDotMatrix();
     QCoro::Task<void> _navigateToDocument();
 
-private:
     void rebuild();
     void rebuildActions();
     void buildCards(QVBoxLayout *column);

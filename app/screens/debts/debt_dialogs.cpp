@@ -4,8 +4,8 @@
 #include "core/coro.h"
 #include "core/ui/dialog_frame.h"
 #include "core/ui/snack_bar_host.h"
-#include "providers/debts/debt_filter_form.h"
-#include "providers/debts/debt_records.h"
+#include "models/debts/debt_records.h"
+#include "providers/debts/debt_filter_dialog_state.h"
 #include "screens/debts/debt_view_kit.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
@@ -58,7 +58,7 @@ PaymentEnd addPaymentEnd(core::DialogFrame &frame, QDialog *dialog, const QStrin
 
 DebtFilterDialog::DebtFilterDialog(DebtTabState::Filters filters, QWidget *parent)
     : core::AnswerDialog(parent)
-    , m_form(new DebtFilterForm(std::move(filters), this))
+    , m_form(new DebtFilterDialogState(std::move(filters), this))
 {
     setObjectName(QStringLiteral("debtFilterDialog"));
     setWindowTitle(QStringLiteral("กรองข้อมูล"));
@@ -141,7 +141,7 @@ DebtFilterDialog::DebtFilterDialog(DebtTabState::Filters filters, QWidget *paren
     });
     connect(m_apply, &QPushButton::clicked, this, &QDialog::accept);
 
-    connect(m_form, &DebtFilterForm::changed, this, &DebtFilterDialog::refresh);
+    connect(m_form, &DebtFilterDialogState::changed, this, &DebtFilterDialog::refresh);
     refresh();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The dialogs of the debt screens: the all-debts filter (its customer search on DebtFilterForm),
+// The dialogs of the debt screens: the all-debts filter (its customer search on DebtFilterDialogState),
 // the payment of the selected debts at once, and the payment of one debt with an amount typed.
 // Each hands back its answer through core::askDialog.
 #include "core/ui/dialog_answer.h"
@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-class DebtFilterForm;
+class DebtFilterDialogState;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -27,13 +27,13 @@ public:
     DebtFilterDialog(DebtTabState::Filters filters, QWidget *parent = nullptr);
 
     std::optional<Answer> answer() const;
-    DebtFilterForm &form() const { return *m_form; }
+    DebtFilterDialogState &form() const { return *m_form; }
 
 private:
     void refresh();
     QCoro::Task<void> pickDate(bool start);
 
-    DebtFilterForm *m_form = nullptr;
+    DebtFilterDialogState *m_form = nullptr;
     QComboBox *m_status = nullptr;
     QLineEdit *m_search = nullptr;
     QStackedWidget *m_resultBox = nullptr;

@@ -5,7 +5,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/debts/debt_payment_detail_state.h"
-#include "providers/debts/debt_records.h"
+#include "providers/debts/debt_print_records.h"
 #include "providers/sales/sales_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "screens/debts/debt_view_kit.h"

@@ -25,10 +25,10 @@ public:
 
     DebtPaymentDetailState &state() const { return *m_state; }
 
+private:
     QCoro::Task<void> _loadPaymentDetail();
     QCoro::Task<void> _printPaymentReceipt();
 
-private:
     void rebuild();
     void buildCards(QVBoxLayout *column);
 

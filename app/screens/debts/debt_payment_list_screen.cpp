@@ -7,7 +7,7 @@
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "providers/debts/debt_payment_list_state.h"
-#include "providers/debts/debt_records.h"
+#include "providers/debts/debt_print_records.h"
 #include "providers/sales/sales_provider.h"
 #include "screens/debts/debt_payment_detail_screen.h"
 #include "screens/debts/debt_view_kit.h"

@@ -25,10 +25,10 @@ public:
 
     DebtPaymentListState &state() const { return *m_state; }
 
+private:
     QCoro::Task<void> _loadPayments();
     QCoro::Task<void> _showFilterDialog();
 
-private:
     void rebuild();
     QWidget *paymentCard(const QJsonObject &payment);
     QWidget *pagingBar();

@@ -7,7 +7,7 @@
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "providers/debts/debt_records.h"
+#include "models/debts/debt_records.h"
 #include "providers/sales/sales_provider.h"
 #include "screens/debts/debt_detail_screen.h"
 #include "screens/debts/debt_dialogs.h"

@@ -31,15 +31,16 @@ public:
     DebtTabState &state() const { return *m_state; }
 
     QCoro::Task<void> _loadDebts();
-    QCoro::Task<void> _showFilterDialog();
-    QCoro::Task<void> _showBulkPaymentDialog();
-    void _applyDaysFilter();
-    void _openDetail(qint64 id);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QCoro::Task<void> _showFilterDialog();
+    QCoro::Task<void> _showBulkPaymentDialog();
+    void _applyDaysFilter();
+    void _openDetail(qint64 id);
+
     void buildTop(QVBoxLayout *column);
     void rebuild();
     void rebuildFilterBar();

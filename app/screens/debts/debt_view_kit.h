@@ -2,7 +2,7 @@
 // What the debt screens draw alike: the tones of the debt records as theme colours, a tone
 // badge, a card, a label-and-value row, the page shown while a page loads or failed, and a
 // button that shows a date and opens the calendar.
-#include "providers/debts/debt_records.h"
+#include "models/debts/debt_records.h"
 #include "providers/shared/outcome.h"
 
 #include <QByteArray>

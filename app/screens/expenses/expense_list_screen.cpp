@@ -15,6 +15,7 @@
 #include "utils/number_format.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_range_picker_dialog.h"
+#include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -122,22 +123,15 @@ ExpenseListScreen::ExpenseListScreen(core::AppScope &scope, QWidget *parent)
     m_cardColumn = rows.layout;
     column->addWidget(rows.scroll, 1);
 
-    auto *empty = new QWidget(body);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(
-        detailkit::bigIcon(QStringLiteral("receipt_long"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
-    QLabel *emptyText = detailkit::plain(QStringLiteral("ยังไม่มีรายจ่าย"), QStringLiteral("subtitle"), empty);
-    emptyText->setObjectName(QStringLiteral("expenseListEmpty"));
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyText);
+    const emptypage::Parts emptyFace = emptypage::make(QStringLiteral("receipt_long"), QStringLiteral("ยังไม่มีรายจ่าย"),
+        QString(), QStringLiteral("expenseListEmpty"), body);
+    QWidget *empty = emptyFace.page;
     auto *emptyAdd = new QPushButton(QStringLiteral("เพิ่มรายจ่าย"), empty);
     emptyAdd->setObjectName(QStringLiteral("expenseEmptyAdd"));
     emptyAdd->setIcon(
         CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
     connect(emptyAdd, &QPushButton::clicked, this, [this] { run(openForm(std::nullopt)); });
-    emptyColumn->addWidget(emptyAdd, 0, Qt::AlignCenter);
-    emptyColumn->addStretch(1);
+    emptypage::offer(emptyFace, emptyAdd);
 
     m_faces = std::make_unique<listpage::StateFaces>(listpage::addStateFaces(scaffold, content,
         listpage::StateTexts { QStringLiteral("expenseList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, empty, this,

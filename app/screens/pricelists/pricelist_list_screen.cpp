@@ -11,6 +11,7 @@
 #include "screens/pricelists/pricelist_look.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -65,19 +66,13 @@ PricelistListScreen::PricelistListScreen(core::AppScope &scope, QWidget *parent)
     scroll->setObjectName(QStringLiteral("pricelistScroll"));
     m_cardColumn = rows.layout;
 
-    auto *empty = new QWidget(body);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(
-        detailkit::bigIcon(QStringLiteral("price_change"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
-    m_emptyText = detailkit::plain(QString(), QStringLiteral("subtitle"), empty);
-    m_emptyText->setObjectName(QStringLiteral("pricelistListEmpty"));
-    m_emptyText->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(m_emptyText);
-    QPushButton *emptyAdd = addButtonOf(QStringLiteral("pricelistEmptyAdd"), empty);
+    // The title is made with the state's wording now and follows it on every refresh.
+    const emptypage::Parts emptyFace = emptypage::make(
+        QStringLiteral("price_change"), m_state.emptyText(), QString(), QStringLiteral("pricelistListEmpty"), body);
+    QWidget *empty = emptyFace.page;
+    m_emptyText = emptyFace.title;
+    QPushButton *emptyAdd = emptypage::offer(emptyFace, addButtonOf(QStringLiteral("pricelistEmptyAdd"), empty));
     connect(emptyAdd, &QPushButton::clicked, this, [this] { run(openForm(std::nullopt)); });
-    emptyColumn->addWidget(emptyAdd, 0, Qt::AlignCenter);
-    emptyColumn->addStretch(1);
 
     m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, scroll,
         listpage::StateTexts { QStringLiteral("pricelistList"), {}, QStringLiteral("ลองใหม่"), {}, {} }, empty));

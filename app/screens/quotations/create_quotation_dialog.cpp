@@ -5,7 +5,6 @@
 #include "core/coro.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "providers/quotations/quotation_creation.h"
 #include "providers/selling/cart_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/shifts/shift_provider.h"
@@ -43,8 +42,8 @@ QIcon createQuotationIcon(const QString &name, QRgb colour)
 CreateQuotationDialog::CreateQuotationDialog(core::AppScope &scope, QWidget *parent)
     : core::AnswerDialog(parent)
     , m_scope(scope)
-    , m_form(scope.get<CartProvider>().selectedCustomer(), scope.get<CartProvider>().selectedWorker())
-    , m_requests(new QuotationCreation(this))
+    , m_state(new CreateQuotationDialogState(
+          scope.get<CartProvider>().selectedCustomer(), scope.get<CartProvider>().selectedWorker(), this))
 {
     setObjectName(QStringLiteral("createQuotationDialog"));
     setModal(true);
@@ -93,25 +92,25 @@ CreateQuotationDialog::CreateQuotationDialog(core::AppScope &scope, QWidget *par
     connect(m_customers, &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_customers->itemData(index);
         std::optional<Customer> chosen;
-        for (const Customer &customer : m_form.offeredCustomers(m_search->text())) {
+        for (const Customer &customer : m_state->offeredCustomers(m_search->text())) {
             if (id.isValid() && customer.id == id.toLongLong())
                 chosen = customer;
         }
-        m_form.selectCustomer(chosen);
+        m_state->selectCustomer(chosen);
         rebuildCustomers();
     });
     layout->addWidget(m_customers);
 
     layout->addWidget(plainLabel(QStringLiteral("ยืนราคาถึงวันที่"), QStringLiteral("fieldLabel"), content));
     auto *chips = new QHBoxLayout();
-    for (const int days : CreateQuotationForm::presetDays()) {
+    for (const int days : CreateQuotationDialogState::presetDays()) {
         auto *chip = new QPushButton(QString::number(days) + QStringLiteral(" วัน"), content);
         chip->setObjectName(QStringLiteral("createQuotationPreset%1").arg(days));
         chip->setCheckable(true);
         connect(chip, &QPushButton::clicked, this, [this, days, chip] {
             // Deselecting a chip does nothing: only a chip that is not shown selected sets a date.
-            if (!m_form.isPresetSelected(days, core::Clock::now()))
-                m_form.choosePreset(days, core::Clock::now());
+            if (!m_state->isPresetSelected(days, core::Clock::now()))
+                m_state->choosePreset(days, core::Clock::now());
             chip->setChecked(true);
             refresh();
         });
@@ -136,8 +135,9 @@ CreateQuotationDialog::CreateQuotationDialog(core::AppScope &scope, QWidget *par
         m_workers->setPlaceholderText(QStringLiteral("เลือก Worker (ไม่บังคับ)"));
         connect(m_workers, &QComboBox::activated, this, [this](int index) {
             const qsizetype at = index - 1; // the first entry stands for no worker
-            m_form.selectWorker(at >= 0 && at < m_form.workers().size() ? std::optional<Worker>(m_form.workers().at(at))
-                                                                        : std::nullopt);
+            m_state->selectWorker(at >= 0 && at < m_state->workers().size()
+                    ? std::optional<Worker>(m_state->workers().at(at))
+                    : std::nullopt);
             rebuildWorkers();
         });
         layout->addWidget(m_workers);
@@ -213,10 +213,10 @@ QCoro::Task<void> CreateQuotationDialog::loadCustomers()
     m_loadingCustomers = true;
     refresh();
     try {
-        QList<Customer> customers = co_await m_requests->customers();
+        QList<Customer> customers = co_await m_state->fetchCustomers();
         if (!alive)
             co_return;
-        m_form.setCustomers(std::move(customers));
+        m_state->setCustomers(std::move(customers));
         m_loadingCustomers = false;
         rebuildCustomers();
     } catch (...) {
@@ -237,10 +237,10 @@ QCoro::Task<void> CreateQuotationDialog::loadWorkers()
     m_loadingWorkers = true;
     refresh();
     try {
-        QList<Worker> workers = co_await m_requests->workers();
+        QList<Worker> workers = co_await m_state->fetchWorkers();
         if (!alive)
             co_return;
-        m_form.setWorkers(std::move(workers));
+        m_state->setWorkers(std::move(workers));
         m_loadingWorkers = false;
         rebuildWorkers();
     } catch (...) {
@@ -259,11 +259,11 @@ QCoro::Task<void> CreateQuotationDialog::selectDate()
 {
     const QPointer<CreateQuotationDialog> alive(this);
     const QDateTime now = core::Clock::now();
-    const std::optional<QDate> picked = co_await DatePickerDialog::pick(
-        this, m_form.pickerStart(now), CreateQuotationForm::pickerFirst(now), CreateQuotationForm::pickerLast(now));
+    const std::optional<QDate> picked = co_await DatePickerDialog::pick(this, m_state->pickerStart(now),
+        CreateQuotationDialogState::pickerFirst(now), CreateQuotationDialogState::pickerLast(now));
     if (!alive || !picked)
         co_return;
-    m_form.pickDate(*picked);
+    m_state->pickDate(*picked);
     refresh();
 }
 
@@ -282,8 +282,8 @@ QCoro::Task<void> CreateQuotationDialog::createQuotation()
     const std::optional<Shift> &shift = m_scope.get<ShiftProvider>().currentShift();
     const std::optional<qint64> shiftId = shift ? std::optional<qint64>(shift->id) : std::nullopt;
     try {
-        const Quotation created = co_await m_requests->create(
-            m_form, cart.items(), !cart.discounts().isEmpty(), m_notes->toPlainText().trimmed(), shiftId);
+        const Quotation created = co_await m_state->create(
+            cart.items(), !cart.discounts().isEmpty(), m_notes->toPlainText().trimmed(), shiftId);
         if (!alive)
             co_return;
         m_result = created;
@@ -302,12 +302,12 @@ QCoro::Task<void> CreateQuotationDialog::createQuotation()
 
 void CreateQuotationDialog::rebuildCustomers()
 {
-    const QList<Customer> offered = m_form.offeredCustomers(m_search->text());
+    const QList<Customer> offered = m_state->offeredCustomers(m_search->text());
     m_customers->clear();
     m_customers->addItem(QStringLiteral("ไม่ระบุลูกค้า"));
     for (const Customer &customer : offered)
         m_customers->addItem(customer.name, customer.id);
-    const std::optional<Customer> &selected = m_form.selectedCustomer();
+    const std::optional<Customer> &selected = m_state->selectedCustomer();
     m_customers->setCurrentIndex(selected ? m_customers->findData(selected->id) : 0);
 }
 
@@ -317,11 +317,11 @@ void CreateQuotationDialog::rebuildWorkers()
         return;
     m_workers->clear();
     m_workers->addItem(QStringLiteral("ไม่ระบุ Worker"));
-    for (const Worker &worker : m_form.workers())
+    for (const Worker &worker : m_state->workers())
         m_workers->addItem(worker.name, worker.id);
-    if (!m_form.selectedWorker())
+    if (!m_state->selectedWorker())
         m_workers->setCurrentIndex(0);
-    else if (const std::optional<qsizetype> at = m_form.selectedWorkerIndex())
+    else if (const std::optional<qsizetype> at = m_state->selectedWorkerIndex())
         m_workers->setCurrentIndex(int(*at) + 1);
     else
         m_workers->setCurrentIndex(-1); // the hint; the worker taken over from the cart is still sent
@@ -338,8 +338,8 @@ void CreateQuotationDialog::refresh()
         m_workers->setVisible(!m_loadingWorkers);
     }
     for (auto it = m_chips.cbegin(); it != m_chips.cend(); ++it)
-        it.value()->setChecked(m_form.isPresetSelected(it.key(), now));
-    const std::optional<QDateTime> &until = m_form.validUntil();
+        it.value()->setChecked(m_state->isPresetSelected(it.key(), now));
+    const std::optional<QDateTime> &until = m_state->validUntil();
     m_date->setText(until ? datetime::formatDate(*until) : QStringLiteral("เลือกวันที่เอง"));
     AppTheme::setVariant(m_date, until ? QStringLiteral("secondary") : QStringLiteral("neutral"));
     m_create->setText(m_creating ? QStringLiteral("กำลังสร้าง...") : QStringLiteral("สร้างใบเสนอราคา"));

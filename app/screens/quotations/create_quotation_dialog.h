@@ -5,7 +5,7 @@
 // button does: it shows the dialog and clears the cart once a quotation was created.
 #include "core/ui/dialog_answer.h"
 #include "models/quotations/quotation.h"
-#include "providers/quotations/create_quotation_form.h"
+#include "providers/quotations/create_quotation_dialog_state.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -17,7 +17,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
-class QuotationCreation;
 class QWidget;
 
 namespace core {
@@ -40,7 +39,7 @@ public:
     // the dialog was closed without one.
     static QCoro::Task<std::optional<Quotation>> open(core::AppScope &scope, QWidget *parent);
 
-    const CreateQuotationForm &form() const { return m_form; }
+    const CreateQuotationDialogState &state() const { return *m_state; }
     // The created quotation; while it is being created the dialog cannot be closed.
     std::optional<Quotation> answer() const { return m_result; }
     bool isCreating() const { return m_creating; }
@@ -61,8 +60,7 @@ private:
     void refresh();
 
     core::AppScope &m_scope;
-    CreateQuotationForm m_form;
-    QuotationCreation *m_requests = nullptr;
+    CreateQuotationDialogState *m_state = nullptr;
     std::optional<Quotation> m_result;
     bool m_creating = false;
     bool m_loadingCustomers = false;

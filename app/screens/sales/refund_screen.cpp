@@ -134,15 +134,6 @@ RefundScreen::RefundScreen(core::AppScope &scope, Sale sale, QWidget *parent)
 
 RefundScreen::~RefundScreen() = default;
 
-QDialog *RefundScreen::openDialog() const
-{
-    const QList<QDialog *> dialogs = findChildren<QDialog *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QDialog *dialog : dialogs)
-        if (dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 QString RefundScreen::shopName() const
 {
     const QString name

@@ -9,7 +9,6 @@
 #include <QCoroTask>
 #include <QWidget>
 
-class QDialog;
 class QPushButton;
 class QScrollArea;
 class RefundState;
@@ -32,19 +31,17 @@ public:
 
     RefundState &state() const { return *m_state; }
     bool isTwoColumn() const { return m_twoColumn; }
-    // The open quantity or confirmation dialog, if any.
-    QDialog *openDialog() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
     // What a tap on the original bill's line (its position in the sale) does: opens the quantity
     // dialog with what is left to refund of it.
     void _showRefundQuantityDialog(qsizetype line, double maximum);
     void _removeRefundItem(qsizetype line);
     QCoro::Task<void> _submitRefund();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
     QCoro::Task<void> _calculateRefund();
     QCoro::Task<void> _showRefundConfirmationDialog();
     QCoro::Task<void> _processRefund(PaymentMethod method, double shownAmount);

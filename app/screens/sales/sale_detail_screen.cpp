@@ -1,7 +1,6 @@
 #include "screens/sales/sale_detail_screen.h"
 
 #include "core/app_scope.h"
-#include "core/clock.h"
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "core/ui/dialog_end.h"
@@ -11,7 +10,6 @@
 #include "providers/customers/customer_search.h"
 #include "providers/printing/print_settings_provider.h"
 #include "providers/printing/printer_provider.h"
-#include "providers/sales/refund_state.h"
 #include "providers/sales/sale_reprint.h"
 #include "providers/sales/sales_history.h"
 #include "providers/sales/sales_provider.h"
@@ -20,7 +18,6 @@
 #include "screens/sales/sale_detail_sections.h"
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
-#include "utils/number_format.h"
 #include "utils/translation_provider.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
 #include "widgets/list_page_kit.h"
@@ -147,8 +144,7 @@ private:
 SaleDetailScreen::SaleDetailScreen(core::AppScope &scope, qint64 saleId, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_sales(scope.get<SalesProvider>())
-    , m_saleId(saleId)
+    , m_state(new SaleDetailState(scope.get<SalesProvider>(), saleId, this))
 {
     setObjectName(QStringLiteral("SaleDetailScreen"));
     m_scaffold = PageScaffold::fill(this, TranslationExtension::tr(QStringLiteral("sale_details")));
@@ -174,26 +170,26 @@ SaleDetailScreen::SaleDetailScreen(core::AppScope &scope, qint64 saleId, QWidget
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scaffold->bodyLayout()->addWidget(m_scroll, 1);
 
-    // Only whether a line's product is weighed is read from the stored catalogue.
-    m_weighed = RefundState::loadWeighedProducts();
+    connect(m_state, &core::ChangeNotifier::changed, this, &SaleDetailScreen::rebuild);
     rebuild();
-    core::runDetached(_loadSaleDetails(), kOwner);
+    core::runDetached(m_state->_loadSaleDetails(), kOwner);
 }
 
 SaleDetailScreen::~SaleDetailScreen() = default;
 
 void SaleDetailScreen::rebuild()
 {
-    const bool actions = m_sale && saleshistory::hasActionStatus(*m_sale);
-    m_scaffold->setTitle(m_sale && m_sale->billNumber && !m_sale->billNumber->isEmpty()
-            ? *m_sale->billNumber
+    const std::optional<Sale> &sale = m_state->sale();
+    const bool actions = sale && saleshistory::hasActionStatus(*sale);
+    m_scaffold->setTitle(sale && sale->billNumber && !sale->billNumber->isEmpty()
+            ? *sale->billNumber
             : TranslationExtension::tr(QStringLiteral("sale_details")));
-    m_assign->setVisible(actions && !saleshistory::hasCustomer(*m_sale));
+    m_assign->setVisible(actions && !saleshistory::hasCustomer(*sale));
     m_print->setVisible(actions);
-    m_print->setEnabled(!m_printing);
+    m_print->setEnabled(!m_state->isPrinting());
     m_pdf->setVisible(actions);
     m_dotMatrix->setVisible(actions);
-    m_refund->setVisible(actions && saleshistory::canRefund(*m_sale));
+    m_refund->setVisible(actions && saleshistory::canRefund(*sale));
     QWidget *old = m_scroll->takeWidget();
     if (old)
         old->deleteLater();
@@ -207,15 +203,15 @@ QWidget *SaleDetailScreen::_buildBody()
     body->setObjectName(QStringLiteral("saleDetailBody"));
     auto *layout = new QVBoxLayout(body);
     layout->setSpacing(AppTheme::kGapXLarge);
-    if (m_loading) {
+    if (m_state->isLoading()) {
         auto *busy = new QProgressBar(body);
         busy->setRange(0, 0);
         busy->setTextVisible(false);
         layout->addWidget(busy, 0, Qt::AlignCenter);
         return body;
     }
-    if (m_error) {
-        auto *text = new QLabel(*m_error, body);
+    if (const std::optional<QString> &error = m_state->error()) {
+        auto *text = new QLabel(*error, body);
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
@@ -224,20 +220,21 @@ QWidget *SaleDetailScreen::_buildBody()
         layout->addWidget(text);
         auto *retry = new QPushButton(TranslationExtension::tr(QStringLiteral("retry")), body);
         retry->setObjectName(QStringLiteral("saleRetry"));
-        connect(retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadSaleDetails(), kOwner); });
+        connect(retry, &QPushButton::clicked, this, [this] { core::runDetached(m_state->_loadSaleDetails(), kOwner); });
         layout->addWidget(retry, 0, Qt::AlignCenter);
         layout->addStretch(1);
         return body;
     }
-    if (!m_sale)
+    const std::optional<Sale> &sale = m_state->sale();
+    if (!sale)
         return body;
-    layout->addWidget(saledetail::header(*m_sale, body));
-    if (saleshistory::hasCustomer(*m_sale))
-        layout->addWidget(saledetail::customer(*m_sale, body));
-    layout->addWidget(saledetail::items(*m_sale, m_weighed, body));
-    layout->addWidget(saledetail::payments(*m_sale, body));
+    layout->addWidget(saledetail::header(*sale, body));
+    if (saleshistory::hasCustomer(*sale))
+        layout->addWidget(saledetail::customer(*sale, body));
+    layout->addWidget(saledetail::items(*sale, m_state->weighedProducts(), body));
+    layout->addWidget(saledetail::payments(*sale, body));
     const double vatRate = m_scope.get<SettingsProvider>().vatRate();
-    layout->addWidget(saledetail::summary(*m_sale, vatRate, body));
+    layout->addWidget(saledetail::summary(*sale, vatRate, body));
     layout->addStretch(1);
     return body;
 }
@@ -252,53 +249,29 @@ QStringList SaleDetailScreen::shownTexts() const
     return texts;
 }
 
-QCoro::Task<void> SaleDetailScreen::_loadSaleDetails()
-{
-    const QPointer<SaleDetailScreen> alive(this);
-    m_loading = true;
-    m_error.reset();
-    rebuild();
-    try {
-        const Sale sale = co_await m_sales.getSaleById(m_saleId);
-        if (!alive)
-            co_return;
-        m_sale = sale;
-    } catch (...) {
-        const QString text = describeCurrentFailure();
-        if (!alive)
-            co_return;
-        m_error = QStringLiteral("Failed to load sale details: ") + text;
-    }
-    m_loading = false;
-    rebuild();
-}
-
 QCoro::Task<void> SaleDetailScreen::_printReceipt()
 {
-    if (!m_sale || m_printing)
+    if (!m_state->sale() || m_state->isPrinting())
         co_return;
     const QPointer<SaleDetailScreen> alive(this);
-    m_printing = true;
-    rebuild();
     core::showSnack(this, TranslationExtension::tr(QStringLiteral("printing_historical_receipt")), Kind::Info, 10000);
-    const SaleReprint::Notice notice
-        = co_await SaleReprint::printReceipt(*m_sale, &m_scope.get<PrintSettingsProvider>(),
-            &m_scope.get<PrinterProvider>(), &m_scope.get<SettingsProvider>(), core::Clock::now());
+    const QPointer<PrintSettingsProvider> printSettings = &m_scope.get<PrintSettingsProvider>();
+    const QPointer<PrinterProvider> printers = &m_scope.get<PrinterProvider>();
+    const QPointer<SettingsProvider> settings = &m_scope.get<SettingsProvider>();
+    const SaleReprint::Notice notice = co_await m_state->_printReceipt(printSettings, printers, settings);
     if (!alive)
         co_return;
     core::dismissSnack(this);
     if (notice.kind != SaleReprint::Notice::Kind::none)
         core::showSnack(this, notice.text, saleDetailKindOf(notice.kind));
-    m_printing = false;
-    rebuild();
 }
 
 QCoro::Task<void> SaleDetailScreen::_savePdf(bool dotMatrix)
 {
-    if (!m_sale)
+    if (!m_state->sale())
         co_return;
     const QPointer<SaleDetailScreen> alive(this);
-    const Sale sale = *m_sale;
+    const Sale sale = *m_state->sale();
     core::showSnack(this, dotMatrix ? QStringLiteral("กำลังสร้าง Dot Matrix PDF...") : QStringLiteral("กำลังสร้าง PDF..."),
         Kind::Info, 5000);
     const QString failurePrefix = dotMatrix ? QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง Dot Matrix PDF: ")
@@ -335,15 +308,15 @@ QCoro::Task<void> SaleDetailScreen::_savePdf(bool dotMatrix)
 
 void SaleDetailScreen::_handleRefund()
 {
-    if (!m_sale)
+    if (!m_state->sale())
         return;
     if (auto *navigator = core::Navigator::of(this))
-        navigator->push(new RefundScreen(m_scope, *m_sale));
+        navigator->push(new RefundScreen(m_scope, *m_state->sale()));
 }
 
 void SaleDetailScreen::_showAssignCustomerDialog()
 {
-    if (!m_sale)
+    if (!m_state->sale())
         return;
     auto *dialog = new AssignCustomerDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -356,25 +329,12 @@ void SaleDetailScreen::_showAssignCustomerDialog()
 
 QCoro::Task<void> SaleDetailScreen::_assignCustomerToSale(Customer customer)
 {
-    if (!m_sale || !m_sale->id)
-        co_return;
     const QPointer<SaleDetailScreen> alive(this);
-    try {
-        const Sale updated = co_await m_sales.assignCustomerToSale(customer.id, *m_sale->id);
-        if (!alive)
-            co_return;
-        co_await _loadSaleDetails();
-        if (!alive)
-            co_return;
-        QString text = QStringLiteral("ระบุลูกค้า \"") + customer.name + QStringLiteral("\" สำเร็จ");
-        if (updated.pointsEarned && *updated.pointsEarned > 0)
-            text += QStringLiteral("\n🎉 ลูกค้าได้รับคะแนน ") + numfmt::formatFixed(*updated.pointsEarned, 2)
-                + QStringLiteral(" แต้ม");
-        core::showSnack(this, text, Kind::Success, 3000);
-    } catch (...) {
-        const QString text = describeCurrentFailure();
-        if (alive)
-            core::showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + text, Kind::Error);
-        kLog.failure(QStringLiteral("Error assigning customer: ") + text);
-    }
+    const Outcome outcome = co_await m_state->_assignCustomerToSale(std::move(customer));
+    if (!alive || outcome.message.isEmpty())
+        co_return;
+    if (outcome.ok)
+        core::showSnack(this, outcome.message, Kind::Success, 3000);
+    else
+        core::showSnack(this, outcome.message, Kind::Error);
 }

@@ -4,6 +4,7 @@
 // From it the user reprints the receipt, makes the A4 PDF, refunds the sale and attaches a
 // customer to a sale recorded without one. Pushed by the sales list with the sale's id.
 #include "models/sales/sale.h"
+#include "providers/sales/sale_detail_state.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -15,7 +16,6 @@ class PageScaffold;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
-class SalesProvider;
 
 namespace core {
 class AppScope;
@@ -30,10 +30,10 @@ public:
     SaleDetailScreen(core::AppScope &scope, qint64 saleId, QWidget *parent = nullptr);
     ~SaleDetailScreen() override;
 
-    const std::optional<Sale> &sale() const { return m_sale; }
-    bool isLoading() const { return m_loading; }
-    bool isPrinting() const { return m_printing; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<Sale> &sale() const { return m_state->sale(); }
+    bool isLoading() const { return m_state->isLoading(); }
+    bool isPrinting() const { return m_state->isPrinting(); }
+    const std::optional<QString> &error() const { return m_state->error(); }
 
     // ---- Widgets, for the tests that drive the page
 
@@ -52,13 +52,7 @@ private:
     QWidget *_buildBody();
 
     core::AppScope &m_scope;
-    SalesProvider &m_sales;
-    const qint64 m_saleId;
-    std::optional<Sale> m_sale;
-    bool m_loading = true;
-    bool m_printing = false;
-    std::optional<QString> m_error;
-    QSet<qint64> m_weighed;
+    SaleDetailState *m_state = nullptr;
 
     PageScaffold *m_scaffold = nullptr;
     QToolButton *m_assign = nullptr;

@@ -5,6 +5,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "utils/translation_provider.h"
+#include "widgets/card_kit.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -21,10 +22,16 @@ QString saleDetailBaht(double amount)
     return QStringLiteral("฿") + numfmt::formatFixed(amount, 2);
 }
 
+// A section's card with the style's own margins; a toned section is a panel of that tone instead,
+// which keeps the panel look of its own.
 QFrame *saleDetailCard(QWidget *parent, QVBoxLayout **layout, const QString &tone = QString())
 {
     auto *frame = new QFrame(parent);
-    AppTheme::setVariant(frame, tone.isEmpty() ? QStringLiteral("card") : QStringLiteral("panel"), tone);
+    if (tone.isEmpty()) {
+        *layout = cardkit::column(frame, -1, cardkit::Padding::style);
+        return frame;
+    }
+    AppTheme::setVariant(frame, QStringLiteral("panel"), tone);
     *layout = new QVBoxLayout(frame);
     return frame;
 }

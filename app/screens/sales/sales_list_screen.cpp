@@ -10,7 +10,6 @@
 #include "providers/sales/sales_provider.h"
 #include "screens/sales/sale_detail_screen.h"
 #include "screens/sales/sale_list_model.h"
-#include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -57,21 +56,8 @@ QPushButton *chip(const QString &icon, const QString &text, QWidget *parent)
 SalesListScreen::SalesListScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_sales(scope.get<SalesProvider>())
-    , m_auth(scope.get<AuthProvider>())
-    , m_filter(saleshistory::SalesListFilter::initial(core::Clock::now().toLocalTime()))
-    , m_history([this](PageRequest request) {
-        const std::optional<qint64> me
-            = m_auth.currentUser() ? std::optional<qint64>(m_auth.currentUser()->id()) : std::nullopt;
-        return m_sales.getSales(m_filter.billNumber, request.page, request.perPage, m_filter.startText(),
-            m_filter.endText(), m_filter.userIdFor(me));
-    })
+    , m_state(scope.get<SalesProvider>(), scope.get<AuthProvider>(), core::Clock::now().toLocalTime())
 {
-    // A failure keeps the rows shown before and reads on a snack bar.
-    m_history.setKeepsRowsOnFailure(true);
-    m_history.setFailureText([](const std::exception_ptr &failure) -> QString {
-        return QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + describeFailure(failure);
-    });
     setObjectName(QStringLiteral("SalesListScreen"));
     m_scaffold = PageScaffold::fill(this, QStringLiteral("Sales History"));
     listpage::addMenus(m_scaffold, this);
@@ -145,13 +131,13 @@ QWidget *SalesListScreen::_buildFilterPanel()
         QLineEdit::LeadingPosition);
     connect(m_billField, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (!text.isEmpty())
-            m_filter.setBillNumber(text);
+            m_state.setBillNumber(text);
     });
     // Emptied by the clear button or by deleting the last character, the field searches again at
     // once: here alone, so that one emptying sends one request.
     connect(m_billField, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (text.isEmpty() && m_filter.billNumber) {
-            m_filter.setBillNumber(text);
+        if (text.isEmpty() && m_state.filter().billNumber) {
+            m_state.setBillNumber(text);
             _onFilterChanged();
         }
     });
@@ -213,65 +199,67 @@ void SalesListScreen::rebuild()
     m_filterToggle->setIcon(
         CustomIcons::materialIcon(shown ? QStringLiteral("filter_list_off") : QStringLiteral("filter_list"),
             AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-    m_dateButton->setText(m_filter.dateButtonText());
-    m_clearDates->setVisible(m_filter.startDate || m_filter.endDate);
-    AppTheme::setVariant(m_mineChip, QStringLiteral("chip"), m_filter.mine ? QStringLiteral("primary") : QString());
-    AppTheme::setVariant(m_allChip, QStringLiteral("chip"), m_filter.mine ? QString() : QStringLiteral("primary"));
-    const bool loading = m_history.isLoading();
+    m_dateButton->setText(m_state.filter().dateButtonText());
+    m_clearDates->setVisible(m_state.filter().startDate || m_state.filter().endDate);
+    AppTheme::setVariant(
+        m_mineChip, QStringLiteral("chip"), m_state.filter().mine ? QStringLiteral("primary") : QString());
+    AppTheme::setVariant(
+        m_allChip, QStringLiteral("chip"), m_state.filter().mine ? QString() : QStringLiteral("primary"));
+    const bool loading = m_state.list().isLoading();
     m_spinner->setVisible(loading);
     const bool hasRows = m_model->rowCount() > 0;
     m_empty->setVisible(!loading && !hasRows);
     m_list->setVisible(!loading && hasRows);
     m_pagination->setVisible(!loading && hasRows);
-    m_pagination->setValues(m_history.page(), m_history.totalPages(), m_history.totalRecords(), m_history.perPage());
+    m_pagination->setValues(
+        m_state.list().page(), m_state.list().totalPages(), m_state.list().totalRecords(), m_state.list().perPage());
 }
 
 QCoro::Task<void> SalesListScreen::_loadSales()
 {
     const QPointer<SalesListScreen> alive(this);
-    QCoro::Task<PagedListBase::Reply> loading = m_history.load();
+    QCoro::Task<PagedListBase::Reply> loading = m_state.load();
     rebuild();
     const PagedListBase::Reply reply = co_await std::move(loading);
     if (!alive || reply == PagedListBase::Reply::dropped)
         co_return;
     if (reply == PagedListBase::Reply::shown)
-        m_model->setRecords(m_history.records());
+        m_model->setRecords(m_state.list().records());
     rebuild();
     if (reply == PagedListBase::Reply::failed)
-        core::showSnack(this, m_history.error().value_or(QString()), Kind::Error);
+        core::showSnack(this, m_state.list().error().value_or(QString()), Kind::Error);
 }
 
 void SalesListScreen::_onFilterChanged()
 {
-    m_history.setPage(1);
+    m_state.list().setPage(1);
     rebuild();
     core::runDetached(_loadSales(), kOwner);
 }
 
 void SalesListScreen::_onPageChanged(int page)
 {
-    m_history.setPage(page);
+    m_state.list().setPage(page);
     rebuild();
     core::runDetached(_loadSales(), kOwner);
 }
 
 void SalesListScreen::_onItemsPerPageChanged(int itemsPerPage)
 {
-    m_history.setPerPage(itemsPerPage);
+    m_state.list().setPerPage(itemsPerPage);
     rebuild();
     core::runDetached(_loadSales(), kOwner);
 }
 
 void SalesListScreen::_setMine(bool mine)
 {
-    m_filter.mine = mine;
+    m_state.setMine(mine);
     _onFilterChanged();
 }
 
 void SalesListScreen::setDateRange(const QDate &start, const QDate &end)
 {
-    m_filter.startDate = std::min(start, end);
-    m_filter.endDate = std::max(start, end);
+    m_state.setDateRange(start, end);
     _onFilterChanged();
 }
 
@@ -283,8 +271,8 @@ void SalesListScreen::_selectDateRange()
     dialog->setWindowTitle(QStringLiteral("เลือกวันที่"));
     auto *form = new QFormLayout(dialog);
     const QDate today = core::Clock::now().toLocalTime().date();
-    auto *start = new QDateEdit(m_filter.startDate.value_or(today), dialog);
-    auto *end = new QDateEdit(m_filter.endDate.value_or(today), dialog);
+    auto *start = new QDateEdit(m_state.filter().startDate.value_or(today), dialog);
+    auto *end = new QDateEdit(m_state.filter().endDate.value_or(today), dialog);
     for (QDateEdit *edit : { start, end }) {
         edit->setCalendarPopup(true);
         edit->setDateRange(QDate(2020, 1, 1), today);
@@ -302,8 +290,7 @@ void SalesListScreen::_selectDateRange()
 
 void SalesListScreen::_clearDateFilter()
 {
-    m_filter.startDate.reset();
-    m_filter.endDate.reset();
+    m_state.clearDates();
     _onFilterChanged();
 }
 

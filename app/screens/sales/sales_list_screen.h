@@ -2,9 +2,7 @@
 // The sales history ("/sales"): one page of recorded sales and refund bills at a time, filtered by
 // bill number, date range and whether the current user made them; a tap opens the sale's detail.
 // Owned by the navigator.
-#include "models/sales/sale.h"
-#include "providers/sales/sales_history.h"
-#include "providers/shared/paged_list.h"
+#include "providers/sales/sales_list_state.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -18,8 +16,6 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 class SaleListModel;
-class SalesProvider;
-class AuthProvider;
 
 namespace core {
 class AppScope;
@@ -34,10 +30,10 @@ public:
     explicit SalesListScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~SalesListScreen() override;
 
-    const saleshistory::SalesListFilter &filter() const { return m_filter; }
-    bool isLoading() const { return m_history.isLoading(); }
-    int totalRecords() const { return m_history.totalRecords(); }
-    int totalPages() const { return m_history.totalPages(); }
+    const saleshistory::SalesListFilter &filter() const { return m_state.filter(); }
+    bool isLoading() const { return m_state.list().isLoading(); }
+    int totalRecords() const { return m_state.list().totalRecords(); }
+    int totalPages() const { return m_state.list().totalPages(); }
     SaleListModel *model() const { return m_model; }
 
     // ---- Widgets, for the tests that drive the page
@@ -58,11 +54,7 @@ private:
     void rebuild();
 
     core::AppScope &m_scope;
-    SalesProvider &m_sales;
-    AuthProvider &m_auth;
-    saleshistory::SalesListFilter m_filter;
-    // One page of 10 at first; only the latest request's answer is shown.
-    PagedList<Sale> m_history;
+    SalesListState m_state;
 
     PageScaffold *m_scaffold = nullptr;
     QToolButton *m_filterToggle = nullptr;

@@ -1,7 +1,6 @@
-// The debt calls of SaleService: sales made on credit ("/sales/debts") and the payments made
-// against them ("/debt-payments").
+#include "services/debts/debt_service.h"
+
 #include "services/api/answer_shape.h"
-#include "services/sales/sale_service.h"
 #include "utils/number_format.h"
 
 #include <QJsonArray>
@@ -19,7 +18,13 @@ QJsonObject debtData(const ApiResponse &answer, const QString &context)
 
 } // namespace
 
-ApiQuery SaleService::debtQuery(int page, const DebtQuery &filters)
+// Its console lines carry the sales family's tag: a debt is one of the server's sales, made on credit.
+DebtService::DebtService()
+    : BaseApiService(QStringLiteral("SaleService"))
+{
+}
+
+ApiQuery DebtService::debtQuery(int page, const DebtQuery &filters)
 {
     ApiQuery query { { QStringLiteral("page"), page }, { QStringLiteral("per_page"), 20 } };
     if (filters.status)
@@ -39,7 +44,7 @@ ApiQuery SaleService::debtQuery(int page, const DebtQuery &filters)
     return query;
 }
 
-QCoro::Task<QJsonObject> SaleService::getDebts(int page, DebtQuery filters) const
+QCoro::Task<QJsonObject> DebtService::getDebts(int page, DebtQuery filters) const
 {
     const QString op = QStringLiteral("ดึงรายการใบแจ้งหนี้");
     try {
@@ -64,7 +69,7 @@ QCoro::Task<QJsonObject> SaleService::getDebts(int page, DebtQuery filters) cons
     }
 }
 
-QList<Sale> SaleService::debtsOf(const QJsonObject &answer)
+QList<Sale> DebtService::debtsOf(const QJsonObject &answer)
 {
     QList<Sale> debts;
     for (const QJsonValue &value : answer.value(u"debts").toArray())
@@ -72,7 +77,7 @@ QList<Sale> SaleService::debtsOf(const QJsonObject &answer)
     return debts;
 }
 
-QCoro::Task<QJsonObject> SaleService::getDebtSaleById(qint64 saleId) const
+QCoro::Task<QJsonObject> DebtService::getDebtSaleById(qint64 saleId) const
 {
     const QString op = QStringLiteral("ดึงรายละเอียดใบแจ้งหนี้");
     try {
@@ -90,7 +95,7 @@ QCoro::Task<QJsonObject> SaleService::getDebtSaleById(qint64 saleId) const
     }
 }
 
-QJsonObject SaleService::debtPaymentBody(int paymentType, double amount, double totalAmount,
+QJsonObject DebtService::debtPaymentBody(int paymentType, double amount, double totalAmount,
     const std::optional<qint64> &saleId, const std::optional<QList<qint64>> &saleIds)
 {
     QList<qint64> ids;
@@ -116,7 +121,7 @@ QJsonObject SaleService::debtPaymentBody(int paymentType, double amount, double 
     return body;
 }
 
-QCoro::Task<QJsonObject> SaleService::createDebtPayment(int paymentType, double amount, double totalAmount,
+QCoro::Task<QJsonObject> DebtService::createDebtPayment(int paymentType, double amount, double totalAmount,
     std::optional<qint64> saleId, std::optional<QList<qint64>> saleIds, QString idempotencyKey) const
 {
     QJsonObject body;
@@ -134,7 +139,7 @@ QCoro::Task<QJsonObject> SaleService::createDebtPayment(int paymentType, double 
     co_return data;
 }
 
-QCoro::Task<QJsonObject> SaleService::recordDebtPayment(QJsonObject body, QString idempotencyKey) const
+QCoro::Task<QJsonObject> DebtService::recordDebtPayment(QJsonObject body, QString idempotencyKey) const
 {
     const QString op = QStringLiteral("สร้างการชำระหนี้");
     RequestOptions options;
@@ -154,7 +159,7 @@ QCoro::Task<QJsonObject> SaleService::recordDebtPayment(QJsonObject body, QStrin
     }
 }
 
-QCoro::Task<QJsonObject> SaleService::getDebtPayments(
+QCoro::Task<QJsonObject> DebtService::getDebtPayments(
     int page, std::optional<int> paymentType, std::optional<QString> startDate, std::optional<QString> endDate) const
 {
     const QString op = QStringLiteral("ดึงรายการการชำระหนี้");
@@ -185,7 +190,7 @@ QCoro::Task<QJsonObject> SaleService::getDebtPayments(
     }
 }
 
-QCoro::Task<QJsonObject> SaleService::getDebtPaymentById(qint64 paymentId) const
+QCoro::Task<QJsonObject> DebtService::getDebtPaymentById(qint64 paymentId) const
 {
     const QString op = QStringLiteral("ดึงรายละเอียดการชำระหนี้");
     try {

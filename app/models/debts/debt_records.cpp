@@ -1,7 +1,5 @@
-#include "providers/debts/debt_records.h"
+#include "models/debts/debt_records.h"
 
-#include "core/json_reader.h"
-#include "services/printing/receipt_pdf_service.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 
@@ -14,30 +12,6 @@ namespace debts {
 namespace {
 
 const qint64 kDay = 24 * 60 * 60;
-
-// An integer of the record: none when absent or null; a whole number as it is; anything else fails.
-std::optional<qint64> debtInt(const QJsonValue &value, const char *key)
-{
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    const double number = value.toDouble(qQNaN());
-    if (value.isDouble() && std::isfinite(number) && number == std::floor(number))
-        return qint64(number);
-    throw core::JsonError(
-        QStringLiteral("JSON field \"") + QString::fromLatin1(key) + QStringLiteral("\": not an integer"));
-}
-
-std::optional<QString> debtText(const QJsonValue &value)
-{
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    return value.toVariant().toString();
-}
-
-bool trueOrOne(const QJsonValue &value)
-{
-    return value == QJsonValue(true) || (value.isDouble() && value.toDouble() == 1);
-}
 
 } // namespace
 
@@ -121,10 +95,11 @@ Tone paymentTypeTone(const QJsonValue &type)
     }
 }
 
-double toDouble(const QJsonValue &value)
+std::optional<QString> recordText(const QJsonValue &value)
 {
-    const double number = ReceiptPdfService::_parseDouble(value);
-    return std::isfinite(number) ? number : 0;
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    return value.toVariant().toString();
 }
 
 QString baht(double amount)
@@ -231,17 +206,9 @@ QString amountFieldStart(double amount)
     return numfmt::formatFixed(amount, 2);
 }
 
-double paidAmountOf(const QJsonObject &payment)
-{
-    const QJsonValue paid = payment.value(u"sale_paid_amount");
-    if (!paid.isUndefined() && !paid.isNull())
-        return toDouble(paid);
-    return toDouble(payment.value(u"amount"));
-}
-
 QString receiptNumberOf(const QJsonObject &payment)
 {
-    const std::optional<QString> number = debtText(payment.value(u"debt_payment_number"));
+    const std::optional<QString> number = recordText(payment.value(u"debt_payment_number"));
     if (number)
         return *number;
     return QStringLiteral("#") + payment.value(u"id").toVariant().toString();
@@ -257,82 +224,6 @@ QString billNumbersLine(const QJsonValue &billNumbers)
         return QStringLiteral("เลขที่บิล: ") + first;
     return QStringLiteral("เลขที่บิล: ") + first + QStringLiteral(" +") + QString::number(bills.size() - 1)
         + QStringLiteral(" อื่นๆ");
-}
-
-QString invoiceFileName(const QJsonObject &debt)
-{
-    return ReceiptPdfService::documentFileName(
-        QStringLiteral("invoice_"), debtText(debt.value(u"bill_number")).value_or(QString()));
-}
-
-QString dotMatrixFileName(const QJsonObject &debt)
-{
-    return ReceiptPdfService::documentFileName(
-        QStringLiteral("invoice_dotmatrix_"), debtText(debt.value(u"bill_number")).value_or(QString()));
-}
-
-QString paymentReceiptFileName(const QJsonObject &payment, qint64 id)
-{
-    return ReceiptPdfService::documentFileName(QStringLiteral("payment_receipt_"),
-        debtText(payment.value(u"debt_payment_number")).value_or(QString::number(id)));
-}
-
-Sale convertToSale(const QJsonObject &debt, const QDateTime &now)
-{
-    Sale sale;
-    sale.id = debtInt(debt.value(u"id"), "id").value_or(0);
-    sale.billNumber = debtText(debt.value(u"bill_number")).value_or(QString());
-    for (const QJsonValue &value : debt.value(u"items").toArray()) {
-        const QJsonObject line = value.toObject();
-        CartItem item;
-        item.productId = debtInt(line.value(u"product_id"), "product_id").value_or(0);
-        item.productName = debtText(line.value(u"product_name")).value_or(QString());
-        item.price = toDouble(line.value(u"price"));
-        item.quantity = toDouble(line.value(u"quantity"));
-        item.useTax = true;
-        item.isWeight = trueOrOne(line.value(u"is_weight"));
-        sale.items.append(item);
-    }
-    Payment placeholder;
-    placeholder.methodName = QStringLiteral("เงินสด");
-    sale.payments = { placeholder };
-    sale.subtotal = toDouble(debt.value(u"subtotal"));
-    sale.tax = toDouble(debt.value(u"tax"));
-    sale.total = toDouble(debt.value(u"total"));
-    const QDateTime created = datetime::parseIso(debt.value(u"created_at").toString());
-    sale.createdAt = debt.value(u"created_at").isString() && created.isValid() ? created : now;
-    sale.status = debtText(debt.value(u"status")).value_or(QStringLiteral("debt"));
-    sale.cashierId = debtInt(debt.value(u"cashier_id"), "cashier_id");
-    sale.cashierName = debtText(debt.value(u"cashier_name")).value_or(QString());
-    sale.customerId = debtInt(debt.value(u"customer_id"), "customer_id");
-    if (debt.value(u"customer").isObject()) {
-        const QJsonObject customer = debt.value(u"customer").toObject();
-        sale.customerName = debtText(customer.value(u"name"));
-        sale.customerPhone = debtText(customer.value(u"phone"));
-    }
-    sale.hasDiscount = trueOrOne(debt.value(u"has_discount"));
-    for (const QJsonValue &value : debt.value(u"discounts").toArray()) {
-        const QJsonObject entry = value.toObject();
-        Discount discount;
-        discount.id = debtInt(entry.value(u"id"), "id");
-        discount.amount = toDouble(entry.value(u"amount"));
-        discount.description = debtText(entry.value(u"description")).value_or(QString());
-        discount.promotionId = debtInt(entry.value(u"promotion_id"), "promotion_id").value_or(0);
-        sale.discounts.append(discount);
-    }
-    sale.isRefund = false;
-    sale.isDebt = true;
-    const QJsonObject summary = debt.value(u"payment_summary").toObject();
-    sale.paidAmount = toDouble(summary.value(u"total_paid"));
-    sale.remainingAmount = toDouble(summary.value(u"remaining"));
-    if (debt.value(u"due_date").isString()) {
-        const QDateTime due = datetime::parseIso(debt.value(u"due_date").toString());
-        if (due.isValid())
-            sale.dueDate = due;
-    }
-    sale.saleNote1 = debtText(debt.value(u"sale_note1"));
-    sale.saleNote2 = debtText(debt.value(u"sale_note2"));
-    return sale;
 }
 
 } // namespace debts

@@ -1,26 +1,37 @@
 #pragma once
-// What the create-quotation dialog decides: the customer and worker taken over from the cart and
-// changed by the pickers, the validity date (preset periods of 7, 15 and 30 days, or a picked
-// day), the customers offered for a search text, and the request the dialog sends (the cart's
-// lines as line objects, the has-discount flag, trimmed notes, the shift). The dialog shows it;
-// nothing here talks to the server or changes the cart.
+// What the create-quotation dialog decides and asks for: the customer and worker taken over from
+// the cart and changed by the pickers, the validity date (preset periods of 7, 15 and 30 days, or
+// a picked day), the customers offered for a search text, the customers and workers the pickers
+// offer (the first 1,000 of each), and the creation of the quotation: the cart's lines as line
+// objects, the has-discount flag, trimmed notes and the shift. It never changes the cart. Owned
+// by the dialog; its requests end with it.
 #include "models/customers/customer.h"
+#include "models/quotations/quotation.h"
 #include "models/sales/sale.h"
 #include "models/workers/worker.h"
+#include "services/customers/customer_service.h"
+#include "services/quotations/quotation_service.h"
+#include "services/workers/worker_service.h"
 
+#include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <optional>
 
-class CreateQuotationForm final
+class CreateQuotationDialogState final : public QObject
 {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CreateQuotationDialogState)
+
 public:
     static const QList<int> &presetDays(); // 7, 15, 30
 
-    CreateQuotationForm(std::optional<Customer> cartCustomer, std::optional<Worker> cartWorker);
+    CreateQuotationDialogState(
+        std::optional<Customer> cartCustomer, std::optional<Worker> cartWorker, QObject *parent = nullptr);
 
     const std::optional<Customer> &selectedCustomer() const { return m_customer; }
     const std::optional<Worker> &selectedWorker() const { return m_worker; }
@@ -53,10 +64,21 @@ public:
     // packaging values (0 and "" for the base unit). Nothing else of the line is sent.
     static QList<QJsonObject> lineObjects(const QList<CartItem> &items);
 
+    // Failures are thrown.
+    QCoro::Task<QList<Customer>> fetchCustomers();
+    QCoro::Task<QList<Worker>> fetchWorkers();
+    // Sends the cart's lines (with the has-discount flag) and the chosen customer, worker and
+    // validity date, the trimmed notes and the shift.
+    QCoro::Task<Quotation> create(
+        const QList<CartItem> &items, bool hasDiscount, const QString &notes, std::optional<qint64> shiftId);
+
 private:
     std::optional<Customer> m_customer;
     std::optional<Worker> m_worker;
     std::optional<QDateTime> m_validUntil;
     QList<Customer> m_customers;
     QList<Worker> m_workers;
+    QuotationService m_quotations;
+    CustomerService m_customerService;
+    WorkerService m_workerService;
 };

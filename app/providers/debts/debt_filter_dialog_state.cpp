@@ -1,36 +1,36 @@
-#include "providers/debts/debt_filter_form.h"
+#include "providers/debts/debt_filter_dialog_state.h"
 
 #include "services/customers/customer_service.h"
 
 #include <QPointer>
 
-DebtFilterForm::DebtFilterForm(DebtTabState::Filters filters, QObject *parent)
+DebtFilterDialogState::DebtFilterDialogState(DebtTabState::Filters filters, QObject *parent)
     : core::ChangeNotifier(parent)
     , m_filters(std::move(filters))
 {
 }
 
-void DebtFilterForm::setStatus(std::optional<QString> status)
+void DebtFilterDialogState::setStatus(std::optional<QString> status)
 {
     m_filters.status = std::move(status);
     notifyListeners();
 }
 
-void DebtFilterForm::setStartDate(std::optional<QDate> date)
+void DebtFilterDialogState::setStartDate(std::optional<QDate> date)
 {
     m_filters.startDate = date;
     notifyListeners();
 }
 
-void DebtFilterForm::setEndDate(std::optional<QDate> date)
+void DebtFilterDialogState::setEndDate(std::optional<QDate> date)
 {
     m_filters.endDate = date;
     notifyListeners();
 }
 
-QCoro::Task<void> DebtFilterForm::search(QString text)
+QCoro::Task<void> DebtFilterDialogState::search(QString text)
 {
-    const QPointer<DebtFilterForm> alive(this);
+    const QPointer<DebtFilterDialogState> alive(this);
     const quint64 ticket = m_latest.begin();
     if (text.size() < 3) {
         m_results.clear();
@@ -58,7 +58,7 @@ QCoro::Task<void> DebtFilterForm::search(QString text)
     notifyListeners();
 }
 
-void DebtFilterForm::selectCustomer(const Customer &customer)
+void DebtFilterDialogState::selectCustomer(const Customer &customer)
 {
     m_latest.drop(); // a search still under way no longer shows
     m_filters.customerId = customer.id;
@@ -69,7 +69,7 @@ void DebtFilterForm::selectCustomer(const Customer &customer)
     notifyListeners();
 }
 
-void DebtFilterForm::clearCustomer()
+void DebtFilterDialogState::clearCustomer()
 {
     m_latest.drop();
     m_filters.customerId.reset();
@@ -80,7 +80,7 @@ void DebtFilterForm::clearCustomer()
     notifyListeners();
 }
 
-void DebtFilterForm::clearFilters()
+void DebtFilterDialogState::clearFilters()
 {
     m_filters = DebtTabState::Filters {};
     notifyListeners();

@@ -1,8 +1,8 @@
 #pragma once
 // What the debt screens read from the server's debt and debt-payment records and how they word
-// it: the debt statuses and payment types with their tones, lenient amounts, the day badges and
-// the overdue mark, the payment amount field's rule, the documents' file names and the debt
-// record turned into a sale for printing. Stateless.
+// it: the debt statuses and payment types with their tones, the amounts, times and dates as
+// shown, the day badges and the overdue mark, the payment amount field's rule and the payment
+// records' numbers and bill lines. Stateless.
 #include "models/sales/sale.h"
 
 #include <QDateTime>
@@ -32,9 +32,8 @@ QString paymentTypeText(int type);
 // Green, blue, purple, orange; grey for none or another value.
 Tone paymentTypeTone(const QJsonValue &type);
 
-// A number read leniently: a number as it is, a text that holds a number as that number,
-// anything else (absence included) 0. Never NaN or infinite.
-double toDouble(const QJsonValue &value);
+// A record's value as text: none when absent or null, else its text form (the number 5 gives "5").
+std::optional<QString> recordText(const QJsonValue &value);
 // "฿" and the amount as "#,##0.00".
 QString baht(double amount);
 // A record's time text as "dd/MM/yyyy HH:mm", without moving it between zones (a zoned time
@@ -67,22 +66,9 @@ std::optional<double> payableAmount(const QString &text);
 // The prefilled field: two decimals, no separators ("125.00").
 QString amountFieldStart(double amount);
 
-// A debt payment record: "sale_paid_amount" when present and not null (0 included), else
-// "amount", else 0.
-double paidAmountOf(const QJsonObject &payment);
 // "debt_payment_number", else "#" and the id.
 QString receiptNumberOf(const QJsonObject &payment);
 // "เลขที่บิล: " with the one bill, the first and " +n อื่นๆ" for more, "-" for none.
 QString billNumbersLine(const QJsonValue &billNumbers);
-
-// "invoice_<bill>.pdf", "invoice_dotmatrix_<bill>.pdf", the bill made one safe file-name part.
-QString invoiceFileName(const QJsonObject &debt);
-QString dotMatrixFileName(const QJsonObject &debt);
-// "payment_receipt_<number>.pdf", the bare id when the number is missing.
-QString paymentReceiptFileName(const QJsonObject &payment, qint64 id);
-
-// The debt record as the sale the invoice and the dot-matrix form print; throws core::JsonError
-// when an id of the record is not an integer.
-Sale convertToSale(const QJsonObject &debt, const QDateTime &now);
 
 } // namespace debts

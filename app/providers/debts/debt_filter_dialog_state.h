@@ -11,13 +11,13 @@
 #include <QCoroTask>
 #include <QList>
 
-class DebtFilterForm final : public core::ChangeNotifier
+class DebtFilterDialogState final : public core::ChangeNotifier
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(DebtFilterForm)
+    Q_DISABLE_COPY_MOVE(DebtFilterDialogState)
 
 public:
-    explicit DebtFilterForm(DebtTabState::Filters filters, QObject *parent = nullptr);
+    explicit DebtFilterDialogState(DebtTabState::Filters filters, QObject *parent = nullptr);
 
     const DebtTabState::Filters &filters() const { return m_filters; }
     const QList<Customer> &results() const { return m_results; }
