@@ -40,13 +40,12 @@ public:
     bool isEnabledSwitchOn() const { return m_enabled; }
     QStringList ports() const { return m_ports; }
 
+private:
     QCoro::Task<void> _loadConfig();
     void _loadAvailablePorts();
     void _refreshPorts();
     QCoro::Task<void> _testConnection();
     QCoro::Task<void> _saveConfig();
-
-private:
     QWidget *buildForm();
     QFrame *buildStatusCard();
     QFrame *buildInfoCard();
