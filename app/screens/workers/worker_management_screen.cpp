@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -107,27 +108,22 @@ WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *p
         [this] { run(m_provider.loadWorkers(1, m_searchField->text(), m_statusFilter)); });
     body->addWidget(m_searchField);
 
-    auto *empty = new QWidget;
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(detailkit::bigIcon(QStringLiteral("people"), AppTheme::kTextHint, empty));
-    auto *emptyText = detailkit::line(QStringLiteral("ไม่มี Worker"), QStringLiteral("subtitle"), empty);
-    emptyText->setObjectName(QStringLiteral("workerListEmpty"));
-    emptyColumn->addWidget(emptyText, 0, Qt::AlignCenter);
-    m_emptyAdd = new QPushButton(QStringLiteral("เพิ่ม Worker"), empty);
+    const emptypage::Parts empty = emptypage::make(
+        QStringLiteral("people"), QStringLiteral("ไม่มี Worker"), QString(), QStringLiteral("workerListEmpty"), nullptr);
+    empty.hint->hide(); // this face has no hint under its title
+    m_emptyAdd = new QPushButton(QStringLiteral("เพิ่ม Worker"));
     m_emptyAdd->setObjectName(QStringLiteral("workerEmptyAdd"));
     m_emptyAdd->setIcon(
         QIcon(CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kIconSize, QColor(AppTheme::kPrimary))));
     AppTheme::setVariant(m_emptyAdd, QStringLiteral("text"));
     connect(m_emptyAdd, &QPushButton::clicked, this, [this] { run(openAddDialog()); });
-    emptyColumn->addWidget(m_emptyAdd, 0, Qt::AlignCenter);
-    emptyColumn->addStretch(1);
+    emptypage::offer(empty, m_emptyAdd);
     m_rows = listpage::makeRowsArea(scaffold->body());
     m_rows.scroll->setObjectName(QStringLiteral("workerScroll"));
     connect(
         m_rows.scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &WorkerManagementScreen::loadMoreNearEnd);
     m_faces = listpage::makeStateFaces(scaffold->body(), m_rows.scroll,
-        { QStringLiteral("workerList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, empty);
+        { QStringLiteral("workerList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, empty.page);
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(m_provider.refresh()); });
     body->addWidget(m_faces.stack, 1);
 
