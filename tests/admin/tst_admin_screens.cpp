@@ -117,8 +117,8 @@ private:
         return console;
     }
 
-    // The console's parts the tests drive, found by their object names.
-    struct ConsoleParts
+    // The console's widgets the tests drive, found by their object names.
+    struct ConsoleWidgets
     {
         QTabWidget *tabs = nullptr;
         QLineEdit *apiUrl = nullptr;
@@ -133,9 +133,9 @@ private:
             return tabs && apiUrl && databaseName && createConfig && create && clearCache && viewCachedData;
         }
     };
-    static ConsoleParts partsOf(const LocalModeDialog *console)
+    static ConsoleWidgets widgetsOf(const LocalModeDialog *console)
     {
-        return ConsoleParts { testseam::named<QTabWidget>(console, u"localModeTabs"_s),
+        return ConsoleWidgets { testseam::named<QTabWidget>(console, u"localModeTabs"_s),
             testseam::named<QLineEdit>(console, u"apiBaseUrlField"_s),
             testseam::named<QLineEdit>(console, u"databaseNameField"_s),
             testseam::named<QCheckBox>(console, u"createServerConfigBox"_s),
@@ -384,12 +384,12 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(QString, message);
         LocalModeDialog *console = openConsole();
-        const ConsoleParts parts = partsOf(console);
-        QVERIFY(parts.found());
-        parts.apiUrl->setText(address);
+        const ConsoleWidgets shown = widgetsOf(console);
+        QVERIFY(shown.found());
+        shown.apiUrl->setText(address);
         // An empty database name keeps the create action from going on past the checks.
-        parts.databaseName->clear();
-        QTest::mouseClick(parts.create, Qt::LeftButton);
+        shown.databaseName->clear();
+        QTest::mouseClick(shown.create, Qt::LeftButton);
         QVERIFY(!console->databaseNameError().isEmpty());
         QCOMPARE(console->apiUrlError(), message);
         QVERIFY(!console->isCreating());
@@ -419,15 +419,15 @@ private Q_SLOTS:
     void refusedFieldsStoreNothing()
     {
         LocalModeDialog *console = openConsole();
-        const ConsoleParts parts = partsOf(console);
-        QVERIFY(parts.found());
-        parts.apiUrl->setText(u"8.8.8.8"_s);
-        parts.databaseName->clear();
-        QTest::mouseClick(parts.create, Qt::LeftButton);
+        const ConsoleWidgets shown = widgetsOf(console);
+        QVERIFY(shown.found());
+        shown.apiUrl->setText(u"8.8.8.8"_s);
+        shown.databaseName->clear();
+        QTest::mouseClick(shown.create, Qt::LeftButton);
         QVERIFY(console->apiUrlError().startsWith(u"Public IP addresses are not allowed."_s));
         QCOMPARE(console->databaseNameError(), u"Please enter database name"_s);
-        parts.apiUrl->clear();
-        QTest::mouseClick(parts.create, Qt::LeftButton);
+        shown.apiUrl->clear();
+        QTest::mouseClick(shown.create, Qt::LeftButton);
         QCOMPARE(console->apiUrlError(), u"Please enter API base URL"_s);
         QVERIFY(console->isVisible());
         QVERIFY(!PreferenceStore::contains(u"local_mode_data"_s));
@@ -443,17 +443,17 @@ private Q_SLOTS:
 
         LocalModeDialog *console = openConsole();
 
-        const ConsoleParts parts = partsOf(console);
+        const ConsoleWidgets shown = widgetsOf(console);
 
-        QVERIFY(parts.found());
+        QVERIFY(shown.found());
         QSignalSpy finished(console, &QDialog::finished);
-        QCOMPARE(parts.apiUrl->text(), u"http://localhost:8080/api"_s);
-        QCOMPARE(parts.databaseName->text(), u"shop1"_s);
-        QVERIFY(parts.createConfig->isChecked());
+        QCOMPARE(shown.apiUrl->text(), u"http://localhost:8080/api"_s);
+        QCOMPARE(shown.databaseName->text(), u"shop1"_s);
+        QVERIFY(shown.createConfig->isChecked());
         console->resize(1024, 700);
         screenshotOf(console, u"local_mode_console"_s);
-        parts.apiUrl->setText(u"  "_s + address + u" "_s);
-        parts.databaseName->setText(u"branch_2"_s);
+        shown.apiUrl->setText(u"  "_s + address + u" "_s);
+        shown.databaseName->setText(u"branch_2"_s);
         // Kept by the handler, which may outlive a failed test.
         auto sinceCreate = std::make_shared<QElapsedTimer>();
         auto exitAfter = std::make_shared<qint64>(-1);
@@ -462,7 +462,7 @@ private Q_SLOTS:
             *exitAfter = sinceCreate->elapsed();
         });
         sinceCreate->start();
-        QTest::mouseClick(parts.create, Qt::LeftButton);
+        QTest::mouseClick(shown.create, Qt::LeftButton);
 
         QCOMPARE(finished.count(), 1);
         QCOMPARE(snackText(), u"Local mode configuration created successfully"_s);
@@ -511,11 +511,11 @@ private Q_SLOTS:
 
         LocalModeDialog *console = openConsole();
 
-        const ConsoleParts parts = partsOf(console);
+        const ConsoleWidgets shown = widgetsOf(console);
 
-        QVERIFY(parts.found());
-        parts.tabs->setCurrentIndex(1);
-        QTest::mouseClick(parts.viewCachedData, Qt::LeftButton);
+        QVERIFY(shown.found());
+        shown.tabs->setCurrentIndex(1);
+        QTest::mouseClick(shown.viewCachedData, Qt::LeftButton);
         auto *viewer = waitShown<CachedDataDialog>(u"cachedDataDialog"_s);
         QVERIFY(viewer);
         auto *viewerTabs = testseam::named<QTabWidget>(viewer, u"cachedDataTabs"_s);
@@ -580,19 +580,19 @@ private Q_SLOTS:
         PreferenceStore::setValue(u"products"_s, u"[]"_s);
         SecureStore::write(u"auth_token"_s, u"t"_s);
         LocalModeDialog *console = openConsole();
-        const ConsoleParts parts = partsOf(console);
-        QVERIFY(parts.found());
+        const ConsoleWidgets shown = widgetsOf(console);
+        QVERIFY(shown.found());
         QSignalSpy finished(console, &QDialog::finished);
-        parts.tabs->setCurrentIndex(1);
+        shown.tabs->setCurrentIndex(1);
 
-        QTest::mouseClick(parts.clearCache, Qt::LeftButton);
+        QTest::mouseClick(shown.clearCache, Qt::LeftButton);
         QVERIFY(answer(u"confirmClearCacheDialog"_s, false));
         testsupport::deliverQueued();
         QVERIFY(PreferenceStore::contains(u"products"_s));
         QCOMPARE(SecureStore::read(u"auth_token"_s), std::optional<QString>(u"t"_s));
         QCOMPARE(finished.count(), 0);
 
-        QTest::mouseClick(parts.clearCache, Qt::LeftButton);
+        QTest::mouseClick(shown.clearCache, Qt::LeftButton);
         QVERIFY(answer(u"confirmClearCacheDialog"_s, true));
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(PreferenceStore::keys().isEmpty());
@@ -609,14 +609,14 @@ private Q_SLOTS:
                 throw StoreError(u"disk full"_s);
         });
         LocalModeDialog *console = openConsole();
-        const ConsoleParts parts = partsOf(console);
-        QVERIFY(parts.found());
-        QTest::mouseClick(parts.clearCache, Qt::LeftButton);
+        const ConsoleWidgets shown = widgetsOf(console);
+        QVERIFY(shown.found());
+        QTest::mouseClick(shown.clearCache, Qt::LeftButton);
         QVERIFY(answer(u"confirmClearCacheDialog"_s, true));
         QTRY_COMPARE(snackText(), u"Error clearing cache: disk full"_s);
         QVERIFY(console->isVisible());
         QVERIFY(!console->isClearing());
-        QVERIFY(parts.clearCache->isEnabled());
+        QVERIFY(shown.clearCache->isEnabled());
     }
 
     // ---- Service settings ----
