@@ -35,9 +35,6 @@ public:
 
     // The sections drawn, as filtered for the role (empty sections left out).
     QList<MenuSection> shownSections() const { return m_shownSections; }
-    QFrame *panel() const { return m_panel; }
-    // The logout confirmation while it is open, else null.
-    QDialog *logoutDialog() const { return m_logoutDialog; }
 
 Q_SIGNALS:
     void opened();

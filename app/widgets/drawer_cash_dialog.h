@@ -13,8 +13,6 @@
 
 class DubiousLogProvider;
 class FormField;
-class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class SettingsProvider;
@@ -38,16 +36,6 @@ public:
     QString operation() const { return m_operation; } // "in" or "out"
     void setOperation(const QString &operation);
     bool isSubmitting() const { return m_submitting; }
-
-    // ---- Widgets, for the tests that drive the dialog
-    QRadioButton *inChoice() const { return m_in; }
-    QRadioButton *outChoice() const { return m_out; }
-    FormField *amountField() const { return m_amount; }
-    QPlainTextEdit *reasonField() const { return m_reason->edit(); }
-    QLabel *reasonError() const { return m_reason->errorLabel(); }
-    QLabel *reasonCounter() const { return m_reason->counter(); }
-    QPushButton *submitButton() const { return m_submit; }
-    QPushButton *cancelButton() const { return m_cancel; }
 
 private:
     static constexpr int kReasonLimit = 200;

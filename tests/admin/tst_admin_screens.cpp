@@ -117,6 +117,33 @@ private:
         return console;
     }
 
+    // The console's widgets the tests drive, found by their object names.
+    struct ConsoleWidgets
+    {
+        QTabWidget *tabs = nullptr;
+        QLineEdit *apiUrl = nullptr;
+        QLineEdit *databaseName = nullptr;
+        QCheckBox *createConfig = nullptr;
+        QPushButton *create = nullptr;
+        QPushButton *clearCache = nullptr;
+        QPushButton *viewCachedData = nullptr;
+
+        bool found() const
+        {
+            return tabs && apiUrl && databaseName && createConfig && create && clearCache && viewCachedData;
+        }
+    };
+    static ConsoleWidgets widgetsOf(const LocalModeDialog *console)
+    {
+        return ConsoleWidgets { testseam::named<QTabWidget>(console, u"localModeTabs"_s),
+            testseam::named<QLineEdit>(console, u"apiBaseUrlField"_s),
+            testseam::named<QLineEdit>(console, u"databaseNameField"_s),
+            testseam::named<QCheckBox>(console, u"createServerConfigBox"_s),
+            testseam::named<QPushButton>(console, u"createButton"_s),
+            testseam::named<QPushButton>(console, u"clearCacheButton"_s),
+            testseam::named<QPushButton>(console, u"viewCachedDataButton"_s) };
+    }
+
     QString snackText() const { return m_host->snackBars->currentText(); }
 
     // The time a service-settings row shows.
@@ -357,10 +384,12 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(QString, message);
         LocalModeDialog *console = openConsole();
-        console->apiUrlField()->setText(address);
+        const ConsoleWidgets shown = widgetsOf(console);
+        QVERIFY(shown.found());
+        shown.apiUrl->setText(address);
         // An empty database name keeps the create action from going on past the checks.
-        console->databaseNameField()->clear();
-        QTest::mouseClick(console->createButton(), Qt::LeftButton);
+        shown.databaseName->clear();
+        QTest::mouseClick(shown.create, Qt::LeftButton);
         QVERIFY(!console->databaseNameError().isEmpty());
         QCOMPARE(console->apiUrlError(), message);
         QVERIFY(!console->isCreating());
@@ -390,13 +419,15 @@ private Q_SLOTS:
     void refusedFieldsStoreNothing()
     {
         LocalModeDialog *console = openConsole();
-        console->apiUrlField()->setText(u"8.8.8.8"_s);
-        console->databaseNameField()->clear();
-        QTest::mouseClick(console->createButton(), Qt::LeftButton);
+        const ConsoleWidgets shown = widgetsOf(console);
+        QVERIFY(shown.found());
+        shown.apiUrl->setText(u"8.8.8.8"_s);
+        shown.databaseName->clear();
+        QTest::mouseClick(shown.create, Qt::LeftButton);
         QVERIFY(console->apiUrlError().startsWith(u"Public IP addresses are not allowed."_s));
         QCOMPARE(console->databaseNameError(), u"Please enter database name"_s);
-        console->apiUrlField()->clear();
-        QTest::mouseClick(console->createButton(), Qt::LeftButton);
+        shown.apiUrl->clear();
+        QTest::mouseClick(shown.create, Qt::LeftButton);
         QCOMPARE(console->apiUrlError(), u"Please enter API base URL"_s);
         QVERIFY(console->isVisible());
         QVERIFY(!PreferenceStore::contains(u"local_mode_data"_s));
@@ -411,14 +442,18 @@ private Q_SLOTS:
         const QString address = m_scripted->baseUrl().toString() + u"/api"_s;
 
         LocalModeDialog *console = openConsole();
+
+        const ConsoleWidgets shown = widgetsOf(console);
+
+        QVERIFY(shown.found());
         QSignalSpy finished(console, &QDialog::finished);
-        QCOMPARE(console->apiUrlField()->text(), u"http://localhost:8080/api"_s);
-        QCOMPARE(console->databaseNameField()->text(), u"shop1"_s);
-        QVERIFY(console->createConfigBox()->isChecked());
+        QCOMPARE(shown.apiUrl->text(), u"http://localhost:8080/api"_s);
+        QCOMPARE(shown.databaseName->text(), u"shop1"_s);
+        QVERIFY(shown.createConfig->isChecked());
         console->resize(1024, 700);
         screenshotOf(console, u"local_mode_console"_s);
-        console->apiUrlField()->setText(u"  "_s + address + u" "_s);
-        console->databaseNameField()->setText(u"branch_2"_s);
+        shown.apiUrl->setText(u"  "_s + address + u" "_s);
+        shown.databaseName->setText(u"branch_2"_s);
         // Kept by the handler, which may outlive a failed test.
         auto sinceCreate = std::make_shared<QElapsedTimer>();
         auto exitAfter = std::make_shared<qint64>(-1);
@@ -427,7 +462,7 @@ private Q_SLOTS:
             *exitAfter = sinceCreate->elapsed();
         });
         sinceCreate->start();
-        QTest::mouseClick(console->createButton(), Qt::LeftButton);
+        QTest::mouseClick(shown.create, Qt::LeftButton);
 
         QCOMPARE(finished.count(), 1);
         QCOMPARE(snackText(), u"Local mode configuration created successfully"_s);
@@ -475,12 +510,18 @@ private Q_SLOTS:
         SecureStore::write(u"shop_settings"_s, u"[{\"variable_name\":\"x\"}]"_s);
 
         LocalModeDialog *console = openConsole();
-        console->tabs()->setCurrentIndex(1);
-        QTest::mouseClick(console->viewCachedDataButton(), Qt::LeftButton);
+
+        const ConsoleWidgets shown = widgetsOf(console);
+
+        QVERIFY(shown.found());
+        shown.tabs->setCurrentIndex(1);
+        QTest::mouseClick(shown.viewCachedData, Qt::LeftButton);
         auto *viewer = waitShown<CachedDataDialog>(u"cachedDataDialog"_s);
         QVERIFY(viewer);
-        QCOMPARE(viewer->tabs()->tabText(0), u"Preferences (7)"_s);
-        QCOMPARE(viewer->tabs()->tabText(1), u"Secure Storage (2)"_s);
+        auto *viewerTabs = testseam::named<QTabWidget>(viewer, u"cachedDataTabs"_s);
+        QVERIFY(viewerTabs);
+        QCOMPARE(viewerTabs->tabText(0), u"Preferences (7)"_s);
+        QCOMPARE(viewerTabs->tabText(1), u"Secure Storage (2)"_s);
 
         QStringList keys;
         QHash<QString, CacheDataItem *> items;
@@ -523,15 +564,15 @@ private Q_SLOTS:
             QVERIFY(!item->findChild<QAbstractButton *>(u"copyValueButton"_s));
             QVERIFY(!item->canExpand());
         }
-        viewer->tabs()->setCurrentIndex(0);
+        viewerTabs->setCurrentIndex(0);
         testsupport::deliverQueued(); // let the unfolded items lay out
         screenshotOf(viewer, u"local_mode_cached_data"_s);
 
         viewer->setSearchText(u"TOKEN"_s);
-        QCOMPARE(viewer->tabs()->tabText(0), u"Preferences (0)"_s);
+        QCOMPARE(viewerTabs->tabText(0), u"Preferences (0)"_s);
         QCOMPARE(viewer->shownItems(1).size(), 1);
         QCOMPARE(viewer->shownItems(1).first()->key(), u"auth_token"_s);
-        QVERIFY(labelTexts(viewer->tabs()->widget(0)).contains(u"No matching keys"_s));
+        QVERIFY(labelTexts(viewerTabs->widget(0)).contains(u"No matching keys"_s));
     }
 
     void wipeAsksFirst()
@@ -539,17 +580,19 @@ private Q_SLOTS:
         PreferenceStore::setValue(u"products"_s, u"[]"_s);
         SecureStore::write(u"auth_token"_s, u"t"_s);
         LocalModeDialog *console = openConsole();
+        const ConsoleWidgets shown = widgetsOf(console);
+        QVERIFY(shown.found());
         QSignalSpy finished(console, &QDialog::finished);
-        console->tabs()->setCurrentIndex(1);
+        shown.tabs->setCurrentIndex(1);
 
-        QTest::mouseClick(console->clearCacheButton(), Qt::LeftButton);
+        QTest::mouseClick(shown.clearCache, Qt::LeftButton);
         QVERIFY(answer(u"confirmClearCacheDialog"_s, false));
         testsupport::deliverQueued();
         QVERIFY(PreferenceStore::contains(u"products"_s));
         QCOMPARE(SecureStore::read(u"auth_token"_s), std::optional<QString>(u"t"_s));
         QCOMPARE(finished.count(), 0);
 
-        QTest::mouseClick(console->clearCacheButton(), Qt::LeftButton);
+        QTest::mouseClick(shown.clearCache, Qt::LeftButton);
         QVERIFY(answer(u"confirmClearCacheDialog"_s, true));
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(PreferenceStore::keys().isEmpty());
@@ -566,12 +609,14 @@ private Q_SLOTS:
                 throw StoreError(u"disk full"_s);
         });
         LocalModeDialog *console = openConsole();
-        QTest::mouseClick(console->clearCacheButton(), Qt::LeftButton);
+        const ConsoleWidgets shown = widgetsOf(console);
+        QVERIFY(shown.found());
+        QTest::mouseClick(shown.clearCache, Qt::LeftButton);
         QVERIFY(answer(u"confirmClearCacheDialog"_s, true));
         QTRY_COMPARE(snackText(), u"Error clearing cache: disk full"_s);
         QVERIFY(console->isVisible());
         QVERIFY(!console->isClearing());
-        QVERIFY(console->clearCacheButton()->isEnabled());
+        QVERIFY(shown.clearCache->isEnabled());
     }
 
     // ---- Service settings ----

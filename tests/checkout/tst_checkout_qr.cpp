@@ -237,9 +237,13 @@ private Q_SLOTS:
         QTRY_VERIFY(texts(messages).contains(u"รอการแจ้งเตือนผ่าน WebSocket (120.00 บาท)"_s));
         QPointer<FrontQRCodeDialog> dialog = shownFrontQr(screen);
         QVERIFY(dialog && dialog->isVisible());
-        QCOMPARE(dialog->qrView()->content().kind, QrPaymentContent::Kind::PromptPay);
-        QCOMPARE(dialog->amountLabel()->text(), u"120.00 ฿"_s);
-        QVERIFY(!dialog->lineWait()->isVisible()); // no LINE permission on this desktop
+        auto *code = testseam::named<UniversalQRCode>(dialog, u"frontQrCode"_s);
+        auto *amount = testseam::named<QLabel>(dialog, u"frontQrAmount"_s);
+        auto *lineWait = testseam::named<QWidget>(dialog, u"frontQrLineWaitRow"_s);
+        QVERIFY(code && amount && lineWait);
+        QCOMPARE(code->content().kind, QrPaymentContent::Kind::PromptPay);
+        QCOMPARE(amount->text(), u"120.00 ฿"_s);
+        QVERIFY(!lineWait->isVisible()); // no LINE permission on this desktop
         m_host->screenshot(u"checkout-qr-waiting"_s);
 
         // The transfer arrives (blanks around the amount are trimmed): one sale, the dialog and
@@ -348,7 +352,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(beam.hasQRCode(), 10000);
         QTRY_VERIFY(texts(messages).contains(u"QR Code พร้อมชำระ 120.00 บาท"_s));
         QVERIFY(shownFrontQr(screen));
-        QTRY_COMPARE(shownFrontQr(screen)->qrView()->content().kind, QrPaymentContent::Kind::Code);
+        auto *code = testseam::named<UniversalQRCode>(shownFrontQr(screen), u"frontQrCode"_s);
+        QVERIFY(code);
+        QTRY_COMPARE(code->content().kind, QrPaymentContent::Kind::Code);
         // The gateway reports the payment: the sale is recorded once.
         QPointer<CheckoutScreen> alive(screen);
         QVERIFY(m_sockets->completePayment(m_sockets->lastPaymentId()));
@@ -472,7 +478,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible()); // no bar with nothing to scroll
         // The code itself, not only its picture, keeps a side a phone reads: 250 px on a 768 px
         // window, seven pixels to a module on a lower one.
-        const int side = drawnCodeSide(dialog->qrView()->grab().toImage());
+        auto *code = testseam::named<UniversalQRCode>(dialog, u"frontQrCode"_s);
+        QVERIFY(code);
+        const int side = drawnCodeSide(code->grab().toImage());
         QVERIFY2(side >= (window.height() >= 768 ? 250 : 7 * 33), qPrintable(QString::number(side)));
         const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
         QDir().mkpath(dir);
@@ -492,11 +500,15 @@ private Q_SLOTS:
         QPointer<FrontQRCodeDialog> quiet = FrontQRCodeDialog::open(m_host->page(), *m_scope, 1500);
         QSignalSpy quietAttempts(&quiet->slip(), &FrontQrSlip::attemptFinished);
         QTRY_VERIFY(quiet->isVisible());
-        QCOMPARE(quiet->qrView()->content().kind, QrPaymentContent::Kind::PromptPay);
-        QCOMPARE(quiet->titleLabel()->text(), u"PromptPay QR Code"_s);
+        auto *quietCode = testseam::named<UniversalQRCode>(quiet, u"frontQrCode"_s);
+        auto *quietTitle = testseam::named<QLabel>(quiet, u"frontQrTitle"_s);
+        auto *quietClose = testseam::named<QPushButton>(quiet, u"frontQrClose"_s);
+        QVERIFY(quietCode && quietTitle && quietClose);
+        QCOMPARE(quietCode->content().kind, QrPaymentContent::Kind::PromptPay);
+        QCOMPARE(quietTitle->text(), u"PromptPay QR Code"_s);
         QTRY_COMPARE(quietAttempts.size(), 1);
         QCOMPARE(quietAttempts.at(0).at(0).toBool(), false);
-        quiet->closeButton()->click();
+        quietClose->click();
         QTRY_VERIFY(!quiet);
         QCOMPARE(printedJobs().size(), 0);
 

@@ -362,8 +362,9 @@ private Q_SLOTS:
             QPointer<DebtPaymentDialog> dialog;
             [&] {
                 QTRY_VERIFY((dialog = screen->findChild<DebtPaymentDialog *>()) && dialog->isVisible());
-                QTRY_VERIFY_WITH_TIMEOUT(
-                    dialog->customerBox()->isEnabled() && dialog->customerBox()->count() > 1, 20000);
+                auto *customers = testseam::named<QComboBox>(dialog, u"debtCustomer"_s);
+                QVERIFY(customers);
+                QTRY_VERIFY_WITH_TIMEOUT(customers->isEnabled() && customers->count() > 1, 20000);
             }();
             return dialog;
         };
@@ -379,12 +380,14 @@ private Q_SLOTS:
 
         QPointer<DebtPaymentDialog> dialog = openDialog();
         QVERIFY(dialog);
-        QComboBox *customers = dialog->customerBox();
+        auto *customers = testseam::named<QComboBox>(dialog, u"debtCustomer"_s);
+        auto *confirm = testseam::named<QPushButton>(dialog, u"debtConfirm"_s);
+        QVERIFY(customers && confirm);
         const qint64 customerId = customers->itemData(1).toLongLong();
         customers->setCurrentIndex(1);
         emit customers->activated(1);
         dialog->findChild<QLineEdit *>(u"debtPurchaseOrder"_s)->setText(u" PO-77 "_s);
-        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(confirm, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(cart().debtDueDate().has_value(), 20000);
         QTRY_VERIFY(!dialog);
         QCOMPARE(cart().payments().size(), 1);

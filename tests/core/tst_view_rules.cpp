@@ -4,7 +4,7 @@
 #include "models/terminals/pos_terminal.h"
 #include "providers/login/auth_provider.h"
 #include "providers/login/login_state.h"
-#include "providers/login/shop_sign_up.h"
+#include "providers/login/register_shop_state.h"
 #include "providers/selling/scanned_product_creation.h"
 #include "providers/selling/stored_product_search.h"
 #include "providers/terminals/pos_terminal_provider.h"
@@ -123,9 +123,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, field);
         QFETCH(QString, text);
-        const QHash<QString, QString (*)(const QString &)> rules { { u"shop"_s, &ShopSignUp::shopNameError },
-            { u"phone"_s, &ShopSignUp::phoneError }, { u"email"_s, &ShopSignUp::emailError },
-            { u"code"_s, &ShopSignUp::codeError } };
+        const QHash<QString, QString (*)(const QString &)> rules { { u"shop"_s, &RegisterShopState::shopNameError },
+            { u"phone"_s, &RegisterShopState::phoneError }, { u"email"_s, &RegisterShopState::emailError },
+            { u"code"_s, &RegisterShopState::codeError } };
         QTEST(rules.value(field)(text), "error");
     }
 

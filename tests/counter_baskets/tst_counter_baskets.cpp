@@ -238,11 +238,13 @@ private:
             QPointer<DebtPaymentDialog> dialog;
             QTRY_VERIFY((dialog = screen->findChild<DebtPaymentDialog *>()) && dialog->isVisible());
             QCOMPARE(dialog->state().amount(), step.value); // what is due, not what was tapped
-            QTRY_VERIFY_WITH_TIMEOUT(dialog->customerBox()->isEnabled() && dialog->customerBox()->count() > 1, 20000);
-            QComboBox *customers = dialog->customerBox();
+            auto *customers = testseam::named<QComboBox>(dialog, u"debtCustomer"_s);
+            auto *confirm = testseam::named<QPushButton>(dialog, u"debtConfirm"_s);
+            QVERIFY(customers && confirm);
+            QTRY_VERIFY_WITH_TIMEOUT(customers->isEnabled() && customers->count() > 1, 20000);
             customers->setCurrentIndex(1);
             emit customers->activated(1);
-            QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+            QTest::mouseClick(confirm, Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(cart().debtDueDate().has_value(), 20000);
             QTRY_VERIFY(!dialog);
             break;

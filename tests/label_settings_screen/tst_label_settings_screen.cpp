@@ -451,7 +451,7 @@ private Q_SLOTS:
         m_world->host->nav.pushNamed(u"/label-printer-settings"_s);
         RoleWrapper *guard = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((guard = m_world->host->page()->findChild<RoleWrapper *>()) != nullptr, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(guard->accessDeniedScreen() != nullptr, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(guard->findChild<QWidget *>(u"accessDeniedScreen"_s) != nullptr, kWait);
         QVERIFY(!m_world->host->page()->findChild<LabelPrinterSettingsScreen *>());
         QCOMPARE(guard->allowedRoles(), (QStringList { u"admin"_s, u"manager"_s }));
     }

@@ -1,5 +1,6 @@
 // The paging bar, the full-screen menu and the side drawer, driven through their widgets over a
 // real navigator. Saves screenshots of each under build/tests/screenshots for review.
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "core/console_log.h"
 #include "core/ui/navigator.h"
@@ -22,6 +23,7 @@
 #include <QCoroTimer>
 #include <QDialog>
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
@@ -726,7 +728,9 @@ private Q_SLOTS:
             if (row != sales)
                 QVERIFY(!row->property("selected").toBool());
         }
-        QTRY_COMPARE(drawer->panel()->pos(), QPoint(0, 0)); // the slide-in has ended
+        auto *panel = testseam::named<QFrame>(drawer, u"Drawer"_s);
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->pos(), QPoint(0, 0)); // the slide-in has ended
         saveScreenshot(&shell.window, u"app_drawer"_s);
 
         QSignalSpy closed(drawer.data(), &AppDrawer::closed);
@@ -748,7 +752,9 @@ private Q_SLOTS:
         shell.nav.pushNamed(u"/products"_s);
         auto *drawer = new AppDrawer(contextFor(u"admin"_s), shell.page());
         drawer->openDrawer();
-        QTRY_COMPARE(drawer->panel()->geometry(), QRect(0, 0, AppDrawer::kPanelWidth, drawer->height()));
+        auto *panel = testseam::named<QFrame>(drawer, u"Drawer"_s);
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->geometry(), QRect(0, 0, AppDrawer::kPanelWidth, drawer->height()));
         QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(drawer->width() - 10, 10));
         QVERIFY(!drawer->isOpen());
 
@@ -772,7 +778,7 @@ private Q_SLOTS:
         drawer->openDrawer();
 
         QTest::mouseClick(shownButton(drawer, u"drawer_logout"_s), Qt::LeftButton);
-        QPointer<QDialog> dialog = drawer->logoutDialog();
+        QPointer<QDialog> dialog = testseam::named<QDialog>(&shell.window, u"logout_dialog"_s);
         QVERIFY(dialog && dialog->isVisible());
         QTest::mouseClick(dialog->findChild<QAbstractButton *>(u"logout_cancel"_s), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
@@ -781,7 +787,7 @@ private Q_SLOTS:
         QVERIFY(drawer);
 
         QTest::mouseClick(shownButton(drawer, u"drawer_logout"_s), Qt::LeftButton);
-        dialog = drawer->logoutDialog();
+        dialog = testseam::named<QDialog>(&shell.window, u"logout_dialog"_s);
         QVERIFY(dialog);
         QTest::mouseClick(dialog->findChild<QAbstractButton *>(u"logout_confirm"_s), Qt::LeftButton);
         QCOMPARE(probe.calls, 1);

@@ -342,10 +342,12 @@ private Q_SLOTS:
         PrinterDeviceScanner *dialog = nullptr;
         QTRY_VERIFY((dialog = m_host->window.findChild<PrinterDeviceScanner *>()) && dialog->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(dialog->deviceCards().size(), 2, 20000);
-        QVERIFY(dialog->rescanButton()->isVisible());
+        auto *rescan = testseam::named<QPushButton>(dialog, u"scannerRescanButton"_s);
+        QVERIFY(rescan);
+        QVERIFY(rescan->isVisible());
         dialog->grab().save(QCoreApplication::applicationDirPath() + u"/screenshots/usb_scanner.png"_s);
         // A rescan shows the scanning view, never the old list.
-        click(dialog->rescanButton());
+        click(rescan);
         QVERIFY(dialog->isScanning());
         QVERIFY(dialog->deviceCards().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(dialog->deviceCards().size(), 2, 20000);
@@ -361,7 +363,9 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = m_host->window.findChild<PrinterDeviceScanner *>()) && !dialog->isScanning());
         QCOMPARE(dialog->errorText(),
             std::optional<QString>(u"No USB devices found. Make sure USB printer is connected."_s));
-        QVERIFY(dialog->retryButton()->isVisible());
+        auto *retry = testseam::named<QPushButton>(dialog, u"scannerRetryButton"_s);
+        QVERIFY(retry);
+        QVERIFY(retry->isVisible());
         dialog->reject();
         QTRY_VERIFY(!m_host->window.findChild<PrinterDeviceScanner *>());
         QCOMPARE(testseam::named<FormField>(tab, u"printerAddressField"_s)->lineEdit()->text(), u"USB002"_s);

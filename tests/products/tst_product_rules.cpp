@@ -19,6 +19,16 @@
 #include <QJsonArray>
 #include <QTest>
 
+// The import holder's failure-text reading, reached through its test access.
+template <> struct testseam::Access<WorkbookImportProvider>
+{
+    static QString _extractErrorMessage(const QString &failure)
+    {
+        return WorkbookImportProvider::_extractErrorMessage(failure);
+    }
+};
+using Seam = testseam::Access<WorkbookImportProvider>;
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -283,7 +293,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, failure);
         QFETCH(QString, shown);
-        QCOMPARE(ProductImportProvider::_extractErrorMessage(failure), shown);
+        QCOMPARE(Seam::_extractErrorMessage(failure), shown);
     }
 
     void downloadNames_data()

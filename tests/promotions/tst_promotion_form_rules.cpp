@@ -8,7 +8,7 @@
 #include "providers/products/category_provider.h"
 #include "providers/products/product_provider.h"
 #include "providers/promotions/promotion_form_state.h"
-#include "providers/promotions/promotion_list_rules.h"
+#include "providers/promotions/promotion_list_state.h"
 #include "providers/promotions/promotion_provider.h"
 #include "services/selling/auto_promotion_engine.h"
 #include "utils/json_text.h"
@@ -351,14 +351,14 @@ private Q_SLOTS:
 
     void listTexts()
     {
-        QCOMPARE(promolist::typeLabel(8), u"ไม่ระบุ"_s);
-        QCOMPARE(promolist::typeLabel(2), u"ส่วนลดตามเงื่อนไขยอดซื้อ"_s);
-        QCOMPARE(promolist::statusTone(u"active"_s, false), u"warning"_s);
-        QCOMPARE(promolist::statusTone(u"EXPIRED"_s, true), u"neutral"_s);
-        QCOMPARE(promolist::statusTone(u"active"_s, true), u"success"_s);
-        QCOMPARE(promolist::toggleQuestion(u"ลด"_s, true), u"คุณต้องการปิดการใช้งานโปรโมชั่น \"ลด\" หรือไม่?"_s);
-        QCOMPARE(promolist::toggleOutcome(false, std::nullopt, false), u"เปิดการใช้งานโปรโมชั่นไม่สำเร็จ"_s);
-        QCOMPARE(promolist::deleteOutcome(false, u"เกิดข้อผิดพลาด: x"_s), u"เกิดข้อผิดพลาด: x"_s);
+        QCOMPARE(PromotionListState::typeLabel(8), u"ไม่ระบุ"_s);
+        QCOMPARE(PromotionListState::typeLabel(2), u"ส่วนลดตามเงื่อนไขยอดซื้อ"_s);
+        QCOMPARE(PromotionListState::statusTone(u"active"_s, false), u"warning"_s);
+        QCOMPARE(PromotionListState::statusTone(u"EXPIRED"_s, true), u"neutral"_s);
+        QCOMPARE(PromotionListState::statusTone(u"active"_s, true), u"success"_s);
+        QCOMPARE(PromotionListState::toggleQuestion(u"ลด"_s, true), u"คุณต้องการปิดการใช้งานโปรโมชั่น \"ลด\" หรือไม่?"_s);
+        QCOMPARE(PromotionListState::toggleOutcome(false, std::nullopt, false), u"เปิดการใช้งานโปรโมชั่นไม่สำเร็จ"_s);
+        QCOMPARE(PromotionListState::deleteOutcome(false, u"เกิดข้อผิดพลาด: x"_s), u"เกิดข้อผิดพลาด: x"_s);
     }
 };
 

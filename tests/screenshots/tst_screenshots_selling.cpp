@@ -198,7 +198,9 @@ private Q_SLOTS:
             FrontQRCodeDialog *front = FrontQRCodeDialog::open(checkout, program.scope(), 70);
             QTRY_VERIFY(front->isVisible());
             settle();
-            const int side = std::min(front->qrView()->width(), front->qrView()->height());
+            auto *code = testseam::named<UniversalQRCode>(front, u"frontQrCode"_s);
+            QVERIFY(code);
+            const int side = std::min(code->width(), code->height());
             if (side < 250)
                 m_faults << QStringLiteral("dialog_front_qr at %1x%2: the QR is %3 px, too small to scan")
                                 .arg(size.width())

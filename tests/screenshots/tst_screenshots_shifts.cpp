@@ -113,12 +113,18 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/pos"_s, 10000);
 
         auto *drawer = DrawerCashDialog::show(program.scope(), program.page());
-        drawer->outChoice()->click();
+        auto *outChoice = testseam::named<QRadioButton>(drawer, u"cashOutChoice"_s);
+        QVERIFY(outChoice);
+        outChoice->click();
         shootDialog(drawer, u"dialog_drawer_cash"_s);
         QPointer<DrawerCashDialog> moved = DrawerCashDialog::show(program.scope(), program.page());
-        moved->amountField()->setText(u"250"_s);
-        moved->reasonField()->setPlainText(u"เติมเงินทอน"_s);
-        QTest::mouseClick(moved->submitButton(), Qt::LeftButton);
+        auto *movedAmount = testseam::named<FormField>(moved, u"drawerAmountField"_s);
+        auto *movedReason = testseam::named<QPlainTextEdit>(moved, u"drawerReasonField"_s);
+        auto *movedSubmit = testseam::named<QPushButton>(moved, u"submitButton"_s);
+        QVERIFY(movedAmount && movedReason && movedSubmit);
+        movedAmount->setText(u"250"_s);
+        movedReason->setPlainText(u"เติมเงินทอน"_s);
+        QTest::mouseClick(movedSubmit, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!moved, 10000);
         // A movement whose answer was lost: the form shows it locked until it is sent again.
         const QString slot = ShiftProvider::drawerCashSlot(program.scope().get<ShiftProvider>().currentShift()->id);
@@ -126,7 +132,9 @@ private Q_SLOTS:
             slot, QJsonObject { { u"operation"_s, u"out"_s }, { u"amount"_s, 120 }, { u"reason"_s, u"ฝากธนาคาร"_s } }));
         PendingWriteStore::end(slot, std::make_exception_ptr(WriteFailure(WriteFailure::Kind::Unreachable, {})));
         QPointer<DrawerCashDialog> kept = DrawerCashDialog::show(program.scope(), program.page());
-        QVERIFY(!kept->amountField()->isEnabled());
+        auto *keptAmount = testseam::named<FormField>(kept, u"drawerAmountField"_s);
+        QVERIFY(keptAmount);
+        QVERIFY(!keptAmount->isEnabled());
         shootDialog(kept, u"dialog_drawer_cash_kept"_s);
         kept->reject();
         PendingWriteStore::end(slot);

@@ -43,10 +43,19 @@ private:
         Program &program, const QString &operation, const QString &amount, const QString &reason)
     {
         QPointer<DrawerCashDialog> dialog = DrawerCashDialog::show(program.scope(), program.page());
-        (operation == u"in" ? dialog->inChoice() : dialog->outChoice())->click();
-        dialog->amountField()->setText(amount);
-        dialog->reasonField()->setPlainText(reason);
-        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        auto *choice
+            = testseam::named<QRadioButton>(dialog, operation == u"in" ? u"cashInChoice"_s : u"cashOutChoice"_s);
+        auto *amountField = testseam::named<FormField>(dialog, u"drawerAmountField"_s);
+        auto *reasonField = testseam::named<QPlainTextEdit>(dialog, u"drawerReasonField"_s);
+        auto *submit = testseam::named<QPushButton>(dialog, u"submitButton"_s);
+        if (!choice || !amountField || !reasonField || !submit) {
+            QTest::qFail("the drawer dialog lacks one of its named parts", __FILE__, __LINE__);
+            return dialog;
+        }
+        choice->click();
+        amountField->setText(amount);
+        reasonField->setPlainText(reason);
+        QTest::mouseClick(submit, Qt::LeftButton);
         return dialog;
     }
 
@@ -123,8 +132,11 @@ private Q_SLOTS:
         // The drawer: refusals stay in the dialog; a recording closes it with its message.
         QPointer<DrawerCashDialog> refusedDialog = moveCash(program, u"in"_s, u"0"_s, u"abcd"_s);
         QVERIFY(refusedDialog);
-        QCOMPARE(refusedDialog->amountField()->errorText(), std::optional<QString>(u"กรุณากรอกจำนวนที่ถูกต้อง"_s));
-        QCOMPARE(refusedDialog->reasonError()->text(), u"เหตุผลต้องมีอย่างน้อย 5 ตัวอักษร"_s);
+        auto *refusedAmount = testseam::named<FormField>(refusedDialog, u"drawerAmountField"_s);
+        auto *refusedReason = testseam::named<QLabel>(refusedDialog, u"drawerReasonError"_s);
+        QVERIFY(refusedAmount && refusedReason);
+        QCOMPARE(refusedAmount->errorText(), std::optional<QString>(u"กรุณากรอกจำนวนที่ถูกต้อง"_s));
+        QCOMPARE(refusedReason->text(), u"เหตุผลต้องมีอย่างน้อย 5 ตัวอักษร"_s);
         refusedDialog->reject();
         QTRY_VERIFY(!refusedDialog);
 
@@ -226,14 +238,17 @@ private Q_SLOTS:
         QVERIFY(testseam::named<BarcodeKeyboardWidget>(pos, u"wedge"_s) && wedge->isRegistered());
         BarcodeKeyboardListener &listener = wedge->listener();
         QPointer<DrawerCashDialog> drawer = DrawerCashDialog::show(program.scope(), program.page());
-        QLineEdit *amount = drawer->amountField()->lineEdit();
+        auto *drawerAmount = testseam::named<FormField>(drawer, u"drawerAmountField"_s);
+        auto *drawerReason = testseam::named<QPlainTextEdit>(drawer, u"drawerReasonField"_s);
+        QVERIFY(drawerAmount && drawerReason);
+        QLineEdit *amount = drawerAmount->lineEdit();
         amount->setFocus();
         QTest::keyClicks(amount, u"1000.00"_s);
-        QCOMPARE(drawer->amountField()->value(), u"1000.00"_s);
+        QCOMPARE(drawerAmount->value(), u"1000.00"_s);
         QVERIFY(listener.isIdle());
         // The reason is no money field: its keys still reach the listener (and are dropped here).
-        drawer->reasonField()->setFocus();
-        QTest::keyClicks(drawer->reasonField(), u"8850999"_s);
+        drawerReason->setFocus();
+        QTest::keyClicks(drawerReason, u"8850999"_s);
         QVERIFY(!listener.isIdle());
         listener.dispose();
         drawer->reject();

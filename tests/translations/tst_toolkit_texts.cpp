@@ -1,6 +1,7 @@
 // Qt's own dialog texts and the calendars follow the program's language: Thai texts for the
 // standard buttons, the file dialog and the fields' context menu while Thai is on, Qt's English
 // again when English is chosen; calendars with Thai month and day names.
+#include "../common/named_widget.h"
 #include "providers/sales/sales_history.h"
 #include "utils/qt_own_texts.h"
 #include "widgets/dialogs/date_picker_dialog.h"
@@ -170,7 +171,10 @@ private slots:
         DateRangeDialog range(
             { QDate(2024, 12, 1), QDate(2024, 12, 17) }, QDate(2024, 1, 1), QDate(2025, 12, 31), nullptr);
         const QStringList thaiDays { u"อา."_s, u"จ."_s, u"อ."_s, u"พ."_s, u"พฤ."_s, u"ศ."_s, u"ส."_s };
-        for (QCalendarWidget *calendar : { single.calendar(), range.startCalendar(), range.endCalendar() }) {
+        auto *rangeStart = testseam::named<QCalendarWidget>(&range, u"rangeStartCalendar"_s);
+        auto *rangeEnd = testseam::named<QCalendarWidget>(&range, u"rangeEndCalendar"_s);
+        QVERIFY(rangeStart && rangeEnd);
+        for (QCalendarWidget *calendar : { single.calendar(), rangeStart, rangeEnd }) {
             QCOMPARE(calendar->locale().language(), QLocale::Thai);
             QCOMPARE(calendar->firstDayOfWeek(), Qt::Sunday);
             const auto *month = calendar->findChild<QToolButton *>(u"qt_calendar_monthbutton"_s);

@@ -1,15 +1,22 @@
 #include "providers/settings/payment_integration_state.h"
 
 #include "core/console_log.h"
-#include "providers/settings/payment_settings_rules.h"
 #include "services/api/api_exceptions.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
 // The console lines keep the name of the page they speak for.
 const core::Logger kLog { QStringLiteral("PaymentIntegrationSettings") };
+
+bool paymentIdLettersAndDigits(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-zA-Z0-9]+$"));
+    return pattern.match(text).hasMatch();
+}
+const QString kPaymentIdLettersOnly = QStringLiteral("ใช้ได้เฉพาะตัวอักษรภาษาอังกฤษและตัวเลข");
 } // namespace
 
 PaymentIntegrationState::PaymentIntegrationState(QObject *parent)
@@ -30,7 +37,7 @@ PaymentIntegrationState::Stored PaymentIntegrationState::read(const QList<ShopSe
         } else if (name == u"beam_payment_config") {
             stored.beam = BeamPaymentConfig::fromJsonString(value);
         } else if (name == u"payment_socket_client_id") {
-            stored.clientId = paymentrules::splitClientId(value);
+            stored.clientId = splitClientId(value);
         } else {
             for (App app : { App::MaeManee, App::KShop, App::Mungmee }) {
                 if (name != MerchantQrImport::settingName(app))
@@ -85,4 +92,71 @@ QCoro::Task<std::optional<QString>> PaymentIntegrationState::saveImported(App ap
     if (!alive)
         co_return std::nullopt;
     co_return failure;
+}
+
+std::optional<QString> PaymentIntegrationState::promptPayIdError(
+    const QString &kind, const QString &id, const QString &label)
+{
+    if (id.trimmed().isEmpty())
+        return QStringLiteral("กรุณากรอก") + label;
+    if (kind == u"phone") {
+        if (id.size() != 10)
+            return QStringLiteral("เบอร์โทรศัพท์ต้องเป็น 10 หลัก");
+        if (!id.startsWith(u'0'))
+            return QStringLiteral("เบอร์โทรศัพท์ต้องขึ้นต้นด้วย 0");
+        return std::nullopt;
+    }
+    if (id.size() != 13)
+        return QStringLiteral("เลขบัตรประชาชนต้องเป็น 13 หลัก");
+    return std::nullopt;
+}
+
+std::optional<QString> PaymentIntegrationState::systemIdError(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("กรุณากรอก System ID");
+    if (text.size() > 6)
+        return QStringLiteral("System ID ต้องไม่เกิน 6 ตัวอักษร");
+    if (!paymentIdLettersAndDigits(text))
+        return kPaymentIdLettersOnly;
+    return std::nullopt;
+}
+
+std::optional<QString> PaymentIntegrationState::shopIdError(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("กรุณากรอก Shop ID");
+    if (text.size() > 20)
+        return QStringLiteral("Shop ID ต้องไม่เกิน 20 ตัวอักษร");
+    if (!paymentIdLettersAndDigits(text))
+        return kPaymentIdLettersOnly;
+    return std::nullopt;
+}
+
+QPair<QString, std::optional<QString>> PaymentIntegrationState::splitClientId(const QString &value)
+{
+    const qsizetype dash = value.indexOf(u'-');
+    if (dash < 0)
+        return { value, std::nullopt };
+    return { value.left(dash), value.mid(dash + 1) };
+}
+
+QString PaymentIntegrationState::saveFailureMessage(
+    const QString &failureText, const QString &settingName, const QString &subject)
+{
+    const QString endpoint = QStringLiteral("PUT /api/settings/") + settingName;
+    if (failureText.contains(QStringLiteral("Backend ยังไม่รองรับ")))
+        return QStringLiteral("⚠️ Backend ยังไม่รองรับการตั้งค่า ")
+            + subject + QStringLiteral("\n\nกรุณาติดต่อ Admin เพื่ออัปเดต Backend API:\n") + endpoint;
+    if (failureText.contains(QStringLiteral("404")))
+        return QStringLiteral(
+                   "⚠️ API Endpoint ยังไม่พร้อม\n\nBackend ต้องมี endpoint:\n")
+            + endpoint;
+    if (failureText.contains(QStringLiteral("400")))
+        return QStringLiteral(
+                   "⚠️ ข้อมูลไม่ถูกต้อง (HTTP 400)\n\nBackend อาจยังไม่รองรับ ")
+            + settingName + QStringLiteral("\nหรือ format ข้อมูลไม่ถูกต้อง");
+    if (failureText.contains(QStringLiteral("401")) || failureText.contains(QStringLiteral("403")))
+        return QStringLiteral("🔒 ไม่มีสิทธิ์เข้าถึง\n\nToken หมดอายุหรือไม่มีสิทธิ์แก้ไข setting นี้");
+    return QStringLiteral("❌ เกิดข้อผิดพลาด: ") + failureText;
 }

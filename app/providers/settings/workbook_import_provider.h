@@ -4,6 +4,7 @@
 // import screen, so the last result is still shown when the screen opens again. The product and
 // the customer imports are two of these, each with its own service and texts.
 #include "core/change_notifier.h"
+#include "core/test_access.h"
 #include "models/shared/import_result.h"
 #include "services/settings/workbook_import_service.h"
 
@@ -44,14 +45,16 @@ public:
     QCoro::Task<void> downloadTemplate(std::function<void(QByteArray, QString)> save);
     void reset();
 
-    // The text shown for a failed upload: the client's own connection failures in Thai, else the
-    // text after the word "error" and its quotes, blanks and colons, else the whole text.
-    static QString _extractErrorMessage(const QString &failure);
-
 protected:
     WorkbookImportProvider(std::unique_ptr<WorkbookImportService> service, Texts texts, QObject *parent);
 
 private:
+    friend struct testseam::Access<WorkbookImportProvider>;
+
+    // The text shown for a failed upload: the client's own connection failures in Thai, else the
+    // text after the word "error" and its quotes, blanks and colons, else the whole text.
+    static QString _extractErrorMessage(const QString &failure);
+
     std::unique_ptr<WorkbookImportService> m_service;
     Texts m_texts;
     bool m_isUploading = false;

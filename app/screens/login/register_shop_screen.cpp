@@ -59,11 +59,11 @@ QPushButton *bigButton(const QString &name, const QString &text, const QString &
 
 RegisterShopScreen::RegisterShopScreen(core::AppScope &, QWidget *parent)
     : QWidget(parent)
-    , m_state(new ShopSignUp(this))
+    , m_state(new RegisterShopState(this))
 {
     setObjectName(QStringLiteral("registerShopScreen"));
     buildUi();
-    connect(m_state, &ShopSignUp::changed, this, &RegisterShopScreen::refresh);
+    connect(m_state, &RegisterShopState::changed, this, &RegisterShopScreen::refresh);
     refresh();
 }
 
@@ -354,13 +354,13 @@ bool RegisterShopScreen::validate()
         field.edit->style()->polish(field.edit);
         valid = valid && message.isEmpty();
     };
-    check(m_shopName, ShopSignUp::shopNameError(m_shopName.edit->text()));
-    check(m_phone, ShopSignUp::phoneError(m_phone.edit->text()));
-    check(m_email, ShopSignUp::emailError(m_email.edit->text()));
+    check(m_shopName, RegisterShopState::shopNameError(m_shopName.edit->text()));
+    check(m_phone, RegisterShopState::phoneError(m_phone.edit->text()));
+    check(m_email, RegisterShopState::emailError(m_email.edit->text()));
     return valid;
 }
 
-ShopSignUp::Shop RegisterShopScreen::enteredShop() const
+RegisterShopState::Shop RegisterShopScreen::enteredShop() const
 {
     return { m_shopName.edit->text().trimmed(), m_phone.edit->text().trimmed(), m_email.edit->text().trimmed() };
 }

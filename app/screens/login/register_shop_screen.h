@@ -2,7 +2,7 @@
 // The shop sign-up page, pushed over the login screen: the shop's name, phone number and e-mail,
 // a one-time code sent by SMS, and its verification, after which the central service creates the
 // shop and its first administrator. Returns to the login screen when done.
-#include "providers/login/shop_sign_up.h"
+#include "providers/login/register_shop_state.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -30,7 +30,7 @@ public:
     explicit RegisterShopScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~RegisterShopScreen() override;
 
-    static constexpr int kOtpLength = ShopSignUp::kOtpLength;
+    static constexpr int kOtpLength = RegisterShopState::kOtpLength;
 
     // ---- Read by tests
     int step() const { return m_state->step(); } // 0: the shop's data, 1: the code
@@ -55,7 +55,7 @@ private:
         QWidget *parent, const QString &name, const QString &label, const QString &help, const QString &hint);
     void refresh();
     bool validate();
-    ShopSignUp::Shop enteredShop() const;
+    RegisterShopState::Shop enteredShop() const;
 
     void startSendOtp();
     QCoro::Task<void> _sendOtp();
@@ -64,7 +64,7 @@ private:
     QCoro::Task<void> _verifyOtpAndCreateShop();
     void showResultDialog(const QJsonObject &data);
 
-    ShopSignUp *m_state = nullptr;
+    RegisterShopState *m_state = nullptr;
 
     QLabel *m_heading = nullptr;
     QLabel *m_subheading = nullptr;

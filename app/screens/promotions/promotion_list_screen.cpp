@@ -5,7 +5,7 @@
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "providers/promotions/promotion_list_rules.h"
+#include "providers/promotions/promotion_list_state.h"
 #include "providers/promotions/promotion_provider.h"
 #include "theme/app_theme.h"
 #include "utils/translation_provider.h"
@@ -53,7 +53,7 @@ questionkit::Question promotionListQuestion(const QString &objectName, const QSt
 PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_provider(scope.get<PromotionProvider>())
+    , m_state(new PromotionListState(scope.get<PromotionProvider>(), this))
 {
     setObjectName(QStringLiteral("PromotionListScreen"));
     auto *scaffold = PageScaffold::fill(this, TranslationExtension::tr(QStringLiteral("promotion_management")));
@@ -126,7 +126,7 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     FloatingButtonAnchor::attach(m_create, m_pages);
     connect(m_create, &QPushButton::clicked, this, [this] { core::runDetached(navigateToForm(std::nullopt), kOwner); });
 
-    connect(&m_provider, &core::ChangeNotifier::changed, this, [this] { refresh(); });
+    connect(m_state, &core::ChangeNotifier::changed, this, [this] { refresh(); });
     refresh();
     core::afterFrame(this, [this] { core::runDetached(loadPromotions(), kOwner); });
 }
@@ -135,29 +135,26 @@ PromotionListScreen::~PromotionListScreen() = default;
 
 void PromotionListScreen::refresh()
 {
-    const std::optional<QJsonObject> &pagination = m_provider.pagination();
-    m_total->setVisible(pagination.has_value());
-    if (pagination) {
-        const QJsonValue total = pagination->value(u"total");
-        m_total->setText(QStringLiteral("ทั้งหมด ")
-            + (total.isDouble() ? QString::number(total.toInteger()) : QStringLiteral("-"))
-            + QStringLiteral(" โปรโมชั่น"));
-    }
-    if (m_provider.isLoading()) {
+    const std::optional<QString> total = m_state->totalLine();
+    m_total->setVisible(total.has_value());
+    if (total)
+        m_total->setText(*total);
+    switch (m_state->face()) {
+    case PromotionListState::Face::loading:
         m_pages->setCurrentIndex(SpinnerPage);
         return;
-    }
-    if (m_provider.error()) {
-        m_error->setText(*m_provider.error());
+    case PromotionListState::Face::failed:
+        m_error->setText(*m_state->errorText());
         m_pages->setCurrentIndex(ErrorPage);
         return;
-    }
-    if (m_provider.promotions().isEmpty()) {
+    case PromotionListState::Face::empty:
         m_pages->setCurrentIndex(EmptyPage);
         return;
+    case PromotionListState::Face::rows:
+        break;
     }
     listpage::clearLayout(m_cards);
-    for (const Promotion &promotion : m_provider.promotions())
+    for (const Promotion &promotion : m_state->promotions())
         m_cards->addWidget(buildCard(promotion));
     m_cards->addStretch(1);
     m_pages->setCurrentIndex(ListPage);
@@ -173,11 +170,11 @@ QWidget *PromotionListScreen::buildCard(const Promotion &promotion)
     auto *texts = new QVBoxLayout;
     texts->addWidget(detailkit::plain(promotion.promotionName, QStringLiteral("strong"), card));
     auto *tags = new QHBoxLayout;
-    QLabel *status
-        = tagkit::tag(promotion.statusDisplay(), promolist::statusTone(promotion.status, promotion.isEnable), card);
+    QLabel *status = tagkit::tag(
+        promotion.statusDisplay(), PromotionListState::statusTone(promotion.status, promotion.isEnable), card);
     status->setObjectName(QStringLiteral("promotionStatusTag"));
     tags->addWidget(status);
-    QLabel *type = tagkit::tag(promolist::typeLabel(promotion.promotionType), QStringLiteral("primary"), card);
+    QLabel *type = tagkit::tag(PromotionListState::typeLabel(promotion.promotionType), QStringLiteral("primary"), card);
     type->setObjectName(QStringLiteral("promotionTypeTag"));
     tags->addWidget(type);
     tags->addStretch(1);
@@ -218,7 +215,8 @@ QWidget *PromotionListScreen::buildCard(const Promotion &promotion)
     divider->setFrameShape(QFrame::HLine);
     AppTheme::setVariant(divider, QStringLiteral("divider"));
     column->addWidget(divider);
-    column->addWidget(detailkit::plain(QStringLiteral("📅 ") + promolist::dateRange(promotion), QString(), card));
+    column->addWidget(
+        detailkit::plain(QStringLiteral("📅 ") + PromotionListState::dateRange(promotion), QString(), card));
     if (promotion.createdByUsername && !promotion.createdByUsername->isEmpty())
         column->addWidget(detailkit::plain(
             QStringLiteral("👤 สร้างโดย: ") + *promotion.createdByUsername, QStringLiteral("muted"), card));
@@ -227,12 +225,12 @@ QWidget *PromotionListScreen::buildCard(const Promotion &promotion)
 
 QCoro::Task<void> PromotionListScreen::loadPromotions()
 {
-    co_await m_provider.loadPromotions();
+    co_await m_state->load();
 }
 
 QCoro::Task<void> PromotionListScreen::searchPromotions(QString text)
 {
-    co_await m_provider.loadPromotions(false, text);
+    co_await m_state->search(text);
 }
 
 QCoro::Task<void> PromotionListScreen::navigateToForm(std::optional<Promotion> promotion)
@@ -250,22 +248,21 @@ QCoro::Task<void> PromotionListScreen::navigateToForm(std::optional<Promotion> p
 
 QCoro::Task<void> PromotionListScreen::togglePromotionStatus(qint64 id, QString name, bool enabled)
 {
-    questionkit::Question question = promotionListQuestion(
-        QStringLiteral("promotionToggleQuestion"), promolist::toggleQuestion(name, enabled), QStringLiteral("confirm"));
+    questionkit::Question question = promotionListQuestion(QStringLiteral("promotionToggleQuestion"),
+        PromotionListState::toggleQuestion(name, enabled), QStringLiteral("confirm"));
     question.confirmVariant = QString();
-    const std::function<QCoro::Task<bool>()> change = [this, id] { return m_provider.togglePromotionStatus(id); };
+    const std::function<QCoro::Task<bool>()> change = [this, id] { return m_state->toggleStatus(id); };
     const std::function<QString(bool)> outcome
-        = [this, enabled](bool ok) { return promolist::toggleOutcome(ok, m_provider.error(), enabled); };
+        = [this, enabled](bool ok) { return m_state->toggleOutcome(ok, enabled); };
     co_await confirmThenChange(std::move(question), change, outcome);
 }
 
 QCoro::Task<void> PromotionListScreen::deletePromotion(qint64 id, QString name)
 {
     questionkit::Question question = promotionListQuestion(
-        QStringLiteral("promotionDeleteQuestion"), promolist::deleteQuestion(name), QStringLiteral("delete"));
-    const std::function<QCoro::Task<bool>()> change = [this, id] { return m_provider.deletePromotion(id); };
-    const std::function<QString(bool)> outcome
-        = [this](bool ok) { return promolist::deleteOutcome(ok, m_provider.error()); };
+        QStringLiteral("promotionDeleteQuestion"), PromotionListState::deleteQuestion(name), QStringLiteral("delete"));
+    const std::function<QCoro::Task<bool>()> change = [this, id] { return m_state->remove(id); };
+    const std::function<QString(bool)> outcome = [this](bool ok) { return m_state->deleteOutcome(ok); };
     co_await confirmThenChange(std::move(question), change, outcome);
 }
 

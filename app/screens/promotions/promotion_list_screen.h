@@ -1,5 +1,5 @@
 #pragma once
-// The back office's list of promotions as PromotionProvider holds it (the cached list, the
+// The back office's list of promotions as its PromotionListState shows it (the cached list, the
 // server's first page or a search result): search, switch on and off, delete, and the promotion
 // form to create one or edit one; each return from the form loads the list again.
 #include "models/promotions/promotion.h"
@@ -12,7 +12,7 @@
 namespace core {
 class AppScope;
 }
-class PromotionProvider;
+class PromotionListState;
 namespace questionkit {
 struct Question;
 }
@@ -47,7 +47,7 @@ private:
         std::function<QString(bool)> outcome);
 
     core::AppScope &m_scope;
-    PromotionProvider &m_provider;
+    PromotionListState *m_state = nullptr;
     QLineEdit *m_search = nullptr;
     QToolButton *m_clear = nullptr;
     QLabel *m_total = nullptr;

@@ -34,11 +34,10 @@ public:
     double logoMaxHeight() const { return m_logoMaxHeight; }
     ThermalPrinterMode thermalPrinterMode() const { return m_mode; }
 
+private:
     void _saveAdvanced();
     // Asks first, then puts every setting back to its default.
     QCoro::Task<void> _resetToDefault();
-
-private:
     void takeFrom(const PrintSettings &settings);
     void redraw();
     // A logo size's label (redraw fills it) over its slider in steps of 5 pixels from `from` to

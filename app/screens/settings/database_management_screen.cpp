@@ -8,6 +8,7 @@
 #include "icons/custom_icons.h"
 #include "providers/settings/database_management_state.h"
 #include "theme/app_theme.h"
+#include "widgets/card_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/question_dialog.h"
@@ -30,12 +31,13 @@ const core::Logger kLog { QStringLiteral("DatabaseManagementScreen") };
 const QColor kRed(AppTheme::kDanger);
 const QColor kGreen(AppTheme::kSuccessText);
 
-QFrame *card(QWidget *parent, const QString &name)
+// One of the page's dense cards: the card look with a column in the style's own margins and
+// spacing. `frame` takes the card.
+QVBoxLayout *databaseCard(QWidget *parent, const QString &name, QFrame **frame)
 {
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(name);
-    AppTheme::setVariant(frame, QStringLiteral("card"));
-    return frame;
+    *frame = new QFrame(parent);
+    (*frame)->setObjectName(name);
+    return cardkit::column(*frame, -1, cardkit::Padding::style);
 }
 
 QHBoxLayout *cardTitle(const QString &iconName, const QColor &color, const QString &text, QWidget *parent)
@@ -157,8 +159,8 @@ QWidget *DatabaseManagementScreen::_buildWarningBanner()
 
 QWidget *DatabaseManagementScreen::_buildBackupSection()
 {
-    QFrame *section = card(this, QStringLiteral("backupCard"));
-    auto *layout = new QVBoxLayout(section);
+    QFrame *section = nullptr;
+    QVBoxLayout *layout = databaseCard(this, QStringLiteral("backupCard"), &section);
     layout->addLayout(cardTitle(
         QStringLiteral("backup"), QColor(AppTheme::kPrimaryDark), QStringLiteral("สำรองข้อมูล (Backup)"), section));
     layout->addWidget(wrapped(QStringLiteral("สร้างไฟล์สำรองข้อมูลที่มี:\n✅ ฐานข้อมูลทั้งหมด (SQL)\n"
@@ -173,8 +175,8 @@ QWidget *DatabaseManagementScreen::_buildBackupSection()
 
 QWidget *DatabaseManagementScreen::_buildRestoreSection()
 {
-    QFrame *section = card(this, QStringLiteral("restoreCard"));
-    auto *layout = new QVBoxLayout(section);
+    QFrame *section = nullptr;
+    QVBoxLayout *layout = databaseCard(this, QStringLiteral("restoreCard"), &section);
     layout->addLayout(
         cardTitle(QStringLiteral("restore"), QColor(AppTheme::kWarning), QStringLiteral("กู้คืนข้อมูล (Restore)"), section));
     layout->addWidget(borderedBox(section, QStringLiteral("restoreWarning"), QStringLiteral("warning"),
@@ -192,8 +194,8 @@ QWidget *DatabaseManagementScreen::_buildRestoreSection()
 
 QWidget *DatabaseManagementScreen::_buildResetSection()
 {
-    QFrame *section = card(this, QStringLiteral("resetCard"));
-    auto *layout = new QVBoxLayout(section);
+    QFrame *section = nullptr;
+    QVBoxLayout *layout = databaseCard(this, QStringLiteral("resetCard"), &section);
     layout->addLayout(cardTitle(QStringLiteral("delete_forever"), kRed, QStringLiteral("ล้างข้อมูลขาย (Reset)"), section));
     layout->addWidget(borderedBox(section, QStringLiteral("resetWarning"), QStringLiteral("error"),
         QStringLiteral("🔥 อันตราย! การดำเนินการนี้ไม่สามารถย้อนกลับได้"),
@@ -217,8 +219,9 @@ QWidget *DatabaseManagementScreen::_buildResetSection()
 
 QWidget *DatabaseManagementScreen::_buildLastBackupInfo()
 {
-    m_lastBackupCard = card(this, QStringLiteral("lastBackupCard"));
-    auto *row = new QHBoxLayout(m_lastBackupCard);
+    QVBoxLayout *column = databaseCard(this, QStringLiteral("lastBackupCard"), &m_lastBackupCard);
+    auto *row = new QHBoxLayout;
+    column->addLayout(row);
     auto *icon = new QLabel(m_lastBackupCard);
     icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("check_circle"), 28, kGreen));
     row->addWidget(icon, 0, Qt::AlignTop);

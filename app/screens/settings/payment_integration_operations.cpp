@@ -6,7 +6,6 @@
 #include "core/ui/snack_bar_host.h"
 #include "models/settings/beam_payment_config.h"
 #include "models/settings/promptpay_config.h"
-#include "providers/settings/payment_settings_rules.h"
 #include "providers/settings/settings_provider.h"
 #include "screens/settings/payment_integration_settings_screen.h"
 #include "screens/users/user_display.h"
@@ -134,8 +133,8 @@ QCoro::Task<void> PaymentIntegrationSettingsScreen::savePromptPayConfig()
     }
     const QString failure = m_settings.error().value_or(QString());
     kLog.given(core::mark::cross, QStringLiteral("Error saving PromptPay config: ") + failure);
-    showMessage(
-        paymentrules::saveFailureMessage(failure, QStringLiteral("promptpay_config"), QStringLiteral("PromptPay")),
+    showMessage(PaymentIntegrationState::saveFailureMessage(
+                    failure, QStringLiteral("promptpay_config"), QStringLiteral("PromptPay")),
         int(Kind::Error), 6000, true);
 }
 
@@ -156,7 +155,7 @@ QCoro::Task<void> PaymentIntegrationSettingsScreen::saveBeamPaymentConfig()
     }
     const QString failure = m_settings.error().value_or(QString());
     kLog.given(core::mark::cross, QStringLiteral("Error saving Beam Payment config: ") + failure);
-    showMessage(paymentrules::saveFailureMessage(
+    showMessage(PaymentIntegrationState::saveFailureMessage(
                     failure, QStringLiteral("beam_payment_config"), QStringLiteral("Beam Payment")),
         int(Kind::Error), 6000, true);
 }

@@ -7,7 +7,6 @@
 #include "icons/custom_icons.h"
 #include "models/settings/promptpay_config.h"
 #include "providers/login/auth_provider.h"
-#include "providers/settings/payment_settings_rules.h"
 #include "providers/settings/settings_provider.h"
 #include "screens/users/user_display.h"
 #include "theme/app_theme.h"
@@ -202,7 +201,7 @@ QWidget *PaymentIntegrationSettingsScreen::buildPromptPayPanel()
     m_promptPayId->setObjectName(QStringLiteral("promptPayId"));
     m_promptPayId->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
     m_promptPayId->setRule([this](const QString &value) {
-        return paymentrules::promptPayIdError(m_promptPayKind, value,
+        return PaymentIntegrationState::promptPayIdError(m_promptPayKind, value,
             m_promptPayKind == u"phone" ? QStringLiteral("เบอร์โทรศัพท์") : QStringLiteral("เลขบัตรประชาชน"));
     });
     column->addWidget(m_promptPayId);
@@ -409,14 +408,14 @@ QWidget *PaymentIntegrationSettingsScreen::buildSocketPanel()
     m_systemId->lineEdit()->setMaxLength(6);
     m_systemId->setNote(QStringLiteral("ตัวอักษรภาษาอังกฤษและตัวเลขเท่านั้น (ไม่เกิน 6 ตัว)"));
     m_systemId->lineEdit()->setPlaceholderText(QStringLiteral("เช่น 457896"));
-    m_systemId->setRule([](const QString &v) { return paymentrules::systemIdError(v); });
+    m_systemId->setRule([](const QString &v) { return PaymentIntegrationState::systemIdError(v); });
     column->addWidget(m_systemId);
     m_shopId = new FormField(FormField::Kind::Text, QStringLiteral("Shop ID"), frame);
     m_shopId->setObjectName(QStringLiteral("socketShopId"));
     m_shopId->lineEdit()->setMaxLength(20);
     m_shopId->setNote(QStringLiteral("ตัวอักษรภาษาอังกฤษและตัวเลขเท่านั้น (ไม่เกิน 20 ตัว)"));
     m_shopId->lineEdit()->setPlaceholderText(QStringLiteral("เช่น SHOP001"));
-    m_shopId->setRule([](const QString &v) { return paymentrules::shopIdError(v); });
+    m_shopId->setRule([](const QString &v) { return PaymentIntegrationState::shopIdError(v); });
     column->addWidget(m_shopId);
     auto *save = new QPushButton(m_translations.translate(QStringLiteral("save")), frame);
     save->setObjectName(QStringLiteral("socketSave"));

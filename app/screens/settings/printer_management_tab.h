@@ -45,10 +45,9 @@ public:
     bool isSaving() const { return m_saving; }
     TestResult testResult() const { return m_testResult; }
 
+private:
     // Rereads the active printer into the form (the system section runs it after its save).
     void _loadPrinterSettings();
-
-private:
     QRadioButton *modeRadio(PrinterMode mode) const;
     QRadioButton *connectionRadio(PrinterConnectionType type) const;
     QRadioButton *paperRadio(const QString &paperSize) const;

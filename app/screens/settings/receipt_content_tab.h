@@ -28,9 +28,9 @@ public:
 
     // Takes the holder's current settings into the tab.
     void loadFromHolder();
-    void _saveContent();
 
 private:
+    void _saveContent();
     void redrawShopPreview();
 
     PrintSettingsProvider &m_holder;

@@ -1,15 +1,14 @@
 #include "screens/settings/service_settings_screen.h"
 
 #include "core/app_scope.h"
-#include "core/console_log.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
+#include "providers/settings/service_settings_state.h"
+#include "providers/settings/settings_provider.h"
 #include "providers/settings/working_hours.h"
-#include "screens/users/user_display.h"
 #include "theme/app_theme.h"
-#include "utils/translation_provider.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/loading_page.h"
 #include "widgets/page_scaffold.h"
@@ -32,8 +31,6 @@
 using Kind = core::SnackBarHost::Kind;
 
 namespace {
-
-const core::Logger kLog { QStringLiteral("ServiceSettingsScreen") };
 
 const QList<std::pair<int, QString>> kPrecisions {
     { 1, QStringLiteral("1 นาที") },
@@ -60,7 +57,7 @@ QLabel *serviceSettingsFieldLabel(const QString &text, QWidget *parent)
 
 ServiceSettingsScreen::ServiceSettingsScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
-    , m_settings(scope.get<SettingsProvider>())
+    , m_state(new ServiceSettingsState(scope.get<SettingsProvider>(), this))
 {
     setObjectName(QStringLiteral("serviceSettingsScreen"));
     PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("ตั้งค่าการบริการ"));
@@ -173,7 +170,7 @@ QWidget *ServiceSettingsScreen::timeRow(const QString &name, bool start)
 
 void ServiceSettingsScreen::pickTime(bool start)
 {
-    const TimeOfDay current = start ? m_hours.start : m_hours.end;
+    const TimeOfDay current = start ? m_state->hours().start : m_state->hours().end;
     auto *dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("timePickerDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -197,44 +194,33 @@ void ServiceSettingsScreen::pickTime(bool start)
 // ---------------------------------------------------------------------------------------------
 // Values
 
-QString ServiceSettingsScreen::roundingLabel(const QString &rounding)
-{
-    if (rounding == QLatin1String("up"))
-        return QStringLiteral("ปัดขึ้น");
-    if (rounding == QLatin1String("down"))
-        return QStringLiteral("ปัดลง");
-    return QStringLiteral("เกินครึ่งปัดขึ้น น้อยกว่าครึ่งปัดลง");
-}
-
 void ServiceSettingsScreen::setStartTime(TimeOfDay time)
 {
-    m_hours.start = time;
+    m_state->setStartTime(time);
     redraw();
 }
 
 void ServiceSettingsScreen::setEndTime(TimeOfDay time)
 {
-    m_hours.end = time;
+    m_state->setEndTime(time);
     redraw();
 }
 
 void ServiceSettingsScreen::setPrecision(int minutes)
 {
-    m_hours.precision = minutes;
+    m_state->setPrecision(minutes);
     redraw();
 }
 
 void ServiceSettingsScreen::setRounding(const QString &rounding)
 {
-    m_hours.rounding = rounding;
+    m_state->setRounding(rounding);
     redraw();
 }
 
 QString ServiceSettingsScreen::summaryText() const
 {
-    return QStringLiteral("ทรัพยากรสามารถจองได้ระหว่าง ") + WorkingHours::timeText(m_hours.start) + QStringLiteral(" - ")
-        + WorkingHours::timeText(m_hours.end) + QStringLiteral("\nความละเอียดเวลา: ")
-        + QString::number(m_hours.precision) + QStringLiteral(" นาที\nการปัดเศษ: ") + roundingLabel(m_hours.rounding);
+    return m_state->summaryText();
 }
 
 // A stored precision outside the five entries gets an entry of its own, in numeric order, so the
@@ -242,38 +228,40 @@ QString ServiceSettingsScreen::summaryText() const
 void ServiceSettingsScreen::syncPrecisionBox()
 {
     QList<std::pair<int, QString>> entries = kPrecisions;
+    const int precision = m_state->hours().precision;
     const bool known
-        = std::any_of(entries.cbegin(), entries.cend(), [this](const auto &e) { return e.first == m_hours.precision; });
+        = std::any_of(entries.cbegin(), entries.cend(), [precision](const auto &e) { return e.first == precision; });
     if (!known) {
-        const auto at = std::find_if(
-            entries.begin(), entries.end(), [this](const auto &e) { return e.first > m_hours.precision; });
-        entries.insert(at, { m_hours.precision, QString::number(m_hours.precision) + QStringLiteral(" นาที") });
+        const auto at
+            = std::find_if(entries.begin(), entries.end(), [precision](const auto &e) { return e.first > precision; });
+        entries.insert(at, { precision, QString::number(precision) + QStringLiteral(" นาที") });
     }
     const QSignalBlocker block(m_precisionBox);
     m_precisionBox->clear();
     for (const auto &[minutes, label] : std::as_const(entries))
         m_precisionBox->addItem(label, minutes);
-    m_precisionBox->setCurrentIndex(m_precisionBox->findData(m_hours.precision));
+    m_precisionBox->setCurrentIndex(m_precisionBox->findData(precision));
 }
 
 void ServiceSettingsScreen::syncRoundingBox()
 {
     QList<std::pair<QString, QString>> entries = kRoundings;
+    const QString rounding = m_state->hours().rounding;
     const bool known
-        = std::any_of(entries.cbegin(), entries.cend(), [this](const auto &e) { return e.first == m_hours.rounding; });
+        = std::any_of(entries.cbegin(), entries.cend(), [&rounding](const auto &e) { return e.first == rounding; });
     if (!known)
-        entries.append({ m_hours.rounding, m_hours.rounding });
+        entries.append({ rounding, rounding });
     const QSignalBlocker block(m_roundingBox);
     m_roundingBox->clear();
     for (const auto &[word, label] : std::as_const(entries))
         m_roundingBox->addItem(label, word);
-    m_roundingBox->setCurrentIndex(m_roundingBox->findData(m_hours.rounding));
+    m_roundingBox->setCurrentIndex(m_roundingBox->findData(rounding));
 }
 
 void ServiceSettingsScreen::redraw()
 {
-    m_startText->setText(WorkingHours::timeText(m_hours.start));
-    m_endText->setText(WorkingHours::timeText(m_hours.end));
+    m_startText->setText(WorkingHours::timeText(m_state->hours().start));
+    m_endText->setText(WorkingHours::timeText(m_state->hours().end));
     syncPrecisionBox();
     syncRoundingBox();
     m_summary->setText(summaryText());
@@ -281,8 +269,32 @@ void ServiceSettingsScreen::redraw()
 
 void ServiceSettingsScreen::setLoading(bool loading)
 {
-    m_loading = loading;
     m_stack->setCurrentIndex(loading ? 0 : 1);
+}
+
+bool ServiceSettingsScreen::isLoading() const
+{
+    return m_state->isLoading();
+}
+
+TimeOfDay ServiceSettingsScreen::startTime() const
+{
+    return m_state->hours().start;
+}
+
+TimeOfDay ServiceSettingsScreen::endTime() const
+{
+    return m_state->hours().end;
+}
+
+int ServiceSettingsScreen::precision() const
+{
+    return m_state->hours().precision;
+}
+
+QString ServiceSettingsScreen::rounding() const
+{
+    return m_state->hours().rounding;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -291,23 +303,10 @@ void ServiceSettingsScreen::setLoading(bool loading)
 QCoro::Task<void> ServiceSettingsScreen::_loadSettings()
 {
     auto alive = core::aliveGuard(this);
+    QCoro::Task<bool> loading = m_state->load();
     setLoading(true);
-    try {
-        if (m_settings.isLoaded()) {
-            kLog.given(core::mark::check, QStringLiteral("Service Settings: ใช้ settings ที่โหลดไว้แล้ว"));
-        } else {
-            kLog.given(core::mark::wrench, QStringLiteral("Service Settings: โหลด settings ครั้งแรก"));
-            co_await m_settings.loadSettings();
-            if (!alive)
-                co_return;
-        }
-        const std::optional<ShopSettings> record = m_settings.getSettingByName(WorkingHours::kSettingName);
-        m_hours = WorkingHours::read(record ? record->variableValue() : QString(), m_hours);
-    } catch (const std::exception &e) {
-        kLog.given(
-            core::mark::warning, QStringLiteral("Error loading service settings: ") + QString::fromUtf8(e.what()));
-    }
-    if (!alive)
+    const bool loaded = co_await std::move(loading);
+    if (!alive || !loaded)
         co_return;
     setLoading(false);
     redraw();
@@ -316,27 +315,11 @@ QCoro::Task<void> ServiceSettingsScreen::_loadSettings()
 QCoro::Task<void> ServiceSettingsScreen::_saveResourceWorkingHours()
 {
     auto alive = core::aliveGuard(this);
-    const QString text = m_hours.settingText();
-    const QString range
-        = WorkingHours::timeText(m_hours.start) + QStringLiteral(" - ") + WorkingHours::timeText(m_hours.end);
-    SettingsProvider *settings = &m_settings; // application-wide: outlives the page
-    std::optional<bool> saved;
-    QString failure;
-    try {
-        saved = co_await settings->updateSetting(WorkingHours::kSettingName, text);
-    } catch (const std::exception &e) {
-        failure = userdisplay::failureText(std::current_exception());
-    }
+    const ServiceSettingsState::Saved saved = co_await m_state->save();
     if (!alive)
         co_return;
     auto *snack = core::SnackBarHost::of(this);
     if (!snack)
         co_return;
-    const QString errorWord = TranslationExtension::tr(QStringLiteral("error"));
-    if (saved && *saved)
-        snack->show(QStringLiteral("บันทึกเวลาทำการสำเร็จ: ") + range, Kind::Success);
-    else if (saved)
-        snack->show(errorWord + QStringLiteral(": ") + settings->error().value_or(QString()), Kind::Error);
-    else
-        snack->show(errorWord + QStringLiteral(": ") + failure, Kind::Error);
+    snack->show(saved.message, saved.done ? Kind::Success : Kind::Error);
 }

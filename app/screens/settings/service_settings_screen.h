@@ -1,9 +1,8 @@
 #pragma once
 // The back-office page on which a manager sets the hours in which the shop's resources can be
 // booked and how booked time is measured and rounded: the one shop setting
-// "resource_working_hour", read and written through SettingsProvider. Changes stay on the page
-// until saved.
-#include "providers/settings/settings_provider.h"
+// "resource_working_hour", read and written through its ServiceSettingsState. Changes stay on the
+// page until saved.
 #include "providers/settings/working_hours.h"
 
 #include <QCoroTask>
@@ -14,6 +13,7 @@ namespace core {
 class AppScope;
 }
 class QComboBox;
+class ServiceSettingsState;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -27,11 +27,11 @@ public:
     explicit ServiceSettingsScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~ServiceSettingsScreen() override;
 
-    bool isLoading() const { return m_loading; }
-    TimeOfDay startTime() const { return m_hours.start; }
-    TimeOfDay endTime() const { return m_hours.end; }
-    int precision() const { return m_hours.precision; }
-    QString rounding() const { return m_hours.rounding; }
+    bool isLoading() const;
+    TimeOfDay startTime() const;
+    TimeOfDay endTime() const;
+    int precision() const;
+    QString rounding() const;
     // Page edits, as the pickers and drop-downs make them.
     void setStartTime(TimeOfDay time);
     void setEndTime(TimeOfDay time);
@@ -54,9 +54,8 @@ private:
     void setLoading(bool loading);
     void syncPrecisionBox();
     void syncRoundingBox();
-    static QString roundingLabel(const QString &rounding);
 
-    SettingsProvider &m_settings;
+    ServiceSettingsState *m_state = nullptr;
     QStackedWidget *m_stack = nullptr;
     QLabel *m_startText = nullptr;
     QLabel *m_endText = nullptr;
@@ -64,7 +63,4 @@ private:
     QComboBox *m_roundingBox = nullptr;
     QLabel *m_summary = nullptr;
     QPushButton *m_saveButton = nullptr;
-
-    bool m_loading = true;
-    WorkingHours m_hours;
 };

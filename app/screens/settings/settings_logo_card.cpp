@@ -82,11 +82,6 @@ SettingsLogoCard::SettingsLogoCard(SettingsCardHost &host, QWidget *parent)
     redraw();
 }
 
-QuestionDialog *SettingsLogoCard::deleteDialog() const
-{
-    return m_deleteDialog;
-}
-
 void SettingsLogoCard::redraw()
 {
     m_heading->setText(TE::tr(QStringLiteral("logo_picture_url")));

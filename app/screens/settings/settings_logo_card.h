@@ -31,8 +31,6 @@ public:
     bool isBusy() const { return m_busy; }
     // A picked picture waits for its upload.
     bool isNewLogoWaiting() const { return m_newLogo && m_picked.has_value(); }
-    // The delete confirmation while it is open, else null.
-    QuestionDialog *deleteDialog() const;
 
     void redraw();
 

@@ -264,11 +264,6 @@ SettingsScreen::Body SettingsScreen::body() const
     return Body::Column;
 }
 
-QDialog *SettingsScreen::errorDialog() const
-{
-    return m_errorDialog;
-}
-
 QString SettingsScreen::failureText() const
 {
     return m_failureText->text();

@@ -67,7 +67,6 @@ public:
     // ---- What the page shows, for the route and for tests
     Body body() const;
     QString failureText() const;
-    QDialog *errorDialog() const;
     bool isLoadedFlag() const { return m_loaded; }
     // Object names of the column's cards shown, top to bottom.
     QStringList shownCards() const;

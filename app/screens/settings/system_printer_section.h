@@ -38,11 +38,10 @@ public:
     QString paperSize() const { return m_paperSize; }
     bool isLoading() const { return m_loading; }
 
+private:
     void _loadPrinters();
     void _testPrint();
     void _savePrinter();
-
-private:
     QRadioButton *paperRadio(const QString &paperSize) const;
     void _loadExistingSettings();
     void redraw();

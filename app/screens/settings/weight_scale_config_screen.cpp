@@ -6,6 +6,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/devices/weight_scale_provider.h"
+#include "providers/settings/weight_scale_config_state.h"
 #include "theme/app_theme.h"
 #include "utils/weight_scale_form.h"
 #include "widgets/detail_kit.h"
@@ -45,7 +46,7 @@ void selectData(QComboBox *box, const QVariant &value)
 
 WeightScaleConfigScreen::WeightScaleConfigScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
-    , m_provider(scope.get<WeightScaleProvider>())
+    , m_state(new WeightScaleConfigState(scope.get<WeightScaleProvider>(), this))
 {
     setObjectName(QStringLiteral("weightScaleConfigScreen"));
     PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("ตั้งค่าเครื่องชั่งดิจิตอล"));
@@ -61,7 +62,7 @@ WeightScaleConfigScreen::WeightScaleConfigScreen(core::AppScope &scope, QWidget 
     m_stack->addWidget(buildForm());
     scaffold->bodyLayout()->addWidget(m_stack);
 
-    connect(&m_provider, &core::ChangeNotifier::changed, this, &WeightScaleConfigScreen::redraw);
+    connect(m_state, &core::ChangeNotifier::changed, this, &WeightScaleConfigScreen::redraw);
     redraw();
     core::afterFrame(this, [this] {
         core::runDetached(_loadConfig(), kOwner);
@@ -70,6 +71,41 @@ WeightScaleConfigScreen::WeightScaleConfigScreen(core::AppScope &scope, QWidget 
 }
 
 WeightScaleConfigScreen::~WeightScaleConfigScreen() = default;
+
+QString WeightScaleConfigScreen::selectedPort() const
+{
+    return m_state->port();
+}
+
+int WeightScaleConfigScreen::baudRate() const
+{
+    return m_state->baudRate();
+}
+
+QString WeightScaleConfigScreen::parity() const
+{
+    return m_state->parity();
+}
+
+int WeightScaleConfigScreen::stopBits() const
+{
+    return m_state->stopBits();
+}
+
+int WeightScaleConfigScreen::dataBits() const
+{
+    return m_state->dataBits();
+}
+
+bool WeightScaleConfigScreen::isEnabledSwitchOn() const
+{
+    return m_state->isEnabled();
+}
+
+QStringList WeightScaleConfigScreen::ports() const
+{
+    return m_state->ports();
+}
 
 QWidget *WeightScaleConfigScreen::buildForm()
 {
@@ -87,7 +123,7 @@ QWidget *WeightScaleConfigScreen::buildForm()
         column, QStringLiteral("portBox"), QStringLiteral("COM Port"), QStringLiteral("พอร์ตที่เชื่อมต่อกับเครื่องชั่ง"));
     connect(m_portBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
-            m_port = m_portBox->itemData(index).toString();
+            m_state->setPort(m_portBox->itemData(index).toString());
     });
     m_baudBox
         = addChoice(column, QStringLiteral("baudBox"), QStringLiteral("Baud Rate"), QStringLiteral("ความเร็วการสื่อสาร"));
@@ -95,7 +131,7 @@ QWidget *WeightScaleConfigScreen::buildForm()
         m_baudBox->addItem(QString::number(rate), rate);
     connect(m_baudBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
-            m_baudRate = m_baudBox->itemData(index).toInt();
+            m_state->setBaudRate(m_baudBox->itemData(index).toInt());
     });
 
     auto *line = new QWidget(column);
@@ -115,15 +151,15 @@ QWidget *WeightScaleConfigScreen::buildForm()
     layout->addWidget(line);
     connect(m_parityBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
-            m_parity = m_parityBox->itemData(index).toString();
+            m_state->setParity(m_parityBox->itemData(index).toString());
     });
     connect(m_stopBitsBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
-            m_stopBits = m_stopBitsBox->itemData(index).toInt();
+            m_state->setStopBits(m_stopBitsBox->itemData(index).toInt());
     });
     connect(m_dataBitsBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
-            m_dataBits = m_dataBitsBox->itemData(index).toInt();
+            m_state->setDataBits(m_dataBitsBox->itemData(index).toInt());
     });
 
     layout->addWidget(detailkit::line(QStringLiteral("Timeout (วินาที)"), QStringLiteral("fieldLabel"), column));
@@ -196,7 +232,7 @@ QFrame *WeightScaleConfigScreen::buildStatusCard()
     m_switch = new ToggleSwitch(m_statusCard);
     m_switch->setObjectName(QStringLiteral("enabledSwitch"));
     connect(m_switch, &QAbstractButton::toggled, this, [this](bool on) {
-        m_enabled = on;
+        m_state->setEnabled(on);
         redraw();
     });
     layout->addWidget(m_switch);
@@ -223,19 +259,20 @@ QFrame *WeightScaleConfigScreen::buildInfoCard()
 
 void WeightScaleConfigScreen::redraw()
 {
-    m_stack->setCurrentIndex(m_provider.isLoading() ? 0 : 1);
+    m_stack->setCurrentIndex(m_state->isLoading() ? 0 : 1);
+    const bool enabled = m_state->isEnabled();
     AppTheme::setVariant(
-        m_statusCard, QStringLiteral("panel"), m_enabled ? QStringLiteral("success") : QStringLiteral("neutral"));
+        m_statusCard, QStringLiteral("panel"), enabled ? QStringLiteral("success") : QStringLiteral("neutral"));
     m_statusIcon->setPixmap(
-        CustomIcons::materialIcon(m_enabled ? QStringLiteral("check_circle") : QStringLiteral("cancel"), 32,
-            QColor(m_enabled ? AppTheme::kSuccess : AppTheme::kTextHint)));
-    m_statusTitle->setText(m_enabled ? QStringLiteral("เปิดใช้งาน") : QStringLiteral("ปิดใช้งาน"));
-    m_statusLine->setText(m_enabled ? QStringLiteral("เครื่องชั่งพร้อมใช้งาน") : QStringLiteral("เครื่องชั่งไม่พร้อมใช้งาน"));
+        CustomIcons::materialIcon(enabled ? QStringLiteral("check_circle") : QStringLiteral("cancel"), 32,
+            QColor(enabled ? AppTheme::kSuccess : AppTheme::kTextHint)));
+    m_statusTitle->setText(enabled ? QStringLiteral("เปิดใช้งาน") : QStringLiteral("ปิดใช้งาน"));
+    m_statusLine->setText(enabled ? QStringLiteral("เครื่องชั่งพร้อมใช้งาน") : QStringLiteral("เครื่องชั่งไม่พร้อมใช้งาน"));
     {
         const QSignalBlocker blocker(m_switch);
-        m_switch->setChecked(m_enabled);
+        m_switch->setChecked(enabled);
     }
-    const bool testing = m_provider.isTesting();
+    const bool testing = m_state->isTesting();
     m_testButton->setEnabled(!testing);
     m_testButton->setText(testing ? QStringLiteral("กำลังทดสอบ...") : QStringLiteral("ทดสอบการเชื่อมต่อ"));
     m_testButton->setIcon(
@@ -247,47 +284,34 @@ void WeightScaleConfigScreen::fillPortBox()
 {
     const QSignalBlocker blocker(m_portBox);
     m_portBox->clear();
-    for (const QString &port : std::as_const(m_ports))
+    for (const QString &port : m_state->ports())
         m_portBox->addItem(port, port);
-    selectData(m_portBox, m_port);
+    selectData(m_portBox, m_state->port());
 }
 
 void WeightScaleConfigScreen::takeConfig(const WeightScaleConfig &config)
 {
-    m_port = config.comPort;
-    m_baudRate = config.baudRate;
-    m_parity = config.parity.toLower();
-    m_stopBits = config.stopBits;
-    m_dataBits = config.dataBits;
-    m_enabled = config.enabled;
     m_timeout->setText(WeightScaleForm::timeoutText(config.timeout));
-    if (!m_ports.contains(m_port))
-        m_ports.prepend(m_port);
     fillPortBox();
-    selectData(m_baudBox, m_baudRate);
-    selectData(m_parityBox, m_parity);
-    selectData(m_stopBitsBox, m_stopBits);
-    selectData(m_dataBitsBox, m_dataBits);
+    selectData(m_baudBox, m_state->baudRate());
+    selectData(m_parityBox, m_state->parity());
+    selectData(m_stopBitsBox, m_state->stopBits());
+    selectData(m_dataBitsBox, m_state->dataBits());
     redraw();
-}
-
-WeightScaleConfig WeightScaleConfigScreen::formConfig(double timeout, bool enabled) const
-{
-    return WeightScaleConfig { m_port, m_baudRate, m_parity, m_stopBits, m_dataBits, timeout, enabled };
 }
 
 QCoro::Task<void> WeightScaleConfigScreen::_loadConfig()
 {
     auto alive = core::aliveGuard(this);
-    co_await m_provider.loadConfig();
-    if (!alive)
+    const std::optional<WeightScaleConfig> config = co_await m_state->load();
+    if (!alive || !config)
         co_return;
-    takeConfig(m_provider.config());
+    takeConfig(*config);
 }
 
 void WeightScaleConfigScreen::_loadAvailablePorts()
 {
-    m_ports = WeightScaleProvider::availablePortChoices(m_port);
+    m_state->loadPorts();
     fillPortBox();
 }
 
@@ -300,11 +324,11 @@ void WeightScaleConfigScreen::_refreshPorts()
 QCoro::Task<void> WeightScaleConfigScreen::_testConnection()
 {
     const std::optional<double> timeout = WeightScaleForm::parseTimeout(m_timeout->text());
-    if (!timeout || m_provider.isTesting())
+    if (!timeout || m_state->isTesting())
         co_return;
     auto alive = core::aliveGuard(this);
-    // The port is tested as though switched on; the switch only counts once saved.
-    const ConnectionTestResult result = co_await m_provider.testConnection(formConfig(*timeout, true));
+    const double seconds = *timeout;
+    const ConnectionTestResult result = co_await m_state->test(seconds);
     if (!alive)
         co_return;
     auto *dialog = new QDialog(this);
@@ -338,8 +362,8 @@ QCoro::Task<void> WeightScaleConfigScreen::_saveConfig()
     if (error)
         co_return;
     auto alive = core::aliveGuard(this);
-    const bool saved
-        = co_await m_provider.saveConfig(formConfig(*WeightScaleForm::parseTimeout(m_timeout->text()), m_enabled));
+    const double timeout = *WeightScaleForm::parseTimeout(m_timeout->text());
+    const bool saved = co_await m_state->save(timeout);
     if (!alive)
         co_return;
     core::showSnack(this, saved ? QStringLiteral("บันทึกการตั้งค่าสำเร็จ") : QStringLiteral("เกิดข้อผิดพลาดในการบันทึก"),

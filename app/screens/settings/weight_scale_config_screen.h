@@ -20,7 +20,7 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class ToggleSwitch;
-class WeightScaleProvider;
+class WeightScaleConfigState;
 
 class WeightScaleConfigScreen final : public QWidget
 {
@@ -32,31 +32,29 @@ public:
     ~WeightScaleConfigScreen() override;
 
     // The working copy as the fields hold it (the time-out as typed).
-    QString selectedPort() const { return m_port; }
-    int baudRate() const { return m_baudRate; }
-    QString parity() const { return m_parity; }
-    int stopBits() const { return m_stopBits; }
-    int dataBits() const { return m_dataBits; }
-    bool isEnabledSwitchOn() const { return m_enabled; }
-    QStringList ports() const { return m_ports; }
+    QString selectedPort() const;
+    int baudRate() const;
+    QString parity() const;
+    int stopBits() const;
+    int dataBits() const;
+    bool isEnabledSwitchOn() const;
+    QStringList ports() const;
 
+private:
     QCoro::Task<void> _loadConfig();
     void _loadAvailablePorts();
     void _refreshPorts();
     QCoro::Task<void> _testConnection();
     QCoro::Task<void> _saveConfig();
-
-private:
     QWidget *buildForm();
     QFrame *buildStatusCard();
     QFrame *buildInfoCard();
     QComboBox *addChoice(QWidget *parent, const QString &name, const QString &label, const QString &help);
     void takeConfig(const WeightScaleConfig &config);
-    WeightScaleConfig formConfig(double timeout, bool enabled) const;
     void redraw();
     void fillPortBox();
 
-    WeightScaleProvider &m_provider;
+    WeightScaleConfigState *m_state = nullptr;
     QToolButton *m_refresh = nullptr;
     QStackedWidget *m_stack = nullptr;
     QFrame *m_statusCard = nullptr;
@@ -73,12 +71,4 @@ private:
     QLabel *m_timeoutError = nullptr;
     QPushButton *m_testButton = nullptr;
     QPushButton *m_saveButton = nullptr;
-
-    QString m_port = QStringLiteral("COM3");
-    int m_baudRate = 9600;
-    QString m_parity = QStringLiteral("none");
-    int m_stopBits = 1;
-    int m_dataBits = 8;
-    bool m_enabled = false;
-    QStringList m_ports;
 };

@@ -5,18 +5,17 @@
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/settings/workbook_import_provider.h"
+#include "providers/settings/workbook_import_state.h"
 #include "screens/users/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/download_files.h"
 #include "utils/number_format.h"
-#include "utils/workbook_rows.h"
 #include "widgets/app_drawer.h"
 #include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
-#include <QCoroFuture>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -28,37 +27,17 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
 
 using cardkit::card;
 using Kind = core::SnackKind;
 
-namespace {
-
-// A workbook's rows as counted on a worker thread: the count, or why the file cannot be read.
-struct CountedWorkbook
-{
-    std::optional<int> rows;
-    std::exception_ptr failure; // described on the UI thread, in the chosen language
-};
-
-CountedWorkbook countWorkbookRows(const QString &path)
-{
-    try {
-        return { workbook::countDataRows(path), {} };
-    } catch (...) {
-        return { std::nullopt, std::current_exception() };
-    }
-}
-
-} // namespace
-
 WorkbookImportScreen::WorkbookImportScreen(WorkbookImportProvider &import, Texts texts, QWidget *parent)
     : QWidget(parent)
     , m_import(import)
     , m_texts(std::move(texts))
+    , m_state(new WorkbookImportState(import, this))
 {
     setObjectName(m_texts.objectName);
     m_scaffold = PageScaffold::fill(this, m_texts.title);
@@ -194,6 +173,21 @@ WorkbookImportScreen::WorkbookImportScreen(WorkbookImportProvider &import, Texts
 
 WorkbookImportScreen::~WorkbookImportScreen() = default;
 
+const std::optional<QString> &WorkbookImportScreen::chosenPath() const
+{
+    return m_state->chosenPath();
+}
+
+const std::optional<int> &WorkbookImportScreen::countedRows() const
+{
+    return m_state->countedRows();
+}
+
+bool WorkbookImportScreen::isChecking() const
+{
+    return m_state->isChecking();
+}
+
 QString WorkbookImportScreen::perNoun(const QString &before, const QString &after) const
 {
     return before + m_texts.noun + after;
@@ -211,19 +205,21 @@ void WorkbookImportScreen::refresh()
     m_template->setText(
         m_import.isDownloading() ? QStringLiteral("กำลังดาวน์โหลด...") : QStringLiteral("ดาวน์โหลดไฟล์ตัวอย่าง"));
     m_choose->setEnabled(!busy);
-    m_fileBox->setVisible(m_filePath.has_value());
-    m_fileLabel->setText(m_fileName.value_or(QStringLiteral("ไม่ทราบชื่อไฟล์")));
-    m_clearFile->setVisible(!m_checking);
-    m_checkBar->setVisible(m_checking);
-    m_checkText->setVisible(m_checking);
-    const bool over = m_rows && *m_rows > m_texts.rowLimit;
-    m_rowsText->setVisible(m_rows.has_value() && !m_checking);
-    if (m_rows) {
-        m_rowsText->setText(perNoun(QStringLiteral("จำนวน"), QStringLiteral("ในไฟล์: ")) + QString::number(*m_rows)
+    const std::optional<int> &rows = m_state->countedRows();
+    const bool checking = m_state->isChecking();
+    m_fileBox->setVisible(m_state->chosenPath().has_value());
+    m_fileLabel->setText(m_state->fileName().value_or(QStringLiteral("ไม่ทราบชื่อไฟล์")));
+    m_clearFile->setVisible(!checking);
+    m_checkBar->setVisible(checking);
+    m_checkText->setVisible(checking);
+    const bool over = rows && *rows > m_texts.rowLimit;
+    m_rowsText->setVisible(rows.has_value() && !checking);
+    if (rows) {
+        m_rowsText->setText(perNoun(QStringLiteral("จำนวน"), QStringLiteral("ในไฟล์: ")) + QString::number(*rows)
             + QStringLiteral(" รายการ"));
         AppTheme::setVariant(m_rowsText, over ? QStringLiteral("errorStrong") : QStringLiteral("success"));
     }
-    m_rowsWarning->setVisible(over && !m_checking);
+    m_rowsWarning->setVisible(over && !checking);
     m_uploadBar->setVisible(m_import.isUploading());
     m_uploadText->setVisible(m_import.isUploading());
     const double progress = m_import.uploadProgress();
@@ -233,7 +229,7 @@ void WorkbookImportScreen::refresh()
             : QStringLiteral("กำลังอัปโหลด... ") + QString::number(std::lround(progress * 100)) + QStringLiteral("%"));
     m_upload->setText(
         m_import.isUploading() ? QStringLiteral("กำลังประมวลผล...") : perNoun(QStringLiteral("อัปโหลดและนำเข้า")));
-    m_upload->setEnabled(m_filePath && !busy && !m_checking && !over);
+    m_upload->setEnabled(m_state->chosenPath() && !busy && !checking && !over);
     m_errorBox->setVisible(m_import.errorMessage().has_value());
     m_errorBox->setText(m_import.errorMessage().value_or(QString()));
     rebuildResult();
@@ -324,27 +320,21 @@ void WorkbookImportScreen::pickFile()
 
 void WorkbookImportScreen::chooseFile(const QString &path)
 {
-    m_filePath = path;
-    m_fileName = QFileInfo(path).fileName();
-    m_rows.reset();
+    m_state->choose(path);
     run(validateFile(path));
 }
 
 QCoro::Task<void> WorkbookImportScreen::validateFile(QString path)
 {
-    // A large workbook takes a while to read: it is read on a worker thread, and its count is
-    // taken only while this page is open and the file is still the latest one chosen.
+    // The count is taken only while this page is open and the file is still the latest one chosen.
     const QPointer<WorkbookImportScreen> alive(this);
-    const quint64 pick = m_pick.begin();
-    m_checking = true;
+    QCoro::Task<WorkbookImportState::Count> counting = m_state->count(path);
     refresh();
-    QFuture<CountedWorkbook> counting = QtConcurrent::run(countWorkbookRows, path);
-    const CountedWorkbook counted = co_await counting;
-    if (!alive || !m_pick.isLatest(pick))
+    const WorkbookImportState::Count counted = co_await std::move(counting);
+    if (!alive || !counted.taken)
         co_return;
     if (counted.rows) {
         const int rows = *counted.rows;
-        m_rows = rows;
         if (rows > m_texts.rowLimit)
             core::showSnack(this,
                 perNoun(QStringLiteral("ไฟล์มีจำนวน"), QStringLiteral(" ")) + QString::number(rows)
@@ -356,16 +346,13 @@ QCoro::Task<void> WorkbookImportScreen::validateFile(QString path)
         core::showSnack(this, QStringLiteral("ไม่สามารถอ่านไฟล์ Excel ได้: ") + reason, Kind::Error);
         clearSelectedFile();
     }
-    m_checking = false;
     refresh();
 }
 
 QCoro::Task<void> WorkbookImportScreen::uploadFile()
 {
-    if (!m_filePath)
-        co_return;
     const QPointer<WorkbookImportScreen> alive(this);
-    const bool accepted = co_await m_import.uploadExcel(*m_filePath);
+    const bool accepted = co_await m_state->upload();
     if (!accepted || !alive)
         co_return;
     co_await afterAccepted();
@@ -399,11 +386,7 @@ void WorkbookImportScreen::saveFileToDownloads(const QByteArray &bytes, const QS
 void WorkbookImportScreen::clearSelectedFile()
 {
     // A count still running belongs to the file forgotten here.
-    m_pick.drop();
-    m_checking = false;
-    m_filePath.reset();
-    m_fileName.reset();
-    m_rows.reset();
+    m_state->clear();
 }
 
 void WorkbookImportScreen::resetForm()

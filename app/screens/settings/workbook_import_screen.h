@@ -4,7 +4,6 @@
 // progress, and the server's tally with the refused rows. The last tally stays with the import's
 // holder. The product and the customer imports are two of these; each says what it imports and
 // what follows an accepted upload.
-#include "providers/shared/latest_request.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -19,6 +18,7 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class WorkbookImportProvider;
+class WorkbookImportState;
 
 class WorkbookImportScreen : public QWidget
 {
@@ -39,9 +39,9 @@ public:
 
     ~WorkbookImportScreen() override;
 
-    const std::optional<QString> &chosenPath() const { return m_filePath; }
-    const std::optional<int> &countedRows() const { return m_rows; }
-    bool isChecking() const { return m_checking; }
+    const std::optional<QString> &chosenPath() const;
+    const std::optional<int> &countedRows() const;
+    bool isChecking() const;
 
     // Takes a chosen workbook as the file dialog hands it over, and counts its rows on a worker
     // thread (isChecking() until the count is in).
@@ -67,11 +67,7 @@ private:
 
     WorkbookImportProvider &m_import;
     Texts m_texts;
-    std::optional<QString> m_filePath;
-    std::optional<QString> m_fileName;
-    std::optional<int> m_rows;
-    bool m_checking = false;
-    LatestRequest m_pick; // the latest file chosen (or forgotten): only its count is taken
+    WorkbookImportState *m_state = nullptr;
 
     PageScaffold *m_scaffold = nullptr;
     QPushButton *m_template = nullptr;

@@ -8,6 +8,7 @@
 #include "icons/custom_icons.h"
 #include "providers/login/auth_provider.h"
 #include "providers/shifts/shift_form_rules.h"
+#include "providers/shifts/shift_open_state.h"
 #include "providers/shifts/shift_provider.h"
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
@@ -40,8 +41,7 @@ const QString kOpenText = QStringLiteral("เปิดกะ");
 ShiftOpenScreen::ShiftOpenScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_auth(scope.get<AuthProvider>())
-    , m_shifts(scope.get<ShiftProvider>())
+    , m_state(new ShiftOpenState(scope, scope.get<AuthProvider>(), scope.get<ShiftProvider>(), this))
 {
     setObjectName(QStringLiteral("ShiftOpenScreen"));
     m_scaffold = PageScaffold::fill(
@@ -51,7 +51,7 @@ ShiftOpenScreen::ShiftOpenScreen(core::AppScope &scope, QWidget *parent)
     connect(menu, &QToolButton::clicked, this, [this] { FullScreenMenuOverlay::show(this); });
     QToolButton *logout = m_scaffold->addAction(QStringLiteral("logout"), QStringLiteral("ออกจากระบบ"));
     logout->setObjectName(QStringLiteral("shiftOpenLogout"));
-    connect(logout, &QToolButton::clicked, this, [this] { core::runDetached(m_auth.logout(), kLog.className()); });
+    connect(logout, &QToolButton::clicked, this, [this] { core::runDetached(m_state->logout(), kLog.className()); });
 
     m_pages = new QStackedWidget(m_scaffold->body());
     m_scaffold->bodyLayout()->addWidget(m_pages);
@@ -66,8 +66,7 @@ ShiftOpenScreen::ShiftOpenScreen(core::AppScope &scope, QWidget *parent)
 
     connect(&scope.get<TranslationProvider>(), &TranslationProvider::changed, this,
         [this] { m_scaffold->setTitle(TranslationExtension::tr(QStringLiteral("shift_open"))); });
-    connect(&m_shifts, &ShiftProvider::changed, this, &ShiftOpenScreen::refresh);
-    connect(&m_auth, &AuthProvider::changed, this, &ShiftOpenScreen::refresh);
+    connect(m_state, &core::ChangeNotifier::changed, this, &ShiftOpenScreen::refresh);
     refresh();
 }
 
@@ -160,12 +159,7 @@ QWidget *ShiftOpenScreen::buildForm()
 
 ShiftOpenScreen::Body ShiftOpenScreen::body() const
 {
-    if (m_shifts.isLoading())
-        return Body::loading;
-    const std::optional<User> &user = m_auth.currentUser();
-    if (!user || !user->defaultPosTerminalId())
-        return Body::noTerminal;
-    return Body::form;
+    return m_state->body();
 }
 
 void ShiftOpenScreen::refresh()
@@ -197,19 +191,14 @@ QCoro::Task<void> ShiftOpenScreen::_openShift()
     if (m_opening || !m_amount->validate())
         co_return;
     setOpening(true);
-    m_shifts.setContext(&m_scope);
-    const double amount = shiftrules::parseAmount(m_amount->value()).value_or(0.0);
-    const std::optional<QString> notes = shiftrules::openingNotes(m_notes->toPlainText());
+    const QString amountText = m_amount->value();
+    const QString notesText = m_notes->toPlainText();
 
     const QPointer<ShiftOpenScreen> alive(this);
-    std::exception_ptr failure;
-    try {
-        co_await m_shifts.openShift(notes, amount);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ShiftOpenState::Opened opened = co_await m_state->open(amountText, notesText);
     if (!alive)
         co_return;
+    const std::exception_ptr failure = opened.failure;
     setOpening(false);
     if (!failure) {
         kLog.given(QStringLiteral("เปิดกะสำเร็จ"));

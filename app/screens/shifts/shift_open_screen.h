@@ -2,17 +2,17 @@
 // The page of "/shift-open": the cashier counts the drawer's cash and opens a shift on the default
 // terminal, then the page gives way to the selling screen. Users without a default terminal see
 // a warning instead. Behind the shift owner guard; owned by its route's page.
+#include "providers/shifts/shift_open_state.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
-class AuthProvider;
 class FormField;
 class PageScaffold;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
-class ShiftProvider;
 
 namespace core {
 class AppScope;
@@ -27,7 +27,7 @@ public:
     explicit ShiftOpenScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~ShiftOpenScreen() override;
 
-    enum class Body { loading, noTerminal, form };
+    using Body = ShiftOpenState::Body;
     Body body() const;
     bool isOpening() const { return m_opening; }
 
@@ -39,8 +39,7 @@ private:
     QCoro::Task<void> _openShift();
 
     core::AppScope &m_scope;
-    AuthProvider &m_auth;
-    ShiftProvider &m_shifts;
+    ShiftOpenState *m_state = nullptr;
     bool m_opening = false;
 
     PageScaffold *m_scaffold = nullptr;

@@ -6,6 +6,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/login/auth_provider.h"
+#include "providers/users/change_password_state.h"
 #include "providers/users/user_provider.h"
 #include "screens/users/user_display.h"
 #include "screens/users/user_form_parts.h"
@@ -32,8 +33,7 @@ const QString kSubmitText = QStringLiteral("เปลี่ยนรหัสผ
 ChangePasswordScreen::ChangePasswordScreen(core::AppScope &scope, User user, QWidget *parent)
     : QWidget(parent)
     , m_auth(scope.get<AuthProvider>())
-    , m_userProvider(scope.get<UserProvider>())
-    , m_user(std::move(user))
+    , m_state(new ChangePasswordState(m_auth, scope.get<UserProvider>(), std::move(user), this))
 {
     setObjectName(QStringLiteral("ChangePasswordScreen"));
     buildLayout();
@@ -43,21 +43,9 @@ ChangePasswordScreen::ChangePasswordScreen(core::AppScope &scope, User user, QWi
 
 ChangePasswordScreen::~ChangePasswordScreen() = default;
 
-bool ChangePasswordScreen::_isAdmin() const
+const User &ChangePasswordScreen::user() const
 {
-    const std::optional<User> &signedIn = m_auth.currentUser();
-    return signedIn && signedIn->role() == QLatin1String("admin");
-}
-
-bool ChangePasswordScreen::_isChangingOwnPassword() const
-{
-    const std::optional<User> &signedIn = m_auth.currentUser();
-    return signedIn && signedIn->id() == m_user.id();
-}
-
-bool ChangePasswordScreen::_needCurrentPassword() const
-{
-    return _isAdmin() ? _isChangingOwnPassword() : true;
+    return m_state->user();
 }
 
 void ChangePasswordScreen::buildLayout()
@@ -79,11 +67,7 @@ void ChangePasswordScreen::buildLayout()
     m_current = new FormField(FormField::Kind::Password, QStringLiteral("รหัสผ่านปัจจุบัน *"), content);
     m_current->setObjectName(QStringLiteral("currentPasswordField"));
     m_current->setIcon(QStringLiteral("lock_outline"));
-    m_current->setRule([](const QString &value) -> std::optional<QString> {
-        if (value.isEmpty())
-            return QStringLiteral("กรุณากรอกรหัสผ่านปัจจุบัน");
-        return std::nullopt;
-    });
+    m_current->setRule(&ChangePasswordState::currentPasswordError);
     m_current->bindServerErrors(&m_fieldErrors, QStringLiteral("current_password"));
     column->addWidget(m_current);
 
@@ -91,29 +75,15 @@ void ChangePasswordScreen::buildLayout()
     m_new->setObjectName(QStringLiteral("newPasswordField"));
     m_new->setIcon(QStringLiteral("lock"));
     m_new->setNote(QStringLiteral("อย่างน้อย 6 ตัวอักษร"));
-    m_new->setRule([this](const QString &value) -> std::optional<QString> {
-        if (value.isEmpty())
-            return QStringLiteral("กรุณากรอกรหัสผ่านใหม่");
-        if (value.size() < 6)
-            return QStringLiteral("รหัสผ่านต้องมีอย่างน้อย 6 ตัวอักษร");
-        // An administrator setting another user's password enters no current one to differ from.
-        if (_needCurrentPassword() && value == m_current->value())
-            return QStringLiteral("รหัสผ่านใหม่ต้องแตกต่างจากรหัสผ่านปัจจุบัน");
-        return std::nullopt;
-    });
+    m_new->setRule([this](const QString &value) { return m_state->newPasswordError(value, m_current->value()); });
     m_new->bindServerErrors(&m_fieldErrors, QStringLiteral("new_password"));
     column->addWidget(m_new);
 
     m_confirm = new FormField(FormField::Kind::Password, QStringLiteral("ยืนยันรหัสผ่านใหม่ *"), content);
     m_confirm->setObjectName(QStringLiteral("confirmPasswordField"));
     m_confirm->setIcon(QStringLiteral("lock_reset"));
-    m_confirm->setRule([this](const QString &value) -> std::optional<QString> {
-        if (value.isEmpty())
-            return QStringLiteral("กรุณายืนยันรหัสผ่านใหม่");
-        if (value != m_new->value())
-            return QStringLiteral("รหัสผ่านไม่ตรงกัน");
-        return std::nullopt;
-    });
+    m_confirm->setRule(
+        [this](const QString &value) { return ChangePasswordState::confirmError(value, m_new->value()); });
     column->addWidget(m_confirm);
 
     auto *note = new QFrame(content);
@@ -146,18 +116,18 @@ QWidget *ChangePasswordScreen::buildUserPanel(QWidget *parent)
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapMedium, AppTheme::kGapLarge, AppTheme::kGapMedium);
     row->setSpacing(AppTheme::kGapMedium);
-    row->addWidget(userdisplay::makeBadge(m_user, 40, panel));
+    row->addWidget(userdisplay::makeBadge(m_state->user(), 40, panel));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = new QLabel(m_user.username(), panel);
+    auto *name = new QLabel(m_state->user().username(), panel);
     AppTheme::setVariant(name, QStringLiteral("strong"));
     texts->addWidget(name);
-    auto *role = new QLabel(userdisplay::roleLabel(m_user.role()), panel);
+    auto *role = new QLabel(userdisplay::roleLabel(m_state->user().role()), panel);
     role->setObjectName(QStringLiteral("passwordUserRole"));
     AppTheme::setVariant(role, QStringLiteral("muted"));
     texts->addWidget(role);
     row->addLayout(texts, 1);
-    if (!m_user.isActive()) {
+    if (!m_state->user().isActive()) {
         auto *tag = new QLabel(QStringLiteral("INACTIVE"), panel);
         tag->setObjectName(QStringLiteral("inactiveTag"));
         AppTheme::setVariant(tag, QStringLiteral("badge"), QStringLiteral("error"));
@@ -168,20 +138,19 @@ QWidget *ChangePasswordScreen::buildUserPanel(QWidget *parent)
 
 void ChangePasswordScreen::applySignedInUser()
 {
-    const bool own = _isChangingOwnPassword();
-    m_scaffold->setTitle(own ? QStringLiteral("เปลี่ยนรหัสผ่านของคุณ") : QStringLiteral("เปลี่ยนรหัสผ่าน"));
+    const bool own = m_state->isChangingOwnPassword();
+    m_scaffold->setTitle(m_state->title());
     if (m_subtitle)
-        m_subtitle->setText(
-            own ? QStringLiteral("เปลี่ยนรหัสผ่านของคุณ") : QStringLiteral("เปลี่ยนรหัสผ่านของ: ") + m_user.username());
+        m_subtitle->setText(m_state->subtitle());
     m_userPanel->setVisible(!own);
-    m_current->setVisible(_needCurrentPassword());
-    m_adminNote->setVisible(_isAdmin() && !own);
+    m_current->setVisible(m_state->needCurrentPassword());
+    m_adminNote->setVisible(m_state->isAdmin() && !own);
 }
 
 bool ChangePasswordScreen::validateFields()
 {
     bool ok = true;
-    if (_needCurrentPassword())
+    if (m_state->needCurrentPassword())
         ok = m_current->validate();
     ok = m_new->validate() && ok;
     ok = m_confirm->validate() && ok;
@@ -212,23 +181,15 @@ QCoro::Task<void> ChangePasswordScreen::_submitForm()
     setSubmitting(true);
 
     const QPointer<ChangePasswordScreen> alive(this);
-    const bool own = _isChangingOwnPassword();
-    const std::optional<QString> current
-        = _needCurrentPassword() ? std::optional<QString>(m_current->value()) : std::nullopt;
-    std::exception_ptr failure;
-    try {
-        co_await m_userProvider.changePassword(m_user.id(), current, m_new->value());
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const QString doneText = m_state->doneText();
+    const QString current = m_current->value();
+    const QString chosen = m_new->value();
+    const ChangePasswordState::Sent sent = co_await m_state->submit(current, chosen);
     if (!alive)
         co_return;
     setSubmitting(false);
-    userform::reportSubmission(this, failure,
-        own ? QStringLiteral("เปลี่ยนรหัสผ่านของคุณเรียบร้อยแล้ว")
-            : QStringLiteral("เปลี่ยนรหัสผ่านของ ") + m_user.username() + QStringLiteral(" เรียบร้อยแล้ว"),
-        [this](QMap<QString, QStringList> errors) {
-            _setFieldErrors(std::move(errors));
-            validateFields();
-        });
+    userform::reportSubmission(this, sent.failure, doneText, [this](QMap<QString, QStringList> errors) {
+        _setFieldErrors(std::move(errors));
+        validateFields();
+    });
 }

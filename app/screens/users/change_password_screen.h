@@ -1,7 +1,7 @@
 #pragma once
 // The page that sets a new password for one user. Everybody proves the current password except
 // an administrator changing another user's. It checks the fields on submission, sends the change
-// through UserProvider and shows the server's field messages under their fields. Pops with true
+// through its ChangePasswordState and shows the server's field messages under their fields. Pops with true
 // after a change, with nothing when cancelled; the session stays as it was. Owned by the navigator.
 #include "models/users/user.h"
 #include "screens/users/user_form_parts.h"
@@ -15,11 +15,11 @@
 #include <optional>
 
 class AuthProvider;
+class ChangePasswordState;
 class FormField;
 class PageScaffold;
 class QLabel;
 class QProgressBar;
-class UserProvider;
 
 namespace core {
 class AppScope;
@@ -34,18 +34,13 @@ public:
     ChangePasswordScreen(core::AppScope &scope, User user, QWidget *parent = nullptr);
     ~ChangePasswordScreen() override;
 
-    const User &user() const { return m_user; }
+    const User &user() const;
 
     // ---- State
     bool isSubmitting() const { return m_submitting; }
     const ServerFieldErrors &fieldErrors() const { return m_fieldErrors; }
 
 private:
-    // ---- Read from the signed-in user whenever asked
-    bool _isAdmin() const;
-    bool _isChangingOwnPassword() const;
-    bool _needCurrentPassword() const;
-
     QCoro::Task<void> _submitForm();
     void _setFieldErrors(QMap<QString, QStringList> errors);
     void _clearFieldErrors();
@@ -59,8 +54,7 @@ private:
     void setSubmitting(bool submitting);
 
     AuthProvider &m_auth;
-    UserProvider &m_userProvider;
-    User m_user;
+    ChangePasswordState *m_state = nullptr;
     bool m_submitting = false;
     ServerFieldErrors m_fieldErrors;
 

@@ -5,7 +5,7 @@
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "providers/terminals/pos_terminal_provider.h"
+#include "providers/users/user_form_state.h"
 #include "providers/users/user_provider.h"
 #include "screens/users/user_display.h"
 #include "screens/users/user_form_parts.h"
@@ -29,35 +29,13 @@ using Kind = core::SnackBarHost::Kind;
 namespace {
 
 const QString kOwner = QStringLiteral("UserFormScreen");
-const QStringList kRoles { QStringLiteral("admin"), QStringLiteral("manager"), QStringLiteral("cashier") };
-
-std::optional<QString> checkUsername(const QString &value)
-{
-    const QString name = value.trimmed();
-    if (name.isEmpty())
-        return QStringLiteral("กรุณากรอกชื่อผู้ใช้");
-    if (name.size() < 3)
-        return QStringLiteral("ชื่อผู้ใช้ต้องมีอย่างน้อย 3 ตัวอักษร");
-    return std::nullopt;
-}
-
-std::optional<QString> checkPassword(const QString &value)
-{
-    if (value.isEmpty())
-        return QStringLiteral("กรุณากรอกรหัสผ่าน");
-    if (value.size() < 6)
-        return QStringLiteral("รหัสผ่านต้องมีอย่างน้อย 6 ตัวอักษร");
-    return std::nullopt;
-}
 
 } // namespace
 
 UserFormScreen::UserFormScreen(core::AppScope &scope, std::optional<User> user, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_userProvider(scope.get<UserProvider>())
-    , m_user(std::move(user))
-    , m_selectedRole(m_user ? m_user->role() : QStringLiteral("cashier"))
+    , m_state(new UserFormState(scope.get<UserProvider>(), std::move(user), this))
 {
     setObjectName(QStringLiteral("UserFormScreen"));
     buildLayout();
@@ -68,16 +46,17 @@ UserFormScreen::~UserFormScreen() = default;
 
 void UserFormScreen::buildLayout()
 {
-    m_scaffold = PageScaffold::fill(this, isEditMode() ? QStringLiteral("แก้ไขผู้ใช้") : QStringLiteral("เพิ่มผู้ใช้ใหม่"));
+    m_scaffold
+        = PageScaffold::fill(this, m_state->isEditMode() ? QStringLiteral("แก้ไขผู้ใช้") : QStringLiteral("เพิ่มผู้ใช้ใหม่"));
     m_scaffold->setObjectName(QStringLiteral("userFormScaffold"));
     m_titleProgress = userform::addTitleProgress(m_scaffold);
 
     QWidget *content = userform::scrollingColumn(m_scaffold);
     auto *column = static_cast<QVBoxLayout *>(content->layout());
 
-    if (isEditMode()) {
+    if (m_state->isEditMode()) {
         column->addWidget(userform::heading(QStringLiteral("edit"), QStringLiteral("แก้ไขข้อมูลผู้ใช้"),
-            QStringLiteral("แก้ไขข้อมูลสำหรับ: ") + m_user->username(), content));
+            QStringLiteral("แก้ไขข้อมูลสำหรับ: ") + m_state->user()->username(), content));
     } else {
         column->addWidget(
             userform::heading(QStringLiteral("person_add"), QStringLiteral("เพิ่มผู้ใช้ใหม่"), QString(), content));
@@ -87,18 +66,18 @@ void UserFormScreen::buildLayout()
     m_username->setObjectName(QStringLiteral("usernameField"));
     m_username->setIcon(QStringLiteral("person"));
     m_username->setNote(QStringLiteral("อย่างน้อย 3 ตัวอักษร"));
-    m_username->setRule(checkUsername);
+    m_username->setRule(&UserFormState::usernameError);
     m_username->bindServerErrors(&m_fieldErrors, QStringLiteral("username"));
-    if (isEditMode())
-        m_username->setText(m_user->username());
+    if (m_state->isEditMode())
+        m_username->setText(m_state->user()->username());
     column->addWidget(m_username);
 
-    if (!isEditMode()) {
+    if (!m_state->isEditMode()) {
         m_password = new FormField(FormField::Kind::Password, QStringLiteral("รหัสผ่าน *"), content);
         m_password->setObjectName(QStringLiteral("passwordField"));
         m_password->setIcon(QStringLiteral("lock"));
         m_password->setNote(QStringLiteral("อย่างน้อย 6 ตัวอักษร"));
-        m_password->setRule(checkPassword);
+        m_password->setRule(&UserFormState::passwordError);
         m_password->bindServerErrors(&m_fieldErrors, QStringLiteral("password"));
         column->addWidget(m_password);
 
@@ -106,12 +85,9 @@ void UserFormScreen::buildLayout()
         m_confirm->setObjectName(QStringLiteral("confirmField"));
         m_confirm->setIcon(QStringLiteral("lock_outline"));
         const QPointer<FormField> password = m_password;
-        m_confirm->setRule([password](const QString &value) -> std::optional<QString> {
-            if (value.isEmpty())
-                return QStringLiteral("กรุณายืนยันรหัสผ่าน");
-            if (password && value != password->value())
-                return QStringLiteral("รหัสผ่านไม่ตรงกัน");
-            return std::nullopt;
+        m_confirm->setRule([password](const QString &value) {
+            // Without the password field (gone with the page) only the emptiness is checked.
+            return UserFormState::confirmError(value, password ? password->value() : value);
         });
         column->addWidget(m_confirm);
     }
@@ -120,24 +96,21 @@ void UserFormScreen::buildLayout()
     m_role->setObjectName(QStringLiteral("roleField"));
     m_role->setIcon(QStringLiteral("admin_panel_settings"));
     QComboBox *roles = m_role->comboBox();
-    for (const QString &role : kRoles)
+    const QStringList &offered = UserFormState::offeredRoles();
+    for (const QString &role : offered)
         roles->addItem(userdisplay::roleLabel(role), role);
-    const qsizetype known = kRoles.indexOf(m_selectedRole);
+    const qsizetype known = offered.indexOf(m_state->selectedRole());
     if (known >= 0) {
         roles->setCurrentIndex(int(known));
     } else {
         // A role the program does not offer stays as the server holds it until one is chosen.
-        roles->setPlaceholderText(userdisplay::roleLabel(m_selectedRole));
+        roles->setPlaceholderText(userdisplay::roleLabel(m_state->selectedRole()));
         roles->setCurrentIndex(-1);
     }
-    m_role->setRule([this](const QString &) -> std::optional<QString> {
-        if (m_selectedRole.isEmpty())
-            return QStringLiteral("กรุณาเลือกบทบาท");
-        return std::nullopt;
-    });
+    m_role->setRule([this](const QString &) { return m_state->roleError(); });
     m_role->bindServerErrors(&m_fieldErrors, QStringLiteral("role"));
     connect(roles, &QComboBox::activated, this,
-        [this, roles](int index) { m_selectedRole = roles->itemData(index).toString(); });
+        [this, roles](int index) { m_state->setSelectedRole(roles->itemData(index).toString()); });
     column->addWidget(m_role);
 
     m_terminal = new FormField(FormField::Kind::Choice, QStringLiteral("เครื่อง POS"), content);
@@ -146,12 +119,12 @@ void UserFormScreen::buildLayout()
     m_terminal->setNote(QStringLiteral("เลือกเครื่อง POS เริ่มต้น (ไม่บังคับ)"));
     connect(m_terminal->comboBox(), &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_terminal->comboBox()->itemData(index);
-        m_selectedTerminal = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+        m_state->setSelectedTerminal(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
     });
     fillTerminalChoices();
     column->addWidget(m_terminal);
 
-    m_buttons = userform::addFormButtons(column, content, QStringLiteral("userForm"), submitText());
+    m_buttons = userform::addFormButtons(column, content, QStringLiteral("userForm"), m_state->submitText());
     connect(m_buttons.submit, &QPushButton::clicked, this, [this] { core::runDetached(_submitForm(), kOwner); });
     column->addStretch(1);
 }
@@ -161,35 +134,25 @@ void UserFormScreen::fillTerminalChoices()
     QComboBox *box = m_terminal->comboBox();
     box->clear();
     box->addItem(QStringLiteral("-- ไม่กำหนด --"), QVariant());
-    for (const POSTerminal &terminal : std::as_const(m_terminals)) {
+    for (const POSTerminal &terminal : m_state->terminals()) {
         if (terminal.id())
             box->addItem(terminal.name(), QVariant(*terminal.id()));
     }
-    const int index = m_selectedTerminal ? box->findData(QVariant(*m_selectedTerminal)) : 0;
+    const std::optional<qint64> selected = m_state->selectedTerminal();
+    const int index = selected ? box->findData(QVariant(*selected)) : 0;
     box->setCurrentIndex(std::max(0, index));
 }
 
 QCoro::Task<void> UserFormScreen::_loadTerminals()
 {
     const QPointer<UserFormScreen> alive(this);
-    m_loadingTerminals = true;
+    QCoro::Task<UserFormState::TerminalsRead> reading = m_state->loadTerminals();
     m_terminal->setBusy(true);
-    try {
-        QList<POSTerminal> terminals = co_await POSTerminalProvider::activeTerminals();
-        if (!alive)
-            co_return;
-        m_terminals = std::move(terminals);
-        m_loadingTerminals = false;
-        if (isEditMode() && m_user->defaultPosTerminalId())
-            m_selectedTerminal = POSTerminalProvider::listedTerminal(m_terminals, m_user->defaultPosTerminalId());
-    } catch (...) {
-        if (!alive)
-            co_return;
-        m_loadingTerminals = false;
-        core::showSnack(this,
-            QStringLiteral("ไม่สามารถโหลดรายการ Terminal: ") + userdisplay::failureText(std::current_exception()),
-            Kind::Warning);
-    }
+    const UserFormState::TerminalsRead read = co_await std::move(reading);
+    if (!alive || !read.taken)
+        co_return;
+    if (read.failure)
+        core::showSnack(this, *read.failure, Kind::Warning);
     m_terminal->setBusy(false);
     fillTerminalChoices();
 }
@@ -215,15 +178,10 @@ void UserFormScreen::_clearFieldErrors()
     m_fieldErrors.clear();
 }
 
-QString UserFormScreen::submitText() const
-{
-    return isEditMode() ? QStringLiteral("บันทึก") : QStringLiteral("สร้าง");
-}
-
 void UserFormScreen::setSubmitting(bool submitting)
 {
     m_submitting = submitting;
-    userform::showSubmitting(m_buttons, m_titleProgress, submitting, submitText());
+    userform::showSubmitting(m_buttons, m_titleProgress, submitting, m_state->submitText());
 }
 
 QCoro::Task<void> UserFormScreen::_submitForm()
@@ -235,23 +193,14 @@ QCoro::Task<void> UserFormScreen::_submitForm()
 
     const QPointer<UserFormScreen> alive(this);
     const QString username = m_username->value().trimmed();
-    const bool editing = isEditMode();
-    std::exception_ptr failure;
-    try {
-        if (editing)
-            co_await m_userProvider.updateUser(m_user->id(), username, m_selectedRole, m_selectedTerminal);
-        else
-            co_await m_userProvider.createUser(username, m_password->value(), m_selectedRole, m_selectedTerminal);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const QString password = m_password ? m_password->value() : QString();
+    const QString doneText = m_state->doneText();
+    const UserFormState::Sent sent = co_await m_state->submit(username, password);
     if (!alive)
         co_return;
     setSubmitting(false);
-    userform::reportSubmission(this, failure,
-        editing ? QStringLiteral("แก้ไขผู้ใช้เรียบร้อยแล้ว") : QStringLiteral("สร้างผู้ใช้เรียบร้อยแล้ว"),
-        [this](QMap<QString, QStringList> errors) {
-            _setFieldErrors(std::move(errors));
-            validateFields();
-        });
+    userform::reportSubmission(this, sent.failure, doneText, [this](QMap<QString, QStringList> errors) {
+        _setFieldErrors(std::move(errors));
+        validateFields();
+    });
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The page that creates a user (name, password, role, default POS terminal) or edits one (name,
-// role, terminal). It checks its fields on submission, saves through UserProvider and shows the
+// role, terminal). It checks its fields on submission, saves through its UserFormState and shows the
 // server's field messages under their fields. Pops with true after a save, with nothing when
 // cancelled. Owned by the navigator.
 #include "models/terminals/pos_terminal.h"
 #include "models/users/user.h"
+#include "providers/users/user_form_state.h"
 #include "screens/users/user_form_parts.h"
 #include "widgets/server_field_errors.h"
 
@@ -21,7 +22,6 @@ class FormField;
 class PageScaffold;
 class QLabel;
 class QProgressBar;
-class UserProvider;
 
 namespace core {
 class AppScope;
@@ -37,15 +37,15 @@ public:
     UserFormScreen(core::AppScope &scope, std::optional<User> user, QWidget *parent = nullptr);
     ~UserFormScreen() override;
 
-    bool isEditMode() const { return m_user.has_value(); }
-    const std::optional<User> &user() const { return m_user; }
+    bool isEditMode() const { return m_state->isEditMode(); }
+    const std::optional<User> &user() const { return m_state->user(); }
 
     // ---- State
-    const QString &selectedRole() const { return m_selectedRole; }
-    std::optional<qint64> selectedTerminal() const { return m_selectedTerminal; }
-    const QList<POSTerminal> &terminals() const { return m_terminals; }
+    const QString &selectedRole() const { return m_state->selectedRole(); }
+    std::optional<qint64> selectedTerminal() const { return m_state->selectedTerminal(); }
+    const QList<POSTerminal> &terminals() const { return m_state->terminals(); }
     bool isSubmitting() const { return m_submitting; }
-    bool isLoadingTerminals() const { return m_loadingTerminals; }
+    bool isLoadingTerminals() const { return m_state->isLoadingTerminals(); }
     const ServerFieldErrors &fieldErrors() const { return m_fieldErrors; }
 
 private:
@@ -59,18 +59,12 @@ private:
     // Runs every field's check (each shows its message); true when all pass.
     bool validateFields();
     void setSubmitting(bool submitting);
-    QString submitText() const;
     void fillTerminalChoices();
 
     core::AppScope &m_scope;
-    UserProvider &m_userProvider;
-    std::optional<User> m_user;
+    UserFormState *m_state = nullptr;
 
-    QString m_selectedRole;
-    std::optional<qint64> m_selectedTerminal;
-    QList<POSTerminal> m_terminals;
     bool m_submitting = false;
-    bool m_loadingTerminals = false;
     ServerFieldErrors m_fieldErrors;
 
     PageScaffold *m_scaffold = nullptr;

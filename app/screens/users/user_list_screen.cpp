@@ -6,6 +6,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/login/auth_provider.h"
+#include "providers/users/user_list_state.h"
 #include "providers/users/user_provider.h"
 #include "screens/users/change_password_screen.h"
 #include "screens/users/user_detail_screen.h"
@@ -50,13 +51,8 @@ UserListScreen::UserListScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
     , m_auth(scope.get<AuthProvider>())
-    , m_userProvider(scope.get<UserProvider>())
-    , m_list([this](PageRequest request) {
-        return m_userProvider.getUsers(request.page, request.perPage, m_roleFilter, m_statusFilter);
-    })
+    , m_state(new UserListState(scope.get<UserProvider>(), m_auth, this))
 {
-    m_list.setPerPage(kDefaultPageSize);
-    m_list.setKeepsRowsOnFailure(true); // a failure is told in a snack bar over the rows shown
     setObjectName(QStringLiteral("UserListScreen"));
     m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการผู้ใช้งาน"));
     m_scaffold->setObjectName(QStringLiteral("userListScaffold"));
@@ -115,15 +111,14 @@ bool UserListScreen::_canPerformAction(const User &user) const
 QCoro::Task<void> UserListScreen::_loadUsers()
 {
     const QPointer<UserListScreen> alive(this);
-    QCoro::Task<PagedListBase::Reply> loading = m_list.load();
+    QCoro::Task<PagedListBase::Reply> loading = m_state->load();
     rebuild();
     const PagedListBase::Reply reply = co_await std::move(loading);
     if (!alive || reply == PagedListBase::Reply::dropped)
         co_return;
     rebuild();
     if (reply == PagedListBase::Reply::failed)
-        core::showSnack(
-            this, QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + m_list.error().value_or(QString()), Kind::Error);
+        core::showSnack(this, m_state->loadFailureText(), Kind::Error);
 }
 
 QCoro::Task<void> UserListScreen::_refreshData()
@@ -133,19 +128,18 @@ QCoro::Task<void> UserListScreen::_refreshData()
 
 void UserListScreen::_onFilterChanged()
 {
-    m_list.setPage(1);
     core::runDetached(_loadUsers(), kOwner);
 }
 
 void UserListScreen::_onPageChanged(int page)
 {
-    m_list.setPage(page);
+    m_state->list().setPage(page);
     core::runDetached(_loadUsers(), kOwner);
 }
 
 void UserListScreen::_onItemsPerPageChanged(int itemsPerPage)
 {
-    m_list.setPerPage(itemsPerPage);
+    m_state->list().setPerPage(itemsPerPage);
     core::runDetached(_loadUsers(), kOwner);
 }
 
@@ -175,7 +169,7 @@ QWidget *UserListScreen::_buildFilterSection()
         m_roleBox->addItem(userdisplay::roleLabel(role), role);
     connect(m_roleBox, &QComboBox::activated, this, [this](int index) {
         const QString role = m_roleBox->itemData(index).toString();
-        m_roleFilter = role.isEmpty() ? std::nullopt : std::optional<QString>(role);
+        m_state->setRoleFilter(role.isEmpty() ? std::nullopt : std::optional<QString>(role));
         _onFilterChanged();
     });
     addChoice(QStringLiteral("กรองตามบทบาท"), m_roleBox);
@@ -186,7 +180,7 @@ QWidget *UserListScreen::_buildFilterSection()
     m_statusBox->addItem(userdisplay::statusLabel(true));
     m_statusBox->addItem(userdisplay::statusLabel(false));
     connect(m_statusBox, &QComboBox::activated, this, [this](int index) {
-        m_statusFilter = index == 0 ? std::nullopt : std::optional<bool>(index == 1);
+        m_state->setStatusFilter(index == 0 ? std::nullopt : std::optional<bool>(index == 1));
         _onFilterChanged();
     });
     addChoice(QStringLiteral("กรองตามสถานะ"), m_statusBox);
@@ -197,25 +191,25 @@ void UserListScreen::rebuild()
 {
     // Deleted later: a card's own menu may be what asked for this rebuild.
     listpage::clearLayout(m_listLayout);
+    const PagedList<User> &list = m_state->list();
 
-    if (m_list.isLoading()) {
+    if (list.isLoading()) {
         listpage::addCentred(m_listLayout, listpage::makeBusyBar(m_listArea, QStringLiteral("userListProgress")));
-    } else if (m_list.isEmpty()) {
+    } else if (list.isEmpty()) {
         listpage::addCentred(m_listLayout,
             listpage::makeEmptyText(QStringLiteral("ไม่พบข้อมูลผู้ใช้"), QStringLiteral("userListEmpty"), m_listArea));
     } else {
-        for (const User &user : m_list.records())
+        for (const User &user : list.records())
             m_listLayout->addWidget(_buildUserCard(user));
         m_listLayout->addStretch(1);
     }
 
-    const bool showPaging = !m_list.isLoading() && !m_list.isEmpty();
+    const bool showPaging = !list.isLoading() && !list.isEmpty();
     m_pagination->setVisible(showPaging);
     if (showPaging)
-        m_pagination->setValues(m_list.page(), m_list.totalPages(), m_list.totalRecords(), m_list.perPage());
+        m_pagination->setValues(list.page(), list.totalPages(), list.totalRecords(), list.perPage());
 
-    const std::optional<User> &signedIn = m_auth.currentUser();
-    m_addButton->setVisible(signedIn && signedIn->role() == QLatin1String("admin"));
+    m_addButton->setVisible(m_state->canAdd());
     placeAddButton();
 }
 
@@ -357,16 +351,14 @@ QCoro::Task<void> UserListScreen::_changePassword(User user)
 QCoro::Task<void> UserListScreen::_toggleUserStatus(User user)
 {
     const QPointer<UserListScreen> alive(this);
-    try {
-        co_await m_userProvider.toggleUserStatus(user.id(), !user.isActive());
-    } catch (...) {
-        if (alive)
-            core::showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
-                Kind::Error);
+    const std::optional<QString> failure = co_await m_state->toggleStatus(user);
+    if (!alive)
+        co_return;
+    if (failure) {
+        core::showSnack(this, *failure, Kind::Error);
         co_return;
     }
-    if (alive)
-        co_await _loadUsers();
+    co_await _loadUsers();
 }
 
 QCoro::Task<void> UserListScreen::_deleteUser(User user)
@@ -381,17 +373,13 @@ QCoro::Task<void> UserListScreen::_deleteUser(User user)
     if (!confirmed || !alive)
         co_return;
 
-    try {
-        co_await m_userProvider.deleteUser(user.id());
-    } catch (...) {
-        if (alive)
-            core::showSnack(this,
-                QStringLiteral("เกิดข้อผิดพลาดในการลบผู้ใช้: ") + userdisplay::failureText(std::current_exception()),
-                Kind::Error);
-        co_return;
-    }
+    const std::optional<QString> failure = co_await m_state->remove(user);
     if (!alive)
         co_return;
+    if (failure) {
+        core::showSnack(this, *failure, Kind::Error);
+        co_return;
+    }
     core::showSnack(this, QStringLiteral("ลบผู้ใช้เรียบร้อยแล้ว"), Kind::Success);
     co_await _loadUsers();
 }

@@ -3,7 +3,7 @@
 // of users at a time with role and status filters, and the way to each user's detail, the user
 // form, the password change, switching a user on or off and deleting one. Owned by the navigator.
 #include "models/users/user.h"
-#include "providers/shared/paged_list.h"
+#include "providers/users/user_list_state.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -21,7 +21,6 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
-class UserProvider;
 
 namespace core {
 class AppScope;
@@ -33,20 +32,20 @@ class UserListScreen final : public QWidget
     Q_DISABLE_COPY_MOVE(UserListScreen)
 
 public:
-    static constexpr int kDefaultPageSize = 10;
+    static constexpr int kDefaultPageSize = UserListState::kDefaultPageSize;
 
     explicit UserListScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~UserListScreen() override;
 
     // ---- The page's state
-    int currentPage() const { return m_list.page(); }
-    int itemsPerPage() const { return m_list.perPage(); }
-    int totalItems() const { return m_list.totalRecords(); }
-    int totalPages() const { return m_list.totalPages(); }
-    bool isLoading() const { return m_list.isLoading(); }
-    const QList<User> &users() const { return m_list.records(); }
-    const std::optional<QString> &roleFilter() const { return m_roleFilter; }
-    const std::optional<bool> &statusFilter() const { return m_statusFilter; }
+    int currentPage() const { return m_state->list().page(); }
+    int itemsPerPage() const { return m_state->list().perPage(); }
+    int totalItems() const { return m_state->list().totalRecords(); }
+    int totalPages() const { return m_state->list().totalPages(); }
+    bool isLoading() const { return m_state->list().isLoading(); }
+    const QList<User> &users() const { return m_state->list().records(); }
+    const std::optional<QString> &roleFilter() const { return m_state->roleFilter(); }
+    const std::optional<bool> &statusFilter() const { return m_state->statusFilter(); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -77,11 +76,7 @@ private:
 
     core::AppScope &m_scope;
     AuthProvider &m_auth;
-    UserProvider &m_userProvider;
-
-    std::optional<QString> m_roleFilter;
-    std::optional<bool> m_statusFilter;
-    PagedList<User> m_list;
+    UserListState *m_state = nullptr;
 
     PageScaffold *m_scaffold = nullptr;
     QComboBox *m_roleBox = nullptr;

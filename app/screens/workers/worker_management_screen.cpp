@@ -5,11 +5,13 @@
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/login/auth_provider.h"
+#include "providers/workers/worker_management_state.h"
 #include "providers/workers/worker_provider.h"
 #include "screens/workers/worker_dialog.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
+#include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -57,14 +59,13 @@ QString workerFilterIcon(const std::optional<bool> &filter)
 
 WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
-    , m_provider(scope.get<WorkerProvider>())
-    , m_auth(scope.get<AuthProvider>())
+    , m_state(new WorkerManagementState(scope.get<WorkerProvider>(), scope.get<AuthProvider>(), this))
 {
     setObjectName(QStringLiteral("WorkerManagementScreen"));
     PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการผู้ปฏิบัติงาน"));
     listpage::addMenus(scaffold, this);
 
-    m_filterButton = scaffold->addAction(workerFilterIcon(m_statusFilter), QStringLiteral("กรองสถานะ"));
+    m_filterButton = scaffold->addAction(workerFilterIcon(m_state->statusFilter()), QStringLiteral("กรองสถานะ"));
     m_filterButton->setObjectName(QStringLiteral("workerFilterButton"));
     m_filterButton->setPopupMode(QToolButton::InstantPopup);
     auto *filterMenu = new QMenu(m_filterButton);
@@ -85,7 +86,7 @@ WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *p
     m_filterButton->setMenu(filterMenu);
     m_refreshButton = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     m_refreshButton->setObjectName(QStringLiteral("workerRefreshButton"));
-    connect(m_refreshButton, &QToolButton::clicked, this, [this] { run(m_provider.refresh()); });
+    connect(m_refreshButton, &QToolButton::clicked, this, [this] { run(m_state->refresh()); });
 
     QVBoxLayout *body = scaffold->bodyLayout();
     m_searchField = new QLineEdit(scaffold->body());
@@ -103,42 +104,35 @@ WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *p
     connect(clear, &QAction::triggered, this, &WorkerManagementScreen::clearSearch);
     connect(m_searchField, &QLineEdit::textChanged, this,
         [clear](const QString &text) { clear->setVisible(!text.isEmpty()); });
-    connect(m_searchField, &QLineEdit::returnPressed, this,
-        [this] { run(m_provider.loadWorkers(1, m_searchField->text(), m_statusFilter)); });
+    connect(m_searchField, &QLineEdit::returnPressed, this, [this] { run(m_state->search(m_searchField->text())); });
     body->addWidget(m_searchField);
 
-    auto *empty = new QWidget;
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(detailkit::bigIcon(QStringLiteral("people"), AppTheme::kTextHint, empty));
-    auto *emptyText = detailkit::line(QStringLiteral("ไม่มี Worker"), QStringLiteral("subtitle"), empty);
-    emptyText->setObjectName(QStringLiteral("workerListEmpty"));
-    emptyColumn->addWidget(emptyText, 0, Qt::AlignCenter);
-    m_emptyAdd = new QPushButton(QStringLiteral("เพิ่ม Worker"), empty);
+    const emptypage::Parts empty = emptypage::make(
+        QStringLiteral("people"), QStringLiteral("ไม่มี Worker"), QString(), QStringLiteral("workerListEmpty"), nullptr);
+    empty.hint->hide(); // this face has no hint under its title
+    m_emptyAdd = new QPushButton(QStringLiteral("เพิ่ม Worker"));
     m_emptyAdd->setObjectName(QStringLiteral("workerEmptyAdd"));
     m_emptyAdd->setIcon(
         QIcon(CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kIconSize, QColor(AppTheme::kPrimary))));
     AppTheme::setVariant(m_emptyAdd, QStringLiteral("text"));
     connect(m_emptyAdd, &QPushButton::clicked, this, [this] { run(openAddDialog()); });
-    emptyColumn->addWidget(m_emptyAdd, 0, Qt::AlignCenter);
-    emptyColumn->addStretch(1);
+    emptypage::offer(empty, m_emptyAdd);
     m_rows = listpage::makeRowsArea(scaffold->body());
     m_rows.scroll->setObjectName(QStringLiteral("workerScroll"));
     connect(
         m_rows.scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &WorkerManagementScreen::loadMoreNearEnd);
     m_faces = listpage::makeStateFaces(scaffold->body(), m_rows.scroll,
-        { QStringLiteral("workerList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, empty);
-    connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(m_provider.refresh()); });
+        { QStringLiteral("workerList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, empty.page);
+    connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(m_state->refresh()); });
     body->addWidget(m_faces.stack, 1);
 
     m_add = listpage::makeFloatingAdd(
         this, m_faces.stack, QStringLiteral("add"), QStringLiteral("เพิ่ม Worker"), QStringLiteral("workerAddButton"));
     connect(m_add.button, &QPushButton::clicked, this, [this] { run(openAddDialog()); });
 
-    connect(&m_provider, &WorkerProvider::changed, this, &WorkerManagementScreen::refresh);
-    connect(&m_auth, &AuthProvider::changed, this, &WorkerManagementScreen::refresh);
+    connect(m_state, &core::ChangeNotifier::changed, this, &WorkerManagementScreen::refresh);
     refresh();
-    run(m_provider.loadWorkers());
+    run(m_state->loadAll());
 }
 
 WorkerManagementScreen::~WorkerManagementScreen() = default;
@@ -156,25 +150,24 @@ void WorkerManagementScreen::resizeEvent(QResizeEvent *event)
 
 bool WorkerManagementScreen::canManage() const
 {
-    return m_auth.isAdminRole() || m_auth.isManagerRole();
+    return m_state->canManage();
 }
 
 WorkerManagementScreen::Face WorkerManagementScreen::face() const
 {
-    const bool empty = m_provider.workers().isEmpty();
-    if (m_provider.isLoading() && empty)
-        return Face::loading;
-    if (m_provider.error() && empty)
-        return Face::failed;
-    return empty ? Face::empty : Face::rows;
+    return m_state->face();
+}
+
+const std::optional<bool> &WorkerManagementScreen::statusFilter() const
+{
+    return m_state->statusFilter();
 }
 
 void WorkerManagementScreen::chooseFilter(std::optional<bool> filter)
 {
-    m_statusFilter = filter;
-    m_filterButton->setIcon(QIcon(CustomIcons::materialIcon(
-        workerFilterIcon(m_statusFilter), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary))));
-    run(m_provider.loadWorkers(1, m_searchField->text(), m_statusFilter));
+    m_filterButton->setIcon(QIcon(
+        CustomIcons::materialIcon(workerFilterIcon(filter), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary))));
+    run(m_state->chooseFilter(filter, m_searchField->text()));
 }
 
 void WorkerManagementScreen::clearSearch()
@@ -182,14 +175,14 @@ void WorkerManagementScreen::clearSearch()
     // All workers again, whatever the page's own filter; that filter applies at the next choice or
     // search.
     m_searchField->clear();
-    run(m_provider.loadWorkers());
+    run(m_state->loadAll());
 }
 
 void WorkerManagementScreen::loadMoreNearEnd()
 {
     const QScrollBar *bar = m_rows.scroll->verticalScrollBar();
     if (bar->maximum() > 0 && bar->maximum() - bar->value() <= kLoadMoreDistance)
-        run(m_provider.loadMore());
+        run(m_state->loadMore());
 }
 
 void WorkerManagementScreen::refresh()
@@ -203,15 +196,15 @@ void WorkerManagementScreen::refresh()
         m_faces.show(true, std::nullopt, false);
         break;
     case Face::failed:
-        m_faces.show(false, m_provider.error(), false);
+        m_faces.show(false, m_state->error(), false);
         break;
     case Face::empty:
         m_faces.show(false, std::nullopt, true);
         break;
     case Face::rows:
-        for (const Worker &worker : m_provider.workers())
+        for (const Worker &worker : m_state->workers())
             m_rows.layout->addWidget(buildCard(worker, m_rows.rows));
-        if (m_provider.currentPage() < m_provider.totalPages()) {
+        if (m_state->hasMorePages()) {
             auto *more = new BusyIndicator(QColor(AppTheme::kPrimary), 24, m_rows.rows);
             more->setObjectName(QStringLiteral("workerMoreSpinner"));
             m_rows.layout->addWidget(more, 0, Qt::AlignCenter);
@@ -258,7 +251,7 @@ void WorkerManagementScreen::reportChange(bool done, const QString &successText)
     if (done)
         showSnack(this, successText, Kind::Success);
     else
-        showSnack(this, m_provider.error().value_or(QStringLiteral("เกิดข้อผิดพลาด")), Kind::Error);
+        showSnack(this, m_state->changeFailureText(), Kind::Error);
 }
 
 QCoro::Task<void> WorkerManagementScreen::openAddDialog()
@@ -267,7 +260,7 @@ QCoro::Task<void> WorkerManagementScreen::openAddDialog()
     const std::optional<WorkerDialog::Values> values = co_await core::askDialog(new WorkerDialog(std::nullopt, this));
     if (!values || !alive)
         co_return;
-    const bool done = co_await m_provider.createWorker(values->name, values->phone);
+    const bool done = co_await m_state->create(values->name, values->phone);
     if (alive)
         reportChange(done, QStringLiteral("เพิ่ม Worker สำเร็จ"));
 }
@@ -278,7 +271,7 @@ QCoro::Task<void> WorkerManagementScreen::openEditDialog(Worker worker)
     const std::optional<WorkerDialog::Values> values = co_await core::askDialog(new WorkerDialog(worker, this));
     if (!values || !alive)
         co_return;
-    const bool done = co_await m_provider.updateWorker(worker.id, values->name, values->phone, values->isActive);
+    const bool done = co_await m_state->update(worker.id, values->name, values->phone, values->isActive);
     if (alive)
         reportChange(done, QStringLiteral("แก้ไข Worker สำเร็จ"));
 }
@@ -293,7 +286,7 @@ QCoro::Task<void> WorkerManagementScreen::confirmDelete(Worker worker)
     const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
-    const bool done = co_await m_provider.deleteWorker(worker.id);
+    const bool done = co_await m_state->remove(worker.id);
     if (alive)
         reportChange(done, QStringLiteral("ลบ Worker สำเร็จ"));
 }

@@ -2,19 +2,18 @@
 // The back office's worker page ("/workers"): the application-wide worker holder's list with a
 // search (on Enter), a status filter and the next page loaded near the end of the list; managers
 // add, edit, switch off and delete workers through its dialogs. The list, its paging and its
-// failure are the holder's; the page keeps only its search text and its status filter.
+// failure are the holder's; the page's state keeps its status filter and decides what it shows.
 #include "models/workers/worker.h"
+#include "providers/workers/worker_management_state.h"
 #include "widgets/list_page_kit.h"
 
 #include <QCoroTask>
 #include <QWidget>
 #include <optional>
 
-class AuthProvider;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class WorkerProvider;
 
 namespace core {
 class AppScope;
@@ -30,9 +29,9 @@ public:
     ~WorkerManagementScreen() override;
 
     // The list area's face.
-    enum class Face { loading, failed, empty, rows };
+    using Face = WorkerManagementState::Face;
     Face face() const;
-    const std::optional<bool> &statusFilter() const { return m_statusFilter; }
+    const std::optional<bool> &statusFilter() const;
     bool canManage() const;
 
     void chooseFilter(std::optional<bool> filter);
@@ -51,9 +50,7 @@ private:
     void loadMoreNearEnd();
     QWidget *buildCard(const Worker &worker, QWidget *parent);
 
-    WorkerProvider &m_provider;
-    AuthProvider &m_auth;
-    std::optional<bool> m_statusFilter;
+    WorkerManagementState *m_state = nullptr;
 
     QToolButton *m_filterButton = nullptr;
     QToolButton *m_refreshButton = nullptr;

@@ -60,7 +60,6 @@ public:
 
     void setSearchText(const QString &text);
     QString searchText() const { return m_search; }
-    QTabWidget *tabs() const { return m_tabs; }
     // The items shown now in the tab (0: preferences, 1: encrypted), in order.
     QList<CacheDataItem *> shownItems(int tab) const;
 

@@ -55,7 +55,6 @@ DateRangeDialog::DateRangeDialog(DateRange initial, QDate first, QDate last, QWi
     m_summary->setTextFormat(Qt::PlainText);
     column->addWidget(m_summary);
     const CalendarDialog::Buttons buttons = CalendarDialog::makeButtons(this);
-    m_ok = buttons.ok;
     column->addWidget(buttons.box);
     connect(m_start, &QCalendarWidget::selectionChanged, this, &DateRangeDialog::updateSummary);
     connect(m_end, &QCalendarWidget::selectionChanged, this, &DateRangeDialog::updateSummary);

@@ -11,7 +11,6 @@
 
 class QCalendarWidget;
 class QLabel;
-class QPushButton;
 
 using DateRange = QPair<QDate, QDate>;
 
@@ -28,17 +27,12 @@ public:
     // The two days, the earlier first.
     std::optional<DateRange> answer() const;
 
-    QCalendarWidget *startCalendar() const { return m_start; }
-    QCalendarWidget *endCalendar() const { return m_end; }
-    QPushButton *okButton() const { return m_ok; }
-
 private:
     void updateSummary();
 
     QCalendarWidget *m_start = nullptr;
     QCalendarWidget *m_end = nullptr;
     QLabel *m_summary = nullptr;
-    QPushButton *m_ok = nullptr;
 };
 
 class DateRangePickerDialog final

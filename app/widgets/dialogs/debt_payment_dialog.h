@@ -32,9 +32,6 @@ public:
 
     const DebtPaymentState &state() const { return m_state; }
     std::optional<QJsonObject> answer() const { return m_result; }
-    QComboBox *customerBox() const { return m_customers; }
-    QLineEdit *searchField() const { return m_search; }
-    QPushButton *confirmButton() const { return m_confirm; }
     QCoro::Task<void> loadCustomers();
 
 private:

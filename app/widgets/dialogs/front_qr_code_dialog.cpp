@@ -109,6 +109,7 @@ FrontQRCodeDialog::FrontQRCodeDialog(double amount, core::AppScope &scope, QWidg
     qrLayout->setContentsMargins(16, 16, 16, 16);
     const int side = FrontQrSlip::qrSide(screen.width());
     m_qr = UniversalQRCode::forSettings(amount, settings, &beam, qrBox);
+    m_qr->setObjectName(QStringLiteral("frontQrCode"));
     m_qr->setFixedSize(side, tallQrHeight());
     qrLayout->addWidget(m_qr, 0, Qt::AlignCenter);
     // The QR over the amount; on a low window the amount goes beside it (see fitQrToHeight).
@@ -136,6 +137,7 @@ FrontQRCodeDialog::FrontQRCodeDialog(double amount, core::AppScope &scope, QWidg
     pair->addLayout(aside, 1);
 
     m_lineWait = new QWidget(body);
+    m_lineWait->setObjectName(QStringLiteral("frontQrLineWaitRow"));
     auto *lineLayout = new QHBoxLayout(m_lineWait);
     lineLayout->setContentsMargins(0, 16, 0, 0);
     lineLayout->addStretch();

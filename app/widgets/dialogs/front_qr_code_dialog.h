@@ -31,11 +31,6 @@ public:
 
     double amount() const { return m_amount; }
     FrontQrSlip &slip() const { return *m_slip; }
-    UniversalQRCode *qrView() const { return m_qr; }
-    QLabel *titleLabel() const { return m_title; }
-    QLabel *amountLabel() const { return m_amountLabel; }
-    QWidget *lineWait() const { return m_lineWait; }
-    QPushButton *closeButton() const { return m_close; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

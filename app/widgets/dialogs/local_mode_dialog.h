@@ -47,13 +47,6 @@ public:
 
     bool isCreating() const { return m_creating; }
     bool isClearing() const { return m_clearing; }
-    QTabWidget *tabs() const { return m_tabs; }
-    QLineEdit *apiUrlField() const { return m_apiUrl; }
-    QLineEdit *databaseNameField() const { return m_databaseName; }
-    QCheckBox *createConfigBox() const { return m_createConfig; }
-    QPushButton *createButton() const { return m_createButton; }
-    QPushButton *clearCacheButton() const { return m_clearButton; }
-    QPushButton *viewCachedDataButton() const { return m_viewButton; }
     QString apiUrlError() const;
     QString databaseNameError() const;
 

@@ -42,8 +42,6 @@ public:
     // The device chosen, once one was tapped.
     const std::optional<PrinterDevice> &chosen() const { return m_chosen; }
     QList<QPushButton *> deviceCards() const;
-    QPushButton *rescanButton() const { return m_rescan; }
-    QPushButton *retryButton() const { return m_retry; }
 
     void rescan();
 

@@ -47,11 +47,7 @@ public:
     const Options &options() const { return m_options; }
     bool hasRedirected() const { return m_hasRedirected; }
     bool firstCheck() const { return m_firstCheck; }
-    // What the guard shows now, and the pages it may show (null while not built).
-    QWidget *shownWidget() const { return m_stack.current(); }
-    QWidget *childScreen() const { return m_child; }
-    QWidget *loginScreen() const { return m_login; }
-    bool isShowingProgress() const { return m_progress && shownWidget() == m_progress; }
+    bool isShowingProgress() const { return m_progress && m_stack.current() == m_progress; }
 
 private:
     void rebuild();

@@ -27,10 +27,6 @@ public:
 
     const QStringList &allowedRoles() const { return m_allowedRoles; }
     const QString &pageName() const { return m_pageName; }
-    QWidget *shownWidget() const { return m_stack.current(); }
-    QWidget *childScreen() const { return m_child; }
-    // The access-denied screen while it is shown, else null.
-    QWidget *accessDeniedScreen() const { return m_denied; }
 
 private:
     void rebuild();

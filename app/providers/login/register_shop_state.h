@@ -10,10 +10,10 @@
 #include <QString>
 #include <optional>
 
-class ShopSignUp final : public core::ChangeNotifier
+class RegisterShopState final : public core::ChangeNotifier
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ShopSignUp)
+    Q_DISABLE_COPY_MOVE(RegisterShopState)
 
 public:
     static constexpr int kOtpLength = 6;
@@ -26,7 +26,7 @@ public:
         QString email;
     };
 
-    explicit ShopSignUp(QObject *parent = nullptr);
+    explicit RegisterShopState(QObject *parent = nullptr);
 
     // The entries' messages; empty when the entry is fine.
     static QString shopNameError(const QString &text);

@@ -1,16 +1,16 @@
-#include "providers/login/shop_sign_up.h"
+#include "providers/login/register_shop_state.h"
 
 #include "core/coro.h"
 #include "services/api/api_exceptions.h"
 
 #include <QRegularExpression>
 
-ShopSignUp::ShopSignUp(QObject *parent)
+RegisterShopState::RegisterShopState(QObject *parent)
     : core::ChangeNotifier(parent)
 {
 }
 
-QString ShopSignUp::shopNameError(const QString &text)
+QString RegisterShopState::shopNameError(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^[a-z0-9_]+$"));
     if (text.isEmpty())
@@ -22,7 +22,7 @@ QString ShopSignUp::shopNameError(const QString &text)
     return {};
 }
 
-QString ShopSignUp::phoneError(const QString &text)
+QString RegisterShopState::phoneError(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9]{9,20}$"));
     if (text.isEmpty())
@@ -32,7 +32,7 @@ QString ShopSignUp::phoneError(const QString &text)
     return {};
 }
 
-QString ShopSignUp::emailError(const QString &text)
+QString RegisterShopState::emailError(const QString &text)
 {
     // Word characters are the ASCII ones: letters, digits and "_".
     static const QRegularExpression pattern(
@@ -44,7 +44,7 @@ QString ShopSignUp::emailError(const QString &text)
     return {};
 }
 
-QString ShopSignUp::codeError(const QString &code)
+QString RegisterShopState::codeError(const QString &code)
 {
     if (code.isEmpty())
         return QStringLiteral("กรุณากรอกรหัส OTP");
@@ -53,7 +53,7 @@ QString ShopSignUp::codeError(const QString &code)
     return {};
 }
 
-QCoro::Task<std::optional<QJsonObject>> ShopSignUp::answered(QCoro::Task<QJsonObject> request, QString fallback)
+QCoro::Task<std::optional<QJsonObject>> RegisterShopState::answered(QCoro::Task<QJsonObject> request, QString fallback)
 {
     auto alive = core::aliveGuard(this);
     try {
@@ -72,7 +72,7 @@ QCoro::Task<std::optional<QJsonObject>> ShopSignUp::answered(QCoro::Task<QJsonOb
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QJsonObject>> ShopSignUp::sendCode(Shop shop)
+QCoro::Task<std::optional<QJsonObject>> RegisterShopState::sendCode(Shop shop)
 {
     m_sending = true;
     m_message.reset();
@@ -92,7 +92,7 @@ QCoro::Task<std::optional<QJsonObject>> ShopSignUp::sendCode(Shop shop)
     co_return data;
 }
 
-QCoro::Task<std::optional<QJsonObject>> ShopSignUp::verify(Shop shop, QString code)
+QCoro::Task<std::optional<QJsonObject>> RegisterShopState::verify(Shop shop, QString code)
 {
     if (const QString refusal = codeError(code); !refusal.isEmpty()) {
         m_message = refusal;
@@ -115,7 +115,7 @@ QCoro::Task<std::optional<QJsonObject>> ShopSignUp::verify(Shop shop, QString co
     co_return std::nullopt;
 }
 
-void ShopSignUp::goBack()
+void RegisterShopState::goBack()
 {
     m_step = 0;
     m_message.reset();
