@@ -208,9 +208,18 @@ void ScreenshotTest::reportFaults()
 
 void ScreenshotTest::useLanguage(Program &program)
 {
+    QVERIFY(languageTaken(program));
+}
+
+bool ScreenshotTest::languageTaken(Program &program)
+{
     auto &translations = program.scope().get<TranslationProvider>();
     translations.syncFromSettings(m_language == u"en" ? u"english"_s : u"thai"_s);
-    QCOMPARE(translations.currentLanguage(), m_language);
+    if (translations.currentLanguage() == m_language)
+        return true;
+    qWarning(
+        "the program shows \"%s\", not \"%s\"", qPrintable(translations.currentLanguage()), qPrintable(m_language));
+    return false;
 }
 
 void ScreenshotTest::openBackOffice(Program &program)
@@ -256,6 +265,25 @@ bool ScreenshotTest::signIn(Program &program, const QString &user, const QString
     QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
     AuthProvider &auth = program.scope().get<AuthProvider>();
     return QTest::qWaitFor([&auth] { return auth.isAuthenticated() && !auth.isLoading(); }, waitMs);
+}
+
+bool ScreenshotTest::signInTo(
+    Program &program, const QString &user, const QString &password, const QString &route, int waitMs)
+{
+    if (!signIn(program, user, password, waitMs)) {
+        qWarning("signInTo: no session for \"%s\"", qPrintable(user));
+        return false;
+    }
+    const auto arrived = [&program, &route] {
+        const QString shown = program.nav().currentRouteName();
+        return route.isEmpty() ? !shown.isEmpty() && shown != u"/login"_s : shown == route;
+    };
+    if (!QTest::qWaitFor(arrived, waitMs)) {
+        qWarning("signInTo: the page \"%s\" did not come (showing \"%s\")", qPrintable(route),
+            qPrintable(program.nav().currentRouteName()));
+        return false;
+    }
+    return languageTaken(program);
 }
 
 } // namespace shots

@@ -83,6 +83,9 @@ protected:
     void reportFaults();
 
     void useLanguage(Program &program);
+    // The program's translations switched to the row's language; false, with a warning, when they
+    // did not take it.
+    bool languageTaken(Program &program);
     // Signs in as the administrator on the login screen, saves the row's language as a setting
     // and waits for the shift's opening form (check QTest::currentTestFailed() after the call).
     void openBackOffice(Program &program);
@@ -93,6 +96,11 @@ protected:
     // Signs in as `user` on the login screen; false when the login screen or the session did not
     // come within `waitMs`.
     static bool signIn(Program &program, const QString &user, const QString &password, int waitMs);
+    // Signs in as `user`, waits for the page `route` (any page past the login when empty) and takes
+    // the row's language; false, with a warning saying which step, when one did not come within
+    // `waitMs`.
+    bool signInTo(
+        Program &program, const QString &user, const QString &password, const QString &route, int waitMs = 30000);
 
 private Q_SLOTS:
     void initTestCase();

@@ -52,10 +52,7 @@ private Q_SLOTS:
                                   .arg(start, end, i % 3 ? u"confirmed"_s : u"pending"_s)));
         }
         Program program;
-        QVERIFY(loginOn(program));
-        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"manager"_s, u"manager1234"_s, u"/shift-open"_s));
 
         program.nav().pushReplacementNamed(u"/resources"_s);
         ResourceListScreen *resources = nullptr;
@@ -148,10 +145,7 @@ private Q_SLOTS:
         }
         pointAtShop();
         Program program;
-        QVERIFY(loginOn(program));
-        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"manager"_s, u"manager1234"_s, u"/shift-open"_s));
 
         program.nav().pushReplacementNamed(u"/resource-monthly-schedule"_s);
         ResourceMonthlyScheduleScreen *schedule = nullptr;

@@ -172,9 +172,7 @@ private Q_SLOTS:
         options.extraProducts = 100000;
         QVERIFY2(restartShop(options), qPrintable(m_shop->errorString()));
         Program program;
-        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"admin"_s, u"admin1234"_s, u"/shift-open"_s));
 
         program.nav().pushReplacementNamed(u"/products"_s);
         ProductListScreen *products = nullptr;
@@ -241,10 +239,7 @@ private Q_SLOTS:
         QString seedError;
         QVERIFY2(standin::BomRoutes::seed(db, u"2026-01-01T00:00:00.000000Z"_s, &seedError), qPrintable(seedError));
         Program program;
-        QVERIFY(loginOn(program));
-        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"manager"_s, u"manager1234"_s, u"/shift-open"_s));
 
         const auto found = tasktest::run(ProductService().getAllProducts(u"โกโก้เย็น"_s));
         QVERIFY(found.value && found.value->size() == 1);
@@ -299,10 +294,7 @@ private Q_SLOTS:
         options.demoProduction = true;
         QVERIFY2(restartShop(options), qPrintable(m_shop->errorString()));
         Program program;
-        QVERIFY(loginOn(program));
-        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"manager"_s, u"manager1234"_s, u"/shift-open"_s));
 
         program.nav().pushReplacementNamed(u"/product-pins"_s);
         ProductPinManagementScreen *pins = nullptr;
@@ -336,10 +328,7 @@ private Q_SLOTS:
     {
         pointAtShop();
         Program program;
-        QVERIFY(loginOn(program));
-        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"manager"_s, u"manager1234"_s, u"/shift-open"_s));
 
         program.nav().pushReplacementNamed(u"/pricelists"_s);
         PricelistListScreen *list = nullptr;

@@ -48,10 +48,7 @@ private Q_SLOTS:
     {
         QVERIFY2(restartShop(), qPrintable(m_shop->errorString()));
         Program program;
-        QVERIFY(loginOn(program));
-        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"manager"_s, u"manager1234"_s, u"/shift-open"_s));
 
         program.nav().pushReplacementNamed(u"/projects"_s);
         ProjectListScreen *list = nullptr;
@@ -105,10 +102,7 @@ private Q_SLOTS:
     {
         QVERIFY2(restartShop(), qPrintable(m_shop->errorString()));
         Program program;
-        QVERIFY(loginOn(program));
-        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"manager"_s, u"manager1234"_s, u"/shift-open"_s));
 
         program.nav().pushReplacementNamed(u"/requisitions"_s);
         RequisitionListScreen *list = nullptr;

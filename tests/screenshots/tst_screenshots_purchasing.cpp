@@ -64,10 +64,7 @@ private Q_SLOTS:
         purchasing.demoPurchasing = true;
         QVERIFY2(restartShop(purchasing), qPrintable(m_shop->errorString()));
         Program program;
-        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 30000));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !program.nav().currentRouteName().isEmpty() && program.nav().currentRouteName() != u"/login"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"admin"_s, u"admin1234"_s, QString()));
 
         program.nav().pushReplacementNamed(u"/suppliers"_s);
         SupplierListScreen *suppliers = nullptr;
@@ -146,10 +143,7 @@ private Q_SLOTS:
         options.demoPurchasing = true;
         QVERIFY2(restartShop(options), qPrintable(m_shop->errorString()));
         Program program;
-        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 30000));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !program.nav().currentRouteName().isEmpty() && program.nav().currentRouteName() != u"/login"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"admin"_s, u"admin1234"_s, QString()));
         // The device's product list tells the receipt which goods carry serial numbers.
         QVERIFY(tasktest::run(program.scope().get<ProductProvider>().reloadAllProducts()).done);
 
@@ -222,10 +216,7 @@ private Q_SLOTS:
         options.demoPurchasing = true;
         QVERIFY2(restartShop(options), qPrintable(m_shop->errorString()));
         Program program;
-        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 30000));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !program.nav().currentRouteName().isEmpty() && program.nav().currentRouteName() != u"/login"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"admin"_s, u"admin1234"_s, QString()));
 
         auto *form = new PurchaseOrderFormScreen(program.scope(), std::nullopt);
         program.nav().push(form);

@@ -53,10 +53,7 @@ private Q_SLOTS:
         options.demoSalesDays = 30;
         QVERIFY2(restartShop(options), qPrintable(m_shop->errorString()));
         Program program;
-        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 15000));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !program.nav().currentRouteName().isEmpty() && program.nav().currentRouteName() != u"/login"_s, 15000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"manager"_s, u"manager1234"_s, QString(), 15000));
 
         program.nav().pushNamed(u"/dashboard"_s);
         DashboardScreen *dashboard = nullptr;
@@ -153,10 +150,7 @@ private Q_SLOTS:
         options.demoSalesDays = 30;
         QVERIFY2(restartShop(options), qPrintable(m_shop->errorString()));
         Program program;
-        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 15000));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !program.nav().currentRouteName().isEmpty() && program.nav().currentRouteName() != u"/login"_s, 15000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"admin"_s, u"admin1234"_s, QString(), 15000));
         const QDate today = QDate::currentDate();
 
         program.nav().pushNamed(u"/sales-report"_s);
@@ -272,10 +266,7 @@ private Q_SLOTS:
     {
         QVERIFY2(restartShop(), qPrintable(m_shop->errorString()));
         Program program;
-        QVERIFY(loginOn(program));
-        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"manager"_s, u"manager1234"_s, u"/shift-open"_s));
 
         // A receipt photo, and a month of expenses, one of them with it.
         QImage photo(900, 1200, QImage::Format_RGB32);

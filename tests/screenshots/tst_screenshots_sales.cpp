@@ -62,9 +62,7 @@ private Q_SLOTS:
     {
         pointAtShop();
         Program program;
-        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 15000));
-        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 15000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"admin"_s, u"admin1234"_s, u"/shift-open"_s, 15000));
         SaleRequest request;
         CartItem first;
         first.productId = 1;
@@ -126,9 +124,7 @@ private Q_SLOTS:
         withDebts.demoDebts = true;
         QVERIFY2(restartShop(withDebts), qPrintable(m_shop->errorString()));
         Program program;
-        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"manager"_s, u"manager1234"_s, u"/shift-open"_s));
         // An overdue credit sale with a discount, as the checkout posts it.
         SaleRequest request;
         CartItem line;
@@ -214,9 +210,7 @@ private Q_SLOTS:
     {
         pointAtShop();
         Program program;
-        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"manager"_s, u"manager1234"_s, u"/shift-open"_s));
 
         program.nav().pushReplacementNamed(u"/customers"_s);
         CustomerListScreen *customers = nullptr;
@@ -276,10 +270,7 @@ private Q_SLOTS:
     {
         pointAtShop();
         Program program;
-        QVERIFY(loginOn(program));
-        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"manager"_s, u"manager1234"_s, u"/shift-open"_s));
 
         program.nav().pushReplacementNamed(u"/promotions"_s);
         PromotionProvider &promotions = program.scope().get<PromotionProvider>();

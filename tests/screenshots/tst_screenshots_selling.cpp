@@ -270,9 +270,7 @@ private Q_SLOTS:
     {
         pointAtShop();
         Program program;
-        QVERIFY(signIn(program, u"cashier"_s, u"cashier1234"_s, 15000));
-        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 15000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"cashier"_s, u"cashier1234"_s, u"/shift-open"_s, 15000));
         const QJsonObject line { { u"product_id"_s, 1 }, { u"product_name"_s, u"น้ำดื่ม 600 มล."_s }, { u"quantity"_s, 3 },
             { u"price"_s, 10 }, { u"packaging_id"_s, 0 }, { u"packaging_name"_s, u""_s }, { u"price_per_package"_s, 0 },
             { u"quantity_per_package"_s, 0 } };

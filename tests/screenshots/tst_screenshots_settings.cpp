@@ -261,10 +261,7 @@ private Q_SLOTS:
         };
         WeightScaleService::setFactory([] { return std::make_unique<LabelScale>(); });
         Program program;
-        QVERIFY(loginOn(program));
-        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"manager"_s, u"manager1234"_s, u"/shift-open"_s));
         ProductProvider &catalogue = program.scope().get<ProductProvider>();
         QVERIFY(tasktest::run(catalogue.loadProducts()).done);
         QTRY_VERIFY_WITH_TIMEOUT(!catalogue.products().isEmpty() && !catalogue.isLoading(), 15000);

@@ -192,9 +192,7 @@ private Q_SLOTS:
         QVERIFY(standin::ShiftReportRoutes::seedDemo(shopDb));
         pointAtShop();
         Program program;
-        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"admin"_s, u"admin1234"_s, u"/shift-open"_s));
 
         program.nav().pushReplacementNamed(u"/workers"_s);
         WorkerManagementScreen *workers = nullptr;

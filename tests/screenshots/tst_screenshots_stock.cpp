@@ -76,9 +76,7 @@ private Q_SLOTS:
         withStock.demoInventory = true;
         QVERIFY2(restartShop(withStock), qPrintable(m_shop->errorString()));
         Program program;
-        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"manager"_s, u"manager1234"_s, u"/shift-open"_s));
 
         program.nav().pushReplacementNamed(u"/stock-locations"_s);
         StockLocationListScreen *locations = nullptr;
@@ -150,11 +148,7 @@ private Q_SLOTS:
     {
         pointAtShop();
         Program program;
-        QVERIFY(loginOn(program));
-        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 30000));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !program.nav().currentRouteName().isEmpty() && program.nav().currentRouteName() != u"/login"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"admin"_s, u"admin1234"_s, QString()));
 
         // A confirmed sheet and a draft of the shop's first products.
         auto &sheets = program.scope().get<StockAdjustmentProvider>();
@@ -273,10 +267,7 @@ private Q_SLOTS:
         QVERIFY2(
             standin::DocumentRoutes::seed(db, u"2026-01-01T00:00:00.000000Z"_s, &seedError), qPrintable(seedError));
         Program program;
-        QVERIFY(loginOn(program));
-        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
-        useLanguage(program);
+        QVERIFY(signInTo(program, u"manager"_s, u"manager1234"_s, u"/shift-open"_s));
 
         program.nav().pushReplacementNamed(u"/countings"_s);
         CountingListScreen *list = nullptr;
