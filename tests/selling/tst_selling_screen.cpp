@@ -147,7 +147,10 @@ private Q_SLOTS:
         m_host = std::make_unique<screentest::ScreenHost>(QSize(1366, 768));
         m_screen = new POSScreen(*m_scope);
         m_host->show(m_screen, u"/pos"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_scope->get<ProductProvider>().products().isEmpty(), 15000);
+        // The products show before their copy is stored on a worker; the load ends after it, so a
+        // test that writes the stored catalogue is not overwritten by the first load's copy.
+        const ProductProvider &products = m_scope->get<ProductProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(!products.products().isEmpty() && !products.isLoading(), 15000);
     }
 
     void cleanup()
