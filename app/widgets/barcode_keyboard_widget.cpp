@@ -17,7 +17,6 @@ constexpr char kKeptFieldProperty[] = "ordeloBarcodeKeysKept";
 BarcodeKeyboardWidget::BarcodeKeyboardWidget(
     QWidget *child, BarcodeKeyboardListener::Callback callback, QWidget *parent)
     : QWidget(parent)
-    , m_child(child)
     , m_listener(std::move(callback))
 {
     auto *layout = new QVBoxLayout(this);

@@ -27,7 +27,6 @@ public:
     // their pages take scans whatever has the focus.
     static void keepKeysFrom(QWidget *field);
 
-    QWidget *child() const { return m_child; }
     BarcodeKeyboardListener &listener() { return m_listener; }
     bool isRegistered() const { return m_registered; }
 
@@ -43,7 +42,6 @@ private:
     static bool _isSecretField(const QWidget *focus);
     static bool _isKeptField(const QWidget *focus);
 
-    QWidget *m_child;
     BarcodeKeyboardListener m_listener;
     bool m_registered = false;
     const QEvent *m_lastEvent = nullptr;

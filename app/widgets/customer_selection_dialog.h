@@ -27,9 +27,6 @@ public:
     static CustomerSelectionDialog *open(core::AppScope &scope, QWidget *parent);
 
     CustomerSelection &selection() { return m_selection; }
-    QLineEdit *searchField() const { return m_search; }
-    QListWidget *list() const { return m_list; }
-    QPushButton *addButton() const { return m_add; }
     // The row of a customer shown, for tests and the screenshot.
     QCoro::Task<void> chooseRow(int row);
 

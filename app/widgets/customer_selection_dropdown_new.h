@@ -19,9 +19,6 @@ class CustomerSelectionDropdownNew final : public QFrame
 public:
     explicit CustomerSelectionDropdownNew(core::AppScope &scope, QWidget *parent = nullptr);
 
-    QLabel *nameLabel() const { return m_name; }
-    QToolButton *clearButton() const { return m_clear; }
-
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

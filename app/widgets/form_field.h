@@ -53,10 +53,8 @@ public:
     Kind kind() const { return m_kind; }
     QLineEdit *lineEdit() const { return m_lineEdit; }
     QComboBox *comboBox() const { return m_comboBox; }
-    QToolButton *visibilityButton() const { return m_eye; }
     // A password field whose text must never be shown in the clear: the eye button goes.
     void removeVisibilityButton();
-    QLabel *errorLabel() const { return m_error; }
 
 Q_SIGNALS:
     // The user typed in the field or chose an entry.

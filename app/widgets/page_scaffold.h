@@ -58,7 +58,6 @@ public:
     // The same scrolling column in `parent`, for the caller to place.
     static Column scrollingColumn(QWidget *parent);
 
-    QToolButton *backButton() const { return m_back; }
     QToolButton *menuButton() const { return m_menu; }
 
 protected:

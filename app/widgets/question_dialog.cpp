@@ -108,8 +108,7 @@ QuestionDialog::QuestionDialog(const questionkit::Question &question, QWidget *p
     layout->addLayout(m_content);
 
     if (!question.cancelLabel.isEmpty())
-        m_cancel
-            = frame.addCancel(question.cancelLabel, nameOr(question.cancelObjectName, QStringLiteral("cancelButton")));
+        frame.addCancel(question.cancelLabel, nameOr(question.cancelObjectName, QStringLiteral("cancelButton")));
     m_confirm = frame.addAction(question.confirmLabel,
         nameOr(question.confirmObjectName, QStringLiteral("confirmButton")), question.confirmVariant);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);

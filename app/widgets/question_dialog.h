@@ -70,13 +70,10 @@ public:
     std::optional<bool> answer() const { return true; }
 
     QPushButton *confirmButton() const { return m_confirm; }
-    // None for a notice.
-    QPushButton *cancelButton() const { return m_cancel; }
     // Room between the text and the buttons for more content (a typed phrase, a list).
     QVBoxLayout *contentLayout() const { return m_content; }
 
 private:
     QPushButton *m_confirm = nullptr;
-    QPushButton *m_cancel = nullptr;
     QVBoxLayout *m_content = nullptr;
 };

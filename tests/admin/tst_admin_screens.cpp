@@ -3,6 +3,7 @@
 // record, the stored-data viewer with its masking, the wipe), the service-settings page and the
 // API information page. Saves screenshots under build/tests/screenshots for review.
 #include "../common/named_widget.h"
+#include "../common/question_buttons.h"
 #include "../common/screen_host.h"
 #include "admin_test_base.h"
 
@@ -75,7 +76,7 @@ bool answer(const QString &dialogName, bool yes)
     auto *dialog = waitShown<QuestionDialog>(dialogName);
     if (!dialog)
         return false;
-    QTest::mouseClick(yes ? dialog->confirmButton() : dialog->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(yes ? dialog->confirmButton() : testseam::cancelOf(dialog), Qt::LeftButton);
     return true;
 }
 

@@ -4,6 +4,8 @@
 // cart, a package's rights capped by the cart and the rights left, confirmed twice (the second
 // replaces the first), kept under the customer's id, and sent with that customer's sale only.
 #include "../api/api_test_support.h"
+#include "../common/named_cards.h"
+#include "../common/named_widget.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "core/app_scope.h"
@@ -113,6 +115,14 @@ private:
         return id;
     }
 
+    // The newest widget named `name` in the dialog that is not hidden: a tab is made afresh as what
+    // it shows changes, and a row of buttons or fields made earlier stays behind the new one.
+    template <class W> static W *newest(const QObject *dialog, const QString &name)
+    {
+        const QList<W *> shown = testseam::shownNamed<W>(dialog, name);
+        return shown.isEmpty() ? nullptr : shown.last();
+    }
+
     PointRedemptionDialog *openDialog()
     {
         auto *dialog = PointRedemptionDialog::open(m_host->page(), *m_scope);
@@ -161,18 +171,22 @@ private Q_SLOTS:
         cart().addItem(water.id, water.name, water.useTax, 99); // a line at another price
 
         QPointer<PointRedemptionDialog> dialog = openDialog();
-        QCOMPARE(dialog->tabs()->count(), 2); // packages are off
+        auto *tabs = testseam::named<QTabWidget>(dialog, u"pointRedemptionTabs"_s);
+        QVERIFY(tabs);
+        QCOMPARE(tabs->count(), 2); // packages are off
         const auto &products = dialog->state().productTab();
         QVERIFY2(products.promotion, qPrintable(products.message.value_or(QString())));
         QCOMPARE(products.promotion->id, 2);
         QCOMPARE(products.conditions.size(), 1); // 150 points: the 100 only
-        QCOMPARE(dialog->productChoice()->itemText(0), u"100 แต้ม แลก "_s + water.name);
-        QCOMPARE(dialog->discountChoice()->itemText(0), u"50 แต้ม แลกส่วนลด 20.50 บาท"_s);
-        QVERIFY(!dialog->applyProductButton()->isEnabled());
+        QCOMPARE(
+            testseam::named<QComboBox>(dialog, u"pointProductChoice"_s)->itemText(0), u"100 แต้ม แลก "_s + water.name);
+        QCOMPARE(
+            testseam::named<QComboBox>(dialog, u"pointDiscountChoice"_s)->itemText(0), u"50 แต้ม แลกส่วนลด 20.50 บาท"_s);
+        QVERIFY(!newest<QPushButton>(dialog, u"pointProductApply"_s)->isEnabled());
         m_host->screenshot(u"point-redemption"_s);
         dialog->state().chooseProductCondition(0);
-        QTRY_VERIFY(dialog->applyProductButton()->isEnabled());
-        dialog->applyProductButton()->click();
+        QTRY_VERIFY(newest<QPushButton>(dialog, u"pointProductApply"_s)->isEnabled());
+        newest<QPushButton>(dialog, u"pointProductApply"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
         QCOMPARE(cart().items().size(), 1);
         QCOMPARE(cart().items().first().quantity, 2.0); // one more on the existing line
@@ -186,8 +200,9 @@ private Q_SLOTS:
         QCOMPARE(
             dialog->state().productTab().message, std::optional<QString>(u"แต้มสะสมของลูกค้าไม่เพียงพอสำหรับการใช้โปรโมชั่น"_s));
         dialog->state().chooseDiscountCondition(0);
-        QTRY_VERIFY(dialog->applyDiscountButton() && dialog->applyDiscountButton()->isEnabled());
-        dialog->applyDiscountButton()->click();
+        QTRY_VERIFY(newest<QPushButton>(dialog, u"pointDiscountApply"_s)
+            && newest<QPushButton>(dialog, u"pointDiscountApply"_s)->isEnabled());
+        newest<QPushButton>(dialog, u"pointDiscountApply"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
         QCOMPARE(cart().pointsToDeduct(), 150);
         QCOMPARE(cart().discounts().size(), 2);
@@ -239,7 +254,9 @@ private Q_SLOTS:
     {
         setSetting(u"cart_check_promotion_product"_s, u"ENABLED"_s);
         QPointer<PointRedemptionDialog> dialog = openDialog();
-        QCOMPARE(dialog->tabs()->count(), 3);
+        auto *tabs = testseam::named<QTabWidget>(dialog, u"pointRedemptionTabs"_s);
+        QVERIFY(tabs);
+        QCOMPARE(tabs->count(), 3);
         QCOMPARE(dialog->state().productTab().message, std::optional<QString>(u"ไม่พบโปรโมชั่นสะสมแต้มที่ใช้งานได้ในปัจจุบัน"_s));
         QCOMPARE(
             dialog->state().discountTab().message, std::optional<QString>(u"ไม่พบโปรโมชั่นแต้มแลกส่วนลดที่ใช้งานได้ในปัจจุบัน"_s));
@@ -261,19 +278,23 @@ private Q_SLOTS:
         const auto confirmUsing = [this, packageId](const QString &typed, const QString &shown) {
             QPointer<PointRedemptionDialog> dialog = openDialog();
             QTRY_COMPARE(dialog->state().packages().size(), 1);
-            QTRY_VERIFY(dialog->packageTab()->findChild<QPushButton *>(u"packageCard"_s));
-            dialog->tabs()->setCurrentWidget(dialog->packageTab());
-            dialog->packageTab()->findChild<QPushButton *>(u"packageCard"_s)->click();
-            QTRY_VERIFY_WITH_TIMEOUT(dialog->usageField(1) && dialog->usageField(2), 10000);
+            auto *tabs = testseam::named<QTabWidget>(dialog, u"pointRedemptionTabs"_s);
+            auto *packages = testseam::named<QWidget>(dialog, u"packageTab"_s);
+            QVERIFY(tabs && packages);
+            QTRY_VERIFY(packages->findChild<QPushButton *>(u"packageCard"_s));
+            tabs->setCurrentWidget(packages);
+            packages->findChild<QPushButton *>(u"packageCard"_s)->click();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                newest<QLineEdit>(dialog, u"packageUsage1"_s) && newest<QLineEdit>(dialog, u"packageUsage2"_s), 10000);
             QCOMPARE(dialog->state().selectedPackage()->id, packageId);
-            dialog->usageField(1)->clear();
-            QTest::keyClicks(dialog->usageField(1), typed);
-            QCOMPARE(dialog->usageField(1)->text(), shown);
-            dialog->usageField(2)->clear();
-            QTest::keyClicks(dialog->usageField(2), u"3"_s); // not in the cart: always 0
-            QCOMPARE(dialog->usageField(2)->text(), u"0"_s);
+            newest<QLineEdit>(dialog, u"packageUsage1"_s)->clear();
+            QTest::keyClicks(newest<QLineEdit>(dialog, u"packageUsage1"_s), typed);
+            QCOMPARE(newest<QLineEdit>(dialog, u"packageUsage1"_s)->text(), shown);
+            newest<QLineEdit>(dialog, u"packageUsage2"_s)->clear();
+            QTest::keyClicks(newest<QLineEdit>(dialog, u"packageUsage2"_s), u"3"_s); // not in the cart: always 0
+            QCOMPARE(newest<QLineEdit>(dialog, u"packageUsage2"_s)->text(), u"0"_s);
             m_host->screenshot(u"point-redemption-package"_s);
-            dialog->confirmUsageButton()->click();
+            testseam::named<QPushButton>(dialog, u"confirmPackageUsage"_s)->click();
             QTRY_VERIFY(!dialog);
         };
         // 5 typed where the cart holds 2: the field and the usage become 2.

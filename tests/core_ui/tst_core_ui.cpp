@@ -1,5 +1,6 @@
 // The widget half of the thin framework: the page stack, the guard base, the snack bar and the
 // dialog frame.
+#include "../common/question_buttons.h"
 #include "core/coro.h"
 #include "core/ui/click_shield.h"
 #include "core/ui/dialog_end.h"
@@ -693,7 +694,7 @@ void TestCoreUi::questionAnswersYesOnlyForItsConfirmButton()
     if (end == u"confirm")
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     else if (end == u"cancel")
-        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(testseam::cancelOf(dialog), Qt::LeftButton);
     else if (end == u"escape")
         QTest::keyClick(dialog, Qt::Key_Escape);
     else if (end == u"window")

@@ -9,6 +9,7 @@
 #include "../auth/auth_test_support.h"
 #include "../common/named_widget.h"
 #include "../common/pdf_pages.h"
+#include "../common/question_buttons.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
@@ -329,7 +330,7 @@ private Q_SLOTS:
         QTest::mouseClick(remove, Qt::LeftButton);
         QuestionDialog *question = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<QuestionDialog>(program.window)), kWait);
-        QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(testseam::cancelOf(question), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<QuestionDialog>(program.window), kWait);
         QCOMPARE(cell(u"SELECT COUNT(*) FROM stock_counts WHERE status = 4"_s).toInt(), 0);
         QTest::mouseClick(remove, Qt::LeftButton);
@@ -457,7 +458,7 @@ private Q_SLOTS:
         QTest::mouseClick(confirmButton, Qt::LeftButton);
         QuestionDialog *question = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<QuestionDialog>(program.window)), kWait);
-        QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(testseam::cancelOf(question), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<QuestionDialog>(program.window), kWait);
         QCOMPARE(cell(u"SELECT status FROM goods_documents WHERE id = ?"_s, { receipt }).toInt(), 1);
         QTest::mouseClick(confirmButton, Qt::LeftButton);

@@ -172,25 +172,28 @@ private Q_SLOTS:
         signIn(u"cashier"_s, u"cashier1234"_s);
         CustomerSelectionDialog *dialog = openChoice();
         QVERIFY(dialog);
+        auto *search = testseam::named<QLineEdit>(dialog, u"customerSelectionSearch"_s);
+        auto *list = testseam::named<QListWidget>(dialog, u"customerSelectionList"_s);
+        QVERIFY(search && list);
         CustomerSelection &selection = dialog->selection();
         QCOMPARE(selection.customers().size(), 10);
         QCOMPARE(selection.customers().constFirst().name, u"สมาชิก 15"_s);
-        QCOMPARE(dialog->list()->count(), 10); // no progress row: the newest are never paged
-        QVERIFY(dialog->list()->item(0)->text().contains(u"แต้มสะสม: 0.0"_s));
+        QCOMPARE(list->count(), 10); // no progress row: the newest are never paged
+        QVERIFY(list->item(0)->text().contains(u"แต้มสะสม: 0.0"_s));
         // A further page would be asked for as the scroll happens; none is.
-        dialog->list()->verticalScrollBar()->setValue(dialog->list()->verticalScrollBar()->maximum());
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
         QCOMPARE(selection.fetchCount(), 1);
         QVERIFY(!selection.isLoading());
 
         // Three letters typed quickly fetch once, with the whole text.
-        typeInto(dialog->searchField(), u"สมา"_s);
+        typeInto(search, u"สมา"_s);
         // Only the last letter's pause searches; the first two pauses ended before it, without a fetch.
         QTRY_VERIFY_WITH_TIMEOUT(selection.fetchCount() == 2 && !selection.isLoading(), 20000);
         QCOMPARE(selection.fetchCount(), 2);
         QCOMPARE(selection.searchText(), u"สมา"_s);
         QCOMPARE(selection.customers().size(), 15);
         // Clearing shows the newest again at once.
-        dialog->searchField()->clear();
+        search->clear();
         QCOMPARE(selection.fetchCount(), 3);
         QTRY_COMPARE_WITH_TIMEOUT(selection.customers().size(), 10, 20000);
     }
@@ -201,19 +204,22 @@ private Q_SLOTS:
         signIn(u"cashier"_s, u"cashier1234"_s);
         CustomerSelectionDialog *dialog = openChoice();
         QVERIFY(dialog);
+        auto *search = testseam::named<QLineEdit>(dialog, u"customerSelectionSearch"_s);
+        auto *list = testseam::named<QListWidget>(dialog, u"customerSelectionList"_s);
+        QVERIFY(search && list);
         CustomerSelection &selection = dialog->selection();
-        dialog->searchField()->setText(u"ประจำ"_s);
+        search->setText(u"ประจำ"_s);
         QTRY_VERIFY_WITH_TIMEOUT(selection.fetchCount() == 2 && !selection.isLoading(), 20000);
         QCOMPARE(selection.customers().size(), 20);
         QVERIFY(selection.hasMorePages());
-        QCOMPARE(dialog->list()->count(), 21); // the progress row at the end
-        QScrollBar *bar = dialog->list()->verticalScrollBar();
+        QCOMPARE(list->count(), 21); // the progress row at the end
+        QScrollBar *bar = list->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         QTRY_VERIFY_WITH_TIMEOUT(selection.customers().size() == 25 && !selection.isLoading(), 20000);
         QCOMPARE(selection.currentPage(), 2);
         QVERIFY(!selection.hasMorePages());
-        QCOMPARE(dialog->list()->count(), 25);
+        QCOMPARE(list->count(), 25);
     }
 
     void choosingSetsTheCustomerAndItsPriceList()
@@ -222,13 +228,15 @@ private Q_SLOTS:
         cart().setSelectedPricelist(3, u"ราคาเดิม"_s);
         CustomerSelectionDialog *dialog = openChoice();
         QVERIFY(dialog);
+        auto *list = testseam::named<QListWidget>(dialog, u"customerSelectionList"_s);
+        QVERIFY(list);
         const QList<Customer> shown = dialog->selection().customers();
         const int wholesale = int(std::find_if(shown.cbegin(), shown.cend(), [](const Customer &c) {
             return c.phone == u"0822222222";
         }) - shown.cbegin());
         QVERIFY(wholesale < shown.size());
-        const QRect row = dialog->list()->visualItemRect(dialog->list()->item(wholesale));
-        QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, row.center());
+        const QRect row = list->visualItemRect(list->item(wholesale));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 20000);
         QCOMPARE(cart().selectedCustomer()->phone, u"0822222222"_s);
         QCOMPARE(cart().selectedPricelistId(), std::optional<qint64>(2));
@@ -237,12 +245,15 @@ private Q_SLOTS:
 
         // The control shows the customer; its close button clears it and keeps the price list.
         auto *dropdown = m_world->host->page()->findChild<CustomerSelectionDropdownNew *>();
-        QTRY_VERIFY(dropdown->nameLabel()->text().startsWith(u"ร้าน"_s));
-        QVERIFY(dropdown->clearButton()->isVisible());
-        QTest::mouseClick(dropdown->clearButton(), Qt::LeftButton);
+        auto *name = testseam::named<QLabel>(dropdown, u"customerDropdownName"_s);
+        auto *clear = testseam::named<QToolButton>(dropdown, u"customerDropdownClear"_s);
+        QVERIFY(name && clear);
+        QTRY_VERIFY(name->text().startsWith(u"ร้าน"_s));
+        QVERIFY(clear->isVisible());
+        QTest::mouseClick(clear, Qt::LeftButton);
         QVERIFY(!cart().selectedCustomer());
         QCOMPARE(cart().selectedPricelistId(), std::optional<qint64>(2));
-        QTRY_COMPARE(dropdown->nameLabel()->text(), u"เลือกลูกค้า"_s);
+        QTRY_COMPARE(name->text(), u"เลือกลูกค้า"_s);
 
         // A customer without a name shows the phone; one without a price list clears it.
         Customer nameless;
@@ -252,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(tasktest::run(selection.choose(nameless)).done);
         QVERIFY(!cart().selectedPricelistId());
         QVERIFY(!cart().selectedPricelistName());
-        QTRY_COMPARE(dropdown->nameLabel()->text(), u"0800000050"_s);
+        QTRY_COMPARE(name->text(), u"0800000050"_s);
         // A price list without its name is the special price.
         Customer special = nameless;
         special.pricelistId = 2;

@@ -6,6 +6,7 @@
 #include "../common/named_widget.h"
 #include "../common/pdf_pages.h"
 #include "../common/pdf_text.h"
+#include "../common/question_buttons.h"
 #include "../common/whole_program.h"
 #include "core/console_log.h"
 #include "core/coro.h"
@@ -285,7 +286,7 @@ private Q_SLOTS:
         QuestionDialog *dialog = nullptr;
         testseam::named<QToolButton>(screen, u"dotMatrixResetButton"_s)->click();
         QTRY_VERIFY((dialog = programtest::shownDialog<QuestionDialog>(program.window, u"dotMatrixResetDialog"_s)));
-        dialog->cancelButton()->click();
+        testseam::cancelOf(dialog)->click();
         QTRY_VERIFY(!programtest::shownDialog<QuestionDialog>(program.window, u"dotMatrixResetDialog"_s));
         QCOMPARE(screen->state().config().headerX, 33.0);
         testseam::named<QToolButton>(screen, u"dotMatrixResetButton"_s)->click();

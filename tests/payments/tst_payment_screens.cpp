@@ -3,6 +3,7 @@
 // merchant's QR picture through the stand-in's reading service into the shop setting the QR view
 // then draws from.
 #include "../api/api_test_support.h"
+#include "../common/named_cards.h"
 #include "../common/named_widget.h"
 #include "../common/qr_reader.h"
 #include "../common/screen_host.h"
@@ -184,8 +185,8 @@ private Q_SLOTS:
         // The gateway key is typed hidden and cannot be revealed.
         QVERIFY(testseam::named<FormField>(page, u"beamApiKey"_s));
         QCOMPARE(testseam::named<FormField>(page, u"beamApiKey"_s)->lineEdit()->echoMode(), QLineEdit::Password);
-        QVERIFY(!testseam::named<FormField>(page, u"beamApiKey"_s)->visibilityButton()
-            || testseam::named<FormField>(page, u"beamApiKey"_s)->visibilityButton()->isHidden());
+        QVERIFY(testseam::shownNamed<QToolButton>(testseam::named<FormField>(page, u"beamApiKey"_s), u"formFieldEye"_s)
+                    .isEmpty());
         QVERIFY(testseam::named<QWidget>(page, u"promptPayPanel"_s)->isVisible());
 
         // Choosing the mode shows its panel before anything is saved.

@@ -5,6 +5,7 @@
 // tabs saving only their own fields and the reset; the A4 form's load, checks, colour picker,
 // save and failed save against the stand-in shop, and its sample PDF.
 #include "../common/named_widget.h"
+#include "../common/question_buttons.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../runner/channel_fixture.h"
@@ -554,12 +555,12 @@ private Q_SLOTS:
         };
         QuestionDialog *ask = askReset();
         QVERIFY(ask);
-        click(ask->cancelButton());
+        click(testseam::cancelOf(ask));
         QTRY_VERIFY(!ask->isVisible());
         QCOMPARE(holder.settings().dpi, 300);
         ask = askReset();
         QVERIFY(ask);
-        QCOMPARE(ask->cancelButton()->text(), th(u"cancel"_s));
+        QCOMPARE(testseam::cancelOf(ask)->text(), th(u"cancel"_s));
         click(ask->confirmButton());
         QVERIFY(snackShows(th(u"reset_success"_s), Kind::Success));
         QCOMPARE(holder.settings(), PrintSettingsProvider::initialSettings());

@@ -6,6 +6,7 @@
 #include "../auth/auth_test_support.h"
 #include "../common/named_cards.h"
 #include "../common/named_widget.h"
+#include "../common/question_buttons.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
@@ -46,7 +47,7 @@ void answerQuestion(QWidget &window, bool yes)
 {
     QuestionDialog *question = nullptr;
     QTRY_VERIFY((question = shownDialog<QuestionDialog>(window)));
-    QTest::mouseClick(yes ? question->confirmButton() : question->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(yes ? question->confirmButton() : testseam::cancelOf(question), Qt::LeftButton);
 }
 
 // Typed as a user types, so the field forgets the shop's last message for it.

@@ -66,16 +66,26 @@ private:
         return true;
     }
 
+    // A widget of the filter card on the report page shown: the card is made afresh with each
+    // report, and the page on its way out has lost its name.
+    template <class W> static W *onReportPage(const QWidget *screen, const QString &name)
+    {
+        return testseam::named<W>(testseam::named<QScrollArea>(screen, u"reportPage"_s), name);
+    }
+
     template <typename Screen> void changeGroupingAndPeriod(Screen *screen, const QString &name, Program &program)
     {
+        auto *download = testseam::named<QToolButton>(screen, u"reportDownloadButton"_s);
+        auto *view = testseam::named<QToolButton>(screen, u"reportViewButton"_s);
+        QVERIFY(download && view);
         QTRY_VERIFY_WITH_TIMEOUT(screen->state().report() && !screen->state().isLoading(), 15000);
         QVERIFY(!screen->state().report()->data.isEmpty());
         QVERIFY(screen->template findChild<BarChart *>(u"reportChart"_s));
-        QVERIFY(!screen->downloadButton()->isVisible());
+        QVERIFY(!download->isVisible());
         program.screenshot(name + u"_chart"_s);
 
         // By product.
-        QComboBox *grouping = screen->groupingBox();
+        auto *grouping = onReportPage<QComboBox>(screen, u"reportGroupingBox"_s);
         QVERIFY(grouping);
         grouping->setCurrentIndex(3);
         Q_EMIT grouping->activated(3);
@@ -86,21 +96,23 @@ private:
         // The last ten days through the range picker.
         const QDate today = QDate::currentDate();
         DateRangePickerDialog::setNextAnswer(DateRange { today.addDays(-9), today });
-        QTest::mouseClick(screen->periodButton(), Qt::LeftButton);
+        auto *period = onReportPage<QPushButton>(screen, u"reportPeriodButton"_s);
+        QVERIFY(period);
+        QTest::mouseClick(period, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
             !screen->state().isLoading() && screen->state().startDate().date() == today.addDays(-9), 15000);
-        QTRY_COMPARE(screen->periodButton()->text(),
+        QTRY_COMPARE(onReportPage<QPushButton>(screen, u"reportPeriodButton"_s)->text(),
             today.addDays(-9).toString(u"dd/MM/yyyy"_s) + u" - "_s + today.toString(u"dd/MM/yyyy"_s));
         QCOMPARE(screen->state().report()->period.startDate, today.addDays(-9).toString(Qt::ISODate));
 
         // The table, and its workbook in Downloads.
-        QTest::mouseClick(screen->viewButton(), Qt::LeftButton);
+        QTest::mouseClick(view, Qt::LeftButton);
         QTRY_VERIFY(screen->template findChild<QTableView *>(u"reportTable"_s));
-        QTRY_VERIFY(screen->downloadButton()->isVisible());
+        QTRY_VERIFY(download->isVisible());
         QCOMPARE(screen->template findChild<QTableView *>(u"reportTable"_s)->model()->rowCount(),
             screen->state().report()->data.size());
         program.screenshot(name + u"_table"_s);
-        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QTest::mouseClick(download, Qt::LeftButton);
         QTRY_VERIFY(program.snackText().startsWith(u"บันทึกไฟล์สำเร็จ: "_s));
         const QString path = program.snackText().mid(QStringLiteral("บันทึกไฟล์สำเร็จ: ").size());
         QVERIFY2(path.startsWith(m_downloads.path() + u'/'), qPrintable(path));

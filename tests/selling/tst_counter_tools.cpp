@@ -5,6 +5,7 @@
 // printer and with the stand-in network printer; the worker choice; serial-number entry when a
 // serial product is added and in the line editor; and the stock view. Pictures of every dialog.
 #include "../common/named_widget.h"
+#include "../common/question_buttons.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../runner/channel_fixture.h"
@@ -218,7 +219,7 @@ class TstCounterTools final : public QObject
         auto *dialog = waitForChild<QuestionDialog>(name);
         QVERIFY2(dialog, qPrintable(name));
         saveDialog(dialog, u"counter-"_s + name);
-        (yes ? dialog->confirmButton() : dialog->cancelButton())->click();
+        (yes ? dialog->confirmButton() : testseam::cancelOf(dialog))->click();
     }
 
 private Q_SLOTS:

@@ -3,6 +3,7 @@
 // material, a product whose name and barcode only hold a scanned code, a second location), the
 // signed-in program, and small steps (scan a code, answer a question, find a shown dialog).
 #include "../auth/auth_test_support.h"
+#include "../common/question_buttons.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
@@ -84,7 +85,7 @@ inline void answerQuestion(QWidget &window, const QString &name, bool yes)
 {
     QuestionDialog *question = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((question = programtest::shownDialog<QuestionDialog>(window, name)), 10000);
-    QTest::mouseClick(yes ? question->confirmButton() : question->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(yes ? question->confirmButton() : testseam::cancelOf(question), Qt::LeftButton);
 }
 
 } // namespace stocktest

@@ -17,6 +17,7 @@
 #include "services/products/packaging_cache_service.h"
 #include "stock_screen_support.h"
 #include "widgets/barcode_keyboard_widget.h"
+#include "widgets/page_scaffold.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -116,7 +117,9 @@ private Q_SLOTS:
         chooseIn(form->findChild<QComboBox *>(u"transferDestination"_s), source);
         auto *wedge = testseam::named<BarcodeKeyboardWidget>(form, u"wedge"_s);
         QVERIFY(wedge);
-        QTest::keyClicks(wedge->child(), code);
+        auto *page = testseam::named<PageScaffold>(wedge, u"transferPage"_s);
+        QVERIFY(page);
+        QTest::keyClicks(page, code);
         QTRY_COMPARE(form->state().lines().size(), 1);
         QTRY_COMPARE(program.snackText().left(12), u"เพิ่มสินค้า: "_s.left(12));
         QTest::mouseClick(form->findChild<QToolButton *>(u"transferSave"_s), Qt::LeftButton);

@@ -83,6 +83,7 @@ StockTransferFormScreen::StockTransferFormScreen(
     outer->setContentsMargins(0, 0, 0, 0);
     m_scaffold
         = new PageScaffold(m_state->isEditMode() ? QStringLiteral("รายละเอียดใบโอน") : QStringLiteral("สร้างใบโอนสินค้า"));
+    m_scaffold->setObjectName(QStringLiteral("transferPage"));
     m_wedge = new BarcodeKeyboardWidget(
         m_scaffold, [this](const QString &code) { handleBarcodeScanned(code); }, this);
     m_wedge->setObjectName(QStringLiteral("wedge"));

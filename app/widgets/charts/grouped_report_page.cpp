@@ -107,8 +107,6 @@ QWidget *GroupedReportPage::filterCard()
         ReportFilters::groupings(), &ReportFilters::groupingLabel, m_state.groupBy(), m_state.periodText(), &m_state,
         [state = &m_state](const QString &value) { state->setGroupBy(value); },
         [this] { core::runDetached(_selectDateRange(), kOwner); });
-    m_grouping = card.grouping;
-    m_period = card.period;
     return card.holder;
 }
 

@@ -10,10 +10,8 @@
 #include <QCoroTask>
 #include <QWidget>
 
-class QComboBox;
 class QPushButton;
 class QStackedWidget;
-class QToolButton;
 class QVBoxLayout;
 
 namespace core {
@@ -24,12 +22,6 @@ class GroupedReportPage : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GroupedReportPage)
-
-public:
-    QToolButton *downloadButton() const { return m_bar.download; }
-    QToolButton *viewButton() const { return m_bar.toggle; }
-    QComboBox *groupingBox() const { return m_grouping; }
-    QPushButton *periodButton() const { return m_period; }
 
 protected:
     // Takes `state` as its child: it lives as long as the page.
@@ -58,8 +50,6 @@ private:
     reportkit::ViewBar m_bar;
     QStackedWidget *m_faces = nullptr;
     QWidget *m_page = nullptr;
-    QComboBox *m_grouping = nullptr;
-    QPushButton *m_period = nullptr;
 };
 
 // A grouped report page over its own kind of state: it makes the state, keeps it as that kind

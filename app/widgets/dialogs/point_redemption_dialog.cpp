@@ -29,12 +29,14 @@ namespace {
 
 const QString kOwner = QStringLiteral("PointRedemptionDialog");
 
-// A tab's layout emptied for new contents (widgets deleted later: a button may have asked).
+// A tab's layout emptied for new contents (widgets deleted later: a button may have asked; their
+// names go at once, so only the new contents answer to them).
 QVBoxLayout *emptied(QWidget *tab)
 {
     auto *layout = static_cast<QVBoxLayout *>(tab->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
+            w->setObjectName(QString());
             w->hide();
             w->deleteLater();
         }
@@ -103,6 +105,7 @@ PointRedemptionDialog::PointRedemptionDialog(core::AppScope &scope, QWidget *par
     QVBoxLayout *outer = frame.column();
 
     m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("pointRedemptionTabs"));
     m_productTab = new QWidget(m_tabs);
     new QVBoxLayout(m_productTab);
     m_discountTab = new QWidget(m_tabs);
@@ -122,6 +125,7 @@ PointRedemptionDialog::PointRedemptionDialog(core::AppScope &scope, QWidget *par
     m_state->open();
     if (m_state->packageTabShown()) {
         m_packageTab = new QWidget(m_tabs);
+        m_packageTab->setObjectName(QStringLiteral("packageTab"));
         new QVBoxLayout(m_packageTab);
         m_tabs->addTab(m_packageTab, QStringLiteral("ใช้สิทธิ์จากแพ็คเกจ"));
     }
@@ -153,8 +157,8 @@ void PointRedemptionDialog::fillProductTab()
         labels << PointRedemptionState::productConditionLabel(condition);
     fillPointsTab(
         m_productTab, m_productKey,
-        { tab.loading, tab.message, tab.promotion ? &*tab.promotion : nullptr, labels, tab.chosen }, m_productChoice,
-        m_applyProduct, [this](int index) { m_state->chooseProductCondition(index); },
+        { tab.loading, tab.message, tab.promotion ? &*tab.promotion : nullptr, labels, tab.chosen },
+        QStringLiteral("pointProduct"), [this](int index) { m_state->chooseProductCondition(index); },
         [this] { core::runDetached(m_state->applyPromotion(), kOwner); });
 }
 
@@ -166,13 +170,13 @@ void PointRedemptionDialog::fillDiscountTab()
         labels << PointRedemptionState::discountConditionLabel(condition);
     fillPointsTab(
         m_discountTab, m_discountKey,
-        { tab.loading, tab.message, tab.promotion ? &*tab.promotion : nullptr, labels, tab.chosen }, m_discountChoice,
-        m_applyDiscount, [this](int index) { m_state->chooseDiscountCondition(index); },
+        { tab.loading, tab.message, tab.promotion ? &*tab.promotion : nullptr, labels, tab.chosen },
+        QStringLiteral("pointDiscount"), [this](int index) { m_state->chooseDiscountCondition(index); },
         [this] { core::runDetached(m_state->applyPointDiscount(), kOwner); });
 }
 
-void PointRedemptionDialog::fillPointsTab(QWidget *page, QString &key, const PointsView &view, QComboBox *&choice,
-    QPushButton *&apply, const std::function<void(int)> &choose, const std::function<void()> &redeem)
+void PointRedemptionDialog::fillPointsTab(QWidget *page, QString &key, const PointsView &view, const QString &names,
+    const std::function<void(int)> &choose, const std::function<void()> &redeem)
 {
     // Rebuilt only when what it shows changed, so an open drop-down is not torn down under the cashier.
     const QString now = QStringList { QString::number(view.loading), view.message.value_or(QString()),
@@ -182,8 +186,6 @@ void PointRedemptionDialog::fillPointsTab(QWidget *page, QString &key, const Poi
         return;
     key = now;
     QVBoxLayout *layout = emptied(page);
-    choice = nullptr;
-    apply = nullptr;
     if (showLoadingOrMessage(layout, page, view.loading, view.message) || !view.promotion)
         return;
     auto *card = new QFrame(page);
@@ -197,7 +199,8 @@ void PointRedemptionDialog::fillPointsTab(QWidget *page, QString &key, const Poi
         QStringLiteral("แต้มสะสมของคุณ: ") + pointRedemptionWhole(m_state->customerPoints()) + QStringLiteral(" แต้ม"),
         QStringLiteral("value"), page));
     layout->addWidget(detailkit::plain(QStringLiteral("เลือกรายการแลกแต้ม"), QStringLiteral("section"), page));
-    choice = new QComboBox(page);
+    auto *choice = new QComboBox(page);
+    choice->setObjectName(names + QStringLiteral("Choice"));
     choice->setPlaceholderText(QStringLiteral("เลือกรายการ..."));
     choice->addItems(view.labels);
     choice->setCurrentIndex(int(view.chosen.value_or(-1)));
@@ -208,7 +211,8 @@ void PointRedemptionDialog::fillPointsTab(QWidget *page, QString &key, const Poi
     auto *cancel = new QPushButton(QStringLiteral("ยกเลิก"), page);
     AppTheme::setVariant(cancel, QStringLiteral("secondary"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    apply = new QPushButton(QStringLiteral("ใช้โปรโมชั่น"), page);
+    auto *apply = new QPushButton(QStringLiteral("ใช้โปรโมชั่น"), page);
+    apply->setObjectName(names + QStringLiteral("Apply"));
     apply->setEnabled(view.chosen.has_value());
     connect(apply, &QPushButton::clicked, this, redeem);
     buttons->addWidget(cancel);
@@ -228,8 +232,6 @@ void PointRedemptionDialog::fillPackageTab()
         return;
     m_packageKey = key;
     QVBoxLayout *layout = emptied(m_packageTab);
-    m_usageFields.clear();
-    m_confirmUsage = nullptr;
     if (showLoadingOrMessage(layout, m_packageTab, m_state->packagesLoading(), m_state->packagesMessage()))
         return;
     if (!selected) {
@@ -275,6 +277,7 @@ void PointRedemptionDialog::fillPackageTab()
         grid->addWidget(detailkit::plain(pointRedemptionWhole(row.inCart), QString(), m_packageTab), int(r + 1), 1);
         grid->addWidget(detailkit::plain(pointRedemptionWhole(row.rights), QString(), m_packageTab), int(r + 1), 2);
         auto *field = new QLineEdit(pointRedemptionWhole(row.usage), m_packageTab);
+        field->setObjectName(QStringLiteral("packageUsage%1").arg(row.productId));
         field->setValidator(new QIntValidator(0, 1'000'000, field));
         field->setInputMethodHints(Qt::ImhDigitsOnly);
         const qint64 productId = row.productId;
@@ -282,14 +285,13 @@ void PointRedemptionDialog::fillPackageTab()
             if (const std::optional<QString> capped = m_state->setUsageText(productId, text))
                 field->setText(*capped);
         });
-        m_usageFields.insert(productId, field);
         grid->addWidget(field, int(r + 1), 3);
     }
     layout->addLayout(grid);
     layout->addStretch();
-    m_confirmUsage = new QPushButton(QStringLiteral("ยืนยันการใช้สิทธิ์"), m_packageTab);
-    m_confirmUsage->setObjectName(QStringLiteral("confirmPackageUsage"));
-    m_confirmUsage->setMinimumHeight(AppTheme::kControlHeight);
-    connect(m_confirmUsage, &QPushButton::clicked, this, [this] { m_state->confirmPackageUsage(); });
-    layout->addWidget(m_confirmUsage);
+    auto *confirm = new QPushButton(QStringLiteral("ยืนยันการใช้สิทธิ์"), m_packageTab);
+    confirm->setObjectName(QStringLiteral("confirmPackageUsage"));
+    confirm->setMinimumHeight(AppTheme::kControlHeight);
+    connect(confirm, &QPushButton::clicked, this, [this] { m_state->confirmPackageUsage(); });
+    layout->addWidget(confirm);
 }

@@ -4,16 +4,12 @@
 // It shows what its PointRedemptionState decides; what it redeems lands in the cart. Closes
 // after one redemption or with its close button.
 #include <QDialog>
-#include <QMap>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
 class PointRedemptionState;
 struct Promotion;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -33,14 +29,6 @@ public:
     static PointRedemptionDialog *open(QWidget *over, core::AppScope &scope);
 
     PointRedemptionState &state() const { return *m_state; }
-    QTabWidget *tabs() const { return m_tabs; }
-    QComboBox *productChoice() const { return m_productChoice; }
-    QComboBox *discountChoice() const { return m_discountChoice; }
-    QPushButton *applyProductButton() const { return m_applyProduct; }
-    QPushButton *applyDiscountButton() const { return m_applyDiscount; }
-    QLineEdit *usageField(qint64 productId) const { return m_usageFields.value(productId); }
-    QPushButton *confirmUsageButton() const { return m_confirmUsage; }
-    QWidget *packageTab() const { return m_packageTab; }
 
 private:
     struct PointsView
@@ -53,7 +41,8 @@ private:
     };
 
     void refresh();
-    void fillPointsTab(QWidget *page, QString &key, const PointsView &view, QComboBox *&choice, QPushButton *&apply,
+    // `names` starts the object names of the tab's choice ("…Choice") and its button ("…Apply").
+    void fillPointsTab(QWidget *page, QString &key, const PointsView &view, const QString &names,
         const std::function<void(int)> &choose, const std::function<void()> &redeem);
     void fillProductTab();
     void fillDiscountTab();
@@ -64,12 +53,6 @@ private:
     QWidget *m_productTab = nullptr;
     QWidget *m_discountTab = nullptr;
     QWidget *m_packageTab = nullptr;
-    QComboBox *m_productChoice = nullptr;
-    QComboBox *m_discountChoice = nullptr;
-    QPushButton *m_applyProduct = nullptr;
-    QPushButton *m_applyDiscount = nullptr;
-    QPushButton *m_confirmUsage = nullptr;
-    QMap<qint64, QLineEdit *> m_usageFields;
     QString m_productKey;
     QString m_discountKey;
     QString m_packageKey;
