@@ -115,14 +115,6 @@ private:
         return id;
     }
 
-    // The newest widget named `name` in the dialog that is not hidden: a tab is made afresh as what
-    // it shows changes, and a row of buttons or fields made earlier stays behind the new one.
-    template <class W> static W *newest(const QObject *dialog, const QString &name)
-    {
-        const QList<W *> shown = testseam::shownNamed<W>(dialog, name);
-        return shown.isEmpty() ? nullptr : shown.last();
-    }
-
     PointRedemptionDialog *openDialog()
     {
         auto *dialog = PointRedemptionDialog::open(m_host->page(), *m_scope);
@@ -182,11 +174,14 @@ private Q_SLOTS:
             testseam::named<QComboBox>(dialog, u"pointProductChoice"_s)->itemText(0), u"100 แต้ม แลก "_s + water.name);
         QCOMPARE(
             testseam::named<QComboBox>(dialog, u"pointDiscountChoice"_s)->itemText(0), u"50 แต้ม แลกส่วนลด 20.50 บาท"_s);
-        QVERIFY(!newest<QPushButton>(dialog, u"pointProductApply"_s)->isEnabled());
+        QVERIFY(!testseam::named<QPushButton>(dialog, u"pointProductApply"_s)->isEnabled());
         m_host->screenshot(u"point-redemption"_s);
         dialog->state().chooseProductCondition(0);
-        QTRY_VERIFY(newest<QPushButton>(dialog, u"pointProductApply"_s)->isEnabled());
-        newest<QPushButton>(dialog, u"pointProductApply"_s)->click();
+        QTRY_VERIFY(testseam::named<QPushButton>(dialog, u"pointProductApply"_s)->isEnabled());
+        // The tab was made afresh: its old row of buttons went with it, none stays on screen.
+        QTRY_COMPARE(testseam::shownNamed<QPushButton>(dialog, u"pointProductApply"_s).size(), 1);
+        QCOMPARE(dialog->findChildren<QPushButton *>(u"pointProductApply"_s).size(), 1);
+        testseam::named<QPushButton>(dialog, u"pointProductApply"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
         QCOMPARE(cart().items().size(), 1);
         QCOMPARE(cart().items().first().quantity, 2.0); // one more on the existing line
@@ -200,9 +195,9 @@ private Q_SLOTS:
         QCOMPARE(
             dialog->state().productTab().message, std::optional<QString>(u"แต้มสะสมของลูกค้าไม่เพียงพอสำหรับการใช้โปรโมชั่น"_s));
         dialog->state().chooseDiscountCondition(0);
-        QTRY_VERIFY(newest<QPushButton>(dialog, u"pointDiscountApply"_s)
-            && newest<QPushButton>(dialog, u"pointDiscountApply"_s)->isEnabled());
-        newest<QPushButton>(dialog, u"pointDiscountApply"_s)->click();
+        QTRY_VERIFY(testseam::named<QPushButton>(dialog, u"pointDiscountApply"_s)
+            && testseam::named<QPushButton>(dialog, u"pointDiscountApply"_s)->isEnabled());
+        testseam::named<QPushButton>(dialog, u"pointDiscountApply"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
         QCOMPARE(cart().pointsToDeduct(), 150);
         QCOMPARE(cart().discounts().size(), 2);
@@ -284,15 +279,17 @@ private Q_SLOTS:
             QTRY_VERIFY(packages->findChild<QPushButton *>(u"packageCard"_s));
             tabs->setCurrentWidget(packages);
             packages->findChild<QPushButton *>(u"packageCard"_s)->click();
-            QTRY_VERIFY_WITH_TIMEOUT(
-                newest<QLineEdit>(dialog, u"packageUsage1"_s) && newest<QLineEdit>(dialog, u"packageUsage2"_s), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(testseam::named<QLineEdit>(dialog, u"packageUsage1"_s)
+                    && testseam::named<QLineEdit>(dialog, u"packageUsage2"_s),
+                10000);
             QCOMPARE(dialog->state().selectedPackage()->id, packageId);
-            newest<QLineEdit>(dialog, u"packageUsage1"_s)->clear();
-            QTest::keyClicks(newest<QLineEdit>(dialog, u"packageUsage1"_s), typed);
-            QCOMPARE(newest<QLineEdit>(dialog, u"packageUsage1"_s)->text(), shown);
-            newest<QLineEdit>(dialog, u"packageUsage2"_s)->clear();
-            QTest::keyClicks(newest<QLineEdit>(dialog, u"packageUsage2"_s), u"3"_s); // not in the cart: always 0
-            QCOMPARE(newest<QLineEdit>(dialog, u"packageUsage2"_s)->text(), u"0"_s);
+            testseam::named<QLineEdit>(dialog, u"packageUsage1"_s)->clear();
+            QTest::keyClicks(testseam::named<QLineEdit>(dialog, u"packageUsage1"_s), typed);
+            QCOMPARE(testseam::named<QLineEdit>(dialog, u"packageUsage1"_s)->text(), shown);
+            testseam::named<QLineEdit>(dialog, u"packageUsage2"_s)->clear();
+            QTest::keyClicks(
+                testseam::named<QLineEdit>(dialog, u"packageUsage2"_s), u"3"_s); // not in the cart: always 0
+            QCOMPARE(testseam::named<QLineEdit>(dialog, u"packageUsage2"_s)->text(), u"0"_s);
             m_host->screenshot(u"point-redemption-package"_s);
             testseam::named<QPushButton>(dialog, u"confirmPackageUsage"_s)->click();
             QTRY_VERIFY(!dialog);

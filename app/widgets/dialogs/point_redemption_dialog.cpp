@@ -29,19 +29,28 @@ namespace {
 
 const QString kOwner = QStringLiteral("PointRedemptionDialog");
 
-// A tab's layout emptied for new contents (widgets deleted later: a button may have asked; their
-// names go at once, so only the new contents answer to them).
-QVBoxLayout *emptied(QWidget *tab)
+// Takes every item out of `layout`, nested rows and grids too: their widgets are hidden, unnamed
+// and deleted later (a button may have asked), so none of the old contents stays on screen or
+// answers to a name.
+void takeOutItems(QLayout *layout)
 {
-    auto *layout = static_cast<QVBoxLayout *>(tab->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->setObjectName(QString());
             w->hide();
             w->deleteLater();
+        } else if (QLayout *inner = item->layout()) {
+            takeOutItems(inner);
         }
         delete item;
     }
+}
+
+// A tab's layout emptied for new contents.
+QVBoxLayout *emptied(QWidget *tab)
+{
+    auto *layout = static_cast<QVBoxLayout *>(tab->layout());
+    takeOutItems(layout);
     return layout;
 }
 
