@@ -401,7 +401,9 @@ private Q_SLOTS:
             snacks->isShowing() && snacks->currentKind() == core::SnackBarHost::Kind::Error, 20000);
         QVERIFY(receipt->isVisible() && confirmButton->isEnabled());
         QCOMPARE(quantityField(receipt, 1)->text(), u"5"_s);
-        QCOMPARE(textOf(screen, u"purchaseOrderStatus"_s), u"ยืนยันแล้ว"_s);
+        // The page is built again whenever the order holder changes, and its new labels show a
+        // moment later: wait for the status; the stock, read from the shop, says nothing came in.
+        QTRY_COMPARE(textOf(screen, u"purchaseOrderStatus"_s), u"ยืนยันแล้ว"_s);
         QCOMPARE(stockOf(program, lineProduct(3, 1)), before);
 
         // Sent again as it stands, it goes through.
