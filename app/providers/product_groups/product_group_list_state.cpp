@@ -136,8 +136,18 @@ std::optional<QString> ProductGroupListState::searchOrNone() const
 
 QCoro::Task<void> ProductGroupListState::load()
 {
+    const QPointer<ProductGroupListState> alive(this);
     const std::optional<QString> search = searchOrNone();
-    co_await m_groups.loadProductGroups(search);
+    ProductGroupProvider &groups = m_groups;
+    try {
+        co_await groups.loadProductGroups(search);
+    } catch (...) {
+        if (alive)
+            ++m_loadCount;
+        throw;
+    }
+    if (alive)
+        ++m_loadCount;
 }
 
 QCoro::Task<void> ProductGroupListState::reloadWithCache()
@@ -147,10 +157,18 @@ QCoro::Task<void> ProductGroupListState::reloadWithCache()
     // The holders outlive the state; the steps go on when it has gone.
     ProductGroupProvider &groups = m_groups;
     ProductProvider &products = m_products;
-    co_await groups.reloadProductGroupsWithCache(search);
+    try {
+        co_await groups.reloadProductGroupsWithCache(search);
+        if (alive)
+            Q_EMIT productsReloading();
+        co_await products.reloadAllProducts();
+    } catch (...) {
+        if (alive)
+            ++m_loadCount;
+        throw;
+    }
     if (alive)
-        Q_EMIT productsReloading();
-    co_await products.reloadAllProducts();
+        ++m_loadCount;
 }
 
 QCoro::Task<void> ProductGroupListState::switchGroup(qint64 id, bool activate)

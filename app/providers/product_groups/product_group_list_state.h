@@ -71,10 +71,9 @@ public:
     // None of these load.
     void applySearch(const QString &text); // trimmed
     void setStatusFilter(const QString &status);
-    // A load of either kind ended, told or not.
-    void countLoad() { ++m_loadCount; }
 
-    // The requests; their failures pass to the caller.
+    // The requests; their failures pass to the caller. A load of either kind is counted as it
+    // ends, answered or failed.
     QCoro::Task<void> load();
     // The groups through the device's cache, then every product; `productsReloading` is emitted
     // between the two. Both steps go on when the state has gone (the holders outlive it).

@@ -367,8 +367,6 @@ QCoro::Task<void> ProductGroupListTab::loadData()
         if (alive)
             showSnack(this, ProductGroupListState::failureText(failure()), Kind::Error);
     }
-    if (alive)
-        m_state.countLoad();
 }
 
 void ProductGroupListTab::showProgress(const QString &text)
@@ -404,8 +402,6 @@ QCoro::Task<void> ProductGroupListTab::reloadWithCache()
             showSnack(this, ProductGroupListState::failureText(failure()), Kind::Error, 3000);
         }
     }
-    if (alive)
-        m_state.countLoad();
 }
 
 QCoro::Task<void> ProductGroupListTab::confirmActivate(ProductGroup group)
