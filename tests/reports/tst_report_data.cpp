@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using testsupport::ScriptedHttpServer;
 using testsupport::ScriptedResponse;
@@ -316,7 +317,11 @@ private Q_SLOTS:
         QSignalSpy failed(&state, &DashboardState::loadFailed);
         QVERIFY(tasktest::run(state.loadAll()).value);
         QCOMPARE(failed.count(), 6);
-        QVERIFY(failed.first().at(1).toString().startsWith(u"ไม่สามารถโหลดข้อมูลสรุปได้: Failed to get summary: "_s));
+        // The six requests run at once and fail in any order: take the summary's own failure.
+        const auto summaryFailure = std::find_if(failed.cbegin(), failed.cend(),
+            [](const QList<QVariant> &signal) { return signal.at(0).toInt() == DashboardState::summary; });
+        QVERIFY(summaryFailure != failed.cend());
+        QVERIFY(summaryFailure->at(1).toString().startsWith(u"ไม่สามารถโหลดข้อมูลสรุปได้: Failed to get summary: "_s));
         m_server->clearRequests();
         state.tabSelected(DashboardState::lowStock);
         QVERIFY(m_server->waitForRequests(1));
