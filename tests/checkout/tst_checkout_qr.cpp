@@ -49,11 +49,7 @@ namespace {
 // The customer-facing QR over the checkout's window, while it is open.
 FrontQRCodeDialog *shownFrontQr(const QWidget *screen)
 {
-    const QList<FrontQRCodeDialog *> dialogs = screen->window()->findChildren<FrontQRCodeDialog *>(u"frontQrDialog"_s);
-    for (FrontQRCodeDialog *dialog : dialogs)
-        if (dialog->isVisible())
-            return dialog;
-    return nullptr;
+    return testseam::shownDialog<FrontQRCodeDialog>(*screen->window(), u"frontQrDialog"_s);
 }
 
 // The side of the code drawn in a QR picture: the box round its dark modules, in the picture's

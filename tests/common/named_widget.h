@@ -24,4 +24,14 @@ template <class W> W *named(const QObject *root, const QString &name)
     return found.first();
 }
 
+// The shown dialog of that type (and name, when given) among the children of `root`: a dialog
+// closed a moment ago may still wait for its deletion beside a new one.
+template <class Dialog> Dialog *shownDialog(const QObject &root, const QString &name = QString())
+{
+    for (Dialog *dialog : root.findChildren<Dialog *>())
+        if (dialog->isVisible() && (name.isEmpty() || dialog->objectName() == name))
+            return dialog;
+    return nullptr;
+}
+
 } // namespace testseam

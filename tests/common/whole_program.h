@@ -4,6 +4,7 @@
 #include "../login/login_test_support.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
+#include "named_widget.h"
 #include "providers/login/auth_provider.h"
 #include "screens/login/login_screen.h"
 #include "shell/my_app.h"
@@ -62,14 +63,7 @@ template <class Screen> Screen *openScreen(Program &program, const QString &rout
     return screen;
 }
 
-// The shown dialog of that type (and name, when given) among the window's children.
-template <class Dialog> Dialog *shownDialog(QWidget &window, const QString &name = QString())
-{
-    for (Dialog *dialog : window.findChildren<Dialog *>())
-        if (dialog->isVisible() && (name.isEmpty() || dialog->objectName() == name))
-            return dialog;
-    return nullptr;
-}
+using testseam::shownDialog;
 
 // The shown label of that name (pages built again keep their old labels until they are deleted).
 inline QString textOf(QWidget *root, const QString &name)

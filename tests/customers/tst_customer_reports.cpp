@@ -166,20 +166,10 @@ private:
         return screen;
     }
 
-    // The dialog of that name the screen shows (one closed a moment ago may still await its
-    // deletion).
-    template <class T> static T *shownDialog(CustomerPackageReportScreen *screen, const QString &name)
-    {
-        for (T *dialog : screen->findChildren<T *>(name))
-            if (dialog->isVisible())
-                return dialog;
-        return nullptr;
-    }
-
     template <class T> T *waitForDialog(CustomerPackageReportScreen *screen, const QString &name)
     {
         T *dialog = nullptr;
-        QTest::qWaitFor([&] { return (dialog = shownDialog<T>(screen, name)) != nullptr; }, kWait);
+        QTest::qWaitFor([&] { return (dialog = testseam::shownDialog<T>(*screen, name)) != nullptr; }, kWait);
         return dialog;
     }
 
@@ -252,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(detail->findChild<QLabel *>(u"packageReportNoItems"_s));
         detail->close();
         QTest::mouseClick(cardTitled(screen, u"นวด 3 ครั้ง"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT((detail = shownDialog<QDialog>(screen, u"packageReportDetail"_s))
+        QTRY_VERIFY_WITH_TIMEOUT((detail = testseam::shownDialog<QDialog>(*screen, u"packageReportDetail"_s))
                 && detail->findChild<QLabel *>(u"packageReportDetailTitle"_s)->text() == u"นวด 3 ครั้ง"_s,
             kWait);
         QVERIFY(detailValues(detail).contains(u"สถานะ=ใช้งานได้"_s));

@@ -43,16 +43,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The refund's quantity dialog while it is shown (one closed a moment ago may still await its
-// deletion).
-QDialog *shownQuantityDialog(const RefundScreen *refund)
-{
-    for (QDialog *dialog : refund->findChildren<QDialog *>(u"refundQuantityDialog"_s))
-        if (dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 } // namespace
 
 class TstSalesScreens final : public QObject
@@ -235,7 +225,7 @@ private Q_SLOTS:
         QVERIFY(line);
         QTest::mouseClick(line, Qt::LeftButton);
         QDialog *quantity = nullptr;
-        QTRY_VERIFY((quantity = shownQuantityDialog(refund)) != nullptr);
+        QTRY_VERIFY((quantity = testseam::shownDialog<QDialog>(*refund, u"refundQuantityDialog"_s)) != nullptr);
         auto *field = quantity->findChild<QLineEdit *>(u"refundQuantityField"_s);
         field->selectAll();
         QTest::keyClicks(field, u"1"_s);
@@ -336,7 +326,7 @@ private Q_SLOTS:
             const QList<QWidget *> lines = refund->findChildren<QWidget *>(u"refundOriginalLine"_s);
             QTest::mouseClick(lines.at(row), Qt::LeftButton);
             QDialog *dialog = nullptr;
-            QTRY_VERIFY((dialog = shownQuantityDialog(refund)) != nullptr);
+            QTRY_VERIFY((dialog = testseam::shownDialog<QDialog>(*refund, u"refundQuantityDialog"_s)) != nullptr);
             auto *field = dialog->findChild<QLineEdit *>(u"refundQuantityField"_s);
             field->selectAll();
             QTest::keyClicks(field, quantity);
