@@ -234,6 +234,8 @@ void clearLayout(QLayout *layout)
             widget->setObjectName(QString());
             widget->hide();
             widget->deleteLater();
+        } else if (QLayout *inner = item->layout()) {
+            clearLayout(inner);
         }
         delete item;
     }

@@ -100,8 +100,8 @@ CardRow makeCardRow(
 // (in `context`).
 void followPaging(PaginationControls *bar, PagedListBase &list, QObject *context, std::function<void()> load);
 
-// Takes every item out of `layout`; their widgets are hidden, unnamed (so lookups by name find
-// only the new ones) and deleted later.
+// Takes every item out of `layout`, those of nested rows and grids too; their widgets are hidden,
+// unnamed (so lookups by name find only the new ones) and deleted later.
 void clearLayout(QLayout *layout);
 
 // The frames (a list's cards) among the widgets of `layout`, in its order.

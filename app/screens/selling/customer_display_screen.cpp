@@ -11,6 +11,7 @@
 #include "utils/number_format.h"
 #include "utils/qr_code_image.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/universal_qr_code.h"
 
 #include <QJsonArray>
@@ -181,20 +182,6 @@ QLabel *iconLabel(const QString &name, int px, QRgb color, QWidget *parent)
     label->setPixmap(CustomIcons::materialIcon(name, px, QColor(color)));
     label->setAlignment(Qt::AlignCenter);
     return label;
-}
-
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // Out of sight at once; deleted once the event that rebuilt the page has ended.
-            widget->hide();
-            widget->setObjectName(QString());
-            widget->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
 }
 
 QWidget *divider(QWidget *parent)
@@ -518,12 +505,12 @@ void CustomerDisplayScreen::_fillCart(const QJsonObject &cart)
     m_linesHeading->setText(QStringLiteral("รายการสินค้า (") + QString::number(items.size()) + QStringLiteral(")"));
     QWidget *body = m_lines->widget();
     auto *bodyLayout = static_cast<QVBoxLayout *>(body->layout());
-    clearLayout(bodyLayout);
+    listpage::clearLayout(bodyLayout);
     for (const QJsonValue &line : items)
         bodyLayout->addWidget(lineCard(line.toObject(), body));
     bodyLayout->addStretch();
 
-    clearLayout(m_summary);
+    listpage::clearLayout(m_summary);
     QWidget *panel = m_summary->parentWidget();
     const QJsonArray discounts = cart.value(QStringLiteral("discounts")).toArray();
     if (!discounts.isEmpty()) {
@@ -598,7 +585,7 @@ void CustomerDisplayScreen::_fillPromptPay()
     }
     try {
         const double amount = m_state.grandTotal();
-        clearLayout(m_qrPage->layout());
+        listpage::clearLayout(m_qrPage->layout());
         m_qrPage->setObjectName(QStringLiteral("displayPromptPay"));
         auto *layout = static_cast<QHBoxLayout *>(m_qrPage->layout());
         layout->addWidget(payPanel({ { QStringLiteral("PromptPay QR Code"), AppTheme::kPrimaryDark } }, m_qrPage), 40);
@@ -618,7 +605,7 @@ void CustomerDisplayScreen::_fillPromptPay()
 
 void CustomerDisplayScreen::_fillGateway()
 {
-    clearLayout(m_qrPage->layout());
+    listpage::clearLayout(m_qrPage->layout());
     m_qrPage->setObjectName(QStringLiteral("displayGatewayQr"));
     auto *layout = static_cast<QHBoxLayout *>(m_qrPage->layout());
     layout->addWidget(payPanel({ { QStringLiteral("Beam Payment"), AppTheme::kAccentPurple },

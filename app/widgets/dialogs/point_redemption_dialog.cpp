@@ -12,6 +12,7 @@
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
+#include "widgets/list_page_kit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -29,28 +30,11 @@ namespace {
 
 const QString kOwner = QStringLiteral("PointRedemptionDialog");
 
-// Takes every item out of `layout`, nested rows and grids too: their widgets are hidden, unnamed
-// and deleted later (a button may have asked), so none of the old contents stays on screen or
-// answers to a name.
-void takeOutItems(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->setObjectName(QString());
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            takeOutItems(inner);
-        }
-        delete item;
-    }
-}
-
 // A tab's layout emptied for new contents.
 QVBoxLayout *emptied(QWidget *tab)
 {
     auto *layout = static_cast<QVBoxLayout *>(tab->layout());
-    takeOutItems(layout);
+    listpage::clearLayout(layout);
     return layout;
 }
 
