@@ -51,6 +51,9 @@ MyApp::MyApp(const QString &initialRoute, QWidget *parent)
     m_navigator->setRouteGenerator(
         [this](const core::RouteSettings &settings) { return AppRoutes::generate(*m_scope, settings); });
     m_snackBars = new core::SnackBarHost(this);
+    // What a page told just before it closed (a form's warning, then its success) is still read
+    // on the page it returns to.
+    m_snackBars->follow(m_navigator);
 
     // The frame follows these three; looking them up creates them (and links the settings to
     // the translations) before the first page.

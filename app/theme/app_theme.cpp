@@ -219,6 +219,13 @@ QLabel[variant="chip"][tone="primary"] { border-color: @primary; color: @primary
 QLabel[variant="chip"][tone="error"] { border-color: @danger; color: @errorText; background: @errorTint; }
 QLabel[variant="chip"][tone="success"] { border-color: @success; color: @successText; background: @successTint; }
 QLabel[variant="chip"][tone="warning"] { border-color: @warning; color: @warningText; background: @warningTint; }
+/* A chip with an icon inside its frame: the frame draws the chip, its text label only the words. */
+QFrame[variant="iconChip"] { border: 1px solid @textSecondary; background: @surfaceMuted; border-radius: 10px; }
+QFrame[variant="iconChip"][tone="success"] { border-color: @success; background: @successTint; }
+QFrame[variant="iconChip"][tone="error"] { border-color: @danger; background: @errorTint; }
+QLabel[variant="chipText"] { font-size: @smallpx; font-weight: 600; color: @textSecondary; background: transparent; }
+QLabel[variant="chipText"][tone="success"] { color: @successText; }
+QLabel[variant="chipText"][tone="error"] { color: @errorText; }
 QFrame[variant="badge"] { background: @primary; border: none; border-radius: 14px; }
 QLabel[variant="badge"] { color: @onPrimary; padding: 4px 12px; font-weight: 700; }
 QFrame[variant="badge"][tone="error"] { background: @danger; }
@@ -272,6 +279,8 @@ QListView::item:selected, QTreeView::item:selected { background: @primary; color
 QMenu { background: @surface; border: 1px solid @divider; border-radius: @controlRadius; padding: 4px; }
 QMenu::item { padding: 10px 24px 10px 12px; min-height: 20px; border-radius: 6px; color: @text; font-size: @bodypx; }
 QMenu::item:selected { background: @primaryTint; }
+/* A record menu's delete entry (ActionMenu marks it "on"). */
+QMenu#actionMenu::item:on { color: @danger; }
 QMenu::icon { padding-left: 10px; }
 QMenu::separator { height: 1px; background: @divider; margin: 4px 8px; }
 QTabWidget::pane { border: none; }

@@ -3,51 +3,31 @@
 #include "theme/app_theme.h"
 
 #include <QEvent>
-#include <QScrollArea>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace {
 
-constexpr const char *kRoomProperty = "_floatingButtonRoom";
+constexpr const char *kBandProperty = "_floatingButtonBand";
 
-// Whether `area` is content of another scroll area (a row of chips inside a scrolling card column).
-bool insideScrolledContent(const QWidget *area, const QWidget *over)
+// Keeps a band of `band` pixels free at the bottom of `over` (replacing the band kept before):
+// what `over` holds is laid out above it, so the button floating in the band covers none of it.
+void keepBandFree(QWidget *over, int band)
 {
-    for (const QWidget *p = area->parentWidget(); p && p != over; p = p->parentWidget()) {
-        if (qobject_cast<const QAbstractScrollArea *>(p))
-            return true;
-    }
-    return false;
-}
-
-// Gives the content of `area` `room` pixels below its last row (replacing the room given before).
-void keepRoomBelow(QScrollArea *area, int room)
-{
-    QWidget *content = area->widget();
-    if (!content)
+    // A tab widget lays its pages out without its margins: each page keeps the band itself.
+    if (auto *tabs = qobject_cast<QTabWidget *>(over)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            keepBandFree(tabs->widget(i), band);
         return;
-    const int given = content->property(kRoomProperty).toInt();
-    if (given == room)
-        return;
-    QMargins margins = content->contentsMargins();
-    margins.setBottom(margins.bottom() - given + room);
-    content->setContentsMargins(margins);
-    content->setProperty(kRoomProperty, room);
-}
-
-// Gives the scrolling lists under the button `button` floats over room below their last row, so a
-// list's last card can scroll up clear of the button and the button never covers its menu or
-// status chip for good.
-void keepListsClear(const QWidget *button, QWidget *over)
-{
-    const int room = button->height() + 2 * AppTheme::kGapLarge;
-    QList<QScrollArea *> areas = over->findChildren<QScrollArea *>();
-    if (auto *self = qobject_cast<QScrollArea *>(over))
-        areas.prepend(self);
-    for (QScrollArea *area : std::as_const(areas)) {
-        if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && !insideScrolledContent(area, over))
-            keepRoomBelow(area, room);
     }
+    const int kept = over->property(kBandProperty).toInt();
+    if (kept == band)
+        return;
+    // Noted first: the new margins lay `over` out again, and that may place the button anew.
+    over->setProperty(kBandProperty, band);
+    QMargins margins = over->contentsMargins();
+    margins.setBottom(margins.bottom() - kept + band);
+    over->setContentsMargins(margins);
 }
 
 } // namespace
@@ -75,7 +55,8 @@ void FloatingButtonAnchor::place()
     m_button->move(
         corner.x() - m_button->width() - AppTheme::kGapLarge, corner.y() - m_button->height() - AppTheme::kGapLarge);
     m_button->raise();
-    keepListsClear(m_button, m_over);
+    const bool shown = m_button->isVisibleTo(m_button->parentWidget());
+    keepBandFree(m_over, shown ? m_button->height() + 2 * AppTheme::kGapLarge : 0);
 }
 
 bool FloatingButtonAnchor::eventFilter(QObject *watched, QEvent *event)
@@ -84,6 +65,7 @@ bool FloatingButtonAnchor::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:
+    case QEvent::Hide:
         if (watched == m_over || watched == m_button)
             place();
         break;

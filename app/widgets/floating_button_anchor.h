@@ -1,8 +1,8 @@
 #pragma once
-// Keeps a floating button at the bottom right of the widget it floats over (a list), so that it
-// covers the list's corner and nothing below it (a paging bar), and gives the scrolling lists under
-// it room below their last row, so no card's menu or chip stays under the button. Follows the list
-// as it moves or changes size. Owned by the button.
+// Keeps a floating button at the bottom right of the widget it floats over (a list), in a band
+// kept free at that widget's bottom while the button shows: the list, its cards' menus and chips
+// and its paging bar are laid out above the band, so the button never covers one of them at any
+// scroll position. Follows the list as it moves or changes size. Owned by the button.
 #include <QObject>
 #include <QPointer>
 

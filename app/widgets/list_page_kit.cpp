@@ -4,6 +4,7 @@
 #include "icons/custom_icons.h"
 #include "providers/shared/paged_list.h"
 #include "theme/app_theme.h"
+#include "widgets/action_menu.h"
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/empty_page.h"
@@ -75,16 +76,22 @@ void keepMenuInWindow(QMenu *menu, QWidget *owner)
     new MenuInWindow(menu, owner);
 }
 
-void useAppsMenuButton(PageScaffold *scaffold)
+void useAppsMenuLook(PageScaffold *scaffold)
 {
     scaffold->menuButton()->setIcon(
         CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
     scaffold->menuButton()->setToolTip(QStringLiteral("เมนูทั้งหมด"));
 }
 
-Menus addMenus(PageScaffold *scaffold, QWidget *page)
+void useAppsMenuButton(PageScaffold *scaffold, int leadingWidth)
 {
-    useAppsMenuButton(scaffold);
+    useAppsMenuLook(scaffold);
+    scaffold->placeMenuLeading(leadingWidth);
+}
+
+Menus addMenus(PageScaffold *scaffold, QWidget *page, int leadingWidth)
+{
+    useAppsMenuButton(scaffold, leadingWidth);
     Menus menus;
     menus.drawer = new AppDrawer(page);
     menus.drawerButton = scaffold->addAction(QStringLiteral("menu"), QStringLiteral("เมนู"));
@@ -125,7 +132,7 @@ QToolButton *makeEditDeleteMenu(QWidget *card, const QString &objectName, const 
     AppTheme::setVariant(button, QStringLiteral("icon"));
     button->setIcon(
         CustomIcons::materialIcon(QStringLiteral("more_vert"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
-    auto *menu = new QMenu(button);
+    auto *menu = new ActionMenu(button);
     QAction *edit = menu->addAction(QStringLiteral("แก้ไข"));
     edit->setObjectName(editName);
     QObject::connect(edit, &QAction::triggered, context, std::move(onEdit));
@@ -133,6 +140,7 @@ QToolButton *makeEditDeleteMenu(QWidget *card, const QString &objectName, const 
         QIcon(CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor(AppTheme::kDanger))),
         QStringLiteral("ลบ"));
     remove->setObjectName(deleteName);
+    ActionMenu::markDanger(remove);
     QObject::connect(remove, &QAction::triggered, context, std::move(onDelete));
     keepMenuInWindow(menu, button);
     button->setMenu(menu);

@@ -1,6 +1,6 @@
 #pragma once
 // What the back-office list pages share: the title bar's full-screen menu button drawn as "apps"
-// with the tool tip "เมนูทั้งหมด" and a "menu" button (tool tip "เมนู") opening the page's
+// with the tool tip "เมนูทั้งหมด" in the bar's leading area and a "menu" button (tool tip "เมนู") opening the page's
 // drawer; the round add button; the search entry that waits for a pause in typing; the scrolling
 // column of cards and a record's card; the paging bar's binding to the list; emptying a list's
 // layout before it is filled again; a spinner page; and the faces of a loaded list (loading,
@@ -44,10 +44,15 @@ struct Menus
     QToolButton *drawerButton = nullptr;
 };
 
-// Only the full-screen menu button's look.
-void useAppsMenuButton(PageScaffold *scaffold);
+// Only the full-screen menu button's look and place: the "apps" icon in the bar's leading area
+// (`leadingWidth` pixels wide where a page gives its width, else as wide as the button), in place
+// of the back arrow: such a page is reached from the menus and left through them.
+void useAppsMenuButton(PageScaffold *scaffold, int leadingWidth = 0);
+// The "apps" look alone, the button staying at the bar's right end: a page opened from another
+// one keeps its back arrow in the leading area.
+void useAppsMenuLook(PageScaffold *scaffold);
 // That look, then the drawer (made over `page`) and its button, added as the bar's next action.
-Menus addMenus(PageScaffold *scaffold, QWidget *page);
+Menus addMenus(PageScaffold *scaffold, QWidget *page, int leadingWidth = 0);
 
 // The round add button of a list page (a child of `page`; the page anchors it).
 QPushButton *makeAddButton(QWidget *page, const QString &iconName, const QString &toolTip, const QString &objectName);

@@ -128,16 +128,32 @@ void PageScaffold::addActionWidget(QWidget *widget)
 
 QToolButton *PageScaffold::addLeadingAction(const QString &iconName, const QString &toolTip, int areaWidth)
 {
-    QWidget *bar = m_title->parentWidget();
-    auto *area = new QWidget(bar);
+    QToolButton *b = barButton(iconName, toolTip, m_bar);
+    addLeading(b, areaWidth);
+    return b;
+}
+
+void PageScaffold::placeMenuLeading(int areaWidth)
+{
+    m_row->removeWidget(m_menu);
+    addLeading(m_menu, areaWidth);
+    m_options.showBack = false;
+    updateBackButton();
+}
+
+void PageScaffold::addLeading(QToolButton *button, int areaWidth)
+{
+    auto *area = new QWidget(m_bar);
     if (areaWidth > 0)
         area->setFixedWidth(areaWidth);
     auto *areaLayout = new QHBoxLayout(area);
     areaLayout->setContentsMargins(0, 0, 0, 0);
-    auto *b = barButton(iconName, toolTip, area);
-    areaLayout->addWidget(b, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    // A widget moved to a new parent is hidden until told otherwise.
+    const bool shown = button != m_menu || m_options.showMenu;
+    button->setParent(area);
+    button->setVisible(shown);
+    areaLayout->addWidget(button, 0, Qt::AlignLeft | Qt::AlignVCenter);
     m_row->insertWidget(m_leadingCount++, area);
-    return b;
 }
 
 QVBoxLayout *PageScaffold::bodyLayout() const

@@ -21,7 +21,7 @@ public:
     struct Options
     {
         bool showBack = true; // shown only while the navigator has a page to go back to
-        bool showMenu = true; // the full-screen menu button at the right end
+        bool showMenu = true; // the full-screen menu button (at the right end unless placed leading)
     };
 
     explicit PageScaffold(const QString &title, QWidget *parent = nullptr);
@@ -42,6 +42,9 @@ public:
     // Adds a tool button at the bar's leading end, before the back button and the title, in an
     // area of `areaWidth` pixels (0: as wide as the button).
     QToolButton *addLeadingAction(const QString &iconName, const QString &toolTip, int areaWidth = 0);
+    // Moves the full-screen menu button from the right end into the leading area in the same way,
+    // in place of the back button, which the bar then no longer shows.
+    void placeMenuLeading(int areaWidth = 0);
     // The page's content area (a plain widget with a vertical layout and page margins).
     QWidget *body() const { return m_body; }
     QVBoxLayout *bodyLayout() const;
@@ -65,6 +68,9 @@ protected:
 
 private:
     void updateBackButton();
+    // A new area of the bar's leading end (`areaWidth` pixels, 0: as wide as what it holds) holding
+    // `button` at its left.
+    void addLeading(QToolButton *button, int areaWidth);
 
     Options m_options;
     QWidget *m_bar = nullptr;

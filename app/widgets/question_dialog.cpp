@@ -4,6 +4,8 @@
 #include "theme/app_theme.h"
 
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -31,6 +33,43 @@ QString nameOr(const QString &given, const QString &usual)
 {
     return given.isEmpty() ? usual : given;
 }
+
+// A clear cover over the window under a dialog: it keeps the page from being pressed while the
+// dialog is up, and a press on it (beside the dialog) rejects the dialog. Goes with the dialog.
+class TapBesideBarrier final : public QWidget
+{
+public:
+    TapBesideBarrier(QDialog *dialog, QWidget *window)
+        : QWidget(window)
+        , m_dialog(dialog)
+    {
+        setObjectName(QStringLiteral("tapBesideBarrier"));
+        setAttribute(Qt::WA_NoSystemBackground);
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+        QObject::connect(dialog, &QDialog::finished, this, &QObject::deleteLater);
+        QObject::connect(dialog, &QObject::destroyed, this, &QObject::deleteLater);
+        show();
+        raise();
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        if (m_dialog)
+            m_dialog->reject();
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QDialog> m_dialog;
+};
 
 } // namespace
 
@@ -61,6 +100,23 @@ Question confirmQuestion(
 Question confirmDelete(const QString &objectName, const QString &text)
 {
     return confirmQuestion(objectName, QStringLiteral("ยืนยันการลบ"), text, QStringLiteral("ลบ"));
+}
+
+void openClosingOnTapBeside(QDialog *dialog)
+{
+    QWidget *owner = dialog->parentWidget();
+    QWidget *window = owner ? owner->window() : nullptr;
+    if (!window) {
+        dialog->open();
+        return;
+    }
+    // Not modal in the toolkit's sense, which would swallow the press beside it: the barrier
+    // holds the page instead and hears that press.
+    new TapBesideBarrier(dialog, window);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 QCoro::Task<bool> ask(QWidget *parent, Question question)

@@ -50,6 +50,10 @@ Question confirmQuestion(
     const QString &objectName, const QString &title, const QString &text, const QString &confirmLabel);
 // The Thai question before deleting: "ยืนยันการลบ", `text`, "ยกเลิก" and a red "ลบ".
 Question confirmDelete(const QString &objectName, const QString &text);
+// Shows `dialog` (over its parent's window) so that a press beside it closes it as a rejection,
+// while the page under it stays out of reach; await it with core::askDialog afterwards. A dialog
+// opened the usual way (QDialog::open) ignores presses beside it.
+void openClosingOnTapBeside(QDialog *dialog);
 // Opens the question over `parent`'s window (so a page rebuilt meanwhile leaves it answerable);
 // true only for its confirming button.
 QCoro::Task<bool> ask(QWidget *parent, Question question);

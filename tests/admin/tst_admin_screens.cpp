@@ -147,6 +147,15 @@ private:
 
     QString snackText() const { return m_host->snackBars->currentText(); }
 
+    // Presses the page's window beside the dialog over it, through the window system as a tap
+    // there arrives (a modal dialog blocks it there).
+    void pressBeside() const
+    {
+        QWindow *window = m_host->window.windowHandle();
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(4, window->height() - 4));
+        testsupport::deliverQueued();
+    }
+
     // The time a service-settings row shows.
     static QString shownTime(QWidget *page, const QString &row)
     {
@@ -237,16 +246,19 @@ private Q_SLOTS:
         screenshotOf(last, u"database_reset_phrase"_s);
         QTest::mouseClick(last->confirmButton(), Qt::LeftButton);
 
-        auto *done = waitShown<QuestionDialog>(u"resetDoneDialog"_s);
+        QPointer<QuestionDialog> done = waitShown<QuestionDialog>(u"resetDoneDialog"_s);
         QVERIFY(done);
-        QVERIFY(snackText().startsWith(u"✅ ล้างข้อมูลสำเร็จ!\n\nตารางที่ล้าง: "_s));
+        // The backup's message is read to its end first; the reset's comes after it.
+        QTRY_VERIFY_WITH_TIMEOUT(snackText().startsWith(u"✅ ล้างข้อมูลสำเร็จ!\n\nตารางที่ล้าง: "_s), 10000);
         QVERIFY(snackText().endsWith(u"\nดำเนินการโดย: admin"_s));
         QVERIFY(page->isResetBusy()); // until the notice is closed
         QSqlQuery count(m_shop->database());
         QVERIFY(count.exec(u"SELECT COUNT(*) FROM sales"_s) && count.next());
         QCOMPARE(count.value(0).toInt(), 0);
-        QTest::mouseClick(done->confirmButton(), Qt::LeftButton);
+        // A press beside the notice closes it, and the page under it is not pressed meanwhile.
+        pressBeside();
         QTRY_VERIFY(!page->isResetBusy());
+        QTRY_VERIFY(!done);
         QVERIFY(testseam::named<QPushButton>(page, u"resetButton"_s)->isEnabled());
     }
 
@@ -302,6 +314,10 @@ private Q_SLOTS:
         QVERIFY(done);
         QCOMPARE(snackText(), u"✅ กู้คืนข้อมูลสำเร็จ!\n\nร้านค้า: demo\nไฟล์ SQL: shop.sql\nไฟล์อัปโหลด: ไม่มี"_s);
         QVERIFY(m_scripted->lastRequest().body.contains("filename=\"backup.zip\""));
+        // Unlike the reset's, this notice stays through a press beside it: only its button ends it.
+        pressBeside();
+        QVERIFY(done->isVisible());
+        QVERIFY(page->isRestoreBusy());
         QTest::mouseClick(done->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!page->isRestoreBusy());
     }

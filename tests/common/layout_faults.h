@@ -5,7 +5,8 @@
 // elided text is shortened to fit, so it never reads as too wide; a text below a scroll area's fold counts
 // too), a table column that cuts a cell with no tooltip to read it whole, and a scroll bar with nothing
 // to scroll. Content that scrolls under a floating button is the
-// design and not a fault; the snack bar floats by design too.
+// design and not a fault, except under a page's floating add button, which covers nothing; the
+// snack bar floats by design too.
 #include "core/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 
@@ -86,6 +87,13 @@ inline bool reachable(const QWidget *w, const QWidget *root)
             return false;
     }
     return !area.isEmpty();
+}
+
+// A page's round (or extended) add button floating over its list.
+inline bool isFloatingAdd(const QWidget *w)
+{
+    const QString variant = w->property("variant").toString();
+    return qobject_cast<const QPushButton *>(w) && (variant == u"fab" || variant == u"fabExtended");
 }
 
 inline bool isFloatingByDesign(const QWidget *w, const QWidget *root)
@@ -213,10 +221,11 @@ inline QStringList faults(const QWidget *root)
             const QWidget *b = controls[j];
             if (a->isAncestorOf(b) || b->isAncestorOf(a))
                 continue;
-            // A list's content scrolls under whatever floats over it.
+            // A list's content scrolls under whatever floats over it, but never under a page's
+            // floating add button: what it covers there cannot be pressed where it is shown.
             const QAbstractScrollArea *scrollA = scrolledBy(a);
             const QAbstractScrollArea *scrollB = scrolledBy(b);
-            if (scrollA != scrollB
+            if (scrollA != scrollB && !isFloatingAdd(a) && !isFloatingAdd(b)
                 && ((scrollA && !scrollA->isAncestorOf(b)) || (scrollB && !scrollB->isAncestorOf(a))))
                 continue;
             const QRect overlap = visibleRect(a, root) & visibleRect(b, root);

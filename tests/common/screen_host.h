@@ -43,6 +43,7 @@ struct ScreenHost
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(stack);
         snackBars = new core::SnackBarHost(&window);
+        snackBars->follow(&nav);
         nav.setRouteGenerator([this](const core::RouteSettings &s) -> core::RoutePage {
             auto it = routes.find(s.name);
             if (it != routes.end())

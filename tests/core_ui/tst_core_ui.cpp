@@ -165,7 +165,8 @@ private Q_SLOTS:
     void questionAnswersYesOnlyForItsConfirmButton_data();
     void questionAnswersYesOnlyForItsConfirmButton();
 
-    void snackBarReplacesAndHides();
+    void snackBarQueues();
+    void snackBarMessagesOfPages();
     void snackBarFollowsWindow();
     void snackBarAction();
     void snackBarOf();
@@ -705,7 +706,7 @@ void TestCoreUi::questionAnswersYesOnlyForItsConfirmButton()
     QTRY_VERIFY(!dialog); // deleted once its answer was read
 }
 
-void TestCoreUi::snackBarReplacesAndHides()
+void TestCoreUi::snackBarQueues()
 {
     QWidget window;
     window.resize(800, 600);
@@ -714,6 +715,7 @@ void TestCoreUi::snackBarReplacesAndHides()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(!host->isShowing());
     QCOMPARE(host->currentText(), QString());
+    QSignalSpy seen(host, &SnackBarHost::messageShown);
 
     host->show(u"บันทึกสำเร็จ"_s, SnackBarHost::Kind::Success, 60000);
     QVERIFY(host->isShowing());
@@ -722,22 +724,84 @@ void TestCoreUi::snackBarReplacesAndHides()
     QCOMPARE(host->currentKind(), SnackBarHost::Kind::Success);
     QVERIFY(!host->actionButton()->isVisible());
 
-    // The new message replaces the shown one at once and brings its own duration.
+    // A new message waits for the shown one; hiding the shown one brings it up with its own
+    // duration, and the bar hides once nothing is left.
     host->show(u"Login failed. Please try again."_s, SnackBarHost::Kind::Error, 80);
+    QCOMPARE(host->currentText(), u"บันทึกสำเร็จ"_s);
+    QCOMPARE(host->waitingCount(), 1);
+    host->dismiss();
     QCOMPARE(host->currentText(), u"Login failed. Please try again."_s);
     QCOMPARE(host->currentKind(), SnackBarHost::Kind::Error);
     QTRY_VERIFY(!host->isShowing());
     QVERIFY(!host->isVisible());
     QCOMPARE(host->currentText(), QString());
 
-    // A short message replaced by a long one must not hide the long one early.
+    // Each message keeps its own duration: a short one is not stretched by the long one behind it,
+    // and the long one is not cut short by the short one's timer.
     host->show(u"first"_s, SnackBarHost::Kind::Warning, 50);
     host->show(u"second"_s, SnackBarHost::Kind::Info, 60000);
+    QTRY_COMPARE(host->currentText(), u"second"_s);
     QVERIFY(testsupport::holdsFor([host] { return host->isShowing() && host->currentText() == u"second"; }, 200));
 
     host->dismiss();
     QVERIFY(!host->isShowing());
     QVERIFY(!host->isVisible());
+    QStringList order;
+    for (const QList<QVariant> &shown : std::as_const(seen))
+        order.append(shown.at(0).toString());
+    QCOMPARE(order, QStringList({ u"บันทึกสำเร็จ"_s, u"Login failed. Please try again."_s, u"first"_s, u"second"_s }));
+}
+
+void TestCoreUi::snackBarMessagesOfPages()
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto *layout = new QVBoxLayout(&window);
+    NavFixture f;
+    layout->addWidget(&f.stack);
+    auto *host = new SnackBarHost(&window);
+    host->follow(&f.nav);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    f.nav.pushNamed(u"/list"_s);
+    QWidget *form = f.nav.pushNamed(u"/form"_s);
+    auto *field = new QLabel(form);
+    // A form's warning, then its success, and the form closes: both are read, in order, on the
+    // list it returns to.
+    core::showSnack(field, u"warning"_s, SnackBarHost::Kind::Warning, 60000);
+    core::showSnack(form, u"saved"_s, SnackBarHost::Kind::Success, 60000);
+    QVERIFY(f.nav.pop(true));
+    QTRY_VERIFY(f.livePages() == 1);
+    QCOMPARE(host->currentText(), u"warning"_s);
+    host->dismiss();
+    QCOMPARE(host->currentText(), u"saved"_s);
+
+    // A page replaced, or destroyed behind the navigator's back, takes its waiting messages along;
+    // the window's own messages and those of pages still there stay.
+    QWidget *detail = f.nav.pushNamed(u"/detail"_s);
+    core::showSnack(detail, u"of the replaced page"_s);
+    host->show(u"of the window"_s);
+    QWidget *other = f.nav.pushReplacementNamed(u"/other"_s);
+    QTRY_VERIFY(f.livePages() == 2);
+    core::showSnack(other, u"of the page shown"_s);
+    auto *stray = f.nav.pushNamed(u"/stray"_s);
+    core::showSnack(stray, u"of a destroyed page"_s);
+    delete stray;
+    QCOMPARE(host->waitingCount(), 4);
+    host->dismiss();
+    QCOMPARE(host->currentText(), u"of the window"_s);
+    host->dismiss();
+    QCOMPARE(host->currentText(), u"of the page shown"_s);
+    host->dismiss();
+    QVERIFY(!host->isShowing());
+    QCOMPARE(host->waitingCount(), 0);
+
+    // Nothing at all from a widget that has gone before telling.
+    core::showSnack(nullptr, u"from nobody"_s);
+    QVERIFY(!host->isShowing());
+    layout->removeWidget(&f.stack);
+    f.stack.setParent(nullptr);
 }
 
 void TestCoreUi::snackBarFollowsWindow()
@@ -798,11 +862,14 @@ void TestCoreUi::snackBarAction()
     QCOMPARE(host->currentText(), u"next"_s);
     QVERIFY(!host->actionButton()->isVisible());
 
-    // A message replaced before its action is pressed loses the action.
+    // A message waiting behind one with an action comes up without that action.
+    host->dismiss();
     host->show(u"with action"_s, SnackBarHost::Kind::Error, 0, u"ตกลง"_s, [&cleared] { ++cleared; });
     host->show(u"without"_s, SnackBarHost::Kind::Info, 0);
     host->actionButton()->click();
-    QCOMPARE(cleared, 1);
+    QCOMPARE(cleared, 2);
+    QCOMPARE(host->currentText(), u"without"_s);
+    QVERIFY(!host->actionButton()->isVisible());
 }
 
 void TestCoreUi::snackBarOf()

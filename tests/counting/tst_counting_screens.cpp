@@ -262,7 +262,7 @@ private Q_SLOTS:
         QVERIFY(formSaveButton);
         QTest::mouseClick(formSaveButton, Qt::LeftButton);
         QVERIFY((list = listShowing(program, 3)));
-        QCOMPARE(program.snackText(), u"บันทึกแบบร่างสำเร็จ"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"บันทึกแบบร่างสำเร็จ"_s, 10000);
         const qint64 saved = cell(u"SELECT id FROM stock_counts WHERE counting_name = 'นับหน้าร้านเช้า'"_s).toLongLong();
         QCOMPARE(cell(u"SELECT qty FROM stock_count_items WHERE counting_id = ?"_s, { saved }).toDouble(), 5.0);
         QVERIFY(!holder.cache());

@@ -443,7 +443,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(screen->countedRows(), std::optional<int>(5001), kWait);
         QVERIFY(!testseam::named<QPushButton>(screen, u"importUploadButton"_s)->isEnabled());
         QVERIFY(screen->findChild<QLabel *>(u"importRowWarning"_s)->isVisibleTo(screen));
-        QCOMPARE(snackText(), u"ไฟล์มีจำนวนลูกค้า 5001 รายการ เกินกว่าที่กำหนด (5000)"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(), u"ไฟล์มีจำนวนลูกค้า 5001 รายการ เกินกว่าที่กำหนด (5000)"_s, 10000);
         QCOMPARE(m_world->host->snackBars->currentKind(), core::SnackBarHost::Kind::Warning);
 
         // Two new customers on two sheets, a known phone renamed, a row without a name.

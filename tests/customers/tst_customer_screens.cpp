@@ -308,7 +308,7 @@ private Q_SLOTS:
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
             m_world->host->page() == list && list->loadCount() > loads && !list->isLoading(), 20000);
-        QCOMPARE(snackText(), u"เพิ่มลูกค้าใหม่สำเร็จ"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(), u"เพิ่มลูกค้าใหม่สำเร็จ"_s, 10000);
         QCOMPARE(list->customers().size(), 4);
         const Customer added = list->customers().constFirst(); // the newest comes first
         QCOMPARE(added.name, u"วิภา รักดี"_s);
@@ -333,7 +333,7 @@ private Q_SLOTS:
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
             m_world->host->page() == list && list->loadCount() > loads && !list->isLoading(), 20000);
-        QCOMPARE(snackText(), u"แก้ไขข้อมูลลูกค้าสำเร็จ"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(), u"แก้ไขข้อมูลลูกค้าสำเร็จ"_s, 10000);
         QVERIFY(cell(*m_world->shop, u"SELECT email"_s + where).isNull());
         QCOMPARE(cell(*m_world->shop, u"SELECT name"_s + where).toString(), u"วิภา รักดี"_s);
 

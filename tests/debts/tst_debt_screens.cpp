@@ -203,7 +203,7 @@ private Q_SLOTS:
         QTest::mouseClick(pdfAction, Qt::LeftButton);
         QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(invoice) && pdfAction->isEnabled(),
             qPrintable(program.snackText() + u'\n' + apitest::capturedLines().filter(u"rror"_s).join(u'\n')), 60000);
-        QVERIFY(program.snackText().isEmpty() || program.snackText() == u"✅ สร้าง PDF สำเร็จ"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(program.snackText().isEmpty() || program.snackText() == u"✅ สร้าง PDF สำเร็จ"_s, 15000);
         const QString invoiceText = pdfTextOf(invoice);
         for (const QString &expected : { bill, u"110.00"_s, u"มานี มีหนี้"_s })
             QVERIFY2(pdftext::has(invoiceText, expected), qPrintable(expected + u" missing from:\n"_s + invoiceText));

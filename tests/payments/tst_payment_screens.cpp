@@ -14,6 +14,7 @@
 #include "core/app_scope.h"
 #include "models/settings/maemanee_config.h"
 #include "providers/login/auth_provider.h"
+#include "providers/selling/cart_provider.h"
 #include "providers/settings/payment_method_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "screens/settings/payment_integration_settings_screen.h"
@@ -117,17 +118,28 @@ private Q_SLOTS:
             list->methods().begin(), list->methods().end(), [](const PaymentMethod &m) { return m.name == u"QR ร้าน"; });
         QVERIFY(added != list->methods().end());
         QCOMPARE(added->displayOrder, 7);
+        // The counter's cart has the new set at once, and follows a switch from the list too.
+        const CartProvider &cart = m_scope->get<CartProvider>();
+        const auto inCart = [&cart](const QString &name) -> std::optional<bool> {
+            for (const PaymentMethod &m : cart.paymentMethods()) {
+                if (m.name == name)
+                    return m.isActive;
+            }
+            return std::nullopt;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(inCart(u"QR ร้าน"_s), std::optional<bool>(true), 20000);
 
         // With the filter "Inactive", the method switched on again leaves the list.
         const PaymentMethod method = *added;
         tasktest::run(list->toggleStatus(method));
+        QTRY_COMPARE_WITH_TIMEOUT(inCart(u"QR ร้าน"_s), std::optional<bool>(false), 20000);
         QVERIFY(testseam::named<QComboBox>(list, u"paymentMethodFilter"_s));
         testseam::named<QComboBox>(list, u"paymentMethodFilter"_s)->setCurrentIndex(2);
         Q_EMIT testseam::named<QComboBox>(list, u"paymentMethodFilter"_s)->activated(2);
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->methods().size() == 1, 20000);
         tasktest::run(list->toggleStatus(list->methods().first()));
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->methods().isEmpty(), 20000);
-        QCOMPARE(m_host->snackBars->currentText(), u"Payment method enabled successfully"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->snackBars->currentText(), u"Payment method enabled successfully"_s, 10000);
     }
 
     // Two filters answered out of order: the list keeps what the newer one asked for.
@@ -241,13 +253,13 @@ private Q_SLOTS:
         auto picked = tasktest::start(page->selectImage(MerchantQrImport::App::MaeManee));
         QDialog *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = page->window()->findChild<QDialog *>(u"qrPayloadDialog"_s)), 20000);
-        QCOMPARE(m_host->snackBars->currentText(),
-            u"❌ เกิดข้อผิดพลาด: Exception: ไม่สามารถ decode QR ได้\n\n💡 จะเปิด Manual Input ให้"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->snackBars->currentText(),
+            u"❌ เกิดข้อผิดพลาด: Exception: ไม่สามารถ decode QR ได้\n\n💡 จะเปิด Manual Input ให้"_s, 10000);
         // A typed payload without a reference is refused.
         dialog->findChild<QPlainTextEdit *>(u"qrPayloadEntry"_s)->setPlainText(u"30120102AB0202CD"_s);
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"qrPayloadOk"_s), Qt::LeftButton);
         QVERIFY(tasktest::finish(picked));
-        QCOMPARE(m_host->snackBars->currentText(), u"❌ Extract ไม่สำเร็จ กรุณาเปลี่ยนรูปใหม่"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->snackBars->currentText(), u"❌ Extract ไม่สำเร็จ กรุณาเปลี่ยนรูปใหม่"_s, 10000);
         QVERIFY(!page->isImportBusy(MerchantQrImport::App::MaeManee));
         QVERIFY(testseam::named<QPushButton>(testseam::named<QWidget>(page, u"maemaneePanel"_s), u"importSave"_s));
         QVERIFY(!testseam::named<QPushButton>(testseam::named<QWidget>(page, u"maemaneePanel"_s), u"importSave"_s)

@@ -647,10 +647,12 @@ private Q_SLOTS:
         // A failed save says so in red and keeps the form as it is.
         m_shop.reset();
         click(testseam::named<QPushButton>(screen, u"a4SaveButton"_s));
-        QVERIFY(QTest::qWaitFor([&] {
-            return m_host->snackBars->currentKind() == Kind::Error
-                && m_host->snackBars->currentText().startsWith(u"❌ เกิดข้อผิดพลาด: "_s);
-        }));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return m_host->snackBars->currentKind() == Kind::Error
+                    && m_host->snackBars->currentText().startsWith(u"❌ เกิดข้อผิดพลาด: "_s);
+            },
+            15000)); // after the save's message before it
         QTRY_VERIFY(!screen->isSaving());
         QCOMPARE(testseam::named<QLabel>(screen, u"a4ColorText"_s)->text(), u"#424242"_s);
         QVERIFY(!testseam::named<ToggleSwitch>(screen, u"a4BarcodeSwitch"_s)->isChecked());

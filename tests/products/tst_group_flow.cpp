@@ -271,7 +271,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(creating->done, kWait);
         QCOMPARE(attributes.attributes().size(), 3);
         QCOMPARE(attributes.attributes().constLast().name, u"วัสดุ"_s);
-        QCOMPARE(m_world->snackText(), u"สร้างหัวข้อสำเร็จ"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"สร้างหัวข้อสำเร็จ"_s, 10000);
 
         page->selectAttribute(attributes.attributes().at(0));
         QTRY_VERIFY_WITH_TIMEOUT(page->findChildren<QLabel *>(u"valueNumber"_s).size() == 3, kWait);
@@ -318,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(m_world->snackText(), u"ไม่มีการเปลี่ยนแปลง"_s);
         typeInto(priceField->lineEdit(), u"199.01"_s);
         run(edit->onSaveGeneralInfo());
-        QCOMPARE(m_world->snackText(), u"บันทึกข้อมูลสำเร็จ"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"บันทึกข้อมูลสำเร็จ"_s, 10000);
         QCOMPARE(m_world->scope.get<ProductGroupProvider>().selectedGroup()->basePrice, 199.01);
 
         // A picture over 1 MiB is refused; a small one is uploaded.

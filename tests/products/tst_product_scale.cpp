@@ -5,11 +5,13 @@
 
 #include "../common/named_widget.h"
 #include "../common/scale_receiver.h"
+#include "core/ui/snack_bar_host.h"
 #include "providers/settings/settings_provider.h"
 #include "screens/products/product_form_screen.h"
 #include "screens/products/product_list_screen.h"
 #include "services/products/product_service.h"
 #include "services/products/scale_service.h"
+#include "wait_for.h"
 #include "widgets/form_field.h"
 
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -75,6 +78,37 @@ class TstProductScale final : public QObject
         if (!list || !QTest::qWaitFor([list] { return list->loadCount() > 0 && !list->isLoading(); }, kWait))
             qWarning("the product list did not open");
         return list;
+    }
+
+    // Opens the empty form from `list`'s add button and saves a weighed product with `barcode`.
+    void saveWeighedFromTheForm(ProductListScreen *list, const QString &barcode)
+    {
+        auto *addButton = testseam::named<QPushButton>(list, u"productAddButton"_s);
+        QVERIFY(addButton);
+        QTest::mouseClick(addButton, Qt::LeftButton);
+        ProductFormScreen *form = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((form = qobject_cast<ProductFormScreen *>(m_world->host->page()))
+                && form->pricelistsReady()
+                && testseam::named<FormField>(form, u"productCategoryField"_s)->comboBox()->count() > 0,
+            kWait);
+        auto *nameField = testseam::named<FormField>(form, u"productNameField"_s);
+        QVERIFY(nameField);
+        typeInto(nameField->lineEdit(), u"หมูสามชั้น"_s);
+        auto *weightBox = testseam::named<QCheckBox>(form, u"productWeightBox"_s);
+        QVERIFY(weightBox);
+        weightBox->setChecked(true);
+        auto *barcodeField = testseam::named<FormField>(form, u"productBarcodeField"_s);
+        QVERIFY(barcodeField);
+        typeInto(barcodeField->lineEdit(), barcode);
+        auto *priceField = testseam::named<FormField>(form, u"productPriceField"_s);
+        QVERIFY(priceField);
+        typeInto(priceField->lineEdit(), u"185.75"_s);
+        auto *categoryField = testseam::named<FormField>(form, u"productCategoryField"_s);
+        QVERIFY(categoryField);
+        categoryField->comboBox()->setCurrentIndex(0);
+        auto *submitButton = testseam::named<QPushButton>(form, u"productSubmitButton"_s);
+        QVERIFY(submitButton);
+        QTest::mouseClick(submitButton, Qt::LeftButton);
     }
 
 private Q_SLOTS:
@@ -138,32 +172,9 @@ private Q_SLOTS:
         setScaleAddress(m_scaleAddress);
         ProductListScreen *list = openListByRoute();
         QVERIFY(list);
-        auto *addButton = testseam::named<QPushButton>(list, u"productAddButton"_s);
-        QVERIFY(addButton);
-        QTest::mouseClick(addButton, Qt::LeftButton);
-        ProductFormScreen *form = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((form = qobject_cast<ProductFormScreen *>(m_world->host->page()))
-                && form->pricelistsReady()
-                && testseam::named<FormField>(form, u"productCategoryField"_s)->comboBox()->count() > 0,
-            kWait);
-        auto *nameField = testseam::named<FormField>(form, u"productNameField"_s);
-        QVERIFY(nameField);
-        typeInto(nameField->lineEdit(), u"หมูสามชั้น"_s);
-        auto *weightBox = testseam::named<QCheckBox>(form, u"productWeightBox"_s);
-        QVERIFY(weightBox);
-        weightBox->setChecked(true);
-        auto *barcodeField = testseam::named<FormField>(form, u"productBarcodeField"_s);
-        QVERIFY(barcodeField);
-        typeInto(barcodeField->lineEdit(), u"00085"_s);
-        auto *priceField = testseam::named<FormField>(form, u"productPriceField"_s);
-        QVERIFY(priceField);
-        typeInto(priceField->lineEdit(), u"185.75"_s);
-        auto *categoryField = testseam::named<FormField>(form, u"productCategoryField"_s);
-        QVERIFY(categoryField);
-        categoryField->comboBox()->setCurrentIndex(0);
-        auto *submitButton = testseam::named<QPushButton>(form, u"productSubmitButton"_s);
-        QVERIFY(submitButton);
-        QTest::mouseClick(submitButton, Qt::LeftButton);
+        saveWeighedFromTheForm(list, u"00085"_s);
+        if (QTest::currentTestFailed())
+            return;
 
         QTRY_VERIFY_WITH_TIMEOUT(m_scale->received().size() >= 3, kWait);
         const QList<Datagram> got = m_scale->received();
@@ -185,6 +196,46 @@ private Q_SLOTS:
         QVERIFY(found.value && found.value->size() == 1);
         QVERIFY(found.value->constFirst().isWeight);
         QTRY_COMPARE_WITH_TIMEOUT(mapText(), u"[85]"_s, kWait);
+    }
+
+    // A save whose scale upload went wrong tells the orange warning first and the green success
+    // after it, each long enough to read: the success waits for the warning instead of hiding it.
+    void scaleWarningIsSeenBeforeTheSuccess_data()
+    {
+        QTest::addColumn<QString>("barcode");
+        QTest::addColumn<QString>("address"); // "scale" for the test's receiver
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("beyond the last key")
+            << u"00225"_s << u"scale"_s
+            << u"คำเตือน: บาร์โค้ด \"00225\" ไม่สามารถส่งไปเครื่องชั่งได้ (ต้องเป็นเลข 5 หลัก 00001-00224)"_s;
+        QTest::newRow("send failed") << u"00085"_s << u"scale.local"_s
+                                     << u"คำเตือน: ไม่สามารถส่งข้อมูลไปเครื่องชั่งได้: Invalid IP address: scale.local"_s;
+    }
+    void scaleWarningIsSeenBeforeTheSuccess()
+    {
+        QFETCH(QString, barcode);
+        QFETCH(QString, address);
+        QFETCH(QString, warning);
+        setScaleAddress(address == u"scale" ? m_scaleAddress : address);
+        ProductListScreen *list = openListByRoute();
+        QVERIFY(list);
+        QSignalSpy seen(m_world->host->snackBars, &core::SnackBarHost::messageShown);
+        saveWeighedFromTheForm(list, barcode);
+        if (QTest::currentTestFailed())
+            return;
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_world->host->page()->isAncestorOf(list), kWait);
+        QCOMPARE(m_world->snackText(), warning);
+        QCOMPARE(m_world->host->snackBars->currentKind(), core::SnackBarHost::Kind::Warning);
+        // Still the warning a moment after the list is back; then the success in its place.
+        QVERIFY(testsupport::holdsFor([this, &warning] { return m_world->snackText() == warning; }, 300));
+        QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"Product created successfully!"_s, kWait);
+        QCOMPARE(m_world->host->snackBars->currentKind(), core::SnackBarHost::Kind::Success);
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.at(0).at(0).toString(), warning);
+        QCOMPARE(seen.at(1).at(0).toString(), u"Product created successfully!"_s);
+        QVERIFY(m_scale->received().isEmpty());
+        QVERIFY(run(ProductService().getProductsByBarcode(barcode)).value->size() == 1);
     }
 };
 

@@ -476,7 +476,7 @@ private Q_SLOTS:
         auto *deleteButton = testseam::named<QToolButton>(usedForm, u"categoryDeleteButton"_s);
         QVERIFY(deleteButton);
         QTest::mouseClick(deleteButton, Qt::LeftButton);
-        QCOMPARE(m_world->snackText(), u"Cannot delete category that contains products"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"Cannot delete category that contains products"_s, 10000);
         QVERIFY(!m_world->openDialog(u"categoryFormDeleteDialog"_s));
     }
 
@@ -578,7 +578,7 @@ private Q_SLOTS:
         legacy.close();
         screen->chooseFile(old);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->chosenPath(), kWait);
-        QVERIFY(m_world->snackText().startsWith(u"ไม่สามารถอ่านไฟล์ Excel ได้: "_s));
+        QTRY_VERIFY_WITH_TIMEOUT(m_world->snackText().startsWith(u"ไม่สามารถอ่านไฟล์ Excel ได้: "_s), 10000);
 
         // A new product, a known barcode and a row without a price.
         const QString known = serverProducts(true).constFirst().barcode.value_or(QString());

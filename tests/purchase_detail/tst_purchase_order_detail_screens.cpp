@@ -254,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(confirmButton);
         QTest::mouseClick(confirmButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!open, 20000);
-        QCOMPARE(program.snackText(), u"ยืนยันการรับสินค้าสำเร็จ สินค้าได้ถูกเพิ่มเข้าสต็อกแล้ว"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ยืนยันการรับสินค้าสำเร็จ สินค้าได้ถูกเพิ่มเข้าสต็อกแล้ว"_s, 10000);
         QCOMPARE(textOf(screen, u"purchaseOrderStatus"_s), u"ยืนยันแล้ว"_s);
         QCOMPARE(stockOf(program, packs), packsBefore + 18);
         QCOMPARE(stockOf(program, pieces), piecesBefore + 2);

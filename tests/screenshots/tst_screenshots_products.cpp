@@ -42,6 +42,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
@@ -228,6 +229,17 @@ private Q_SLOTS:
                 && program.page()->findChild<ProductDetailScreen *>()->isVisible(),
             30000);
         shoot(program, u"product_detail"_s);
+        // The longest code the scanner hands over, unknown: its warning takes two lines, both shown.
+        auto *detail = program.page()->findChild<ProductDetailScreen *>();
+        QTest::keyClicks(detail, u"UNKNOWN-CODE-0123456789-ABCDEFGHIJ-0123456789-XYZ"_s);
+        auto *message = testseam::named<QLabel>(detail, u"productDetailMessage"_s);
+        QVERIFY(message);
+        QTRY_VERIFY_WITH_TIMEOUT(message->isVisibleTo(detail), 30000);
+        settle();
+        // Two lines at least: the layout checks then see the box hold both.
+        QVERIFY2(message->heightForWidth(message->width()) >= 2 * message->fontMetrics().lineSpacing(),
+            qPrintable(message->text()));
+        shoot(program, u"product_detail_not_found"_s);
         reportFaults();
     }
 

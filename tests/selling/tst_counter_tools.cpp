@@ -448,7 +448,7 @@ private Q_SLOTS:
         resume->click();
         answer(u"resumeBillDialog"_s, true);
         QTRY_COMPARE_WITH_TIMEOUT(m_host->page(), static_cast<QWidget *>(m_screen), 15000);
-        QCOMPARE(snack(), u"เรียกบิลกลับเรียบร้อยแล้ว"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(snack(), u"เรียกบิลกลับเรียบร้อยแล้ว"_s, 10000);
         QCOMPARE(cart().items().size(), 2);
         QCOMPARE(cart().items().at(0).productId, heldLines.at(0).productId);
         QCOMPARE(cart().heldBillsCount(), 0);

@@ -251,7 +251,8 @@ private Q_SLOTS:
         QCOMPARE(stored(u"shop_name"_s), std::optional<QString>(u"ร้านใหม่"_s));
     }
 
-    // The receipt prints "address" before "shop_address": the card edits the one it prints.
+    // The receipt prints "address" before "shop_address": the card edits the one it prints, while
+    // its message names the card's own setting.
     void anEditedAddressReachesTheReceipt()
     {
         signIn(u"admin"_s);
@@ -259,7 +260,7 @@ private Q_SLOTS:
         SettingsTextCard *card = testseam::named<SettingsTextCard>(m_screen, u"shop_addressCard"_s);
         card->setText(u"7 ถนนพระราม 9"_s);
         QTest::mouseClick(card->findChild<QPushButton *>(u"shop_addressSave"_s), Qt::LeftButton);
-        QVERIFY(snackShows(th(u"save_success"_s).replace(u"{field}"_s, u"address"_s)));
+        QVERIFY(snackShows(u"บันทึก shop_address สำเร็จ"_s));
         QCOMPARE(stored(u"address"_s), std::optional<QString>(u"7 ถนนพระราม 9"_s));
         const ReceiptContent receipt = SaleReceipt::build(Sale(), settings(), QDateTime::currentDateTime());
         QCOMPARE(receipt.shopAddress, std::optional<QString>(u"7 ถนนพระราม 9"_s));

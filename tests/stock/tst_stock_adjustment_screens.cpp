@@ -175,7 +175,7 @@ private Q_SLOTS:
         QTest::mouseClick(form->findChild<QToolButton *>(u"adjustmentConfirm"_s), Qt::LeftButton);
         stocktest::answerQuestion(program.window, u"adjustmentConfirmQuestion"_s, true);
         QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 15000);
-        QCOMPARE(program.snackText(), u"ยืนยันการนับสต็อกสำเร็จ"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ยืนยันการนับสต็อกสำเร็จ"_s, 10000);
         QCOMPARE(stocktest::stockAt(*m_shop, location, water), 7.0);
         QCOMPARE(stocktest::totalOf(*m_shop, water), waterTotal + 7.0 - waterBefore);
         QCOMPARE(stocktest::stockAt(*m_shop, location, m_raw), 2.0);
@@ -305,7 +305,7 @@ private Q_SLOTS:
 
         confirm();
         QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 15000);
-        QCOMPARE(program.snackText(), u"ยืนยันการนับสต็อกสำเร็จ"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ยืนยันการนับสต็อกสำเร็จ"_s, 10000);
         QCOMPARE(proxy.answeredCount("PUT", savePath), saves);
         QCOMPARE(proxy.answeredCount("POST", confirmPath), 2);
         QCOMPARE(stocktest::stockAt(*m_shop, location, m_raw), 6.0);

@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -115,6 +116,26 @@ void chooseEntry(QFrame *card, const QString &value)
         }
     }
     QFAIL(qPrintable(u"no menu entry "_s + value));
+}
+
+// The red pixels of a menu entry's words (past its icon), as the open menu draws them.
+int redInkOf(QMenu *menu, const QString &value)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->data().toString() != value)
+            continue;
+        const QImage drawn = menu->grab().toImage();
+        const QRect entry = menu->actionGeometry(action);
+        int red = 0;
+        for (int y = entry.top(); y <= entry.bottom(); ++y) {
+            for (int x = entry.left() + 2 * AppTheme::kIconSize; x <= entry.right(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 110 && c.blue() < 110 ? 1 : 0;
+            }
+        }
+        return red;
+    }
+    return -1;
 }
 
 QDialog *openDialog(QWidget *window, const QString &name)
@@ -210,6 +231,20 @@ private Q_SLOTS:
         QVERIFY(testseam::named<QPushButton>(list, u"userAddButton"_s)->isVisibleTo(list));
         QTRY_VERIFY(shownCards(list).last()->isVisible());
         m_host->screenshot(u"user_list"_s);
+
+        // The bar's leading area holds the apps button, left of the title.
+        auto *apps = testseam::named<QToolButton>(list, u"pageMenuButton"_s);
+        auto *title = testseam::named<QLabel>(list, u"pageTitle"_s);
+        QVERIFY(apps && title);
+        QCOMPARE(apps->toolTip(), u"เมนูทั้งหมด"_s);
+        QVERIFY(apps->mapTo(list, QPoint(apps->width(), 0)).x() <= title->mapTo(list, QPoint(0, 0)).x());
+        // A card's "ลบ" reads in red; the entries above it do not.
+        QMenu *menu = shownCards(list).first()->findChild<QToolButton *>(u"userCardMenu"_s)->menu();
+        menu->popup(list->mapToGlobal(QPoint(40, 40)));
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(redInkOf(menu, u"delete"_s) > 0);
+        QCOMPARE(redInkOf(menu, u"edit"_s), 0);
+        menu->close();
 
         Q_EMIT testseam::named<PaginationControls>(list, u"PaginationControls"_s)->pageChanged(2);
         QTRY_COMPARE(list->users().size(), 2);
@@ -472,7 +507,7 @@ private Q_SLOTS:
         QCOMPARE(form->selectedRole(), u"manager"_s);
         QTest::mouseClick(testseam::named<QPushButton>(form, u"userFormSubmit"_s), Qt::LeftButton);
         QTRY_COMPARE(m_host->page(), static_cast<QWidget *>(list));
-        QCOMPARE(m_host->snackBars->currentText(), u"สร้างผู้ใช้เรียบร้อยแล้ว"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->snackBars->currentText(), u"สร้างผู้ใช้เรียบร้อยแล้ว"_s, 10000);
         QCOMPARE(m_host->snackBars->currentKind(), Kind::Success);
         const SeenRequest sent = m_shop->requestsTo(u"/api/users"_s, u"POST"_s).last();
         QCOMPARE(sent.body.value(u"username"_s).toString(), u"newbie"_s);
@@ -601,11 +636,14 @@ private Q_SLOTS:
             std::optional<QString>(u"รหัสผ่านต้องมีอย่างน้อย 6 ตัวอักษร"_s));
         typeInto(testseam::named<FormField>(page, u"newPasswordField"_s), u"123456"_s);
         typeInto(testseam::named<FormField>(page, u"confirmPasswordField"_s), u"123456"_s);
+        QSignalSpy seen(m_host->snackBars, &core::SnackBarHost::messageShown);
         QTest::mouseClick(testseam::named<QPushButton>(page, u"passwordSubmit"_s), Qt::LeftButton);
 
-        // The page's own message, then the list's.
+        // The page's own message, then the list's, each read in turn.
         QTRY_COMPARE(m_host->page(), static_cast<QWidget *>(list));
-        QTRY_COMPARE(m_host->snackBars->currentText(), u"เปลี่ยนรหัสผ่านเรียบร้อยแล้ว"_s);
+        QTRY_COMPARE(m_host->snackBars->currentText(), u"เปลี่ยนรหัสผ่านของ cashier เรียบร้อยแล้ว"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->snackBars->currentText(), u"เปลี่ยนรหัสผ่านเรียบร้อยแล้ว"_s, 10000);
+        QCOMPARE(seen.size(), 2);
         const SeenRequest sent = m_shop->requestsTo(u"/api/users/3/password"_s).value(0);
         QCOMPARE(sent.body, (QJsonObject { { u"new_password"_s, u"123456"_s } }));
         QVERIFY(!m_shop->client.login(*m_shop->shop, u"cashier"_s, u"123456"_s).isEmpty());
@@ -653,7 +691,7 @@ private Q_SLOTS:
         QTest::mouseClick(testseam::named<QPushButton>(page, u"passwordSubmit"_s), Qt::LeftButton);
         QVERIFY(tasktest::finish(closed));
         QCOMPARE(closed->value->toBool(), true);
-        QCOMPARE(m_host->snackBars->currentText(), u"เปลี่ยนรหัสผ่านของคุณเรียบร้อยแล้ว"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->snackBars->currentText(), u"เปลี่ยนรหัสผ่านของคุณเรียบร้อยแล้ว"_s, 10000);
         const SeenRequest sent = m_shop->requestsTo(u"/api/users/1/password"_s).last();
         QCOMPARE(sent.body.value(u"current_password"_s).toString(), u"admin1234"_s);
         QVERIFY(ShopWorld::linesContaining(u"admin1234"_s).isEmpty());

@@ -161,6 +161,7 @@ bool Navigator::pop(const QVariant &result)
     Entry entry = std::move(m_entries.back());
     m_entries.pop_back();
     showTop();
+    Q_EMIT pageLeaving(entry.page, currentPage());
     release(entry, result);
     Q_EMIT routePopped(entry.settings.name, result);
     Q_EMIT routeChanged(currentRouteName());
@@ -175,6 +176,8 @@ void Navigator::popUntil(const RoutePredicate &stop)
     if (removed.empty())
         return;
     showTop();
+    for (const Entry &entry : removed)
+        Q_EMIT pageLeaving(entry.page, currentPage());
     for (Entry &entry : removed)
         release(entry, QVariant());
     for (const Entry &entry : removed)
@@ -300,6 +303,19 @@ QString Navigator::routeNameOf(const QWidget *widget) const
             break;
     }
     return QString();
+}
+
+QWidget *Navigator::pageHolding(const QWidget *widget) const
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w == m_stack)
+            break;
+        for (const Entry &entry : m_entries) {
+            if (entry.page && entry.page.data() == w)
+                return entry.page;
+        }
+    }
+    return nullptr;
 }
 
 QStringList Navigator::routeNames() const

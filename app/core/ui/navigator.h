@@ -129,6 +129,9 @@ public:
     // The name of the route whose page holds `widget` (the page itself or any widget inside it);
     // empty when no page on the stack holds it.
     QString routeNameOf(const QWidget *widget) const;
+    // The page on the stack that holds `widget` (itself or any widget inside it, a dialog opened
+    // over it included); null when no page on the stack holds it.
+    QWidget *pageHolding(const QWidget *widget) const;
     QStringList routeNames() const; // bottom to top
 
 Q_SIGNALS:
@@ -136,6 +139,9 @@ Q_SIGNALS:
     void routeChanged(const QString &name);
     // A page left by pop() or popUntil(), with its result.
     void routePopped(const QString &name, const QVariant &result);
+    // `page` is leaving by pop() or popUntil() for `revealed`, the page shown now (still alive
+    // while this is told).
+    void pageLeaving(QWidget *page, QWidget *revealed);
 
 private:
     struct Entry

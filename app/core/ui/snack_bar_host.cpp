@@ -1,5 +1,6 @@
 #include "core/ui/snack_bar_host.h"
 
+#include "core/ui/navigator.h"
 #include "theme/app_theme.h"
 
 #include <QChildEvent>
@@ -84,7 +85,7 @@ SnackBarHost *SnackBarHost::of(const QWidget *widget)
 void showSnack(const QWidget *from, const QString &text, SnackKind kind, int durationMs)
 {
     if (SnackBarHost *host = SnackBarHost::of(from))
-        host->show(text, kind, durationMs);
+        host->tell(from, text, kind, durationMs);
 }
 
 void dismissSnack(const QWidget *from)
@@ -96,21 +97,64 @@ void dismissSnack(const QWidget *from)
 void SnackBarHost::show(
     const QString &text, Kind kind, int durationMs, const QString &actionLabel, std::function<void()> action)
 {
-    m_kind = kind;
-    m_label->setText(text);
-    AppTheme::setVariant(this, QString(), toneOf(kind));
-    m_action = actionLabel.isEmpty() ? std::function<void()>() : std::move(action);
-    m_actionButton->setText(actionLabel);
-    m_actionButton->setVisible(!actionLabel.isEmpty());
+    enqueue(Message { text, kind, durationMs, actionLabel, std::move(action), nullptr, false });
+}
+
+void SnackBarHost::tell(const QWidget *from, const QString &text, Kind kind, int durationMs, const QString &actionLabel,
+    std::function<void()> action)
+{
+    if (!from)
+        return;
+    Message message { text, kind, durationMs, actionLabel, std::move(action), nullptr, false };
+    // A page already off the stack (telling as it closes) speaks for the window: its last words
+    // stay whatever happens to it next.
+    const Navigator *nav = Navigator::of(from);
+    if (const QWidget *page = nav ? nav->pageHolding(from) : nullptr) {
+        message.page = page;
+        message.forPage = true;
+    } else if (!nav) {
+        message.page = from->window();
+        message.forPage = true;
+    }
+    enqueue(std::move(message));
+}
+
+void SnackBarHost::enqueue(Message message)
+{
+    m_waiting.append(std::move(message));
+    if (!m_showing)
+        showNext();
+}
+
+void SnackBarHost::showNext()
+{
+    while (!m_waiting.isEmpty()) {
+        Message next = m_waiting.takeFirst();
+        if (next.forPage && !next.page)
+            continue; // its page has gone: nobody is there to read it
+        showNow(std::move(next));
+        return;
+    }
+}
+
+void SnackBarHost::showNow(Message message)
+{
+    m_kind = message.kind;
+    m_label->setText(message.text);
+    AppTheme::setVariant(this, QString(), toneOf(message.kind));
+    m_action = message.actionLabel.isEmpty() ? std::function<void()>() : std::move(message.action);
+    m_actionButton->setText(message.actionLabel);
+    m_actionButton->setVisible(!message.actionLabel.isEmpty());
 
     m_showing = true;
     place();
     QWidget::show();
     raise();
-    if (durationMs > 0)
-        m_hideTimer.start(durationMs);
+    if (message.durationMs > 0)
+        m_hideTimer.start(message.durationMs);
     else
         m_hideTimer.stop();
+    Q_EMIT messageShown(message.text, message.kind);
 }
 
 void SnackBarHost::dismiss()
@@ -119,6 +163,23 @@ void SnackBarHost::dismiss()
     m_showing = false;
     m_action = {};
     QWidget::hide();
+    showNext();
+}
+
+void SnackBarHost::follow(const Navigator *navigator)
+{
+    if (navigator)
+        connect(navigator, &Navigator::pageLeaving, this, &SnackBarHost::handOver);
+}
+
+void SnackBarHost::handOver(const QWidget *page, const QWidget *revealed)
+{
+    for (Message &message : m_waiting) {
+        if (!message.forPage || message.page != page)
+            continue;
+        message.page = revealed;
+        message.forPage = revealed != nullptr;
+    }
 }
 
 QString SnackBarHost::currentText() const
@@ -218,7 +279,8 @@ QRect SnackBarHost::placeClearOf(QRect bar) const
 
 void SnackBarHost::onActionClicked()
 {
-    // The action may show the next message; the bar must already be gone by then.
+    // The action may tell a message of its own; the bar must already be gone by then, and what
+    // waited before it comes first.
     std::function<void()> action = std::move(m_action);
     dismiss();
     if (action)

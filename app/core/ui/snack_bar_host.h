@@ -1,7 +1,11 @@
 #pragma once
-// The one snack bar of a window: a bar over the bottom of its parent showing a short message,
-// replaced by the next one and hidden after a while. Owned by the main window; screens tell
-// through core::showSnack(this, ...), or reach the bar itself with SnackBarHost::of(this).
+// The one snack bar of a window: a bar over the bottom of its parent showing a short message for
+// a while. Messages queue: a new one waits until the shown one has gone, then shows for its own
+// duration, so a warning followed at once by a success is read as both. A message told by a page
+// belongs to that page: while it waits, the page's leaving by a pop hands it to the page beneath,
+// and a page gone otherwise (replaced, removed, destroyed) takes its waiting messages with it.
+// Owned by the main window; screens tell through core::showSnack(this, ...), or reach the bar
+// itself with SnackBarHost::of(this).
 #include <QColor>
 #include <QList>
 #include <QPointer>
@@ -15,6 +19,8 @@ class QLabel;
 class QPushButton;
 
 namespace core {
+
+class Navigator;
 
 class SnackBarHost final : public QWidget
 {
@@ -34,12 +40,24 @@ public:
     // owner) when that window has none; null when there is none at all.
     static SnackBarHost *of(const QWidget *widget);
 
-    // Shows `text` at once, replacing any message shown. After `durationMs` the bar hides
-    // (never, for zero or less). With an action label, a button on the bar hides it and then
-    // calls `action`.
+    // Shows `text` once the messages before it have gone (at once when none is shown), for the
+    // window rather than for a page: it waits through any navigation. After `durationMs` the bar
+    // hides (never, for zero or less) and the next message shows. With an action label, a button
+    // on the bar hides it and then calls `action`.
     void show(const QString &text, Kind kind = Kind::Info, int durationMs = 4000,
         const QString &actionLabel = QString(), std::function<void()> action = {});
+    // The same for the page that holds `from` (the navigator's page, or `from`'s window outside
+    // one): dropped when that page has gone by its turn. Nothing when `from` is null.
+    void tell(const QWidget *from, const QString &text, Kind kind = Kind::Info, int durationMs = 4000,
+        const QString &actionLabel = QString(), std::function<void()> action = {});
+    // Hides the shown message at once; the next waiting one, if any, shows in its place.
     void dismiss();
+    // The waiting messages of `page` (a page leaving by a pop) now belong to `revealed`, the page
+    // the user returns to; to the window when there is none.
+    void handOver(const QWidget *page, const QWidget *revealed);
+    // Hands messages over as `navigator`'s pages leave by a pop (the window's navigator).
+    void follow(const Navigator *navigator);
+    int waitingCount() const { return int(m_waiting.size()); }
     // A part of the window the bar must not cover while it is shown (the counter's total and pay
     // button): the bar moves beside it, or above it when there is no room beside. Kept until
     // the part goes.
@@ -54,10 +72,29 @@ public:
 
     static QColor background(Kind kind);
 
+Q_SIGNALS:
+    // A message came up on the bar (tests follow the order of what was seen).
+    void messageShown(const QString &text, core::SnackBarHost::Kind kind);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Message
+    {
+        QString text;
+        Kind kind = Kind::Info;
+        int durationMs = 0;
+        QString actionLabel;
+        std::function<void()> action;
+        QPointer<const QWidget> page; // the page it was told for, while `forPage`
+        bool forPage = false;
+    };
+
+    void enqueue(Message message);
+    // Shows the first waiting message whose page is still there; nothing when none is left.
+    void showNext();
+    void showNow(Message message);
     void place();
     QRect placeClearOf(QRect bar) const;
     void onActionClicked();
@@ -68,6 +105,7 @@ private:
     QTimer m_hideTimer;
     std::function<void()> m_action;
     QList<QPointer<QWidget>> m_keepClear;
+    QList<Message> m_waiting;
     Kind m_kind = Kind::Info;
     bool m_showing = false;
 };
@@ -75,10 +113,11 @@ private:
 using SnackKind = SnackBarHost::Kind;
 
 // The one way a page tells something in passing: shows `text` on the bar of the window holding
-// `from` (as SnackBarHost::of finds it) for `durationMs` (never hiding for zero or less); nothing
-// when that window has no bar.
+// `from` (as SnackBarHost::of finds it) for `durationMs` (never hiding for zero or less), after the
+// messages already waiting there (SnackBarHost::tell); nothing when that window has no bar.
 void showSnack(const QWidget *from, const QString &text, SnackKind kind = SnackKind::Info, int durationMs = 4000);
-// Hides the bar of the window holding `from`, when there is one.
+// Hides the shown message of the window holding `from`, when there is one; the next waiting
+// message comes up.
 void dismissSnack(const QWidget *from);
 
 } // namespace core

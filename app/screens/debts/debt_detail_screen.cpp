@@ -52,7 +52,7 @@ DebtDetailScreen::DebtDetailScreen(core::AppScope &scope, qint64 debtId, QWidget
 {
     setObjectName(QStringLiteral("DebtDetailScreen"));
     m_scaffold = PageScaffold::fill(this, m_state->title());
-    listpage::useAppsMenuButton(m_scaffold);
+    listpage::useAppsMenuLook(m_scaffold);
     m_document = m_scaffold->addAction(QStringLiteral("description"), QStringLiteral("ดูเอกสาร"));
     m_document->setObjectName(QStringLiteral("debtDocumentAction"));
     m_pdf = m_scaffold->addAction(QStringLiteral("picture_as_pdf"), QStringLiteral("พิมพ์ PDF"));

@@ -60,7 +60,7 @@ DebtPaymentDetailScreen::DebtPaymentDetailScreen(core::AppScope &scope, qint64 p
 {
     setObjectName(QStringLiteral("DebtPaymentDetailScreen"));
     PageScaffold *scaffold = PageScaffold::fill(this, m_state->title());
-    listpage::useAppsMenuButton(scaffold);
+    listpage::useAppsMenuLook(scaffold);
     // The payment again (the pull-down of a touch screen).
     QToolButton *reload = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("debtPaymentDetailRefresh"));

@@ -38,6 +38,8 @@ CategoryFormScreen::CategoryFormScreen(core::AppScope &scope, std::optional<Cate
     if (isEditing()) {
         m_delete = scaffold->addAction(QStringLiteral("delete"), QStringLiteral("Delete Category"));
         m_delete->setObjectName(QStringLiteral("categoryDeleteButton"));
+        m_delete->setIcon(
+            CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kBarIconSize, QColor(AppTheme::kDanger)));
         connect(m_delete, &QToolButton::clicked, this, [this] { run(deleteCategory()); });
     }
     QVBoxLayout *body = scaffold->bodyLayout();

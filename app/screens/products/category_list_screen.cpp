@@ -9,6 +9,7 @@
 #include "screens/products/category_form_screen.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
+#include "widgets/action_menu.h"
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/empty_page.h"
@@ -168,7 +169,7 @@ QWidget *CategoryListScreen::buildRow(const Category &category, QWidget *parent)
     AppTheme::setVariant(menuButton, QStringLiteral("icon"));
     menuButton->setIcon(
         CustomIcons::materialIcon(QStringLiteral("more_vert"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
-    auto *menu = new QMenu(menuButton);
+    auto *menu = new ActionMenu(menuButton);
     QAction *edit = menu->addAction(QStringLiteral("แก้ไข"));
     edit->setObjectName(QStringLiteral("category_edit_menu_item"));
     connect(edit, &QAction::triggered, this, [this, category] { run(openForm(category)); });
@@ -177,6 +178,7 @@ QWidget *CategoryListScreen::buildRow(const Category &category, QWidget *parent)
             QIcon(CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor(AppTheme::kDanger))),
             QStringLiteral("ลบ"));
         remove->setObjectName(QStringLiteral("category_delete_menu_item"));
+        ActionMenu::markDanger(remove);
         connect(remove, &QAction::triggered, this, [this, category] { run(deleteCategory(category)); });
     }
     menuButton->setMenu(menu);

@@ -31,6 +31,8 @@ namespace {
 constexpr int kImageEdge = 200;
 
 // A centred column for the loading and scan-prompt pages.
+constexpr int kMessageWidth = 480; // the warning box under the scan prompt, at most
+
 QVBoxLayout *centredColumn(QWidget *page)
 {
     auto *column = new QVBoxLayout(page);
@@ -117,7 +119,14 @@ ProductDetailScreen::ProductDetailScreen(core::AppScope &, QWidget *parent)
     m_message->setObjectName(QStringLiteral("productDetailMessage"));
     AppTheme::setVariant(m_message, QStringLiteral("panel"), QStringLiteral("warning"));
     m_message->setAlignment(Qt::AlignCenter);
-    prompt->addWidget(m_message, 0, Qt::AlignHCenter);
+    // Placed without an alignment of its own, so the layout gives the wrapped text the height its
+    // width needs: a long barcode's message takes two lines and shows both.
+    m_message->setMaximumWidth(kMessageWidth);
+    auto *messageRow = new QHBoxLayout;
+    messageRow->addStretch(1);
+    messageRow->addWidget(m_message, 8);
+    messageRow->addStretch(1);
+    prompt->addLayout(messageRow);
     prompt->addStretch(1);
     m_pages->addWidget(m_promptPage);
 

@@ -21,7 +21,9 @@
 #include "widgets/card_kit.h"
 #include "widgets/dialogs/picture_picker.h"
 #include "widgets/form_field.h"
+#include "widgets/form_rows.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/toggle_switch.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -182,6 +184,24 @@ QWidget *ProductFormScreen::buildImageCard()
     m_preview->setFixedSize(100, 100);
     m_preview->setAlignment(Qt::AlignCenter);
     AppTheme::setVariant(m_preview, QStringLiteral("pictureFrame"));
+    // Without a picture the frame holds an outline icon over the words, as text to read.
+    m_noImage = new QWidget(m_preview);
+    m_noImage->setObjectName(QStringLiteral("productNoImage"));
+    auto *frameLayout = new QVBoxLayout(m_preview);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->addWidget(m_noImage);
+    auto *noImageColumn = new QVBoxLayout(m_noImage);
+    noImageColumn->setContentsMargins(0, 0, 0, 0);
+    noImageColumn->setSpacing(AppTheme::kGapSmall);
+    noImageColumn->addStretch(1);
+    auto *noImageIcon = new QLabel(m_noImage);
+    noImageIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("image"), 40, QColor(AppTheme::kTextHint)));
+    noImageColumn->addWidget(noImageIcon, 0, Qt::AlignHCenter);
+    auto *noImageText = new QLabel(QStringLiteral("ไม่มีรูปภาพ"), m_noImage);
+    noImageText->setObjectName(QStringLiteral("productNoImageText"));
+    AppTheme::setVariant(noImageText, QStringLiteral("caption"));
+    noImageColumn->addWidget(noImageText, 0, Qt::AlignHCenter);
+    noImageColumn->addStretch(1);
     column->addWidget(m_preview, 0, Qt::AlignHCenter);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -219,7 +239,7 @@ void ProductFormScreen::buildFields(QVBoxLayout *column)
 
     m_price = new FormField(FormField::Kind::Text, QStringLiteral("ราคา *"), parent);
     m_price->setObjectName(QStringLiteral("productPriceField"));
-    m_price->lineEdit()->setPlaceholderText(QStringLiteral("฿"));
+    m_price->setAffixes(QStringLiteral("฿"), QString());
     m_price->lineEdit()->setValidator(moneyValidator(m_price));
     m_price->setRule([](const QString &v) { return productform::priceError(v); });
     connect(m_price->lineEdit(), &QLineEdit::textEdited, this, [this] {
@@ -230,7 +250,8 @@ void ProductFormScreen::buildFields(QVBoxLayout *column)
 
     m_cost = new FormField(FormField::Kind::Text, QStringLiteral("ต้นทุน"), parent);
     m_cost->setObjectName(QStringLiteral("productCostField"));
-    m_cost->lineEdit()->setPlaceholderText(QStringLiteral("฿ ราคาต้นทุน (ไม่บังคับ)"));
+    m_cost->setAffixes(QStringLiteral("฿"), QString());
+    m_cost->lineEdit()->setPlaceholderText(QStringLiteral("ราคาต้นทุน (ไม่บังคับ)"));
     m_cost->lineEdit()->setValidator(moneyValidator(m_cost));
     m_cost->setRule([this](const QString &v) { return productform::costError(v, m_price->value()); });
     connect(m_cost->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -303,11 +324,12 @@ void ProductFormScreen::buildFields(QVBoxLayout *column)
         refreshTypeActions();
     });
 
-    m_tax = new QCheckBox(QStringLiteral("มีภาษี (VAT 7%)"), parent);
+    const formrows::SwitchRow tax = formrows::addSwitchRow(column, parent, QStringLiteral("มีภาษี (VAT 7%)"));
+    tax.icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("receipt_long"), 24, QColor(AppTheme::kPrimary)));
+    tax.text->hide();
+    m_tax = tax.toggle;
     m_tax->setObjectName(QStringLiteral("productTaxBox"));
-    m_tax->setIcon(QIcon(CustomIcons::materialIcon(QStringLiteral("receipt_long"), 24, QColor(AppTheme::kPrimary))));
-    connect(m_tax, &QCheckBox::toggled, this, [this](bool on) { m_useTax = on; });
-    column->addWidget(m_tax);
+    connect(m_tax, &ToggleSwitch::toggled, this, [this](bool on) { m_useTax = on; });
     m_weight = new QCheckBox(QStringLiteral("เป็นสินค้าชั่งน้ำหนัก"), parent);
     m_weight->setObjectName(QStringLiteral("productWeightBox"));
     column->addWidget(m_weight);
@@ -413,13 +435,11 @@ void ProductFormScreen::refreshImage()
     } else if (isEditing() && !m_imageChanged && m_product->imageUrl && !m_product->imageUrl->isEmpty()) {
         picture = m_pictures->picture(ImageUrlHelper::getFullImageUrl(m_product->imageUrl));
     }
-    if (!picture.isNull()) {
+    if (!picture.isNull())
         m_preview->setPixmap(picture.scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        m_preview->setToolTip(QString());
-    } else {
-        m_preview->setPixmap(CustomIcons::materialIcon(QStringLiteral("image"), 40, QColor(AppTheme::kTextHint)));
-        m_preview->setToolTip(QStringLiteral("ไม่มีรูปภาพ"));
-    }
+    else
+        m_preview->clear();
+    m_noImage->setVisible(picture.isNull());
 }
 
 void ProductFormScreen::addPricelistFields(const QList<Pricelist> &lists)
@@ -434,7 +454,8 @@ void ProductFormScreen::addPricelistFields(const QList<Pricelist> &lists)
         field->setObjectName(QStringLiteral("pricelistField_%1").arg(list.id));
         if (list.description && !list.description->isEmpty())
             field->setNote(*list.description);
-        field->lineEdit()->setPlaceholderText(QStringLiteral("฿ ไม่ระบุ = ใช้ราคาปกติ"));
+        field->setAffixes(QStringLiteral("฿"), QString());
+        field->lineEdit()->setPlaceholderText(QStringLiteral("ไม่ระบุ = ใช้ราคาปกติ"));
         field->lineEdit()->setValidator(moneyValidator(field));
         field->setRule([](const QString &v) { return productform::pricelistPriceError(v); });
         if (isEditing())

@@ -28,6 +28,7 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 class QVBoxLayout;
+class ToggleSwitch;
 
 namespace core {
 class AppScope;
@@ -97,6 +98,7 @@ private:
     ServerFieldErrors m_fieldErrors;
 
     QLabel *m_preview = nullptr;
+    QWidget *m_noImage = nullptr; // the no-picture face inside the preview
     QPushButton *m_removeImage = nullptr;
     FormField *m_name = nullptr;
     FormField *m_barcode = nullptr;
@@ -111,7 +113,7 @@ private:
     FormField *m_category = nullptr;
     QButtonGroup *m_typeGroup = nullptr;
     QWidget *m_bomTypes = nullptr;
-    QCheckBox *m_tax = nullptr;
+    ToggleSwitch *m_tax = nullptr;
     QCheckBox *m_weight = nullptr;
     QCheckBox *m_serial = nullptr;
     PackagingManagementSection *m_packagingSection = nullptr;

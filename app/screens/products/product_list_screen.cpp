@@ -19,6 +19,7 @@
 #include "widgets/detail_kit.h"
 #include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
+#include "widgets/form_rows.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
@@ -49,6 +50,19 @@ namespace {
 
 const core::Logger kLog { QStringLiteral("ProductListScreen") };
 enum ContentPage { LoadingPage, ErrorPage, ListPage, EmptyPage };
+
+// `control` under its label in the forms' look, in a cell of the filter row.
+QWidget *labelledFilter(const QString &label, QWidget *control, QWidget *parent)
+{
+    auto *cell = new QWidget(parent);
+    auto *column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppTheme::kGapSmall);
+    formrows::addLabel(column, label, cell);
+    control->setParent(cell);
+    column->addWidget(control);
+    return cell;
+}
 
 } // namespace
 
@@ -121,7 +135,6 @@ QWidget *ProductListScreen::buildProductTab()
         filters, QStringLiteral("productSearchField"), QStringLiteral("ค้นหาสินค้า"), [this] { onSearchChanged(); });
     m_categoryBox = new QComboBox(filters);
     m_categoryBox->setObjectName(QStringLiteral("productCategoryFilter"));
-    m_categoryBox->setToolTip(QStringLiteral("หมวดหมู่"));
     m_categoryBox->addItem(QStringLiteral("ทั้งหมด"), QVariant());
     connect(m_categoryBox, &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_categoryBox->itemData(index);
@@ -130,13 +143,15 @@ QWidget *ProductListScreen::buildProductTab()
     });
     m_statusBox = new QComboBox(filters);
     m_statusBox->setObjectName(QStringLiteral("productStatusFilter"));
-    m_statusBox->setToolTip(QStringLiteral("สถานะ"));
     for (const ProductFilter filter : ProductListState::filters())
         m_statusBox->addItem(ProductListState::filterLabel(filter), int(filter));
     connect(m_statusBox, &QComboBox::activated, this, [this](int index) {
         m_state.setFilter(ProductFilter(m_statusBox->itemData(index).toInt()));
         run(loadProducts());
     });
+    m_searchCell = labelledFilter(QStringLiteral("ค้นหาสินค้า"), m_searchField, filters);
+    m_categoryCell = labelledFilter(QStringLiteral("หมวดหมู่"), m_categoryBox, filters);
+    m_statusCell = labelledFilter(QStringLiteral("สถานะ"), m_statusBox, filters);
     placeFilters();
     column->addWidget(filters);
 
@@ -241,21 +256,21 @@ QWidget *ProductListScreen::buildProductTab()
 
 void ProductListScreen::placeFilters()
 {
-    m_filterGrid->removeWidget(m_searchField);
-    m_filterGrid->removeWidget(m_categoryBox);
-    m_filterGrid->removeWidget(m_statusBox);
+    m_filterGrid->removeWidget(m_searchCell);
+    m_filterGrid->removeWidget(m_categoryCell);
+    m_filterGrid->removeWidget(m_statusCell);
     for (int c = 0; c < 4; ++c)
         m_filterGrid->setColumnStretch(c, 0);
     if (m_wide) {
-        m_filterGrid->addWidget(m_searchField, 0, 0, 1, 2);
-        m_filterGrid->addWidget(m_categoryBox, 0, 2);
-        m_filterGrid->addWidget(m_statusBox, 0, 3);
+        m_filterGrid->addWidget(m_searchCell, 0, 0, 1, 2);
+        m_filterGrid->addWidget(m_categoryCell, 0, 2);
+        m_filterGrid->addWidget(m_statusCell, 0, 3);
         for (int c = 0; c < 4; ++c)
             m_filterGrid->setColumnStretch(c, 1);
     } else {
-        m_filterGrid->addWidget(m_searchField, 0, 0, 1, 2);
-        m_filterGrid->addWidget(m_categoryBox, 1, 0);
-        m_filterGrid->addWidget(m_statusBox, 1, 1);
+        m_filterGrid->addWidget(m_searchCell, 0, 0, 1, 2);
+        m_filterGrid->addWidget(m_categoryCell, 1, 0);
+        m_filterGrid->addWidget(m_statusCell, 1, 1);
         m_filterGrid->setColumnStretch(0, 1);
         m_filterGrid->setColumnStretch(1, 1);
     }

@@ -91,6 +91,10 @@ private:
     QLineEdit *m_searchField = nullptr;
     QComboBox *m_categoryBox = nullptr;
     QComboBox *m_statusBox = nullptr;
+    // Each filter under its label, as the grid places them.
+    QWidget *m_searchCell = nullptr;
+    QWidget *m_categoryCell = nullptr;
+    QWidget *m_statusCell = nullptr;
     QWidget *m_bulkBar = nullptr;
     QLabel *m_bulkCount = nullptr;
     QPushButton *m_bulkCancel = nullptr;

@@ -89,7 +89,7 @@ PurchaseOrderDetailScreen::PurchaseOrderDetailScreen(core::AppScope &scope, Purc
 {
     setObjectName(QStringLiteral("PurchaseOrderDetailScreen"));
     m_scaffold = PageScaffold::fill(this, m_state->title());
-    listpage::useAppsMenuButton(m_scaffold);
+    listpage::useAppsMenuLook(m_scaffold);
     m_busy = new BusyIndicator(QColor(AppTheme::kOnPrimary), 20, m_scaffold);
     m_busy->setObjectName(QStringLiteral("purchaseOrderBusy"));
     m_scaffold->addActionWidget(m_busy);

@@ -61,7 +61,10 @@ QSize QuotationCardDelegate::sizeHint(const QStyleOptionViewItem &option, const 
     const Quotation &q = m_model.at(index.row());
     const int rows = 2 + (q.customer ? 1 : 0) + (q.validUntil ? 1 : 0);
     const int height = kPad * 2 + rows * kLine + 1 + kGapBetween * 2 + kLine * 2 + kGapBetween;
-    return QSize(option.rect.width(), height);
+    Q_UNUSED(option)
+    // No width of its own: the list lays each card across its viewport, never wider (a width
+    // taken from the option can be the whole view's, scroll bar included, and scroll sideways).
+    return QSize(0, height);
 }
 
 void QuotationCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -84,6 +84,8 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
     m_list->setItemDelegate(new QuotationCardDelegate(*m_model, m_list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setMouseTracking(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setCursor(Qt::PointingHandCursor);

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using Kind = core::SnackBarHost::Kind;
@@ -121,7 +122,7 @@ DatabaseManagementScreen::DatabaseManagementScreen(core::AppScope &scope, QWidge
     setObjectName(QStringLiteral("databaseManagementScreen"));
     PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการข้อมูล"));
     scaffold->setBarTone(QStringLiteral("danger"));
-    listpage::useAppsMenuButton(scaffold);
+    listpage::addMenus(scaffold, this).drawerButton->setObjectName(QStringLiteral("databaseDrawerButton"));
 
     QVBoxLayout *layout = scaffold->addScrollingColumn().layout;
     layout->addWidget(_buildWarningBanner());
@@ -430,6 +431,8 @@ QCoro::Task<void> DatabaseManagementScreen::runReset()
     core::showSnack(this, DatabaseManagementState::resetText(*reset.result), Kind::Success, 5000);
     QuestionDialog *done = databaseDoneNotice(this, QStringLiteral("resetDoneDialog"), QStringLiteral("ล้างข้อมูลสำเร็จ"),
         QStringLiteral("✅ ล้างข้อมูลขายทั้งหมดเรียบร้อยแล้ว\n\nข้อมูลสินค้า ลูกค้า และการตั้งค่ายังคงอยู่"));
+    // Unlike the restore's notice, this one also closes on a press beside it.
+    questionkit::openClosingOnTapBeside(done);
     co_await core::askDialog(done);
     if (alive)
         setResetBusy(false);

@@ -5,14 +5,16 @@
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
+#include "providers/selling/cart_provider.h"
 #include "providers/settings/payment_method_provider.h"
 #include "screens/users/user_display.h"
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/form_field.h"
+#include "widgets/form_rows.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/toggle_switch.h"
 
-#include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,6 +38,7 @@ std::optional<int> paymentMethodWholeNumber(const QString &text)
 PaymentMethodFormScreen::PaymentMethodFormScreen(
     core::AppScope &scope, std::optional<PaymentMethod> method, QWidget *parent)
     : QWidget(parent)
+    , m_scope(scope)
     , m_provider(scope.get<PaymentMethodProvider>())
     , m_method(std::move(method))
 {
@@ -95,14 +98,13 @@ PaymentMethodFormScreen::PaymentMethodFormScreen(
     auto *activeBox = new QFrame(content);
     AppTheme::setVariant(activeBox, QStringLiteral("card"));
     auto *activeColumn = new QVBoxLayout(activeBox);
-    m_active = new QCheckBox(QStringLiteral("Active"), activeBox);
+    const formrows::SwitchRow activeRow = formrows::addSwitchRow(activeColumn, activeBox, QStringLiteral("Active"));
+    activeRow.icon->hide();
+    m_active = activeRow.toggle;
     m_active->setObjectName(QStringLiteral("paymentMethodActive"));
     m_active->setChecked(m_method ? m_method->isActive : true);
-    activeColumn->addWidget(m_active);
-    m_activeNote = new QLabel(activeBox);
-    AppTheme::setVariant(m_activeNote, QStringLiteral("muted"));
-    activeColumn->addWidget(m_activeNote);
-    connect(m_active, &QCheckBox::toggled, this, &PaymentMethodFormScreen::updateActiveNote);
+    m_activeNote = activeRow.text;
+    connect(m_active, &ToggleSwitch::toggled, this, &PaymentMethodFormScreen::updateActiveNote);
     updateActiveNote();
     column->addWidget(activeBox);
 
@@ -115,6 +117,11 @@ PaymentMethodFormScreen::PaymentMethodFormScreen(
     column->addWidget(m_save);
     column->addStretch(1);
     setSaving(false);
+}
+
+void PaymentMethodFormScreen::reloadCartMethods(core::AppScope &scope)
+{
+    core::runDetached(scope.get<CartProvider>().loadPaymentMethods(), QStringLiteral("PaymentMethodFormScreen"));
 }
 
 std::optional<QString> PaymentMethodFormScreen::nameError(const QString &name)
@@ -182,6 +189,7 @@ QCoro::Task<void> PaymentMethodFormScreen::save()
     if (!failure) {
         core::SnackBarHost *host = core::SnackBarHost::of(this);
         const bool creating = !m_method;
+        reloadCartMethods(m_scope);
         setSaving(false);
         if (auto *nav = core::Navigator::of(this))
             nav->pop(true);

@@ -11,9 +11,9 @@
 
 class FormField;
 class PaymentMethodProvider;
-class QCheckBox;
 class QLabel;
 class QPushButton;
+class ToggleSwitch;
 
 namespace core {
 class AppScope;
@@ -32,6 +32,9 @@ public:
     // The checks of the two fields (for the tests and the button).
     static std::optional<QString> nameError(const QString &name);
     static std::optional<QString> orderError(const QString &order);
+    // After a method was made, changed or deleted: the counter's cart loads its methods again, so
+    // the checkout offers the new set at once. Runs on in the cart, whatever becomes of the page.
+    static void reloadCartMethods(core::AppScope &scope);
 
     QCoro::Task<void> save();
 
@@ -40,6 +43,7 @@ private:
     void setSaving(bool saving);
     void updateActiveNote();
 
+    core::AppScope &m_scope;
     PaymentMethodProvider &m_provider;
     std::optional<PaymentMethod> m_method;
     ServerFieldErrors m_fieldErrors;
@@ -47,7 +51,7 @@ private:
     FormField *m_name = nullptr;
     QLabel *m_counter = nullptr;
     FormField *m_order = nullptr;
-    QCheckBox *m_active = nullptr;
+    ToggleSwitch *m_active = nullptr;
     QLabel *m_activeNote = nullptr;
     QPushButton *m_save = nullptr;
 };

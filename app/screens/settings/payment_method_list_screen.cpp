@@ -11,6 +11,7 @@
 #include "screens/users/user_display.h"
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
+#include "widgets/action_menu.h"
 #include "widgets/app_drawer.h"
 #include "widgets/detail_kit.h"
 #include "widgets/floating_button_anchor.h"
@@ -212,7 +213,7 @@ QWidget *PaymentMethodListScreen::buildCard(const PaymentMethod &method)
         menuButton->setPopupMode(QToolButton::InstantPopup);
         AppTheme::setVariant(menuButton, QStringLiteral("icon"));
         menuButton->setIcon(detailkit::icon(QStringLiteral("more_vert")));
-        auto *menu = new QMenu(menuButton);
+        auto *menu = new ActionMenu(menuButton);
         menu->addAction(detailkit::icon(QStringLiteral("edit")), QStringLiteral("Edit"))
             ->setData(QStringLiteral("edit"));
         if (method.isActive)
@@ -221,9 +222,12 @@ QWidget *PaymentMethodListScreen::buildCard(const PaymentMethod &method)
         else
             menu->addAction(detailkit::icon(QStringLiteral("check_circle")), QStringLiteral("Enable"))
                 ->setData(QStringLiteral("toggle"));
-        if (canDelete(method))
-            menu->addAction(detailkit::icon(QStringLiteral("delete"), AppTheme::kDanger), QStringLiteral("Delete"))
-                ->setData(QStringLiteral("delete"));
+        if (canDelete(method)) {
+            QAction *remove = menu->addAction(
+                detailkit::icon(QStringLiteral("delete"), AppTheme::kDanger), QStringLiteral("Delete"));
+            remove->setData(QStringLiteral("delete"));
+            ActionMenu::markDanger(remove);
+        }
         connect(menu, &QMenu::triggered, this,
             [this, method](QAction *action) { onCardAction(method, action->data().toString()); });
         menuButton->setMenu(menu);
@@ -270,6 +274,7 @@ QCoro::Task<void> PaymentMethodListScreen::toggleStatus(PaymentMethod method)
     }
     if (!alive)
         co_return;
+    PaymentMethodFormScreen::reloadCartMethods(m_scope);
     core::showSnack(this,
         method.isActive ? QStringLiteral("Payment method disabled successfully")
                         : QStringLiteral("Payment method enabled successfully"),
@@ -280,6 +285,7 @@ QCoro::Task<void> PaymentMethodListScreen::toggleStatus(PaymentMethod method)
 QCoro::Task<void> PaymentMethodListScreen::deleteMethod(PaymentMethod method)
 {
     const QPointer<PaymentMethodListScreen> alive(this);
+    core::AppScope &scope = m_scope; // the application's, outliving this page
     const QString question = QStringLiteral("Are you sure you want to delete \"") + method.name + QStringLiteral("\"?");
     const bool confirmed = co_await askPaymentMethodQuestion(window(), QStringLiteral("Confirm Delete"), question,
         QStringLiteral("Delete"), QStringLiteral("danger"), QStringLiteral("Cancel"));
@@ -304,6 +310,8 @@ QCoro::Task<void> PaymentMethodListScreen::deleteMethod(PaymentMethod method)
                 window(), QStringLiteral("Cannot Delete"), *refusal, QStringLiteral("OK"), QString(), QString());
         co_return;
     }
+    // The method is gone on the server: the counter must not offer it, also if this page closed.
+    PaymentMethodFormScreen::reloadCartMethods(scope);
     if (!alive)
         co_return;
     core::showSnack(this, QStringLiteral("Payment method deleted successfully"), Kind::Success, 4000);

@@ -61,7 +61,7 @@ ServiceSettingsScreen::ServiceSettingsScreen(core::AppScope &scope, QWidget *par
 {
     setObjectName(QStringLiteral("serviceSettingsScreen"));
     PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("ตั้งค่าการบริการ"));
-    listpage::useAppsMenuButton(scaffold);
+    listpage::addMenus(scaffold, this).drawerButton->setObjectName(QStringLiteral("serviceSettingsDrawerButton"));
     QToolButton *refresh = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     refresh->setObjectName(QStringLiteral("refreshButton"));
     connect(refresh, &QToolButton::clicked, this,

@@ -409,6 +409,9 @@ QCoro::Task<bool> SettingsScreen::saveVariable(QString name, QString value)
 {
     auto alive = core::aliveGuard(this);
     SettingsProvider *holder = &settings();
+    // The message names the card's setting, also where the shop's server keeps the address
+    // under another name.
+    const QString shownName = name;
     if (name == u"shop_address")
         name = holder->addressSettingName();
     bool saved = false;
@@ -425,7 +428,7 @@ QCoro::Task<bool> SettingsScreen::saveVariable(QString name, QString value)
     if (saved && !thrown) {
         // Built now, so a language just saved already shows in the new language.
         core::showSnack(
-            this, TE::tr(QStringLiteral("save_success"), { { QStringLiteral("field"), name } }), Kind::Success);
+            this, TE::tr(QStringLiteral("save_success"), { { QStringLiteral("field"), shownName } }), Kind::Success);
         co_return true;
     }
     const QString reason = thrown ? *thrown : holder->error().value_or(QString());

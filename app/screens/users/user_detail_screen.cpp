@@ -108,11 +108,7 @@ void UserDetailScreen::rebuild()
     chips->addWidget(
         userdisplay::makeChip(userdisplay::roleLabel(m_user.role()), userdisplay::roleTone(m_user.role()), head));
     const bool active = m_user.isActive();
-    auto *statusIcon = new QLabel(head);
-    statusIcon->setPixmap(CustomIcons::materialIcon(
-        active ? QStringLiteral("check_circle") : QStringLiteral("block"), 16, userdisplay::statusColor(active)));
-    chips->addWidget(statusIcon);
-    chips->addWidget(userdisplay::makeChip(userdisplay::statusLabel(active), userdisplay::statusTone(active), head));
+    chips->addWidget(userdisplay::makeStatusChip(active, head));
     chips->addStretch(1);
     headText->addLayout(chips);
     headRow->addLayout(headText, 1);

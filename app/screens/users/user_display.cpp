@@ -1,8 +1,11 @@
 #include "screens/users/user_display.h"
 
+#include "icons/custom_icons.h"
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 
@@ -115,6 +118,25 @@ QLabel *makeChip(const QString &text, const QString &tone, QWidget *parent)
     auto *chip = new QLabel(text, parent);
     AppTheme::setVariant(chip, QStringLiteral("chip"), tone);
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return chip;
+}
+
+QFrame *makeStatusChip(bool isActive, QWidget *parent)
+{
+    auto *chip = new QFrame(parent);
+    chip->setObjectName(QStringLiteral("userStatusChip"));
+    AppTheme::setVariant(chip, QStringLiteral("iconChip"), statusTone(isActive));
+    chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    auto *row = new QHBoxLayout(chip);
+    row->setContentsMargins(AppTheme::kGapSmall, 2, AppTheme::kGapMedium, 2);
+    row->setSpacing(AppTheme::kGapSmall);
+    auto *icon = new QLabel(chip);
+    icon->setPixmap(CustomIcons::materialIcon(
+        isActive ? QStringLiteral("check_circle") : QStringLiteral("block"), 16, statusColor(isActive)));
+    row->addWidget(icon);
+    auto *text = new QLabel(statusLabel(isActive), chip);
+    AppTheme::setVariant(text, QStringLiteral("chipText"), statusTone(isActive));
+    row->addWidget(text);
     return chip;
 }
 

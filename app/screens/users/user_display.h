@@ -9,6 +9,7 @@
 #include <exception>
 #include <optional>
 
+class QFrame;
 class QLabel;
 class QWidget;
 
@@ -30,6 +31,9 @@ QString initialOf(const QString &username);
 QLabel *makeBadge(const User &user, int diameter, QWidget *parent);
 // A small framed label in the theme's chip look of `tone`.
 QLabel *makeChip(const QString &text, const QString &tone, QWidget *parent);
+// A user's status chip with its icon inside the frame: a tick for an active user, a block sign for
+// an inactive one, before the status label, framed in green or red.
+QFrame *makeStatusChip(bool isActive, QWidget *parent);
 
 // Nobody without a signed-in user; an administrator on everyone; a manager only on cashiers.
 bool canPerformAction(const std::optional<User> &signedIn, const User &target);

@@ -13,6 +13,7 @@
 #include "screens/users/user_display.h"
 #include "screens/users/user_form_screen.h"
 #include "theme/app_theme.h"
+#include "widgets/action_menu.h"
 #include "widgets/app_drawer.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
@@ -39,6 +40,7 @@ using Kind = core::SnackBarHost::Kind;
 namespace {
 
 const QString kOwner = QStringLiteral("UserListScreen");
+constexpr int kUserListLeadingWidth = 100; // the title bar's leading area, as wide as the page draws it
 
 QIcon userListMenuIcon(const QString &name, const QColor &color = QColor(AppTheme::kTextMedium))
 {
@@ -58,7 +60,7 @@ UserListScreen::UserListScreen(core::AppScope &scope, QWidget *parent)
     m_scaffold->setObjectName(QStringLiteral("userListScaffold"));
 
     // The full-screen menu button of the title bar is this page's "all menus" button.
-    const listpage::Menus menus = listpage::addMenus(m_scaffold, this);
+    const listpage::Menus menus = listpage::addMenus(m_scaffold, this, kUserListLeadingWidth);
     menus.drawerButton->setObjectName(QStringLiteral("userListDrawerButton"));
     QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     refresh->setObjectName(QStringLiteral("userListRefreshButton"));
@@ -267,7 +269,7 @@ QWidget *UserListScreen::_buildUserCard(const User &user)
     AppTheme::setVariant(menuButton, QStringLiteral("icon"));
     menuButton->setIcon(userListMenuIcon(QStringLiteral("more_vert")));
     menuButton->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
-    auto *menu = new QMenu(menuButton);
+    auto *menu = new ActionMenu(menuButton);
     const auto addEntry = [menu](const QString &icon, const QString &text, const QString &value, const QColor &color) {
         QAction *action = menu->addAction(userListMenuIcon(icon, color), text);
         action->setData(value);
@@ -282,8 +284,8 @@ QWidget *UserListScreen::_buildUserCard(const User &user)
         else
             addEntry(
                 QStringLiteral("check_circle"), QStringLiteral("เปิดการใช้งาน"), QStringLiteral("toggle_status"), plain);
-        addEntry(
-            QStringLiteral("delete"), QStringLiteral("ลบ"), QStringLiteral("delete"), userdisplay::statusColor(false));
+        ActionMenu::markDanger(addEntry(
+            QStringLiteral("delete"), QStringLiteral("ลบ"), QStringLiteral("delete"), userdisplay::statusColor(false)));
     }
     connect(menu, &QMenu::triggered, this,
         [this, user](QAction *action) { onCardAction(user, action->data().toString()); });
