@@ -3,31 +3,54 @@
 #include "theme/app_theme.h"
 
 #include <QEvent>
-#include <QTabWidget>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace {
 
-constexpr const char *kBandProperty = "_floatingButtonBand";
+constexpr const char *kRoomProperty = "_floatingButtonRoom";
 
-// Keeps a band of `band` pixels free at the bottom of `over` (replacing the band kept before):
-// what `over` holds is laid out above it, so the button floating in the band covers none of it.
-void keepBandFree(QWidget *over, int band)
+// Whether `area` is content of another scroll area (a row of chips inside a scrolling card column).
+bool insideScrolledContent(const QWidget *area, const QWidget *over)
 {
-    // A tab widget lays its pages out without its margins: each page keeps the band itself.
-    if (auto *tabs = qobject_cast<QTabWidget *>(over)) {
-        for (int i = 0; i < tabs->count(); ++i)
-            keepBandFree(tabs->widget(i), band);
-        return;
+    for (const QWidget *p = area->parentWidget(); p && p != over; p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea *>(p))
+            return true;
     }
-    const int kept = over->property(kBandProperty).toInt();
-    if (kept == band)
-        return;
-    // Noted first: the new margins lay `over` out again, and that may place the button anew.
-    over->setProperty(kBandProperty, band);
-    QMargins margins = over->contentsMargins();
-    margins.setBottom(margins.bottom() - kept + band);
-    over->setContentsMargins(margins);
+    return false;
+}
+
+// A scroll area's viewport margins are its own to set; the anchor reaches the bottom one so that
+// the list's viewport ends above the button (the style sheet, which may reset a widget's
+// contents margins whenever it polishes, leaves these alone).
+class ViewportBand final : public QScrollArea
+{
+public:
+    static void keep(QScrollArea *area, int room)
+    {
+        auto *open = static_cast<ViewportBand *>(area);
+        const int given = area->property(kRoomProperty).toInt();
+        if (given == room)
+            return;
+        area->setProperty(kRoomProperty, room); // first: the new margins lay the area out again
+        QMargins margins = open->viewportMargins();
+        margins.setBottom(margins.bottom() - given + room);
+        open->setViewportMargins(margins);
+    }
+};
+
+// Ends the viewports of the scrolling lists under the button `button` floats over above it, so no
+// card's menu or status chip is ever under the button, whatever the list's scroll position.
+void keepListsClear(const QWidget *button, QWidget *over)
+{
+    const int room = button->height() + 2 * AppTheme::kGapLarge;
+    QList<QScrollArea *> areas = over->findChildren<QScrollArea *>();
+    if (auto *self = qobject_cast<QScrollArea *>(over))
+        areas.prepend(self);
+    for (QScrollArea *area : std::as_const(areas)) {
+        if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && !insideScrolledContent(area, over))
+            ViewportBand::keep(area, room);
+    }
 }
 
 } // namespace
@@ -55,8 +78,7 @@ void FloatingButtonAnchor::place()
     m_button->move(
         corner.x() - m_button->width() - AppTheme::kGapLarge, corner.y() - m_button->height() - AppTheme::kGapLarge);
     m_button->raise();
-    const bool shown = m_button->isVisibleTo(m_button->parentWidget());
-    keepBandFree(m_over, shown ? m_button->height() + 2 * AppTheme::kGapLarge : 0);
+    keepListsClear(m_button, m_over);
 }
 
 bool FloatingButtonAnchor::eventFilter(QObject *watched, QEvent *event)
@@ -65,7 +87,6 @@ bool FloatingButtonAnchor::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:
-    case QEvent::Hide:
         if (watched == m_over || watched == m_button)
             place();
         break;

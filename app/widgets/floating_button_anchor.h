@@ -1,8 +1,8 @@
 #pragma once
-// Keeps a floating button at the bottom right of the widget it floats over (a list), in a band
-// kept free at that widget's bottom while the button shows: the list, its cards' menus and chips
-// and its paging bar are laid out above the band, so the button never covers one of them at any
-// scroll position. Follows the list as it moves or changes size. Owned by the button.
+// Keeps a floating button at the bottom right of the widget it floats over (a list), so that it
+// covers the list's corner and nothing below it (a paging bar), and ends the viewports of the
+// scrolling lists under it above the button, so no card's menu or chip is ever under it. Follows
+// the list as it moves or changes size. Owned by the button.
 #include <QObject>
 #include <QPointer>
 

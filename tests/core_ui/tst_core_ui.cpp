@@ -777,8 +777,8 @@ void TestCoreUi::snackBarMessagesOfPages()
     host->dismiss();
     QCOMPARE(host->currentText(), u"saved"_s);
 
-    // A page replaced, or destroyed behind the navigator's back, takes its waiting messages along;
-    // the window's own messages and those of pages still there stay.
+    // A page replaced hands its waiting messages to the page in its place (a success told just
+    // before leaving is read there); one destroyed behind the navigator's back takes them along.
     QWidget *detail = f.nav.pushNamed(u"/detail"_s);
     core::showSnack(detail, u"of the replaced page"_s);
     host->show(u"of the window"_s);
@@ -789,10 +789,10 @@ void TestCoreUi::snackBarMessagesOfPages()
     core::showSnack(stray, u"of a destroyed page"_s);
     delete stray;
     QCOMPARE(host->waitingCount(), 4);
-    host->dismiss();
-    QCOMPARE(host->currentText(), u"of the window"_s);
-    host->dismiss();
-    QCOMPARE(host->currentText(), u"of the page shown"_s);
+    for (const QString &next : { u"of the replaced page"_s, u"of the window"_s, u"of the page shown"_s }) {
+        host->dismiss();
+        QCOMPARE(host->currentText(), next);
+    }
     host->dismiss();
     QVERIFY(!host->isShowing());
     QCOMPARE(host->waitingCount(), 0);

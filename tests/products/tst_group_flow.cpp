@@ -287,7 +287,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((dialog = m_world->openDialog(u"valueDeleteDialog"_s)), kWait);
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"confirmButton"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(deleting->done, kWait);
-        QCOMPARE(m_world->snackText(), u"❌ ไม่สามารถลบได้ เนื่องจากมีสินค้าใช้งานตัวเลือกนี้อยู่"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"❌ ไม่สามารถลบได้ เนื่องจากมีสินค้าใช้งานตัวเลือกนี้อยู่"_s, 10000);
         QCOMPARE(attributes.getValues(1).size(), 3);
     }
 
@@ -315,7 +315,7 @@ private Q_SLOTS:
         QVERIFY(deleteButton);
         QVERIFY(deleteButton->isVisible());
         run(edit->onSaveGeneralInfo());
-        QCOMPARE(m_world->snackText(), u"ไม่มีการเปลี่ยนแปลง"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"ไม่มีการเปลี่ยนแปลง"_s, 10000);
         typeInto(priceField->lineEdit(), u"199.01"_s);
         run(edit->onSaveGeneralInfo());
         QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"บันทึกข้อมูลสำเร็จ"_s, 10000);
@@ -324,7 +324,7 @@ private Q_SLOTS:
         // A picture over 1 MiB is refused; a small one is uploaded.
         PicturePicker::setNextAnswer(PickedPicture::fromBytes(u"big.png"_s, QByteArray(1024 * 1024 + 1, 'x')));
         run(edit->pickImage());
-        QCOMPARE(m_world->snackText(), u"ขนาดไฟล์เกิน 1MB กรุณาเลือกไฟล์ที่เล็กกว่า"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"ขนาดไฟล์เกิน 1MB กรุณาเลือกไฟล์ที่เล็กกว่า"_s, 10000);
         auto *uploadButton = testseam::named<QPushButton>(edit, u"groupUploadButton"_s);
         QVERIFY(uploadButton);
         QVERIFY(!uploadButton->isVisible());
@@ -338,7 +338,7 @@ private Q_SLOTS:
         run(edit->pickImage());
         QVERIFY(uploadButton->isVisible());
         run(edit->uploadImage());
-        QCOMPARE(m_world->snackText(), u"อัพโหลดรูปภาพสำเร็จ"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"อัพโหลดรูปภาพสำเร็จ"_s, 10000);
         QCOMPARE(edit->state().group()->imageUrl, std::optional<QString>(u"/uploads/product-groups/group-1.png"_s));
         m_world->host->screenshot(u"product-group-edit-draft"_s);
 

@@ -242,7 +242,7 @@ private Q_SLOTS:
             20000);
         QTest::mouseClick(confirm->findChild<QPushButton *>(u"refundConfirmYes"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/sales"_s, 20000);
-        QVERIFY(program.snackText().startsWith(u"คืนเงินสำเร็จ: RF"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"คืนเงินสำเร็จ: RF"_s), 10000);
         QCOMPARE(program.app->navigator().depth(), 1);
         // The fresh list shows the refund bill first, with its negative total.
         QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<SalesListScreen *>()) != nullptr

@@ -413,7 +413,7 @@ private Q_SLOTS:
         QVERIFY(holdButton);
         holdButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(cart().items().isEmpty(), 15000);
-        QCOMPARE(snack(), u"พักบิลเรียบร้อยแล้ว"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(snack(), u"พักบิลเรียบร้อยแล้ว"_s, 10000);
         QCOMPARE(cart().heldBillsCount(), 1);
         auto *heldBillsBadge = testseam::named<QLabel>(panel, u"heldBillsBadge"_s);
         QVERIFY(heldBillsBadge);
@@ -464,7 +464,7 @@ private Q_SLOTS:
 
         answer(u"deleteBillDialog"_s, true);
         QTRY_VERIFY_WITH_TIMEOUT(page->showsEmptyState(), 15000);
-        QCOMPARE(snack(), u"ลบบิลเรียบร้อยแล้ว"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(snack(), u"ลบบิลเรียบร้อยแล้ว"_s, 10000);
         QCOMPARE(cart().heldBillsCount(), 0);
     }
 
@@ -561,7 +561,7 @@ private Q_SLOTS:
         QPointer<DiscountDialog> alive(dialog);
         add->click();
         QTRY_VERIFY(!alive);
-        QCOMPARE(snack(), u"เพิ่มส่วนลดสำเร็จ"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(snack(), u"เพิ่มส่วนลดสำเร็จ"_s, 10000);
         QCOMPARE(cart().discounts().size(), 1);
         const double tenPercent = cart().discounts().first().amount;
         QCOMPARE(qRound64(tenPercent * 100), qRound64(before * 10));

@@ -142,7 +142,7 @@ private Q_SLOTS:
 
         QPointer<DrawerCashDialog> in = moveCash(program, u"in"_s, u"500"_s, u"  เติมเงินทอน  "_s);
         QTRY_VERIFY_WITH_TIMEOUT(!in, 10000);
-        QTRY_COMPARE(program.snackText(), u"✅ บันทึกเงินเข้าลิ้นชัก 500.00 บาท สำเร็จ"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"✅ บันทึกเงินเข้าลิ้นชัก 500.00 บาท สำเร็จ"_s, 15000);
         // Escape and the close button while it records are refused: the recording still ends
         // with its message, once.
         QPointer<DrawerCashDialog> out = moveCash(program, u"out"_s, u"200"_s, u"นำเงินไปฝาก"_s);
@@ -152,7 +152,7 @@ private Q_SLOTS:
         out->close();
         QVERIFY(out && out->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!out, 10000);
-        QTRY_COMPARE(program.snackText(), u"✅ บันทึกเงินออกจากลิ้นชัก 200.00 บาท สำเร็จ"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"✅ บันทึกเงินออกจากลิ้นชัก 200.00 บาท สำเร็จ"_s, 15000);
         QSqlQuery movements(m_shop->database());
         QVERIFY(movements.exec(u"SELECT COUNT(*) FROM drawer_cash"_s) && movements.next());
         QCOMPARE(movements.value(0).toInt(), 2);
@@ -211,7 +211,7 @@ private Q_SLOTS:
         // With the shift gone the drawer refuses at once.
         QPointer<DrawerCashDialog> late = moveCash(program, u"in"_s, u"10"_s, u"เติมเงินทอน"_s);
         QTRY_VERIFY(!late);
-        QTRY_COMPARE(program.snackText(), u"ไม่พบข้อมูลกะที่เปิดอยู่"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ไม่พบข้อมูลกะที่เปิดอยู่"_s, 15000);
     }
 
     // Money typed at scanner speed into the cash fields, with the selling screen's scanner listener

@@ -254,8 +254,11 @@ void Navigator::placeOnTop(
 {
     append(page, std::move(settings), notifier);
     showTop();
-    for (Entry &entry : removed)
+    for (Entry &entry : removed) {
+        if (entry.page)
+            Q_EMIT pageLeaving(entry.page, page);
         release(entry, QVariant());
+    }
     Q_EMIT routeChanged(currentRouteName());
 }
 

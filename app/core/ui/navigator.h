@@ -139,8 +139,9 @@ Q_SIGNALS:
     void routeChanged(const QString &name);
     // A page left by pop() or popUntil(), with its result.
     void routePopped(const QString &name, const QVariant &result);
-    // `page` is leaving by pop() or popUntil() for `revealed`, the page shown now (still alive
-    // while this is told).
+    // `page` is leaving the stack for `revealed`, the page shown now: the one beneath after a pop,
+    // the one pushed in its place after a replacement or removal (`page` is still alive while
+    // this is told).
     void pageLeaving(QWidget *page, QWidget *revealed);
 
 private:

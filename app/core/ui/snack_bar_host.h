@@ -2,8 +2,9 @@
 // The one snack bar of a window: a bar over the bottom of its parent showing a short message for
 // a while. Messages queue: a new one waits until the shown one has gone, then shows for its own
 // duration, so a warning followed at once by a success is read as both. A message told by a page
-// belongs to that page: while it waits, the page's leaving by a pop hands it to the page beneath,
-// and a page gone otherwise (replaced, removed, destroyed) takes its waiting messages with it.
+// belongs to that page: while it waits, the page's leaving the navigator hands it to the page shown
+// in its place (beneath after a pop, pushed after a replacement), and a page destroyed otherwise
+// takes its waiting messages with it.
 // Owned by the main window; screens tell through core::showSnack(this, ...), or reach the bar
 // itself with SnackBarHost::of(this).
 #include <QColor>
@@ -52,10 +53,10 @@ public:
         const QString &actionLabel = QString(), std::function<void()> action = {});
     // Hides the shown message at once; the next waiting one, if any, shows in its place.
     void dismiss();
-    // The waiting messages of `page` (a page leaving by a pop) now belong to `revealed`, the page
-    // the user returns to; to the window when there is none.
+    // The waiting messages of `page` (a page leaving the navigator) now belong to `revealed`, the
+    // page shown in its place; to the window when there is none.
     void handOver(const QWidget *page, const QWidget *revealed);
-    // Hands messages over as `navigator`'s pages leave by a pop (the window's navigator).
+    // Hands messages over as `navigator`'s pages leave it (the window's navigator).
     void follow(const Navigator *navigator);
     int waitingCount() const { return int(m_waiting.size()); }
     // A part of the window the bar must not cover while it is shown (the counter's total and pay

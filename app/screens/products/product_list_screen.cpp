@@ -91,9 +91,12 @@ ProductListScreen::ProductListScreen(core::AppScope &scope, QWidget *parent)
     scaffold->bodyLayout()->addWidget(m_tabs, 1);
 
     m_addButton = listpage::makeAddButton(this, QStringLiteral("add"), QString(), QStringLiteral("productAddButton"));
+    // Over the product rows, above the paging bar and its page-size box; over the whole group tab.
     const auto followTab = [this] {
         const bool products = m_tabs->currentIndex() == 0;
         m_addButton->setToolTip(products ? QStringLiteral("เพิ่มสินค้าใหม่") : QStringLiteral("สร้างกลุ่มสินค้า"));
+        delete m_addAnchor;
+        m_addAnchor = FloatingButtonAnchor::attach(m_addButton, products ? m_content : m_tabs->currentWidget());
     };
     followTab();
     connect(m_tabs, &QTabWidget::currentChanged, this, followTab);
@@ -103,7 +106,6 @@ ProductListScreen::ProductListScreen(core::AppScope &scope, QWidget *parent)
         else if (auto *groupTab = qobject_cast<ProductGroupListTab *>(m_tabs->currentWidget()))
             run(groupTab->navigateToCreate());
     });
-    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_tabs);
     connect(&m_settings, &SettingsProvider::changed, this, [this] { m_view->viewport()->update(); });
 
     refreshContent();
@@ -284,7 +286,8 @@ void ProductListScreen::resizeEvent(QResizeEvent *event)
         m_wide = wide;
         placeFilters();
     }
-    m_addAnchor->place();
+    if (m_addAnchor)
+        m_addAnchor->place();
 }
 
 void ProductListScreen::refreshContent()
