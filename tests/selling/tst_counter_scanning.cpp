@@ -182,19 +182,20 @@ private Q_SLOTS:
         QCOMPARE(basket.size(), kCodes);
 
         // The keys: 5 ms apart, Enter last, 120 to 300 ms from one code's Enter to the next
-        // code's first key; a stall before the 7th key of code 40 and before the first key of code
-        // 120. Code 80 is scanned with the line editor open on the first line.
+        // code's first key; a stall before the 7th key of code 40, and one before the Enter of
+        // code 119 that lasts past the pause, so code 120's first keys wait behind that Enter.
+        // The line editor opens on the first line as code 78 starts, so code 80 is scanned into
+        // its quantity field.
         constexpr int kEditedCode = 80;
         QList<Scanner::Key> keys;
         qint64 at = 200;
         for (int i = 0; i < kCodes; ++i) {
             const QString code = *basket.at(i).barcode;
             for (qsizetype k = 0; k < code.size(); ++k) {
-                keys.append({ at, int(code.at(k).unicode()), QString(code.at(k)),
-                    (i == 40 && k == 6) || (i == 120 && k == 0), i });
+                keys.append({ at, int(code.at(k).unicode()), QString(code.at(k)), i == 40 && k == 6, i });
                 at += 5;
             }
-            keys.append({ at, int(Qt::Key_Return), u"\r"_s, false, i });
+            keys.append({ at, int(Qt::Key_Return), u"\r"_s, i == 119, i });
             at += 120 + (i * 37) % 181;
         }
 
