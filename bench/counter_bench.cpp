@@ -6,15 +6,23 @@
 // - BM_UiStall/CounterScan/200: 200 codes typed as key events, keys 5 ms apart, 120 ms between
 //   codes, into an empty cart, recalculations included: the window's longest wait;
 // - BM_UiStall/CounterOpen/100000: the counter opened on the cached catalogue until its grid
-//   shows tiles and the scanner is live; "job_ms" is how long that took.
+//   shows tiles and the scanner is live; "job_ms" is how long that took;
+// - BM_UiStall/Checkout: the pay button tapped with 200 lines in the cart, until the checkout
+//   page shows with its payment method chosen;
+// - BM_UiStall/Dashboard: the dashboard opened on a shop with 90 days of sales, until its six
+//   tabs have their answers.
 #include "../tests/common/screen_host.h"
 #include "../tests/common/threaded_standin.h"
 #include "config/local_mode_config.h"
 #include "core/app_scope.h"
 #include "core/console_log.h"
 #include "models/products/product.h"
+#include "providers/checkout/checkout_state.h"
 #include "providers/products/product_provider.h"
+#include "providers/reports/dashboard_state.h"
 #include "providers/selling/cart_provider.h"
+#include "screens/checkout/checkout_screen.h"
+#include "screens/reports/dashboard_screen.h"
 #include "screens/selling/cart_panel.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/product_grid_model.h"
@@ -25,13 +33,14 @@
 #include "services/storage/storage_service.h"
 #include "shell/app_objects.h"
 #include "standin_client.h"
+#include "stored_catalogue.h"
 #include "ui_stall.h"
 #include "widgets/barcode_keyboard_widget.h"
 
 #include <QApplication>
 #include <QCoroTimer>
-#include <QJsonArray>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -41,28 +50,7 @@ namespace {
 
 constexpr int kCatalogue = 100000;
 
-QString codeOf(int i)
-{
-    return QStringLiteral("885%1").arg(i, 10, 10, QLatin1Char('0'));
-}
-
-void storeCatalogue(int count)
-{
-    const QDateTime created = QDateTime::fromString(QStringLiteral("2024-01-01T08:00:00.000Z"), Qt::ISODate);
-    QJsonArray rows;
-    for (int i = 0; i < count; ++i) {
-        Product product;
-        product.id = i + 1;
-        product.name = QStringLiteral("สินค้า %1").arg(i + 1);
-        product.barcode = codeOf(i);
-        product.price = 10.0 + i % 500;
-        product.categoryId = 1 + i % 20;
-        product.createdAt = created;
-        product.updatedAt = created;
-        rows.append(product.toJson());
-    }
-    StorageService::saveProducts(rows);
-}
+using benchcatalogue::codeOf;
 
 // The program's window with the counter on it, its objects made as the program makes them.
 struct Counter
@@ -233,6 +221,76 @@ uistall::Job counterOpenStall()
         [counter] { return *counter && (*counter)->isReady(); } };
 }
 
+QCoro::Task<void> payTap(Counter *counter)
+{
+    auto *pay = counter->screen->findChild<QPushButton *>(QStringLiteral("checkoutButton"));
+    if (!pay || !pay->isEnabled())
+        throw std::runtime_error("no pay button");
+    pay->click();
+    std::function<bool()> shown = [counter] {
+        auto *page = qobject_cast<CheckoutScreen *>(counter->host.page());
+        return page && page->isVisible() && page->state().selectedMethod();
+    };
+    co_await until(std::move(shown), std::chrono::seconds(30));
+}
+
+QCoro::Task<void> fillCart(Counter *counter, int lines)
+{
+    for (int i = 0; i < lines; ++i)
+        counter->screen->scanState().scanInOrder(codeOf(3000 + i));
+    co_await untilCart(&counter->scope.get<CartProvider>(), lines);
+}
+
+uistall::Job checkoutStall()
+{
+    auto counter = std::make_shared<std::unique_ptr<Counter>>();
+    return { [counter] {
+                *counter = openCounter();
+                if (*counter)
+                    uistall::runToEnd(fillCart(counter->get(), 200), std::chrono::seconds(60));
+            },
+        [counter] { return *counter ? payTap(counter->get()) : notOpened(); },
+        [counter] { return *counter && qobject_cast<CheckoutScreen *>((*counter)->host.page()); } };
+}
+
+// The dashboard on the program's window, its objects made as the program makes them.
+struct Dashboard
+{
+    Dashboard()
+    {
+        AppObjects::registerAll(scope, cache);
+        screen = new DashboardScreen(scope);
+        host.show(screen, QStringLiteral("/dashboard"));
+    }
+    core::AppScope scope;
+    CacheContext cache;
+    screentest::ScreenHost host { QSize(1366, 768) };
+    DashboardScreen *screen = nullptr;
+};
+
+bool dashboardLoaded(DashboardScreen *screen)
+{
+    for (int tab = 0; tab < DashboardState::kTabCount; ++tab)
+        if (screen->state().isLoading(DashboardState::Tab(tab)))
+            return false;
+    return screen->state().answer(DashboardState::summary).has_value();
+}
+
+QCoro::Task<void> openDashboard(std::shared_ptr<std::unique_ptr<Dashboard>> page)
+{
+    *page = std::make_unique<Dashboard>();
+    DashboardScreen *screen = (*page)->screen;
+    std::function<bool()> loaded = [screen] { return dashboardLoaded(screen); };
+    co_await until(std::move(loaded), std::chrono::seconds(60));
+}
+
+uistall::Job dashboardStall()
+{
+    auto page = std::make_shared<std::unique_ptr<Dashboard>>();
+    return { [page] { page->reset(); }, [page] { return openDashboard(page); },
+        [page] { return *page && dashboardLoaded((*page)->screen); } };
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -244,16 +302,20 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     core::ConsoleLog::setSink([](const QString &) {});
     screentest::applyLook();
-    standintest::ThreadedStandin shop;
+    standin::StandinOptions options;
+    options.demoSalesDays = 90;
+    standintest::ThreadedStandin shop(options);
     if (!shop.isStarted())
         return 1;
     StandinClient client;
     BaseApiService::storeToken(client.login(shop.server()));
     LocalModeConfig::setLocalMode(shop.server().apiUrl().toString(), QStringLiteral("demo"));
-    storeCatalogue(kCatalogue);
+    benchcatalogue::store(kCatalogue);
 
     uistall::add("CounterScan/200", [] { return counterScanStall(200); });
     uistall::add("CounterOpen/100000", &counterOpenStall);
+    uistall::add("Checkout", &checkoutStall);
+    uistall::add("Dashboard", &dashboardStall);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
