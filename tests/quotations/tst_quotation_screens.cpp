@@ -212,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(creating && creating->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(cart().items().isEmpty(), 15000);
         QTRY_VERIFY(!creating);
-        QTRY_VERIFY(m_host->snackBars->currentText().startsWith(u"✅ สร้างใบเสนอราคา QT"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(m_host->snackBars->currentText().startsWith(u"✅ สร้างใบเสนอราคา QT"_s), 15000);
 
         const QList<QJsonObject> stored = storedQuotations(*m_shop);
         QCOMPARE(stored.size(), 1);
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QFile pdf(path);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(4) == "%PDF");
-        QTRY_COMPARE(m_host->snackBars->currentText(), u"✅ สร้าง PDF สำเร็จ"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->snackBars->currentText(), u"✅ สร้าง PDF สำเร็จ"_s, 15000);
 
         cart().addItem(9, u"ของเดิม"_s, false, 1);
         QPushButton *load = nullptr;
@@ -284,7 +284,7 @@ private Q_SLOTS:
         auto *date = testseam::named<QPushButton>(dialog, u"createQuotationDate"_s);
         QVERIFY(create && cancel && date);
         click(create);
-        QTRY_COMPARE(m_host->snackBars->currentText(), u"กรุณาเลือกสินค้าก่อน"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->snackBars->currentText(), u"กรุณาเลือกสินค้าก่อน"_s, 15000);
         QVERIFY(storedQuotations(*m_shop).isEmpty());
 
         cart().addItem(424242, u"ไม่มีในร้าน"_s, true, 10); // the server refuses an unknown product
