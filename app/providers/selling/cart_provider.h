@@ -252,7 +252,10 @@ public:
     // receipt); not recorded -> its cart comes back (parked as a held bill when another cart is in
     // progress) and keeps its key for the same sale paid again; not known (no definite answer,
     // the look-up failed) -> it stays, errorMessage says so.
-    QCoro::Task<PendingOutcome> resolvePendingSale() { return m_pending.resolve(); }
+    QCoro::Task<PendingOutcome> resolvePendingSale(std::optional<qint64> openShift = std::nullopt)
+    {
+        return m_pending.resolve(openShift);
+    }
     bool hasPendingSale() const { return m_pending.hasPending(); }
     // The sale an earlier run recorded, whose receipt was not yet printed.
     const std::optional<Sale> &recoveredSale() const { return m_pending.recoveredSale(); }

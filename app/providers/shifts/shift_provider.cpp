@@ -14,6 +14,7 @@
 #include "services/storage/secure_store.h"
 #include "services/storage/storage_service.h"
 #include "utils/date_time.h"
+#include "utils/number_format.h"
 
 #include <QJsonDocument>
 #include <QTimer>
@@ -203,7 +204,9 @@ QCoro::Task<QJsonObject> ShiftProvider::addDrawerCashRecord(
     const QString slot = drawerCashSlot(shiftId);
     const QJsonObject movement { { QStringLiteral("operation"), operation }, { QStringLiteral("amount"), amount },
         { QStringLiteral("reason"), reason } };
-    const std::optional<PendingWrite> write = PendingWriteStore::begin(slot, movement);
+    const QString label = (operation == u"out" ? QStringLiteral("เงินออก ") : QStringLiteral("เงินเข้า "))
+        + numfmt::formatGrouped(amount) + QStringLiteral(" บาท");
+    const std::optional<PendingWrite> write = PendingWriteStore::begin(slot, movement, label);
     if (!write)
         throw WriteFailure(WriteFailure::Kind::Refused, QStringLiteral("กำลังบันทึกเงินเข้าออกลิ้นชักอยู่"));
     const QString keptOperation = write->body.value(u"operation").toString();

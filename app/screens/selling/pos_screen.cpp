@@ -272,7 +272,10 @@ QCoro::Task<void> POSScreen::_initializeHeldBills()
 QCoro::Task<void> POSScreen::_resolvePendingSale()
 {
     QPointer<POSScreen> self(this);
-    const CartProvider::PendingOutcome outcome = co_await m_cart.resolvePendingSale();
+    // A sale kept from a shift that closed meanwhile goes into the shift open now.
+    const std::optional<Shift> shift = m_shifts.currentShift();
+    const std::optional<qint64> openShift = shift && shift->isOpen() ? std::optional<qint64>(shift->id) : std::nullopt;
+    const CartProvider::PendingOutcome outcome = co_await m_cart.resolvePendingSale(openShift);
     auto *bar = self ? core::SnackBarHost::of(self) : nullptr;
     if (!bar)
         co_return;
