@@ -3,21 +3,32 @@
 // listed as failed.
 #include "write_once_sale.h"
 
+#include "write_once_fixtures.h"
+
 #include "../auth/auth_test_support.h"
 #include "forwarding_proxy.h"
+#include "models/shifts/shift.h"
 #include "providers/selling/cart_after_effects.h"
 #include "providers/selling/cart_provider.h"
 #include "providers/settings/settings_provider.h"
+#include "services/login/auth_service.h"
+#include "services/selling/kept_cart_store.h"
 #include "services/selling/pending_sale_store.h"
+#include "services/storage/cache_manager.h"
 #include "services/storage/pending_write_store.h"
+#include "services/storage/secure_store.h"
+#include "services/storage/store_keys.h"
 #include "standin_server.h"
 
+#include <QJsonDocument>
 #include <QSqlQuery>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using authtest::run;
 using Action = testsupport::ForwardingProxy::Action;
+using wotest::creditCustomer;
+using wotest::line;
 
 void WriteOnceSale::unclearAfterEffect_isAwaitedNotFailed_data()
 {
@@ -126,4 +137,69 @@ void WriteOnceSale::keptSale_meetsAClosedShift()
     QCOMPARE(appliedCount(Kind::Sale) - before, 1);
     QVERIFY(query.exec(u"SELECT shift_id FROM sales ORDER BY id DESC LIMIT 1"_s) && query.next());
     QCOMPARE(query.value(0).toLongLong(), nextShift);
+}
+
+void WriteOnceSale::cartInProgress_comesBackToItsUserAndShift_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<int>("restored");
+    QTest::newRow("same user, shift still open") << u"restart"_s << 2;
+    QTest::newRow("another user signed in") << u"another user"_s << 0;
+    QTest::newRow("the shift closed meanwhile") << u"shift closed"_s << 0;
+    QTest::newRow("the cart cleared before the restart") << u"cleared"_s << 0;
+    QTest::newRow("the cart paid before the restart") << u"paid"_s << 0;
+    QTest::newRow("logged out before the restart") << u"logged out"_s << 0;
+}
+
+void WriteOnceSale::cartInProgress_comesBackToItsUserAndShift()
+{
+    QFETCH(QString, then);
+    QFETCH(int, restored);
+    const auto holdShift = [](qint64 id, const QString &status) {
+        Shift shift;
+        shift.id = id;
+        shift.status = status;
+        SecureStore::write(StoreKeys::currentShift, QString::fromUtf8(QJsonDocument(shift.toJson()).toJson()));
+    };
+    holdShift(41, u"open"_s);
+    {
+        CartProvider cart;
+        cart.setSettingsProvider(m_settings.get());
+        QCOMPARE(*run(cart.restoreKeptCart()).value, 0);
+        cart.items() = { line(1, u"สินค้า 1"_s, 2, 12), line(3, u"สินค้า 3"_s, 1, 5) };
+        cart.setSelectedCustomer(creditCustomer());
+        cart.setSaleNotes(u"ส่งบ่ายนี้"_s, std::nullopt);
+        QVERIFY(authtest::runVoid(cart.recalculateCartImmediate(false)).value);
+        QVERIFY(authtest::runVoid(cart.flushKeptCart()).value);
+        QVERIFY(KeptCartStore::load());
+        if (then == u"cleared")
+            QVERIFY(authtest::runVoid(cart.clearCart()).value);
+        if (then == u"paid") {
+            cart.addPayment(1, u"เงินสด"_s, 29);
+            const auto sale = run(cart.completeSale(std::nullopt));
+            QVERIFY(sale.value && sale.value->has_value());
+            QTRY_VERIFY(cart.items().isEmpty());
+            cart.finishPendingSale();
+        }
+        QVERIFY(authtest::runVoid(cart.flushKeptCart()).value);
+        // Killed: nothing more is written.
+    }
+    if (then == u"logged out") {
+        CacheContext context;
+        CacheManager::clearOnLogout(context);
+    }
+    restart();
+    if (then == u"another user")
+        QVERIFY(!run(AuthService().login(u"demo"_s, u"admin"_s, u"admin1234"_s)).failure);
+    if (then == u"shift closed")
+        holdShift(41, u"closed"_s);
+    CartProvider next;
+    next.setSettingsProvider(m_settings.get());
+    QCOMPARE(*run(next.restoreKeptCart()).value, restored);
+    QCOMPARE(next.items().size(), restored);
+    if (restored == 0)
+        return;
+    QCOMPARE(next.items().first().quantity, 2.0);
+    QVERIFY(next.selectedCustomer() && next.selectedCustomer()->id == 1);
+    QCOMPARE(next.saleNote1().value_or(QString()), u"ส่งบ่ายนี้"_s);
 }

@@ -1,5 +1,7 @@
 #include "write_once_sale.h"
 
+#include "write_once_fixtures.h"
+
 #include "../auth/auth_test_support.h"
 #include "../standin/standin_client.h"
 #include "core/clock.h"
@@ -37,6 +39,8 @@ using testsupport::ForwardingProxy;
 using Action = ForwardingProxy::Action;
 using Kind = WriteOnceSale::Kind;
 using Case = WriteOnceSale::Case;
+using wotest::creditCustomer;
+using wotest::line;
 
 Q_DECLARE_METATYPE(std::exception_ptr)
 
@@ -55,26 +59,6 @@ qint64 scalar(standin::StandinServer &shop, const QString &sql)
     if (!query.exec(sql) || !query.next())
         return -1;
     return query.value(0).toLongLong();
-}
-
-CartItem line(qint64 product, const QString &name, double quantity, double price)
-{
-    CartItem item;
-    item.productId = product;
-    item.productName = name;
-    item.quantity = quantity;
-    item.price = price;
-    return item;
-}
-
-Customer creditCustomer()
-{
-    Customer customer;
-    customer.id = 1;
-    customer.name = u"ลูกค้า"_s;
-    customer.phone = u"08"_s;
-    customer.creditBalance = 500;
-    return customer;
 }
 
 QJsonObject packageUsage(qint64 packageId)

@@ -104,4 +104,6 @@ private slots:
     void unclearAfterEffect_isAwaitedNotFailed();
     void keptSale_meetsAClosedShift_data();
     void keptSale_meetsAClosedShift();
+    void cartInProgress_comesBackToItsUserAndShift_data();
+    void cartInProgress_comesBackToItsUserAndShift();
 };

@@ -37,6 +37,8 @@ public:
         CartPricing &pricing);
 
     bool hasPending() const { return m_pending.has_value(); }
+    // The cart on the counter is the pending sale's own (its record keeps it).
+    bool holdsThisCart() const { return m_pending.has_value() && m_pendingIsThisCart; }
     const std::optional<Sale> &recoveredSale() const { return m_recoveredSale; }
     void forgetRecoveredSale() { m_recoveredSale.reset(); }
     const std::optional<QString> &saleNotice() const { return m_saleNotice; }
