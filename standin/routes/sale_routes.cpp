@@ -161,7 +161,8 @@ std::variant<QJsonObject, QHttpServerResponse> SaleRoutes::record(QSqlDatabase &
         return JsonReply::badRequest(QStringLiteral("ยอดรวมไม่ถูกต้อง"));
     // A sale is rung into an open shift: one kept on a till past its shift's close is refused,
     // and the till posts it again into its next shift (a repeat of a booked key never comes here).
-    if (body.value(u"shift_id").isDouble()) {
+    // The seeds write a shift's bills after the fact, at their own times.
+    if (!when && body.value(u"shift_id").isDouble()) {
         if (!ResourceSql::run(query, QStringLiteral("SELECT status FROM shifts WHERE id = ?"),
                 { body.value(u"shift_id").toInteger() }))
             return databaseFailure();
