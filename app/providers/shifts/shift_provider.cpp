@@ -242,6 +242,17 @@ std::optional<QJsonObject> ShiftProvider::pendingDrawerCash(qint64 shiftId)
     return std::nullopt;
 }
 
+QString ShiftProvider::pendingDrawerCashText(qint64 shiftId)
+{
+    try {
+        if (const std::optional<PendingWrite> write = PendingWriteStore::load(drawerCashSlot(shiftId)))
+            return write->awaitingText();
+    } catch (const std::exception &failure) {
+        kLog.failure(QStringLiteral("Kept drawer movement not read: ") + describeFailure(failure));
+    }
+    return {};
+}
+
 QCoro::Task<QJsonObject> ShiftProvider::reportCall(QString name, qint64 shiftId, ReportCall call)
 {
     kLog.named(core::mark::magnifier, name + QStringLiteral(" for shift ") + QString::number(shiftId));
