@@ -19,7 +19,6 @@
 #include "utils/date_time.h"
 
 #include <QJsonArray>
-#include <QTimeZone>
 #include <QUuid>
 
 namespace {
@@ -35,14 +34,6 @@ const QString kLookUpFailed
     = QStringLiteral("ยังไม่ทราบว่าการขายถูกบันทึกหรือไม่ (ตรวจสอบกับเซิร์ฟเวอร์ไม่ได้) รายการนี้จะถูกตรวจสอบอีกครั้งก่อนการขายครั้งถัดไป: ");
 const QString kClosedShift = QStringLiteral("ขายไว้ในกะที่ปิดแล้ว เปิดกะใหม่เพื่อบันทึก");
 const QString kStillOpen = QStringLiteral("ยังไม่ทราบว่าการขายถูกบันทึกหรือไม่ รายการนี้จะถูกตรวจสอบอีกครั้งก่อนการขายครั้งถัดไป: ");
-
-// The shop's calendar day of a moment: the server counts its sales' days in the shop's zone,
-// whatever the zone of this machine.
-QDate shopDayOf(const QDateTime &moment)
-{
-    static const QTimeZone shop(QByteArrayLiteral("Asia/Bangkok"));
-    return moment.toTimeZone(shop).date();
-}
 
 std::optional<qint64> cashierId()
 {
@@ -133,9 +124,8 @@ QCoro::Task<std::optional<Sale>> CartPendingSale::_lookUp(PendingSale pending)
     // The cashier's sales from the day before the record to the day after today (the server may
     // count days in another zone, its clock may differ), every page of them; only those created
     // after the record was written can be it, and never one this device recorded.
-    const QDate kept = shopDayOf(pending.createdAt);
-    const QDate from = kept.addDays(-1);
-    const QDate to = std::max(shopDayOf(core::Clock::now()), kept).addDays(1);
+    const QDate from = core::Clock::inShop(pending.createdAt).date().addDays(-1);
+    const QDate to = std::max(core::Clock::now().date(), core::Clock::inShop(pending.createdAt).date()).addDays(1);
     const QString fromText = datetime::toDateParam(from);
     const QString toText = datetime::toDateParam(to);
     const QList<qint64> ours = PendingSaleStore::recordedSaleIds();
