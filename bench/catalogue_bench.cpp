@@ -1,6 +1,7 @@
-// The counter's catalogue with 100,000 products: loading the cached rows into records with their
-// barcode index (against reading and parsing the same bytes, nothing else), a barcode look-up, a
-// three-letter search of the grid, and one edited product written into the cache.
+// The counter's catalogue with 100,000 products (and its load and search with 300,000 and
+// 1,000,000): loading the cached rows into records with their barcode index (against reading and
+// parsing the same bytes, nothing else), a barcode look-up, a three-letter search of the grid, and
+// one edited product written into the cache.
 #include "core/console_log.h"
 #include "providers/products/product_provider.h"
 #include "services/products/product_cache_store.h"
@@ -22,11 +23,14 @@ namespace {
 
 const char *const kWords[] = { "Coke", "Pepsi", "Water", "Chips", "Noodle", "Rice", "Soap", "Milk", "Tea", "Beer" };
 
-// Stores `count` products in the cache form, each with two price-list prices.
+// Stores `count` products in the cache form, each with two price-list prices, written as the
+// fetch writes them: batch by batch in one transaction.
 void generateCatalogue(int count)
 {
     const QDateTime created = QDateTime::fromString(QStringLiteral("2024-01-01T08:00:00.000Z"), Qt::ISODate);
-    QJsonArray rows;
+    ProductCacheStore::Writer writer;
+    QList<QByteArray> rows;
+    QList<qint64> ids;
     for (int i = 0; i < count; ++i) {
         Product product;
         product.id = i + 1;
@@ -50,9 +54,15 @@ void generateCatalogue(int count)
             price.updatedAt = created;
             product.pricelistPrices.append(price);
         }
-        rows.append(product.toJson());
+        rows.append(QJsonDocument(product.toJson()).toJson(QJsonDocument::Compact));
+        ids.append(product.id);
+        if (rows.size() == 10000 || i + 1 == count) {
+            writer.append(rows, ids);
+            rows.clear();
+            ids.clear();
+        }
     }
-    StorageService::saveProducts(rows);
+    writer.commit();
 }
 
 // The catalogue is generated once, in a child process, before this process opens the device
@@ -141,6 +151,11 @@ BENCHMARK(BM_CatalogueLoad)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarcodeLookup)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilterProducts)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProductCacheUpdate)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The large shops: each size is stored once, before its own runs.
+BENCHMARK(BM_CatalogueLoad)->Arg(300000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueLoad)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarcodeLookup)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilterProducts)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -1,7 +1,7 @@
 #include "providers/products/product_provider.h"
 
-#include "core/aside.h"
 #include "core/console_log.h"
+#include "core/release_aside.h"
 #include "services/api/api_exceptions.h"
 #include "services/products/packaging_cache_service.h"
 #include "services/storage/storage_service.h"
@@ -89,17 +89,15 @@ QCoro::Task<void> ProductProvider::loadProducts()
     if (cache.products().isEmpty() || StorageService::isProductsCacheExpired()) {
         print(QStringLiteral("📦 ProductProvider: โหลดจาก API (cache expired หรือไม่มี)"));
         try {
-            AllProducts fetched = co_await m_service.getAllProductsWithRows();
+            // Stored as it arrives, on the request's own thread: an empty answer is not kept.
+            ProductCatalogue::Replacement fetched = co_await m_service.getAllProductsIntoCache();
             if (!self)
                 co_return;
             print(QStringLiteral("📦 ProductProvider: ได้ข้อมูลจาก API: ") + QString::number(fetched.products.size())
                 + QStringLiteral(" items"));
-            m_products = fetched.products;
+            core::releaseAside(std::exchange(m_products, fetched.products));
             if (!fetched.products.isEmpty()) {
-                QCoro::Task<void> storing = _replaceCatalogue(fetched.products, std::exchange(fetched.cacheRows, {}));
-                co_await std::move(storing);
-                if (!self)
-                    co_return;
+                m_catalogue.adopt(std::move(fetched));
                 print(QStringLiteral("💾 ProductProvider: บันทึกลง cache แล้ว"));
             }
         } catch (...) {
@@ -119,34 +117,18 @@ QCoro::Task<void> ProductProvider::loadProducts()
     notifyListeners();
 }
 
-QCoro::Task<void> ProductProvider::_replaceCatalogue(QList<Product> products, QList<QByteArray> rows)
-{
-    QPointer<ProductProvider> self(this);
-    // 100,000 rows written and indexed on a worker; the memory copy is taken in when both are done.
-    QFuture<core::Aside<ProductCatalogue::Replacement>> storing
-        = core::runAside([products = std::move(products), rows = std::move(rows)]() mutable {
-              return ProductCatalogue::storeReplacement(std::move(products), std::move(rows));
-          });
-    core::Aside<ProductCatalogue::Replacement> stored = co_await storing;
-    if (!self)
-        co_return;
-    m_catalogue.adopt(stored.take());
-}
-
 QCoro::Task<void> ProductProvider::reloadAllProducts()
 {
     QPointer<ProductProvider> self(this);
     print(QStringLiteral("🔄 ProductProvider: Reloading all products from API and updating cache..."));
     try {
-        AllProducts fetched = co_await m_service.getAllProductsWithRows();
+        ProductCatalogue::Replacement fetched = co_await m_service.getAllProductsIntoCache();
         if (!self)
             co_return;
-        if (!fetched.products.isEmpty()) {
-            QCoro::Task<void> storing = _replaceCatalogue(fetched.products, std::exchange(fetched.cacheRows, {}));
-            co_await std::move(storing);
-            if (!self)
-                co_return;
-        }
+        // Stored already: the cache's copy in memory follows it; `products` stays for the next
+        // loadProducts to pick the new one up.
+        if (!fetched.products.isEmpty())
+            m_catalogue.adopt(std::move(fetched));
         print(QStringLiteral("✅ ProductProvider: All products reloaded and cache updated successfully"));
     } catch (...) {
         print(QStringLiteral("❌ ProductProvider: Error reloading all products: ") + currentFailure());

@@ -72,8 +72,6 @@ public:
 
 private:
     QCoro::Task<QJsonObject> _askServer(QString barcode, bool fallback);
-    // The fetched catalogue into the device cache and the memory copy; throws StoreError.
-    QCoro::Task<void> _replaceCatalogue(QList<Product> products, QList<QByteArray> rows);
 
     ProductService m_service;
     ProductCatalogue m_catalogue;

@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "core/json_reader.h"
+#include "core/release_aside.h"
 #include "models/products/product_row_reader.h"
 #include "services/products/product_cache_store.h"
 #include "services/storage/storage_service.h"
@@ -64,11 +65,17 @@ QHash<QString, QList<qsizetype>> ProductCatalogue::indexOf(const QList<Product> 
 {
     QHash<QString, QList<qsizetype>> index;
     index.reserve(products.size());
-    for (qsizetype i = 0; i < products.size(); ++i) {
+    indexFrom(index, products, 0);
+    return index;
+}
+
+void ProductCatalogue::indexFrom(
+    QHash<QString, QList<qsizetype>> &index, const QList<Product> &products, qsizetype first)
+{
+    for (qsizetype i = first; i < products.size(); ++i) {
         if (const std::optional<QString> &barcode = products.at(i).barcode)
             index[barcode->toLower()].append(i);
     }
-    return index;
 }
 
 const Product *ProductCatalogue::findActiveByBarcode(const QString &barcode) const
@@ -117,8 +124,9 @@ ProductCatalogue::Replacement ProductCatalogue::storeReplacement(QList<Product> 
 
 void ProductCatalogue::adopt(Replacement replacement)
 {
-    m_products = std::move(replacement.products);
-    m_byBarcode = std::move(replacement.byBarcode);
+    // The old copy may be the whole catalogue: its many small frees go to a worker.
+    core::releaseAside(std::exchange(m_products, std::move(replacement.products)));
+    core::releaseAside(std::exchange(m_byBarcode, std::move(replacement.byBarcode)));
     m_revision = replacement.revision;
     m_loaded = true;
 }

@@ -41,6 +41,9 @@ public:
     };
     static Replacement storeReplacement(QList<Product> products, QList<QByteArray> rows);
     void adopt(Replacement replacement);
+    // Adds the products from position `first` on to a barcode index (the fetch builds its own as
+    // the products arrive).
+    static void indexFrom(QHash<QString, QList<qsizetype>> &index, const QList<Product> &products, qsizetype first);
     void upsert(const Product &product);
     void remove(qint64 productId);
     // Forgets the copy in memory (the store is left as it is).
