@@ -94,9 +94,9 @@ std::string rawFetch(quint16 port, qint64 products)
 bool keptByCache(std::string_view key)
 {
     static const std::string_view kept[] = { "id", "name", "barcode", "price", "cost", "min_stock", "max_stock",
-        "use_tax", "category_id", "category_name", "user_id", "description", "image_url", "is_active",
-        "product_type", "has_bom", "has_package", "is_weight", "is_serial", "product_group_id", "created_at",
-        "updated_at", "pricelist_prices" };
+        "use_tax", "category_id", "category_name", "user_id", "description", "image_url", "is_active", "product_type",
+        "has_bom", "has_package", "is_weight", "is_serial", "product_group_id", "created_at", "updated_at",
+        "pricelist_prices" };
     return std::find(std::begin(kept), std::end(kept), key) != std::end(kept);
 }
 
@@ -218,8 +218,8 @@ BENCHMARK(BM_CatalogueFetchBaseline)->Arg(kProducts)->Arg(kLargeShop)->Unit(benc
 int main(int argc, char **argv)
 {
     for (const int products : { kProducts, kLargeShop })
-        g_servers[products]
-            = std::make_unique<benchserver::AnswerServer>([products] { return benchanswers::catalogueAnswer(products); });
+        g_servers[products] = std::make_unique<benchserver::AnswerServer>(
+            [products] { return benchanswers::catalogueAnswer(products); });
     uistall::add("CatalogueFetch", [] { return catalogueFetchStall(kProducts); });
     uistall::add("CatalogueFetch/1000000", [] { return catalogueFetchStall(kLargeShop); });
     return runStoreBenchmarks(argc, argv);
