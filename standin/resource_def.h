@@ -80,6 +80,9 @@ struct ResourceDef
     bool descending = false;
     ListStyle listStyle = ListStyle::Paged;
     bool allRoute = true; // GET path + "/all": every matching record, unpaged
+    // The unpaged answer is sent as it is read (id order only), for a list as long as a whole
+    // catalogue; only for a resource no route rewrites the answer of.
+    bool streamsAll = false;
     // A create or update answers the record one level further down: {"data":{"data":{…}}}.
     bool nestedWriteAnswer = false;
     // Creates and updates may also come as multipart/form-data: text fields by column, and a

@@ -245,7 +245,7 @@ QHttpServerResponse ResourceRegistry::handleAll(const ResourceDef &def, const Re
         return std::move(*refusal);
     // In id order the list is sent as it is read, a batch at a time after the last id sent, so a
     // catalogue of any size is never held whole; a batch sees the writes made before it.
-    if (def.orderBy == QLatin1String("id") && !def.descending) {
+    if (def.streamsAll && def.orderBy == QLatin1String("id") && !def.descending) {
         struct Sending
         {
             qint64 lastId = 0;

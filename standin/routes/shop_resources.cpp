@@ -168,6 +168,7 @@ ResourceDef ShopResources::products()
 {
     ResourceDef def;
     def.path = QStringLiteral("/api/products");
+    def.streamsAll = true; // a whole catalogue, of any size
     def.table = QStringLiteral("products");
     def.title = QStringLiteral("สินค้า");
     def.columns = {

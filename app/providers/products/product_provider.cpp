@@ -191,34 +191,56 @@ QCoro::Task<QJsonObject> ProductProvider::findProductByBarcodeDetailed(QString b
 
 QList<Product> ProductProvider::filteredProducts() const
 {
-    const auto sellable = &ProductProvider::isSoldAtCounter;
+    const std::vector<qsizetype> positions = filteredPositions();
     QList<Product> result;
+    result.reserve(qsizetype(positions.size()));
+    for (const qsizetype position : positions)
+        result.append(m_products.at(position));
+    return result;
+}
+
+std::vector<qsizetype> ProductProvider::filteredPositions() const
+{
+    const auto sellable = &ProductProvider::isSoldAtCounter;
+    std::vector<qsizetype> result;
     if (m_searchQuery.isEmpty()) {
         if (m_filterMode == u"favorites" && !m_favoritePins.isEmpty()) {
             for (const ProductPin &pin : m_favoritePins) {
                 if (!pin.productId || pin.type != ProductPin::kProductType)
                     continue;
-                for (const Product &p : m_products) {
+                for (qsizetype i = 0; i < m_products.size(); ++i) {
+                    const Product &p = m_products.at(i);
                     if (p.id == *pin.productId && p.isActive) {
-                        result.append(p);
+                        result.push_back(i);
                         break;
                     }
                 }
             }
             return result;
         }
-        for (const Product &p : m_products) {
+        for (qsizetype i = 0; i < m_products.size(); ++i) {
+            const Product &p = m_products.at(i);
             if (sellable(p) && (!m_selectedCategory || p.categoryId == m_selectedCategory->id))
-                result.append(p);
+                result.push_back(i);
         }
         return result;
     }
-    for (const Product &p : m_products) {
+    // The catalogue's search form, when it was made for this very list, finds the same products
+    // in the same order without comparing every name.
+    const ProductSearchIndex &index = m_catalogue.searchIndex();
+    if (index.covers(m_products)) {
+        if (std::optional<std::vector<qsizetype>> hits = index.matching(m_searchQuery)) {
+            std::erase_if(*hits, [this, sellable](qsizetype position) { return !sellable(m_products.at(position)); });
+            return std::move(*hits);
+        }
+    }
+    for (qsizetype i = 0; i < m_products.size(); ++i) {
+        const Product &p = m_products.at(i);
         if (!sellable(p))
             continue;
         if (p.name.contains(m_searchQuery, Qt::CaseInsensitive)
             || (p.barcode && p.barcode->contains(m_searchQuery, Qt::CaseInsensitive)))
-            result.append(p);
+            result.push_back(i);
     }
     return result;
 }

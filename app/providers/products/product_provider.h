@@ -17,6 +17,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ProductProvider final : public core::ChangeNotifier
 {
@@ -44,6 +45,9 @@ public:
     QCoro::Task<QJsonObject> findProductByBarcodeDetailed(QString barcode);
     // Computed on each call from the current state.
     QList<Product> filteredProducts() const;
+    // The same as positions in products(), in the same order, without copying a record: what a
+    // view of a million products reads.
+    std::vector<qsizetype> filteredPositions() const;
     // What the counter's search and grid offer for sale: active products that are not raw materials.
     static bool isSoldAtCounter(const Product &product)
     {

@@ -72,6 +72,7 @@ QJsonValue CatalogueStream::finish()
     if (m_writer) {
         m_writer->commit();
         m_writer.reset();
+        m_result.search = ProductSearchIndex::of(m_result.products);
         m_result.revision = ProductCacheStore::revision();
         m_stored = true;
         kLog.line(core::mark::disk, QStringLiteral("Saved %1 products to storage").arg(m_result.products.size()));

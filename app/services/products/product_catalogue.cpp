@@ -8,7 +8,10 @@
 #include "services/storage/storage_service.h"
 
 #include <QJsonDocument>
+#include <QThread>
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -22,16 +25,68 @@ void ProductCatalogue::load()
     m_revision = ProductCacheStore::revision();
     m_loaded = true;
     try {
-        // Rows are read as they come, none kept: only the records stay in memory.
-        ProductRowReader reader;
+        // Rows are read in batches, each batch parsed on a few threads while the next is read,
+        // none kept: only the records stay in memory.
+        constexpr qsizetype kRowsPerBatch = 16384;
+        const qsizetype threads = std::clamp<qsizetype>(QThread::idealThreadCount(), 1, 4);
+        std::vector<ProductRowReader> readers = std::vector<ProductRowReader>(static_cast<std::size_t>(threads));
+        std::vector<std::exception_ptr> failures = std::vector<std::exception_ptr>(static_cast<std::size_t>(threads));
+        std::vector<std::thread> parsing;
+        QList<QByteArray> parsed; // the batch being parsed
+        QList<QByteArray> reading; // the batch being read
+        reading.reserve(kRowsPerBatch);
         m_products.reserve(ProductCacheStore::rowCount());
-        ProductCacheStore::readRows([&](const QByteArray &row) { m_products.append(reader.read(row)); });
+        const auto join = [&] {
+            for (std::thread &thread : parsing)
+                thread.join();
+            parsing.clear();
+            for (std::exception_ptr &failure : failures) {
+                if (failure)
+                    std::rethrow_exception(std::exchange(failure, {}));
+            }
+        };
+        const auto startParsing = [&] {
+            join();
+            parsed = std::exchange(reading, {});
+            reading.reserve(kRowsPerBatch);
+            const qsizetype base = m_products.size();
+            const qsizetype count = parsed.size();
+            m_products.resize(base + count);
+            Product *out = m_products.data() + base;
+            for (qsizetype t = 0; t < threads; ++t) {
+                parsing.emplace_back([&, out, count, t] {
+                    try {
+                        for (qsizetype i = count * t / threads; i < count * (t + 1) / threads; ++i)
+                            out[i] = readers[std::size_t(t)].read(parsed.at(i));
+                    } catch (...) {
+                        failures[std::size_t(t)] = std::current_exception();
+                    }
+                });
+            }
+        };
+        try {
+            ProductCacheStore::readRows([&](const QByteArray &row) {
+                reading.append(row);
+                if (reading.size() == kRowsPerBatch)
+                    startParsing();
+            });
+            if (!reading.isEmpty())
+                startParsing();
+            join();
+        } catch (...) {
+            for (std::thread &thread : parsing)
+                thread.join();
+            throw;
+        }
     } catch (const std::exception &e) {
         // One unreadable product makes the whole cache unreadable, as the list form did.
         kLog.line(core::mark::cross, QStringLiteral("Failed to load products: ") + QString::fromUtf8(e.what()));
         m_products.clear();
     }
+    // The two indexes at once.
+    std::thread searching([this] { m_search = ProductSearchIndex::of(m_products); });
     rebuildIndex();
+    searching.join();
 }
 
 void ProductCatalogue::refreshIfChanged()
@@ -44,6 +99,7 @@ void ProductCatalogue::reset()
 {
     m_products.clear();
     m_byBarcode.clear();
+    m_search = {};
     m_loaded = false;
 }
 
@@ -116,6 +172,7 @@ ProductCatalogue::Replacement ProductCatalogue::storeReplacement(QList<Product> 
     }
     replacement.byBarcode = indexOf(products);
     replacement.products = std::move(products);
+    replacement.search = ProductSearchIndex::of(replacement.products);
     // Written last, so the new revision is seen as briefly as can be before the copy is taken in.
     StorageService::saveProductRows(std::exchange(rows, {}), ids);
     replacement.revision = ProductCacheStore::revision();
@@ -127,6 +184,7 @@ void ProductCatalogue::adopt(Replacement replacement)
     // The old copy may be the whole catalogue: its many small frees go to a worker.
     core::releaseAside(std::exchange(m_products, std::move(replacement.products)));
     core::releaseAside(std::exchange(m_byBarcode, std::move(replacement.byBarcode)));
+    m_search = std::move(replacement.search);
     m_revision = replacement.revision;
     m_loaded = true;
 }
@@ -140,6 +198,7 @@ void ProductCatalogue::upsert(const Product &product)
         return;
     }
     m_revision = ProductCacheStore::revision();
+    m_search = {}; // the list changes in place below
     Product cached = product;
     cached.packagings.clear();
     const auto same
@@ -174,6 +233,7 @@ void ProductCatalogue::remove(qint64 productId)
         return;
     }
     m_revision = ProductCacheStore::revision();
+    m_search = {};
     if (m_products.removeIf([productId](const Product &p) { return p.id == productId; }) > 0)
         rebuildIndex(); // positions after the removed ones moved
 }

@@ -4,6 +4,7 @@
 // it and reloaded when the store changed behind it (another writer's revision). Owned by the
 // product holder; not shared between threads.
 #include "models/products/product.h"
+#include "models/products/product_search_index.h"
 
 #include <QHash>
 #include <QList>
@@ -21,6 +22,8 @@ public:
     bool isLoaded() const { return m_loaded; }
 
     const QList<Product> &products() const { return m_products; }
+    // The search form of products(), made with every load or replacement and dropped by an edit.
+    const ProductSearchIndex &searchIndex() const { return m_search; }
     // The first product in cache order that is active and whose barcode equals `barcode`
     // ignoring letter case; the barcode is used exactly as given (not trimmed).
     const Product *findActiveByBarcode(const QString &barcode) const;
@@ -37,6 +40,7 @@ public:
     {
         QList<Product> products;
         QHash<QString, QList<qsizetype>> byBarcode;
+        ProductSearchIndex search;
         quint64 revision = 0;
     };
     static Replacement storeReplacement(QList<Product> products, QList<QByteArray> rows);
@@ -57,6 +61,7 @@ private:
     QList<Product> m_products;
     // Lower-cased barcode -> positions of every product carrying it, in cache order.
     QHash<QString, QList<qsizetype>> m_byBarcode;
+    ProductSearchIndex m_search;
     quint64 m_revision = 0;
     bool m_loaded = false;
 };
