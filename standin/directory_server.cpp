@@ -7,7 +7,7 @@ namespace standin {
 DirectoryServer::DirectoryServer(DirectoryOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_signup(m_shops, m_options.shopServerIp, m_options.staffCode)
+    , m_signup(m_shops, m_options.shopServerIp, m_options.staffCode, m_options.clock)
 {
     m_shops.addShop(DirectoryShop { m_options.shopName, m_options.shopServerIp, m_options.createdDate });
     m_shops.install(m_router);
@@ -29,7 +29,9 @@ bool DirectoryServer::start()
         return false;
     }
     m_http = std::make_unique<RoutedHttpServer>(m_router);
-    m_port = m_http->listen(m_options.host, m_options.port);
+    // Nothing here takes a token: every request is bounded as an anonymous one.
+    m_port = m_http->listenGated(
+        m_options.host, m_options.port, [](const RequestHead &) { return RoutedHttpServer::kAnonymousBodyBytes; });
     if (m_port == 0) {
         m_error = QStringLiteral("cannot listen on ") + m_options.host.toString() + QLatin1Char(':')
             + QString::number(m_options.port);

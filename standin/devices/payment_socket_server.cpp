@@ -13,9 +13,10 @@ QString compact(const QJsonObject &object)
 }
 } // namespace
 
-PaymentSocketServer::PaymentSocketServer(quint16 port, QObject *parent)
+PaymentSocketServer::PaymentSocketServer(quint16 port, QObject *parent, QHostAddress host)
     : QObject(parent)
     , m_requestedPort(port)
+    , m_host(std::move(host))
     , m_server(std::make_unique<QWebSocketServer>(
           QStringLiteral("ordelo-standin payments"), QWebSocketServer::NonSecureMode))
 {
@@ -30,7 +31,7 @@ PaymentSocketServer::~PaymentSocketServer()
 
 bool PaymentSocketServer::start()
 {
-    return m_server->listen(QHostAddress(QHostAddress::LocalHost), m_requestedPort);
+    return m_server->listen(m_host, m_requestedPort);
 }
 
 quint16 PaymentSocketServer::port() const
@@ -40,12 +41,12 @@ quint16 PaymentSocketServer::port() const
 
 QUrl PaymentSocketServer::beamUrl() const
 {
-    return QUrl(QStringLiteral("ws://127.0.0.1:%1/beam").arg(port()));
+    return QUrl(QStringLiteral("ws://%1:%2/beam").arg(m_host.toString()).arg(port()));
 }
 
 QUrl PaymentSocketServer::notificationUrl() const
 {
-    return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port()));
+    return QUrl(QStringLiteral("ws://%1:%2").arg(m_host.toString()).arg(port()));
 }
 
 QString PaymentSocketServer::errorString() const
@@ -108,7 +109,7 @@ void PaymentSocketServer::onRelayMessage(Client &client, const QString &text)
         return;
     }
     const QString paymentId = QStringLiteral("pay_%1").arg(m_nextId++);
-    client.paymentIds.append(paymentId);
+    client.payments.insert(paymentId, amount);
     m_lastPaymentId = paymentId;
     const QString qrText
         = QStringLiteral("https://pay.standin.local/qr/") + paymentId + u'/' + request.value(u"amount").toString();
@@ -122,9 +123,10 @@ bool PaymentSocketServer::completePayment(const QString &paymentId, const QStrin
 {
     const QString owner = toPaymentsOf.isEmpty() ? paymentId : toPaymentsOf;
     for (const Client &client : std::as_const(m_clients)) {
-        if (!client.relay || !client.paymentIds.contains(owner))
+        if (!client.relay || !client.payments.contains(owner))
             continue;
-        const QJsonObject data { { QStringLiteral("paymentId"), paymentId }, { QStringLiteral("amount"), 0 },
+        const double amount = client.payments.value(paymentId, client.payments.value(owner));
+        const QJsonObject data { { QStringLiteral("paymentId"), paymentId }, { QStringLiteral("amount"), amount },
             { QStringLiteral("currency"), QStringLiteral("THB") } };
         client.socket->sendTextMessage(compact(
             { { QStringLiteral("type"), QStringLiteral("payment_success") }, { QStringLiteral("data"), data } }));

@@ -3,6 +3,7 @@
 // (path "/beam": "connected", then "qr_created" for each "create_qr", "payment_success" when a
 // payment is completed, "error" for a refused request) and the payment-notification server (any
 // other path: "init"/"close" name a receiver, amounts are pushed to it as number frames).
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
@@ -23,17 +24,19 @@ class PaymentSocketServer final : public QObject
     Q_DISABLE_COPY_MOVE(PaymentSocketServer)
 
 public:
-    explicit PaymentSocketServer(quint16 port = 0, QObject *parent = nullptr);
+    explicit PaymentSocketServer(
+        quint16 port = 0, QObject *parent = nullptr, QHostAddress host = QHostAddress(QHostAddress::LocalHost));
     ~PaymentSocketServer() override;
 
     bool start();
     quint16 port() const;
-    QUrl beamUrl() const; // "ws://127.0.0.1:<port>/beam"
-    QUrl notificationUrl() const; // "ws://127.0.0.1:<port>"
+    QUrl beamUrl() const; // "ws://<host>:<port>/beam"
+    QUrl notificationUrl() const; // "ws://<host>:<port>"
     QString errorString() const;
 
-    // Relay: sends "payment_success" for the payment to the connection that created it (false
-    // when no open connection did). `paymentId` may name another payment, to test refusals.
+    // Relay: sends "payment_success" for the payment, with the amount its QR was made for, to the
+    // connection that created it (false when no open connection did). `paymentId` may name
+    // another payment, to test refusals.
     bool completePayment(const QString &paymentId, const QString &toPaymentsOf = QString());
     // Relay: sends a text frame to every open relay connection.
     void sendToRelayClients(const QString &text);
@@ -59,7 +62,7 @@ private:
         QWebSocket *socket = nullptr;
         bool relay = false;
         QString receiver; // notification sockets after "init"
-        QStringList paymentIds; // relay sockets: the payments they created
+        QHash<QString, double> payments; // relay sockets: the payments they created, by id
     };
 
     void onNewConnection();
@@ -68,6 +71,7 @@ private:
     Client *clientOf(QWebSocket *socket);
 
     quint16 m_requestedPort;
+    QHostAddress m_host;
     std::unique_ptr<QWebSocketServer> m_server;
     QList<Client> m_clients;
     QList<QJsonObject> m_createQrRequests;

@@ -4,6 +4,7 @@
 #include "core/release_aside.h"
 #include "services/api/api_exceptions.h"
 #include "services/products/packaging_cache_service.h"
+#include "services/products/product_cache_store.h"
 #include "services/storage/storage_service.h"
 
 #include <QPointer>
@@ -85,6 +86,20 @@ QCoro::Task<void> ProductProvider::loadProducts()
     print(QStringLiteral("📦 ProductProvider: เริ่มโหลดข้อมูล products"));
     m_isLoading = true;
     notifyListeners();
+    if (!m_catalogue.isCurrent()) {
+        // 100,000 stored rows read and indexed on a worker; the window goes on meanwhile.
+        QFuture<core::Aside<ProductCatalogue::Replacement>> reading
+            = core::runAside([] { return ProductCatalogue::readStored(); });
+        core::Aside<ProductCatalogue::Replacement> read = co_await reading;
+        if (!self)
+            co_return;
+        ProductCatalogue::Replacement stored = read.take();
+        // Taken in only when nothing changed the store meanwhile; else read again below.
+        if (!m_catalogue.isCurrent() && stored.revision == ProductCacheStore::revision())
+            m_catalogue.adopt(std::move(stored));
+        else
+            core::releaseAside(std::move(stored));
+    }
     const ProductCatalogue &cache = catalogue();
     if (cache.products().isEmpty() || StorageService::isProductsCacheExpired()) {
         print(QStringLiteral("📦 ProductProvider: โหลดจาก API (cache expired หรือไม่มี)"));
@@ -191,55 +206,79 @@ QCoro::Task<QJsonObject> ProductProvider::findProductByBarcodeDetailed(QString b
 
 QList<Product> ProductProvider::filteredProducts() const
 {
-    const std::vector<qsizetype> positions = filteredPositions();
-    QList<Product> result;
-    result.reserve(qsizetype(positions.size()));
-    for (const qsizetype position : positions)
-        result.append(m_products.at(position));
-    return result;
+    return filterProducts(m_products, filter(), -1, &m_catalogue.searchIndex());
 }
 
 std::vector<qsizetype> ProductProvider::filteredPositions() const
 {
+    return filterPositions(m_products, filter(), -1, &m_catalogue.searchIndex());
+}
+
+ProductProvider::Filter ProductProvider::filter() const
+{
+    return Filter { m_searchQuery, m_filterMode, m_favoritePins, m_selectedCategory };
+}
+
+QList<Product> ProductProvider::filterProducts(
+    const QList<Product> &products, const Filter &filter, qsizetype limit, const ProductSearchIndex *index)
+{
+    const std::vector<qsizetype> positions = filterPositions(products, filter, limit, index);
+    QList<Product> result;
+    result.reserve(qsizetype(positions.size()));
+    for (const qsizetype position : positions)
+        result.append(products.at(position));
+    return result;
+}
+
+std::vector<qsizetype> ProductProvider::filterPositions(
+    const QList<Product> &products, const Filter &filter, qsizetype limit, const ProductSearchIndex *index)
+{
     const auto sellable = &ProductProvider::isSoldAtCounter;
     std::vector<qsizetype> result;
-    if (m_searchQuery.isEmpty()) {
-        if (m_filterMode == u"favorites" && !m_favoritePins.isEmpty()) {
-            for (const ProductPin &pin : m_favoritePins) {
+    const auto full = [&] { return limit >= 0 && qsizetype(result.size()) >= limit; };
+    if (filter.search.isEmpty()) {
+        if (filter.mode == u"favorites" && !filter.pins.isEmpty()) {
+            for (const ProductPin &pin : filter.pins) {
                 if (!pin.productId || pin.type != ProductPin::kProductType)
                     continue;
-                for (qsizetype i = 0; i < m_products.size(); ++i) {
-                    const Product &p = m_products.at(i);
+                for (qsizetype i = 0; i < products.size(); ++i) {
+                    const Product &p = products.at(i);
                     if (p.id == *pin.productId && p.isActive) {
                         result.push_back(i);
                         break;
                     }
                 }
+                if (full())
+                    break;
             }
             return result;
         }
-        for (qsizetype i = 0; i < m_products.size(); ++i) {
-            const Product &p = m_products.at(i);
-            if (sellable(p) && (!m_selectedCategory || p.categoryId == m_selectedCategory->id))
+        for (qsizetype i = 0; i < products.size() && !full(); ++i) {
+            const Product &p = products.at(i);
+            if (sellable(p) && (!filter.category || p.categoryId == filter.category->id))
                 result.push_back(i);
         }
         return result;
     }
     // The catalogue's search form, when it was made for this very list, finds the same products
     // in the same order without comparing every name.
-    const ProductSearchIndex &index = m_catalogue.searchIndex();
-    if (index.covers(m_products)) {
-        if (std::optional<std::vector<qsizetype>> hits = index.matching(m_searchQuery)) {
-            std::erase_if(*hits, [this, sellable](qsizetype position) { return !sellable(m_products.at(position)); });
-            return std::move(*hits);
+    if (index && index->covers(products)) {
+        if (std::optional<std::vector<qsizetype>> hits = index->matching(filter.search)) {
+            for (const qsizetype position : *hits) {
+                if (full())
+                    break;
+                if (sellable(products.at(position)))
+                    result.push_back(position);
+            }
+            return result;
         }
     }
-    for (qsizetype i = 0; i < m_products.size(); ++i) {
-        const Product &p = m_products.at(i);
+    for (qsizetype i = 0; i < products.size() && !full(); ++i) {
+        const Product &p = products.at(i);
         if (!sellable(p))
             continue;
-        if (p.name.contains(m_searchQuery, Qt::CaseInsensitive)
-            || (p.barcode && p.barcode->contains(m_searchQuery, Qt::CaseInsensitive)))
+        if (p.name.contains(filter.search, Qt::CaseInsensitive)
+            || (p.barcode && p.barcode->contains(filter.search, Qt::CaseInsensitive)))
             result.push_back(i);
     }
     return result;

@@ -45,6 +45,21 @@ public:
     QCoro::Task<QJsonObject> findProductByBarcodeDetailed(QString barcode);
     // Computed on each call from the current state.
     QList<Product> filteredProducts() const;
+    // What filteredProducts works from, so the same list can be worked out on a worker.
+    struct Filter
+    {
+        QString search;
+        QString mode;
+        QList<ProductPin> pins;
+        std::optional<Category> category;
+    };
+    Filter filter() const;
+    // filteredProducts for given values (any thread); `limit` >= 0 stops after that many.
+    // `index`, when made for this very list, finds a search's products without comparing each.
+    static QList<Product> filterProducts(const QList<Product> &products, const Filter &filter, qsizetype limit = -1,
+        const ProductSearchIndex *index = nullptr);
+    static std::vector<qsizetype> filterPositions(const QList<Product> &products, const Filter &filter,
+        qsizetype limit = -1, const ProductSearchIndex *index = nullptr);
     // The same as positions in products(), in the same order, without copying a record: what a
     // view of a million products reads.
     std::vector<qsizetype> filteredPositions() const;

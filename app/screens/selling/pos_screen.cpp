@@ -55,6 +55,7 @@ const core::Logger kLog { QStringLiteral("POSScreen") };
 using Kind = core::SnackBarHost::Kind;
 // How long a message about a sale an earlier run left pending stays.
 constexpr int kPendingMessageMs = 8000;
+constexpr int kPointsDroppedMs = 4000;
 
 void detached(QCoro::Task<void> task)
 {
@@ -81,13 +82,21 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
         _showNext();
     });
     connect(&m_cart, &core::ChangeNotifier::changed, this, &POSScreen::_dropCartMessages);
+    // The cart's orange messages go through the counter's queue, clear of the total and the pay
+    // button: the automatic promotions' hints and a points redemption taken back.
+    connect(&m_cart, &CartProvider::promotionHints, this, [this](const QString &text) {
+        _enqueueOnce({ text, int(Kind::Warning), CartUiContext::kPromotionHintMs });
+    });
+    connect(&m_cart, &CartProvider::pointsRedemptionDropped, this, [this](const QString &text) {
+        _enqueueOnce({ text, int(Kind::Warning), kPointsDroppedMs });
+    });
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scaffold
         = new PageScaffold(TranslationExtension::tr(QStringLiteral("pos")), PageScaffold::Options { false, false });
     m_wedge = new BarcodeKeyboardWidget(
-        scaffold, [this](const QString &code) { detached(onBarcodeScanned(code)); }, this);
+        scaffold, [this](const QString &code) { m_scan->scanInOrder(code); }, this);
     m_wedge->setObjectName(QStringLiteral("wedge"));
     outer->addWidget(m_wedge);
 
@@ -239,6 +248,16 @@ QCoro::Task<void> POSScreen::loadData()
         if (auto *bar = self ? core::SnackBarHost::of(self) : nullptr)
             bar->show(text, Kind::Error, durationMs);
     };
+    // The promotions' lines and hints name the products this screen has loaded.
+    context.productName = [self](qint64 id) -> std::optional<QString> {
+        if (!self)
+            return std::nullopt;
+        for (const Product &product : self->m_products.products()) {
+            if (product.id == id && !product.name.isEmpty())
+                return product.name;
+        }
+        return std::nullopt;
+    };
     m_cart.setSettingsProvider(&m_settings);
     m_cart.setUiContext(context);
     auto productsLoad = products.loadProducts();
@@ -272,10 +291,24 @@ QCoro::Task<void> POSScreen::_initializeHeldBills()
 QCoro::Task<void> POSScreen::_resolvePendingSale()
 {
     QPointer<POSScreen> self(this);
-    const CartProvider::PendingOutcome outcome = co_await m_cart.resolvePendingSale();
+    // A sale kept from a shift that closed meanwhile goes into the shift open now.
+    const std::optional<Shift> shift = m_shifts.currentShift();
+    const std::optional<qint64> openShift = shift && shift->isOpen() ? std::optional<qint64>(shift->id) : std::nullopt;
+    const CartProvider::PendingOutcome outcome = co_await m_cart.resolvePendingSale(openShift);
+    if (!self)
+        co_return;
+    // The cart rung up before a kill or restart comes back, unless a pending sale settled it.
+    int restored = 0;
+    if (outcome == CartProvider::PendingOutcome::None)
+        restored = co_await m_cart.restoreKeptCart();
+    else
+        m_cart.forgetKeptCart();
     auto *bar = self ? core::SnackBarHost::of(self) : nullptr;
     if (!bar)
         co_return;
+    if (restored > 0)
+        self->_enqueue({ QStringLiteral("กู้คืนตะกร้าที่ค้างไว้ ") + QString::number(restored) + QStringLiteral(" รายการ"),
+            int(Kind::Info), kPendingMessageMs });
     // Through the counter's queue, for a while, beside the total and the pay button.
     if (outcome == CartProvider::PendingOutcome::Restored) {
         Message payAgain { QStringLiteral("การขายครั้งก่อนไม่ได้ถูกบันทึก นำรายการกลับมาแล้ว กรุณาชำระเงินอีกครั้ง"),
@@ -388,6 +421,15 @@ void POSScreen::_enqueue(Message message)
     m_queue.append(std::move(message));
     if (!m_shown)
         _showNext();
+}
+
+void POSScreen::_enqueueOnce(Message message)
+{
+    // A pass after each scan repeats its hints: one in sight or waiting is enough.
+    const auto same = [&message](const Message &other) { return other.text == message.text; };
+    if ((m_shown && same(*m_shown)) || std::any_of(m_queue.cbegin(), m_queue.cend(), same))
+        return;
+    _enqueue(std::move(message));
 }
 
 void POSScreen::_showNext()

@@ -21,9 +21,13 @@ const core::Logger kLog { QStringLiteral("ProductCatalogue") };
 
 void ProductCatalogue::load()
 {
-    m_products.clear();
-    m_revision = ProductCacheStore::revision();
-    m_loaded = true;
+    adopt(readStored());
+}
+
+ProductCatalogue::Replacement ProductCatalogue::readStored()
+{
+    Replacement read;
+    read.revision = ProductCacheStore::revision();
     try {
         // Rows are read in batches, each batch parsed on a few threads while the next is read,
         // none kept: only the records stay in memory.
@@ -35,7 +39,7 @@ void ProductCatalogue::load()
         QList<QByteArray> parsed; // the batch being parsed
         QList<QByteArray> reading; // the batch being read
         reading.reserve(kRowsPerBatch);
-        m_products.reserve(ProductCacheStore::rowCount());
+        read.products.reserve(ProductCacheStore::rowCount());
         const auto join = [&] {
             for (std::thread &thread : parsing)
                 thread.join();
@@ -49,10 +53,10 @@ void ProductCatalogue::load()
             join();
             parsed = std::exchange(reading, {});
             reading.reserve(kRowsPerBatch);
-            const qsizetype base = m_products.size();
+            const qsizetype base = read.products.size();
             const qsizetype count = parsed.size();
-            m_products.resize(base + count);
-            Product *out = m_products.data() + base;
+            read.products.resize(base + count);
+            Product *out = read.products.data() + base;
             for (qsizetype t = 0; t < threads; ++t) {
                 parsing.emplace_back([&, out, count, t] {
                     try {
@@ -81,17 +85,23 @@ void ProductCatalogue::load()
     } catch (const std::exception &e) {
         // One unreadable product makes the whole cache unreadable, as the list form did.
         kLog.line(core::mark::cross, QStringLiteral("Failed to load products: ") + QString::fromUtf8(e.what()));
-        m_products.clear();
+        read.products.clear();
     }
     // The two indexes at once.
-    std::thread searching([this] { m_search = ProductSearchIndex::of(m_products); });
-    rebuildIndex();
+    std::thread searching([&read] { read.search = ProductSearchIndex::of(read.products); });
+    read.byBarcode = indexOf(read.products);
     searching.join();
+    return read;
+}
+
+bool ProductCatalogue::isCurrent() const
+{
+    return m_loaded && m_revision == ProductCacheStore::revision();
 }
 
 void ProductCatalogue::refreshIfChanged()
 {
-    if (!m_loaded || m_revision != ProductCacheStore::revision())
+    if (!isCurrent())
         load();
 }
 

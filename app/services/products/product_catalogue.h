@@ -20,6 +20,8 @@ public:
     // Reloads when the store changed since the last load or edit made here.
     void refreshIfChanged();
     bool isLoaded() const { return m_loaded; }
+    // Whether the copy in memory is the stored one.
+    bool isCurrent() const;
 
     const QList<Product> &products() const { return m_products; }
     // The search form of products(), made with every load or replacement and dropped by an edit.
@@ -44,6 +46,9 @@ public:
         quint64 revision = 0;
     };
     static Replacement storeReplacement(QList<Product> products, QList<QByteArray> rows);
+    // The stored cache read and indexed (any thread), to be taken in with adopt: a large cache
+    // is read on a worker so the window goes on meanwhile.
+    static Replacement readStored();
     void adopt(Replacement replacement);
     // Adds the products from position `first` on to a barcode index (the fetch builds its own as
     // the products arrive).
