@@ -233,7 +233,8 @@ QString formatQuantity(double quantity, bool isWeight)
 
 QString formatCounterBaht(double value)
 {
-    return QStringLiteral("฿") + formatFixed(value, 2);
+    const DecimalText d = rounded(value, 2);
+    return (d.negative && !d.isZero() ? QStringLiteral("-") : QString()) + QChar(0x0E3F) + d.whole + u'.' + d.fraction;
 }
 
 QString taxLabel(const QString &taxWord, double vatRate)

@@ -67,7 +67,8 @@ SaleDraft draftOf(QSqlQuery &query, const QJsonObject &body)
             draft.refusal = QStringLiteral("รายการสินค้าไม่ถูกต้อง");
             return draft;
         }
-        ResourceSql::run(query, QStringLiteral("SELECT name, product_type, use_tax, cost FROM products WHERE id = ?"),
+        ResourceSql::run(query,
+            QStringLiteral("SELECT name, product_type, use_tax, cost, is_weight FROM products WHERE id = ?"),
             { line.value(u"product_id").toInteger() });
         if (!query.next()) {
             draft.refusal = QStringLiteral("ไม่พบสินค้า ID ") + QString::number(line.value(u"product_id").toInteger());
@@ -76,6 +77,8 @@ SaleDraft draftOf(QSqlQuery &query, const QJsonObject &body)
         line.insert(QStringLiteral("product_name"), query.value(0).toString());
         line.insert(QStringLiteral("product_type"), query.value(1).toLongLong());
         line.insert(QStringLiteral("use_tax"), query.value(2).toInt() != 0);
+        // Kept with the line, so every paper of the sale shows a weighed quantity to the gram.
+        line.insert(QStringLiteral("is_weight"), query.value(4).toInt() != 0);
         // The unit cost at the time of sale, for the profit reports; a packaging unit costs its pieces.
         const double perPackage
             = line.value(u"packaging_id").toInteger() > 0 && line.value(u"quantity_per_package").toDouble() > 0

@@ -366,9 +366,9 @@ private Q_SLOTS:
         QCOMPARE(stockOf(1), before - 27 + 24 + 1);
     }
 
-    // The tax row names the shop's rate; a refund whose selected discounts exceed it cannot be
-    // confirmed.
-    void shopRateAndNegativeRefund()
+    // The tax row names the shop's rate; a refund takes its lines' share of the sale's discount,
+    // ticked, whatever is tapped.
+    void shopRateAndRefundShare()
     {
         Program program;
         logIn(program, u"admin"_s, u"admin1234"_s);
@@ -392,13 +392,15 @@ private Q_SLOTS:
         refund->state().setQuantity(0, 1);
         QVERIFY(authtest::run(refund->state().calculate()).value);
         refund->state().toggleDiscount(big);
-        QCOMPARE(refund->state().blocker(), RefundState::Blocker::negativeAmount);
-        auto *confirmButton = testseam::named<QPushButton>(refund, u"refundConfirm"_s);
-        QVERIFY(confirmButton);
-        QTest::mouseClick(confirmButton, Qt::LeftButton);
-
-        QTRY_COMPARE(program.snackText(), refund->state().blockerText(RefundState::Blocker::negativeAmount));
-        QVERIFY(!refund->findChild<QDialog *>(u"refundConfirmDialog"_s));
+        QVERIFY(refund->state().isDiscountSelected(big));
+        // One of three units of a bill of 150.00 that came to 210.00 before its 60.00 off.
+        QCOMPARE(refund->state().blocker(), RefundState::Blocker::none);
+        QCOMPARE(refund->state().refundAmount(), 50.0);
+        QTRY_VERIFY(refund->findChild<QWidget *>(u"refundBill"_s));
+        QStringList shown;
+        for (const QLabel *label : refund->findChild<QWidget *>(u"refundBill"_s)->findChildren<QLabel *>())
+            shown << label->text();
+        QVERIFY2(shown.contains(u"+20.00"_s), qPrintable(shown.join(u" | ")));
     }
 };
 

@@ -379,9 +379,14 @@ double Sale::totalDiscount() const
     return sum;
 }
 
-double Sale::subtotalBeforeDiscount() const
+double Sale::amountBeforeVat() const
 {
-    qint64 sum = numfmt::toSatang(total);
+    return double(numfmt::toSatang(total) - numfmt::toSatang(tax)) / 100;
+}
+
+double Sale::amountBeforeVatAndDiscounts() const
+{
+    qint64 sum = numfmt::toSatang(total) - numfmt::toSatang(tax);
     for (const Discount &discount : discounts)
         sum += numfmt::toSatang(discount.amount);
     return double(sum) / 100;

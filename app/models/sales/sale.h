@@ -148,7 +148,11 @@ struct Sale final
     QJsonObject toJson() const;
 
     double totalDiscount() const;
-    // What the bill came to before its discounts: its total and the discounts, to the satang.
-    // Every receipt prints it as its subtotal, so the subtotal less the discounts is the total.
-    double subtotalBeforeDiscount() const;
+    // The amount before VAT of what the bill charged: its total less its VAT, to the satang. Every
+    // paper's subtotal row shows it, so subtotal + VAT = total whatever the discounts were (they
+    // are already inside all three).
+    double amountBeforeVat() const;
+    // The same before the discounts came off (amountBeforeVat + the discounts, to the satang): what
+    // a screen whose rows read subtotal − discounts + VAT = total shows as its subtotal.
+    double amountBeforeVatAndDiscounts() const;
 };
