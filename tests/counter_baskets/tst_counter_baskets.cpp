@@ -83,15 +83,6 @@ using Lines = QList<Line>;
 using Steps = QList<Step>;
 using Paid = QList<std::pair<qint64, double>>; // method id, amount
 
-// The stored record of the shop's sale or refund bill, newest first.
-QJsonObject lastRecord(standin::StandinServer &shop, const QString &billPrefix)
-{
-    const QVariant record
-        = standintest::cell(shop, u"SELECT record FROM sales WHERE bill_number LIKE ? ORDER BY id DESC LIMIT 1"_s,
-            { QString(billPrefix + u'%') });
-    return QJsonDocument::fromJson(record.toString().toUtf8()).object();
-}
-
 qint64 salesCount(standin::StandinServer &shop)
 {
     return standintest::cell(shop, u"SELECT COUNT(*) FROM sales WHERE bill_number LIKE 'INV%'"_s).toLongLong();
@@ -268,7 +259,7 @@ private:
     // follow the clock, are fixed for the golden picture.
     ReceiptContent receiptOfLastSale(bool fixedStamp = false)
     {
-        const Sale sale = Sale::fromJson(lastRecord(*m_shop, u"INV"_s));
+        const Sale sale = Sale::fromJson(standintest::lastRecord(*m_shop, u"INV"_s));
         ReceiptContent receipt
             = SaleReceipt::build(sale, m_scope->get<SettingsProvider>(), QDateTime(QDate(2026, 12, 17), QTime(10, 54)));
         if (fixedStamp) {
@@ -463,7 +454,7 @@ private Q_SLOTS:
         QCOMPARE(salesCount(*m_shop), salesBefore + 1);
 
         // The record.
-        const QJsonObject record = lastRecord(*m_shop, u"INV"_s);
+        const QJsonObject record = standintest::lastRecord(*m_shop, u"INV"_s);
         QCOMPARE(record.value(u"total").toDouble(), due);
         QCOMPARE(record.value(u"tax").toDouble(), tax);
         QCOMPARE(record.value(u"subtotal").toDouble(), afterDiscount);
@@ -511,7 +502,7 @@ private Q_SLOTS:
         QCOMPARE(state.refundAmount(), refunded);
         const auto posted = tasktest::run(state.process(RefundState::builtInCash()));
         QVERIFY2(posted.value && posted.value->ok, qPrintable(posted.value ? posted.value->message : QString()));
-        const QJsonObject bill = lastRecord(*m_shop, u"RF"_s);
+        const QJsonObject bill = standintest::lastRecord(*m_shop, u"RF"_s);
         QCOMPARE(bill.value(u"payments").toArray().at(0)[u"amount"].toDouble(), refunded);
         QCOMPARE(bill.value(u"total").toDouble(), -refunded);
     }

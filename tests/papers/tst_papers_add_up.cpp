@@ -6,6 +6,7 @@
 // its prices) = total; and equal the record. Refunds in steps, a pay-later sale with its debt
 // invoice and payment receipt, and a shift's reports and printed summary are read the same way.
 #include "../api/api_test_support.h"
+#include "../common/printed_pictures.h"
 #include "../common/standin_session.h"
 #include "core/app_scope.h"
 #include "models/dotmatrix/dot_matrix_config.h"
@@ -25,6 +26,7 @@
 #include "screens/sales/sale_detail_sections.h"
 #include "services/debts/debt_service.h"
 #include "services/printing/receipt_pdf_service.h"
+#include "services/printing/receipt_renderer_service.h"
 #include "services/shifts/shift_service.h"
 #include "services/storage/cache_manager.h"
 #include "shell/app_objects.h"
@@ -214,15 +216,6 @@ qint64 rowAfter(const QStringList &texts, const QString &label)
     return at >= 0 && at + 1 < texts.size() ? satangOfText(texts.at(at + 1)) : std::numeric_limits<qint64>::min();
 }
 
-// The stored record of the shop's last sale or refund bill.
-QJsonObject lastRecord(standin::StandinServer &shop, const QString &billPrefix)
-{
-    const QVariant record
-        = standintest::cell(shop, u"SELECT record FROM sales WHERE bill_number LIKE ? ORDER BY id DESC LIMIT 1"_s,
-            { QString(billPrefix + u'%') });
-    return QJsonDocument::fromJson(record.toString().toUtf8()).object();
-}
-
 // What the lines come to before the discounts, as the shop charges them: with prices that
 // exclude VAT each taxed line's VAT, rounded per line, is added.
 qint64 linesCharged(const Sale &sale, bool inclusive)
@@ -321,7 +314,7 @@ private:
             qWarning() << "not sold:" << cart().errorMessage().value_or(QString());
             return {};
         }
-        return lastRecord(*m_shop, u"INV"_s);
+        return standintest::lastRecord(*m_shop, u"INV"_s);
     }
 
     QByteArray a4Pdf(const Sale &sale, bool invoice) const
@@ -375,12 +368,24 @@ private:
         };
 
         QStringList methods;
-        holds(thermalFigures(SaleReceipt::build(sale, shop(), QDateTime::currentDateTime()), &methods),
-            u"thermal receipt"_s, true);
+        const ReceiptContent content = SaleReceipt::build(sale, shop(), QDateTime::currentDateTime());
+        holds(thermalFigures(content, &methods), u"thermal receipt"_s, true);
         for (const QString &method : std::as_const(methods))
             QVERIFY2(!method.trimmed().isEmpty(), "a payment line without its method");
 
-        const QString receipt = popplerText(a4Pdf(sale, false));
+        const QByteArray receiptPdf = a4Pdf(sale, false);
+        const QString receipt = popplerText(receiptPdf);
+        // The papers as a person looks at them: the 58 mm strip (the head's 384 dots) and the A4.
+        const QImage strip
+            = ReceiptRendererService::drawReceipt(content, PrintSettings().copyWith({ .paperWidthMm = 58 }), {});
+        QCOMPARE(strip.width(), 384);
+        const QString name = printedpictures::outputFolder() + u"/papers-"_s
+            + QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(u"[^A-Za-z0-9]+"_s), u"-"_s)
+            + u'-' + sale.billNumber.value_or(QString());
+        strip.save(name + u".png"_s);
+        QFile saved(name + u".pdf"_s);
+        if (saved.open(QIODevice::WriteOnly))
+            saved.write(receiptPdf);
         QVERIFY2(!receipt.isEmpty(), "pdftotext read nothing");
         // Pay later prints no money received; the invoice none at all.
         holds(a4Figures(receipt), u"A4 receipt"_s, !sale.isDebt);
@@ -477,7 +482,7 @@ private Q_SLOTS:
         // The refund steps give back the lines' share of what the sale took, the last the rest.
         qint64 givenBack = 0;
         for (const double quantity : std::as_const(basket.refundSteps)) {
-            RefundState state(Sale::fromJson(lastRecord(*m_shop, u"INV"_s)), {});
+            RefundState state(Sale::fromJson(standintest::lastRecord(*m_shop, u"INV"_s)), {});
             state.setQuantity(0, quantity);
             QVERIFY(!tasktest::run(state.calculate()).value->has_value());
             QCOMPARE(state.blocker(), RefundState::Blocker::none);
@@ -487,7 +492,7 @@ private Q_SLOTS:
                 numfmt::toSatang(state.refundAmount()));
             const auto posted = tasktest::run(state.process(RefundState::builtInCash()), 30000);
             QVERIFY2(posted.value && posted.value->ok, qPrintable(posted.value ? posted.value->message : QString()));
-            const QJsonObject bill = lastRecord(*m_shop, u"RF"_s);
+            const QJsonObject bill = standintest::lastRecord(*m_shop, u"RF"_s);
             QCOMPARE(bill.value(u"total").toDouble(), -state.refundAmount());
             givenBack += numfmt::toSatang(state.refundAmount());
             checkPapers(bill, basket.inclusive, {});
@@ -497,7 +502,7 @@ private Q_SLOTS:
         if (!basket.refundSteps.isEmpty()) {
             QCOMPARE(givenBack, numfmt::toSatang(record.value(u"total").toDouble()));
             if (basket.lines.first().quantity == 4) // the coffees: 12.50 then 37.50
-                QCOMPARE(numfmt::toSatang(lastRecord(*m_shop, u"RF"_s).value(u"total").toDouble()), -3750);
+                QCOMPARE(numfmt::toSatang(standintest::lastRecord(*m_shop, u"RF"_s).value(u"total").toDouble()), -3750);
         }
 
         if (!basket.payDebt)

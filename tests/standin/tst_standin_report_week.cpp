@@ -228,15 +228,23 @@ private Q_SLOTS:
         const QJsonObject expenses = data(u"/api/expenses/report?"_s + m_week);
         QCOMPARE(expenses.value(u"total_amount"_s).toDouble(), 200.5);
 
-        // The shift: every bill in it, cash net of change and the refund, the debt's cash in the drawer.
+        // The shift: every bill in it less the refund, cash net of change and the refund, the
+        // debt's cash in the drawer; the methods' net amounts add up to the sales, and what was
+        // received leaves out what the credit sale left owing.
         const QJsonObject shiftPayments = data(u"/api/shifts/%1/payments"_s.arg(shift));
         const QJsonObject shiftSummary = shiftPayments.value(u"summary"_s).toObject();
-        QCOMPARE(shiftSummary.value(u"total_amount"_s).toDouble(), 7 * (34 + 40) + 110.0);
+        QCOMPARE(shiftSummary.value(u"total_amount"_s).toDouble(), 7 * (34 + 40) + 110.0 - 7);
         QCOMPARE(shiftSummary.value(u"net_cash_collected"_s).toDouble(), 7 * 34 + 60 - 7.0);
-        double shares = 0;
-        for (const QJsonValue &method : shiftPayments.value(u"payments"_s).toArray())
-            shares += method[u"sales_amount"_s].toDouble();
-        QCOMPARE(shares, shiftSummary.value(u"total_received_amount"_s).toDouble());
+        double nets = 0;
+        double received = 0;
+        for (const QJsonValue &method : shiftPayments.value(u"payments"_s).toArray()) {
+            nets += method[u"net_amount"_s].toDouble();
+            const QString name = method[u"method_name"_s].toString().toLower();
+            if (name != u"ติดหนี้"_s && name != u"debt"_s)
+                received += method[u"net_amount"_s].toDouble();
+        }
+        QVERIFY(sameMoney(nets, shiftSummary.value(u"total_amount"_s).toDouble()));
+        QVERIFY(sameMoney(received, shiftSummary.value(u"total_received_amount"_s).toDouble()));
         const QJsonObject drawer = data(u"/api/shifts/%1/drawer-cash"_s.arg(shift)).value(u"summary"_s).toObject();
         QCOMPARE(drawer.value(u"total_in"_s).toDouble(), 20.0);
 

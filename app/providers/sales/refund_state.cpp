@@ -228,37 +228,45 @@ double RefundState::refundSubtotal() const
         / 100;
 }
 
-QList<qint64> RefundState::lineGross() const
+namespace {
+
+// The sale's line totals and their sum, and its discounts' sum, in satang.
+struct RefundBasis
 {
-    qint64 discount = 0;
-    for (const Discount &entry : m_sale.discounts)
-        discount += numfmt::toSatang(entry.amount);
     QList<qint64> totals;
     qint64 whole = 0;
-    for (const CartItem &line : m_sale.items) {
-        totals.append(numfmt::toSatang(line.price * line.quantity));
-        whole += totals.constLast();
+    qint64 discount = 0;
+};
+
+RefundBasis refundBasisOf(const Sale &sale)
+{
+    RefundBasis basis;
+    for (const Discount &entry : sale.discounts)
+        basis.discount += numfmt::toSatang(entry.amount);
+    for (const CartItem &line : sale.items) {
+        basis.totals.append(numfmt::toSatang(line.price * line.quantity));
+        basis.whole += basis.totals.constLast();
     }
+    return basis;
+}
+
+} // namespace
+
+QList<qint64> RefundState::lineGross() const
+{
+    const RefundBasis basis = refundBasisOf(m_sale);
     // Where prices include VAT the bill before discounts is the lines' own total.
-    const qint64 before = m_sale.total > 0 ? numfmt::toSatang(m_sale.total) + discount : whole;
-    return refundSharedOut(before, totals, whole);
+    const qint64 before = m_sale.total > 0 ? numfmt::toSatang(m_sale.total) + basis.discount : basis.whole;
+    return refundSharedOut(before, basis.totals, basis.whole);
 }
 
 QList<qint64> RefundState::linePaid() const
 {
-    qint64 discount = 0;
-    for (const Discount &entry : m_sale.discounts)
-        discount += numfmt::toSatang(entry.amount);
-    QList<qint64> totals;
-    qint64 whole = 0;
-    for (const CartItem &line : m_sale.items) {
-        totals.append(numfmt::toSatang(line.price * line.quantity));
-        whole += totals.constLast();
-    }
+    const RefundBasis basis = refundBasisOf(m_sale);
     const QList<qint64> gross = lineGross();
-    const QList<qint64> discounts = refundSharedOut(discount, totals, whole);
+    const QList<qint64> discounts = refundSharedOut(basis.discount, basis.totals, basis.whole);
     QList<qint64> paid;
-    for (qsizetype i = 0; i < totals.size(); ++i)
+    for (qsizetype i = 0; i < basis.totals.size(); ++i)
         paid.append(gross.at(i) - discounts.at(i));
     return paid;
 }
