@@ -233,8 +233,7 @@ QString formatQuantity(double quantity, bool isWeight)
 
 QString formatCounterBaht(double value)
 {
-    const DecimalText d = rounded(value, 2);
-    return (d.negative && !d.isZero() ? QStringLiteral("-") : QString()) + QChar(0x0E3F) + d.whole + u'.' + d.fraction;
+    return formatBaht(value);
 }
 
 QString taxLabel(const QString &taxWord, double vatRate)

@@ -78,6 +78,8 @@ public:
     // Under the field: "ยอดชำระเกินยอดคงเหลือ" after a non-cash amount above leftToPay() was
     // refused; none once an amount is taken.
     const std::optional<QString> &amountError() const { return m_amountError; }
+    // The amount due less the payments, as the summary shows it: below 0 when more was paid.
+    double remainder() const;
 
     // ---- Methods ----
     const std::optional<PaymentMethod> &selectedMethod() const { return m_selectedMethod; }

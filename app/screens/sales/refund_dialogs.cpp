@@ -113,7 +113,7 @@ QCoro::Task<void> RefundScreen::_showRefundConfirmationDialog()
     panelLayout->addWidget(text(QStringLiteral("ยอดเงินคืน:"), panel), 1);
     // The amount shown is the amount posted: the posting refuses any other.
     const double shownAmount = m_state->refundAmount();
-    QLabel *amount = text(numfmt::formatCounterBaht(shownAmount), panel, QStringLiteral("warningStrong"));
+    QLabel *amount = text(numfmt::formatBaht(shownAmount), panel, QStringLiteral("warningStrong"));
     amount->setObjectName(QStringLiteral("refundConfirmAmount"));
     panelLayout->addWidget(amount);
     layout->addWidget(panel);

@@ -21,7 +21,7 @@ namespace {
 
 QString saleDetailBaht(double amount)
 {
-    return numfmt::formatCounterBaht(amount);
+    return numfmt::formatBaht(amount);
 }
 
 // A section's card with the style's own margins; a toned section is a panel of that tone instead,
