@@ -169,7 +169,8 @@ CartPanel::CartPanel(core::AppScope &scope, std::function<void()> onCheckout, QW
 {
     setObjectName(QStringLiteral("cartPanel"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The pay button stands clear of the window's bottom edge.
+    layout->setContentsMargins(0, 0, 0, AppTheme::kGap);
     layout->setSpacing(0);
 
     m_scroll = new QScrollArea(this);
