@@ -250,6 +250,12 @@ bool Payment::isCash() const
     return methodId == 1 || name.contains(QStringLiteral("เงินสด")) || name.contains(QLatin1String("cash"));
 }
 
+bool Payment::isPayLater() const
+{
+    const QString name = methodName.trimmed().toLower();
+    return name == u"debt" || name == QStringLiteral("ติดหนี้");
+}
+
 double Payment::cashChange(const QList<Payment> &payments, double due)
 {
     qint64 paid = 0;
