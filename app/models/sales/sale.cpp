@@ -354,6 +354,8 @@ Sale Sale::fromJson(const QJsonObject &json)
     sale.isDebt = trueFlag(json, QLatin1StringView("is_debt"));
     sale.paidAmount = _parseDoubleSafely(json.value(QLatin1StringView("paid_amount")));
     sale.remainingAmount = _parseDoubleSafely(json.value(QLatin1StringView("remaining_amount")));
+    sale.debtReduced = _parseDoubleSafely(json.value(QLatin1StringView("debt_reduced")));
+    sale.paidOut = _parseDoubleSafely(json.value(QLatin1StringView("paid_out")));
     sale.dueDate = _parseDateTimeSafely(json.value(QLatin1StringView("due_date")));
     sale.saleNote1 = text(json.value(QLatin1StringView("sale_note1")));
     sale.saleNote2 = text(json.value(QLatin1StringView("sale_note2")));

@@ -140,6 +140,10 @@ struct Sale final
     bool isDebt = false;
     std::optional<double> paidAmount;
     std::optional<double> remainingAmount;
+    // A refund's parts: what it took off its sale's debt and what it paid out ("debt_reduced",
+    // "paid_out"; read only).
+    std::optional<double> debtReduced;
+    std::optional<double> paidOut;
     std::optional<QDateTime> dueDate;
     std::optional<QString> saleNote1;
     std::optional<QString> saleNote2;
