@@ -143,7 +143,7 @@ QHttpServerResponse restore(StandinServer &server, const RequestContext &ctx)
     QString error;
     const std::optional<QList<ZipArchive::Member>> members = ZipArchive::read(*upload, &error);
     if (!members)
-        return JsonReply::badRequest(QStringLiteral("Invalid backup file: ") + error);
+        return JsonReply::badRequest(QStringLiteral("ไฟล์สำรองข้อมูลไม่ถูกต้อง: ") + error);
     const ZipArchive::Member *database = nullptr;
     for (const ZipArchive::Member &member : *members) {
         if (member.data.startsWith(kSqliteMagic)) {
@@ -152,7 +152,7 @@ QHttpServerResponse restore(StandinServer &server, const RequestContext &ctx)
         }
     }
     if (!database)
-        return JsonReply::badRequest(QStringLiteral("Invalid backup file: no database in the archive"));
+        return JsonReply::badRequest(QStringLiteral("ไฟล์สำรองข้อมูลไม่ถูกต้อง: ไม่มีฐานข้อมูลในไฟล์"));
 
     QTemporaryDir folder;
     QFile copy(folder.filePath(QStringLiteral("restore.sqlite")));
@@ -162,7 +162,7 @@ QHttpServerResponse restore(StandinServer &server, const RequestContext &ctx)
 
     QSqlDatabase db = server.database();
     if (!exec(db, QStringLiteral("ATTACH DATABASE ? AS backup"), &error, { copy.fileName() }))
-        return JsonReply::badRequest(QStringLiteral("Invalid backup file: ") + error);
+        return JsonReply::badRequest(QStringLiteral("ไฟล์สำรองข้อมูลไม่ถูกต้อง: ") + error);
     exec(db, QStringLiteral("PRAGMA foreign_keys = OFF"), &error);
     error.clear();
     bool done = db.transaction() && copyFromBackup(db, &error);
@@ -195,7 +195,7 @@ QHttpServerResponse resetTransactions(StandinServer &server, const RequestContex
     const std::optional<QJsonObject> body = ctx.jsonBody();
     const QJsonValue token = body ? body->value(QStringLiteral("confirm_token")) : QJsonValue();
     if (!token.isString() || token.toString() != QLatin1String(database_reset::kConfirmPhrase))
-        return JsonReply::badRequest(QStringLiteral("Invalid confirmation token"));
+        return JsonReply::badRequest(QStringLiteral("รหัสยืนยันไม่ถูกต้อง"));
 
     QSqlDatabase db = server.database();
     QString error;

@@ -333,6 +333,30 @@ bool StockRoutes::seed(QSqlDatabase &db, QString *error)
     return false;
 }
 
+bool StockRoutes::settleSeeded(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery query(db);
+    const QString located = QStringLiteral(
+        "COALESCE((SELECT SUM(l.quantity) FROM location_stock l WHERE l.product_id = products.id), 0)");
+    const bool ok = ResourceSql::run(query,
+                        QStringLiteral("INSERT OR IGNORE INTO location_stock (stock_location_id, product_id, quantity,"
+                                       " updated_at) SELECT (SELECT id FROM stock_locations WHERE is_default = 1"
+                                       " ORDER BY id LIMIT 1), id, 0, updated_at FROM products"),
+                        {})
+        && ResourceSql::run(query,
+            QStringLiteral("UPDATE location_stock SET quantity = quantity + (SELECT p.stock_quantity -"
+                           " COALESCE((SELECT SUM(l.quantity) FROM location_stock l WHERE l.product_id = p.id), 0)"
+                           " FROM products p WHERE p.id = location_stock.product_id)"
+                           " WHERE stock_location_id = (SELECT id FROM stock_locations WHERE is_default = 1"
+                           " ORDER BY id LIMIT 1)"),
+            {})
+        && ResourceSql::run(query, QStringLiteral("UPDATE location_stock SET quantity = 0 WHERE quantity < 0"), {})
+        && ResourceSql::run(query, QStringLiteral("UPDATE products SET stock_quantity = ") + located, {});
+    if (!ok && error)
+        *error = query.lastError().text();
+    return ok;
+}
+
 bool StockRoutes::seedBackStore(QSqlDatabase &db, const QString &now, QString *error)
 {
     QSqlQuery query(db);

@@ -532,6 +532,24 @@ private Q_SLOTS:
         // The sales report's total grew by the bills of the week, refunds netted.
         QCOMPARE(satangOf(reportedSales() - reportedBefore),
             satangOf(sql(u"SELECT SUM(total_amount) FROM sales WHERE shift_id = ?"_s, { shift }).toDouble()));
+        // Cost and profit over the same days, VAT-exclusive bills among them: its sales are the
+        // sales report's, its VAT the report's, the discounts what the bills gave (never a
+        // negative), and the profit the revenue net of VAT less the cost.
+        const QJsonObject report
+            = call("GET", u"/api/sales/reports/summary?"_s + today).body.value(u"data"_s)[u"summary"_s].toObject();
+        const QJsonObject profit
+            = call("GET", u"/api/sales/reports/cost-profit?"_s + today).body.value(u"data"_s)[u"summary"_s].toObject();
+        QCOMPARE(
+            satangOf(profit.value(u"total_sales"_s).toDouble()), satangOf(report.value(u"total_sales"_s).toDouble()));
+        QCOMPARE(satangOf(profit.value(u"total_tax"_s).toDouble()), satangOf(report.value(u"total_tax"_s).toDouble()));
+        QCOMPARE(satangOf(profit.value(u"total_discount"_s).toDouble()),
+            satangOf(
+                sql(u"SELECT SUM(json_extract(d.value, '$.amount') * CASE WHEN total_amount < 0 THEN -1 ELSE 1 END)"
+                    " FROM sales, json_each(sales.record, '$.discounts') d"_s)
+                    .toDouble()));
+        QCOMPARE(satangOf(profit.value(u"total_profit"_s).toDouble()),
+            satangOf(profit.value(u"total_sales"_s).toDouble() - profit.value(u"total_tax"_s).toDouble()
+                - profit.value(u"total_cost"_s).toDouble()));
     }
 };
 
