@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <cmath>
@@ -200,6 +201,71 @@ private Q_SLOTS:
                      .status,
             400);
         QCOMPARE(cashOf(shift), cashBefore - (method == kCash ? 50.0 : 0.0));
+    }
+
+    // The shop's VAT rule: each line's VAT rounded, then after a bill discount D on goods G with
+    // VAT T the bill's VAT is (G − D) / G × T rounded once, half away from zero.
+    void vatAfterABillDiscount_data()
+    {
+        QTest::addColumn<QJsonArray>("items");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<bool>("vatOnTop");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("tax");
+        // 100 → 6.54 and 50 → 3.27 VAT; 140 / 150 × 9.81 = 9.156.
+        QTest::newRow("prices with VAT") << QJsonArray { saleLine(1, 1, 100), saleLine(2, 1, 50) } << 10.0 << false
+                                         << 140.0 << 9.16;
+        // 7.00 on top of 100; 97 / 107 × 7 = 6.3457.
+        QTest::newRow("VAT on top") << QJsonArray { saleLine(1, 1, 100) } << 10.0 << true << 97.0 << 6.35;
+        // Three lines of 0.35 × 3: 0.07 VAT each (0.0687 rounded), 0.21 summed, not 0.20 of the whole.
+        QTest::newRow("rounded per line")
+            << QJsonArray { saleLine(1, 3, 0.35), saleLine(2, 3, 0.35), saleLine(3, 3, 0.35) } << 0.0 << false << 3.15
+            << 0.21;
+    }
+    void vatAfterABillDiscount()
+    {
+        QFETCH(QJsonArray, items);
+        QFETCH(double, discount);
+        QFETCH(bool, vatOnTop);
+        QFETCH(double, total);
+        QFETCH(double, tax);
+        if (vatOnTop)
+            setSetting(u"price_includes_tax"_s, u"false"_s);
+        QJsonObject extra;
+        if (discount > 0)
+            extra.insert(u"discount_list"_s, QJsonArray { QJsonObject { { u"amount"_s, discount } } });
+        const auto answer = sell(items, { paidBy(kCash, total) }, total, extra);
+        QVERIFY2(answer.status == 201, qPrintable(answer.body.value(u"message"_s).toString()));
+        QCOMPARE(answer.body.value(u"data"_s)[u"tax"_s].toDouble(), tax);
+        QCOMPARE(satangOf(answer.body.value(u"data"_s)[u"subtotal"_s].toDouble()), satangOf(total - tax));
+    }
+
+    // The program's demo shop agrees with itself: every product's stock is the sum of its
+    // locations' stock, none starts below zero, and its history lies in opening hours.
+    void theDemoAgreesWithItself()
+    {
+        StandinOptions options;
+        options.demoDebts = options.demoProduction = options.demoInventory = options.demoCounting
+            = options.demoPurchasing = true;
+        options.demoSalesDays = 30;
+        StandinServer demo(options);
+        QVERIFY2(demo.start(), qPrintable(demo.errorString()));
+        const auto ask = [&demo](const QString &text) { return standintest::cell(demo, text).toInt(); };
+        QCOMPARE(ask(u"SELECT COUNT(*) FROM products p WHERE ABS(p.stock_quantity - COALESCE((SELECT SUM(l.quantity)"
+                     " FROM location_stock l WHERE l.product_id = p.id), 0)) > 1e-9"_s),
+            0);
+        QCOMPARE(ask(u"SELECT COUNT(*) FROM location_stock WHERE quantity < 0"_s), 0);
+        QCOMPARE(ask(u"SELECT COUNT(*) FROM products WHERE stock_quantity < 0"_s), 0);
+        QVERIFY(ask(u"SELECT COUNT(*) FROM sales"_s) > 30);
+        QSqlQuery stamps(demo.database());
+        QVERIFY(stamps.exec(u"SELECT created_at FROM sales"_s));
+        while (stamps.next()) {
+            const QTime at = ShopDay::timeOf(stamps.value(0).toString()).time();
+            QVERIFY2(at >= QTime(8, 0) && at <= QTime(21, 0), qPrintable(stamps.value(0).toString()));
+        }
+        QCOMPARE(ask(u"SELECT COUNT(*) FROM customers c WHERE ABS(c.total_points - COALESCE((SELECT SUM(points)"
+                     " FROM customer_point_history h WHERE h.customer_id = c.id), 0)) > 1e-9"_s),
+            0);
     }
 
     // A sale whose money does not add up on whole satang is refused and nothing is booked.
