@@ -190,7 +190,8 @@ std::shared_ptr<AttributeStore> AttributeRoutes::install(Router &router, const Q
             if (!store->value(id, valueId))
                 return JsonReply::notFound(kNoValue);
             if (store->valueInUse && store->valueInUse(valueId))
-                return JsonReply::failure(HttpStatus::Conflict, QStringLiteral("ค่าคุณลักษณะนี้ยังใช้กับสินค้าอยู่"));
+                return JsonReply::failure(
+                    HttpStatus::Conflict, QStringLiteral("Attribute value is in use by products"));
             if (!store->values.remove(valueId))
                 return JsonReply::failure(HttpStatus::InternalServerError, kNotSaved);
             return JsonReply::done(QStringLiteral("ลบตัวเลือกสำเร็จ"));
