@@ -1,5 +1,7 @@
 #include "printer_test_page.h"
 
+#include "core/clock.h"
+
 #include <cstdio>
 
 namespace printer_test_page {
@@ -68,7 +70,7 @@ void print(PrinterSdk &sdk, PrinterSdk::Handle handle, const std::string &type, 
     sdk.printText(handle, kRule, 1, 0);
     sdk.feedLine(handle, 1);
     sdk.setAlign(handle, 0);
-    sdk.printTextS(handle, dateLine(QDateTime::currentDateTime()).c_str());
+    sdk.printTextS(handle, dateLine(core::Clock::now()).c_str());
     sdk.feedLine(handle, 1);
     sdk.printTextS(handle, connectionLines(type, address).c_str());
     sdk.feedLine(handle, 1);

@@ -3,6 +3,8 @@
 #include "json_reply.h"
 #include "router.h"
 
+#include <QJsonObject>
+
 namespace standin {
 
 namespace {
@@ -24,6 +26,31 @@ bool isRead(HttpMethod method)
     return method == HttpMethod::Get || method == HttpMethod::Head;
 }
 
+// The settings a request names: the one of "/api/settings/:name", or every member of the older
+// single-object form's body.
+QStringList namedSettings(const RequestContext &context)
+{
+    if (context.routePattern() == u"/api/settings/:name")
+        return { context.param(QStringLiteral("name")) };
+    if (context.routePattern() == u"/api/settings/shop" && !isRead(context.method())) {
+        const std::optional<QJsonObject> body = context.jsonBody();
+        return body ? body->keys() : QStringList {};
+    }
+    return {};
+}
+
+// A settings route's own table decides first; then every setting it names must admit the role.
+bool settingsAdmit(const RequestContext &context)
+{
+    for (const QString &name : namedSettings(context)) {
+        const QStringList roles
+            = isRead(context.method()) ? AccessRules::settingReaders(name) : AccessRules::settingWriters(name);
+        if (!context.hasAnyRole(roles))
+            return false;
+    }
+    return true;
+}
+
 std::optional<QHttpServerResponse> check(const RequestContext &context)
 {
     // An unknown path goes on to its 404 (the token check has already run).
@@ -32,7 +59,7 @@ std::optional<QHttpServerResponse> check(const RequestContext &context)
     const AccessRule *rule = AccessRules::ruleFor(context.routePattern());
     if (!context.user()->active && !(rule && rule->openToInactive))
         return refusal(AccessRules::suspendedCode(), AccessRules::suspendedMessage());
-    if (!context.hasAnyRole(AccessRules::rolesFor(context.method(), context.routePattern())))
+    if (!context.hasAnyRole(AccessRules::rolesFor(context.method(), context.routePattern())) || !settingsAdmit(context))
         return refusal(AccessRules::forbiddenCode(), QStringLiteral("ไม่มีสิทธิ์ทำรายการนี้"));
     return std::nullopt;
 }
@@ -51,7 +78,8 @@ const QList<AccessRule> &AccessRules::table()
         // read the whole list to name the users.
         { QStringLiteral("/api/users"), admin, admin },
         { QStringLiteral("/api/users/all"), all, {} },
-        // Every login loads the settings; the settings and service-settings pages change them.
+        // Every login loads the settings; the settings and service-settings pages change them (the
+        // payment and camera settings narrow this further: settingReaders, settingWriters).
         { QStringLiteral("/api/settings"), all, management },
         // The database page is reached from the settings page's administrator-only card.
         { QStringLiteral("/api/database"), {}, admin },
@@ -145,6 +173,30 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/product-expirations/expiring"), all, {} },
     };
     return rules;
+}
+
+bool AccessRules::isPaymentSetting(const QString &name)
+{
+    static const QStringList names { QStringLiteral("promptpay_config"), QStringLiteral("payment_socket_client_id"),
+        QStringLiteral("beam_payment_config"), QStringLiteral("qr_code_mode"), QStringLiteral("maemanee_config"),
+        QStringLiteral("kshop_config"), QStringLiteral("mungmee_config") };
+    return names.contains(name);
+}
+
+QStringList AccessRules::settingReaders(const QString &name)
+{
+    // The roles of "/cctv-viewer".
+    if (name == u"camera_rtsp_url")
+        return { kAdmin, kManager };
+    return { kAdmin, kManager, kSupervisor, kCashier };
+}
+
+QStringList AccessRules::settingWriters(const QString &name)
+{
+    // The roles of "/payment-integration-settings".
+    if (isPaymentSetting(name))
+        return { kAdmin };
+    return { kAdmin, kManager };
 }
 
 const AccessRule *AccessRules::ruleFor(const QString &routePattern)

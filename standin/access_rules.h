@@ -37,6 +37,15 @@ public:
     // refused to everybody.
     static QStringList rolesFor(HttpMethod method, const QString &routePattern);
 
+    // Settings whose value decides where the customers' money goes (the PromptPay account, the
+    // notification receiver, the gateway's keys, the QR mode, the merchant apps' accounts): only
+    // the administrators' payment pages write them, whichever settings route is used.
+    static bool isPaymentSetting(const QString &name);
+    // The roles that may read a setting through the settings routes: the camera address carries
+    // the camera's password, so only the roles of the camera page get it.
+    static QStringList settingReaders(const QString &name);
+    static QStringList settingWriters(const QString &name);
+
     // Adds the guard over "/api". Install it after the token check, which sets the user.
     static void install(Router &router);
 

@@ -7,7 +7,7 @@ namespace standin {
 DirectoryServer::DirectoryServer(DirectoryOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_signup(m_shops, m_options.shopServerIp, m_options.staffCode)
+    , m_signup(m_shops, m_options.shopServerIp, m_options.staffCode, m_options.clock)
 {
     m_shops.addShop(DirectoryShop { m_options.shopName, m_options.shopServerIp, m_options.createdDate });
     m_shops.install(m_router);

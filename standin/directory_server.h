@@ -29,6 +29,8 @@ struct DirectoryOptions
     QString createdDate = QStringLiteral("2024-01-01T00:00:00Z");
     // The maker's staff code that "/api/staff/verify-password" accepts.
     QString staffCode = SignupRoutes::kDefaultStaffCode;
+    // "Now" for sign-up codes and their limits; empty: the system clock.
+    SignupRoutes::Clock clock;
 };
 
 class DirectoryServer final : public QObject

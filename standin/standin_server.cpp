@@ -1,5 +1,7 @@
 #include "standin_server.h"
 
+#include "shop_day.h"
+
 #include "routes/counter_routes.h"
 #include "routes/customer_routes.h"
 #include "routes/sale_refund_routes.h"
@@ -164,8 +166,7 @@ bool StandinServer::openDatabase()
     // The credit sales take fixed ids, so they go in before the month of demo sales.
     return DemoSeed::seed(db, m_options.shopName, m_options.extraProducts, &m_error)
         && (!m_options.demoDebts || DebtRoutes::seed(db, &m_error)) && (!m_options.demoPurchasing || seedPurchasing(db))
-        && (m_options.demoSalesDays <= 0
-            || DemoSales::seed(db, m_options.demoSalesDays, QDateTime::currentDateTime(), &m_error))
+        && (m_options.demoSalesDays <= 0 || DemoSales::seed(db, m_options.demoSalesDays, ShopDay::now(), &m_error))
         && (!m_options.demoProduction || seedProduction(db)) && ProjectRoutes::seed(db, &m_error)
         && RequisitionRoutes::seed(db, &m_error)
         && (!m_options.demoInventory

@@ -1,5 +1,7 @@
 #include "printing/a4_receipt_layout.h"
 
+#include "core/clock.h"
+
 #include "printing/a4_page_flow.h"
 #include "printing/pdf_canvas.h"
 #include "printing/pdf_device.h"
@@ -294,10 +296,11 @@ private:
         const QFont line = m_canvas.font(8);
         const QFont bold = m_canvas.font(8, true);
         lines << PdfSpan { QStringLiteral("เลขที่บิล: ") + sale.billNumber.value_or(QString()), line, Qt::black };
-        const QDateTime when = sale.createdAt ? sale.createdAt->toLocalTime() : m_data.now;
+        const QDateTime when = sale.createdAt ? core::Clock::inShop(*sale.createdAt) : m_data.now;
         lines << PdfSpan { QStringLiteral("วันที่: ") + A4Style::dateTime(when), line, Qt::black };
         if (sale.dueDate)
-            lines << PdfSpan { QStringLiteral("กำหนดชำระ: ") + A4Style::date(sale.dueDate->toLocalTime()), bold, kRed };
+            lines << PdfSpan { QStringLiteral("กำหนดชำระ: ") + A4Style::date(core::Clock::inShop(*sale.dueDate)), bold,
+                kRed };
         if (sale.cashierName)
             lines << PdfSpan { QStringLiteral("พนักงาน: ") + *sale.cashierName, line, Qt::black };
         if (has(sale.saleNote1))

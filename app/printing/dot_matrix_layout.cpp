@@ -1,5 +1,7 @@
 #include "printing/dot_matrix_layout.h"
 
+#include "core/clock.h"
+
 #include "printing/a4_style.h"
 #include "printing/pdf_canvas.h"
 #include "printing/pdf_device.h"
@@ -177,7 +179,7 @@ public:
             bill.add(QStringLiteral("billNumber"), c.billNumberX, c.billNumberY,
                 labelled(labels, QStringLiteral("เลขที่: "), sale.billNumber.value_or(QString())), 10);
         if (c.showDateTime) {
-            const QDateTime when = sale.createdAt ? sale.createdAt->toLocalTime() : m_data.now;
+            const QDateTime when = sale.createdAt ? core::Clock::inShop(*sale.createdAt) : m_data.now;
             bill.add(QStringLiteral("dateTime"), c.dateTimeX, kLineGap,
                 labelled(labels, QStringLiteral("วันที่: "), A4Style::dateTime(when)), 10);
         }
@@ -188,7 +190,7 @@ public:
                 10);
         if (c.showDueDate && m_data.isInvoice && sale.dueDate)
             bill.add(QStringLiteral("dueDate"), c.dueDateX, kLineGap,
-                labelled(labels, QStringLiteral("กำหนดชำระ: "), A4Style::date(sale.dueDate->toLocalTime())), 10);
+                labelled(labels, QStringLiteral("กำหนดชำระ: "), A4Style::date(core::Clock::inShop(*sale.dueDate))), 10);
         if (!m_data.isInvoice && c.showPaymentMethod && !sale.payments.isEmpty()) {
             QStringList methods;
             for (const Payment &payment : sale.payments)

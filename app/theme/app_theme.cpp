@@ -3,6 +3,7 @@
 #include "theme/app_fonts.h"
 #include "theme/app_style.h"
 #include "theme/dialog_look.h"
+#include "theme/wheel_focus.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -554,6 +555,7 @@ void AppTheme::apply(QApplication &app)
     QApplication::setPalette(theme.palette);
     app.setStyleSheet(theme.styleSheet);
     DialogLook::install(app);
+    WheelFocus::install(app);
 }
 
 void AppTheme::setVariant(QWidget *widget, const QString &variant, const QString &tone)

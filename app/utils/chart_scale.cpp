@@ -110,6 +110,12 @@ QString thousandsBahtLabel(double value)
     return QStringLiteral("฿") + numfmt::formatFixed(finite(value) / 1000.0, 0) + u'k';
 }
 
+double thousandsStep(double axisMax)
+{
+    const double fifth = finite(axisMax) / 5.0;
+    return std::max(1000.0, std::ceil(fifth / 1000.0) * 1000.0);
+}
+
 QString dayMonth(const QString &isoText)
 {
     const QDateTime time = datetime::parseIso(isoText);

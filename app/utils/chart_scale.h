@@ -28,6 +28,9 @@ QString compactLabel(double value);
 QString oneDecimalCompact(double value);
 // "฿" then whole thousands then "k": 12500 -> "฿13k".
 QString thousandsBahtLabel(double value);
+// The grid step of an axis labelled in whole thousands: about a fifth of the axis, rounded up to
+// whole thousands (at least 1000), so no two lines read the same label.
+double thousandsStep(double axisMax);
 
 // A group label under its bar: a "date" grouping's ISO day as "dd/MM" (the text unchanged when it
 // is not one), a "product" label past 10 characters cut to 10 and "...", others unchanged.

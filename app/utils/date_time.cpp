@@ -1,5 +1,7 @@
 #include "utils/date_time.h"
 
+#include "core/clock.h"
+
 #include <QRegularExpression>
 #include <QTime>
 
@@ -40,7 +42,7 @@ public:
             return false;
         if (atEnd()) {
             const QDate date(year, month, day);
-            out = date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+            out = date.isValid() ? core::Clock::at(date) : QDateTime();
             return true;
         }
         if (!take('T') && !take('t') && !take(' '))
@@ -92,7 +94,7 @@ public:
         }
         switch (zone) {
         case Zone::None:
-            out = QDateTime(date, time);
+            out = core::Clock::at(date, time);
             break;
         case Zone::Utc:
             out = QDateTime(date, time, Qt::UTC);
@@ -147,7 +149,7 @@ QDateTime parseIsoByPattern(const QString &text)
     if (!date.isValid())
         return {};
     if (!m.hasCaptured(4))
-        return QDateTime(date, QTime(0, 0));
+        return core::Clock::at(date);
 
     int msec = 0;
     if (m.hasCaptured(7))
@@ -166,7 +168,7 @@ QDateTime parseIsoByPattern(const QString &text)
         const int offset = (hours * 3600 + minutes * 60) * (m.captured(9) == u"-" ? -1 : 1);
         return QDateTime(date, time, Qt::UTC).addSecs(-offset);
     }
-    return QDateTime(date, time);
+    return core::Clock::at(date, time);
 }
 
 QDateTime parseIso(const QString &text)
@@ -196,7 +198,7 @@ QString toIsoLocal(const QDateTime &time)
 {
     if (!time.isValid())
         return {};
-    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+    return core::Clock::inShop(time).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
 }
 
 QString toDateParam(const QDate &date)
@@ -206,7 +208,7 @@ QString toDateParam(const QDate &date)
 
 QString toDateParam(const QDateTime &time)
 {
-    return time.isValid() ? toDateParam(time.toLocalTime().date()) : QString();
+    return time.isValid() ? toDateParam(core::Clock::inShop(time).date()) : QString();
 }
 
 QString formatDate(const QDate &date)
@@ -216,17 +218,17 @@ QString formatDate(const QDate &date)
 
 QString formatDate(const QDateTime &time)
 {
-    return time.isValid() ? formatDate(time.toLocalTime().date()) : QString();
+    return time.isValid() ? formatDate(core::Clock::inShop(time).date()) : QString();
 }
 
 QString formatTime(const QDateTime &time)
 {
-    return time.isValid() ? time.toLocalTime().toString(QStringLiteral("HH:mm")) : QString();
+    return time.isValid() ? core::Clock::inShop(time).toString(QStringLiteral("HH:mm")) : QString();
 }
 
 QString formatDateTime(const QDateTime &time)
 {
-    return time.isValid() ? time.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
+    return time.isValid() ? core::Clock::inShop(time).toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
 }
 
 int buddhistYear(const QDate &date)

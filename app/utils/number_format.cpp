@@ -233,7 +233,7 @@ QString formatQuantity(double quantity, bool isWeight)
 
 QString formatCounterBaht(double value)
 {
-    return QStringLiteral("฿") + formatFixed(value, 2);
+    return QStringLiteral("฿") + formatGrouped(value, 2);
 }
 
 QString taxLabel(const QString &taxWord, double vatRate)

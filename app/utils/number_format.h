@@ -36,7 +36,8 @@ QString formatUpTo(double value, int decimals);
 
 // Baht amount with the currency sign before the digits: "฿1,234.50", negatives "-฿1,234.50".
 QString formatBaht(double value);
-// The counter's form: "฿" then exactly two decimals, no grouping, a minus after the sign ("฿-5.00").
+// The counter's form: "฿" then the grouped amount with two decimals, a minus after the sign
+// ("฿1,234.50", "฿-5.00").
 QString formatCounterBaht(double value);
 
 // Whole satang (hundredths) of an amount, after snapping: used to compare money for equality

@@ -169,11 +169,11 @@ QList<Line> levelsInfoRows(const QJsonObject &levels)
     const double cost = readDecimal(levels.value(u"cost"));
     const double price = readDecimal(levels.value(u"price"));
     rows.append({ QStringLiteral("ราคาทุน"),
-        QStringLiteral("฿") + numfmt::formatFixed(cost, 2) + QStringLiteral(" (ต้นทุนสินค้าในสต็อก: ฿")
+        QStringLiteral("฿") + numfmt::formatGrouped(cost, 2) + QStringLiteral(" (ต้นทุนสินค้าในสต็อก: ฿")
             + numfmt::formatFixed(cost * total, 2) + u')',
         false });
     rows.append({ QStringLiteral("ราคาขาย"),
-        QStringLiteral("฿") + numfmt::formatFixed(price, 2) + QStringLiteral(" (มูลค่าสินค้าทั้งหมด: ฿")
+        QStringLiteral("฿") + numfmt::formatGrouped(price, 2) + QStringLiteral(" (มูลค่าสินค้าทั้งหมด: ฿")
             + numfmt::formatFixed(price * total, 2) + u')',
         false });
     const QString status = text(levels, QStringLiteral("stock_status"));

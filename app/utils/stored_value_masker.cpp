@@ -108,9 +108,22 @@ QJsonValue StoredValueMasker::mask(const QString &key, const QJsonValue &value)
 
 QString StoredValueMasker::maskAddresses(const QString &text)
 {
-    // A password may hold an "@" of its own: the user part runs to the last "@" before the path.
-    static const QRegularExpression credentials(QStringLiteral("\\b([A-Za-z][A-Za-z0-9+.-]*://)[^/\\s]+@"));
+    // After a scheme ("rtsp://", also percent-encoded or JSON-escaped), everything up to the last
+    // "@" (or "%40") before the next address is the user part: a password may hold "@", "/" and
+    // blanks of its own. Hiding a little too much of a console line is the lesser harm.
+    static const QRegularExpression withScheme(
+        QStringLiteral("\\b([A-Za-z][A-Za-z0-9+.-]*(?:://|:\\\\/\\\\/|%3A%2F%2F))"
+                       "((?:(?!://|:\\\\/\\\\/|%3A%2F%2F)[^\\n])*)(@|%40)"),
+        QRegularExpression::CaseInsensitiveOption);
+    // Without a scheme ("admin:pw@192.168.1.20:554/x"): a word, a colon followed by neither "//"
+    // nor a blank, and the rest of that word up to its last "@" before a host (a blank cannot be
+    // told from the text around it here).
+    static const QRegularExpression withoutScheme(
+        QStringLiteral("(^|[\\s\"'(<\\[=,;])([^\\s:/@\"'<>()\\[\\]]+):(?!//|\\\\/|%2F|\\s)"
+                       "(?:(?!://|:\\\\/\\\\/|%3A%2F%2F)\\S)*(@|%40)(?=[A-Za-z0-9\\[])"),
+        QRegularExpression::CaseInsensitiveOption);
     QString masked = text;
-    masked.replace(credentials, QStringLiteral("\\1") + bullets() + QLatin1Char('@'));
+    masked.replace(withScheme, QStringLiteral("\\1") + bullets() + QStringLiteral("\\3"));
+    masked.replace(withoutScheme, QStringLiteral("\\1") + bullets() + QStringLiteral("\\3"));
     return masked;
 }

@@ -58,11 +58,11 @@ StockSummaryCard::StockSummaryCard(const QString &title, const QJsonObject &summ
                         QStringLiteral("stockSummaryPieces"), this),
         0, 1);
     grid->addWidget(figure(QStringLiteral("payments"),
-                        QStringLiteral("฿") + numfmt::formatFixed(summary.value(u"totalValueAtCost").toDouble(), 2),
+                        QStringLiteral("฿") + numfmt::formatGrouped(summary.value(u"totalValueAtCost").toDouble(), 2),
                         QStringLiteral("มูลค่าทุน"), AppTheme::kWarning, QStringLiteral("stockSummaryCost"), this),
         1, 0);
     grid->addWidget(figure(QStringLiteral("sell"),
-                        QStringLiteral("฿") + numfmt::formatFixed(summary.value(u"totalValueAtPrice").toDouble(), 2),
+                        QStringLiteral("฿") + numfmt::formatGrouped(summary.value(u"totalValueAtPrice").toDouble(), 2),
                         QStringLiteral("มูลค่าขาย"), AppTheme::kAccentPurple, QStringLiteral("stockSummaryPrice"), this),
         1, 1);
     grid->addWidget(figure(QStringLiteral("warning"), summaryCount(summary.value(u"lowStockCount")),

@@ -108,7 +108,7 @@ void PaymentSocketServer::onRelayMessage(Client &client, const QString &text)
         return;
     }
     const QString paymentId = QStringLiteral("pay_%1").arg(m_nextId++);
-    client.paymentIds.append(paymentId);
+    client.payments.insert(paymentId, amount);
     m_lastPaymentId = paymentId;
     const QString qrText
         = QStringLiteral("https://pay.standin.local/qr/") + paymentId + u'/' + request.value(u"amount").toString();
@@ -122,9 +122,10 @@ bool PaymentSocketServer::completePayment(const QString &paymentId, const QStrin
 {
     const QString owner = toPaymentsOf.isEmpty() ? paymentId : toPaymentsOf;
     for (const Client &client : std::as_const(m_clients)) {
-        if (!client.relay || !client.paymentIds.contains(owner))
+        if (!client.relay || !client.payments.contains(owner))
             continue;
-        const QJsonObject data { { QStringLiteral("paymentId"), paymentId }, { QStringLiteral("amount"), 0 },
+        const double amount = client.payments.value(paymentId, client.payments.value(owner));
+        const QJsonObject data { { QStringLiteral("paymentId"), paymentId }, { QStringLiteral("amount"), amount },
             { QStringLiteral("currency"), QStringLiteral("THB") } };
         client.socket->sendTextMessage(compact(
             { { QStringLiteral("type"), QStringLiteral("payment_success") }, { QStringLiteral("data"), data } }));

@@ -3,6 +3,7 @@
 // (path "/beam": "connected", then "qr_created" for each "create_qr", "payment_success" when a
 // payment is completed, "error" for a refused request) and the payment-notification server (any
 // other path: "init"/"close" name a receiver, amounts are pushed to it as number frames).
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
@@ -32,8 +33,9 @@ public:
     QUrl notificationUrl() const; // "ws://127.0.0.1:<port>"
     QString errorString() const;
 
-    // Relay: sends "payment_success" for the payment to the connection that created it (false
-    // when no open connection did). `paymentId` may name another payment, to test refusals.
+    // Relay: sends "payment_success" for the payment, with the amount its QR was made for, to the
+    // connection that created it (false when no open connection did). `paymentId` may name
+    // another payment, to test refusals.
     bool completePayment(const QString &paymentId, const QString &toPaymentsOf = QString());
     // Relay: sends a text frame to every open relay connection.
     void sendToRelayClients(const QString &text);
@@ -59,7 +61,7 @@ private:
         QWebSocket *socket = nullptr;
         bool relay = false;
         QString receiver; // notification sockets after "init"
-        QStringList paymentIds; // relay sockets: the payments they created
+        QHash<QString, double> payments; // relay sockets: the payments they created, by id
     };
 
     void onNewConnection();

@@ -8,6 +8,7 @@
 #include "route_kit.h"
 #include "router.h"
 #include "routes/zip_archive.h"
+#include "schema/shop_schema.h"
 #include "standin_server.h"
 
 #include <QDateTime>
@@ -25,8 +26,13 @@ namespace standin {
 namespace {
 
 const QByteArray kSqliteMagic("SQLite format 3\0", 16);
-// Kept by a restore and a reset: wiping them would sign the administrator out mid-command.
+// Never copied by a restore: the live sessions all end instead, and the live marker stays empty.
 const QString kSessions = QStringLiteral("sessions");
+
+// What a refused restore answers, after "❌ กู้คืนข้อมูลล้มเหลว: " on the database page.
+const QString kNotOurBackup = QStringLiteral("ไฟล์นี้ไม่ใช่ไฟล์สำรองข้อมูลของร้านนี้");
+const QString kUnreadableBackup = QStringLiteral("ไฟล์สำรองข้อมูลนี้อ่านไม่ได้ (รูปแบบฐานข้อมูลไม่ตรงกับระบบนี้)");
+const QString kNoAdminInBackup = QStringLiteral("ไฟล์สำรองข้อมูลนี้ไม่มีผู้ดูแลระบบที่ใช้งานได้ กู้คืนแล้วจะเข้าสู่ระบบไม่ได้");
 
 QString performer(const RequestContext &ctx)
 {
@@ -73,6 +79,65 @@ bool exec(QSqlDatabase &db, const QString &sql, QString *error, const QVariantLi
     return false;
 }
 
+// The copy a backup hands out names its shop and schema version, and carries no sessions.
+bool markBackup(QSqlDatabase &db, const QString &copy, const QString &shopName, QString *error)
+{
+    if (!exec(db, QStringLiteral("ATTACH DATABASE ? AS made"), error, { copy }))
+        return false;
+    const bool marked = exec(db, QStringLiteral("DELETE FROM made.") + quoted(kSessions), error)
+        && exec(db, QStringLiteral("DELETE FROM made.") + quoted(ShopSchema::backupMarkerTable()), error)
+        && exec(db,
+            QStringLiteral("INSERT INTO made.") + quoted(ShopSchema::backupMarkerTable())
+                + QStringLiteral(" (shop_name, schema_version, created_at) VALUES (?, ?, ?)"),
+            error, { shopName, ShopSchema::kVersion, ResourceSql::nowText() });
+    QString detachError;
+    exec(db, QStringLiteral("DETACH DATABASE made"), &detachError);
+    return marked;
+}
+
+// Why the attached upload may not replace the shop's data; none when it is this shop's own
+// backup, of this schema, whole, with an administrator who can still sign in.
+std::optional<QString> refusalOf(QSqlDatabase &db, const QString &shopName)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA backup.quick_check")) || !query.next() || query.value(0).toString() != u"ok")
+        return kUnreadableBackup;
+    QString error;
+    const QStringList saved = tablesOf(db, QStringLiteral("backup"), &error);
+    if (!error.isEmpty() || !saved.contains(ShopSchema::backupMarkerTable()))
+        return kNotOurBackup;
+    if (!ResourceSql::run(query,
+            QStringLiteral("SELECT shop_name, schema_version FROM backup.") + quoted(ShopSchema::backupMarkerTable()),
+            {})
+        || !query.next())
+        return kNotOurBackup;
+    const QString markedShop = query.value(0).toString();
+    const qint64 markedVersion = query.value(1).toLongLong();
+    if (markedShop.compare(shopName, Qt::CaseInsensitive) != 0 || query.next())
+        return kNotOurBackup;
+    if (markedVersion != ShopSchema::kVersion)
+        return kUnreadableBackup;
+    // Every table and column of this schema must be there to be read back.
+    for (const QString &table : tablesOf(db, QStringLiteral("main"), &error)) {
+        if (table == kSessions || table == ShopSchema::backupMarkerTable())
+            continue;
+        const QStringList columns = columnsOf(db, QStringLiteral("backup"), table);
+        for (const QString &column : columnsOf(db, QStringLiteral("main"), table)) {
+            if (!columns.contains(column))
+                return kUnreadableBackup;
+        }
+    }
+    if (!error.isEmpty())
+        return kUnreadableBackup;
+    if (!ResourceSql::run(query,
+            QStringLiteral("SELECT COUNT(*) FROM backup.users"
+                           " WHERE role = 'admin' AND is_active = 1 AND deleted_at IS NULL"),
+            {})
+        || !query.next() || query.value(0).toLongLong() < 1)
+        return kNoAdminInBackup;
+    return std::nullopt;
+}
+
 // ---- The commands ----
 
 QHttpServerResponse backup(StandinServer &server, const RequestContext &)
@@ -86,6 +151,8 @@ QHttpServerResponse backup(StandinServer &server, const RequestContext &)
     // A consistent copy of the live database, in-memory ones included.
     if (!exec(db, QStringLiteral("VACUUM INTO ?"), &error, { copy }))
         return databaseFailure(error);
+    if (!markBackup(db, copy, server.shopName(), &error))
+        return databaseFailure(error);
     QFile file(copy);
     if (!file.open(QIODevice::ReadOnly))
         return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Cannot read the database copy"));
@@ -98,8 +165,9 @@ QHttpServerResponse backup(StandinServer &server, const RequestContext &)
     return response;
 }
 
-// Replaces the rows of every table the live database and the attached backup share (columns
-// they share), and empties the live tables the backup lacks. Sessions stay.
+// Replaces the rows of every table of the live database by the attached backup's (a checked
+// one: it has every table and column), and ends every session: a session's user id may name
+// someone else in the restored users.
 bool copyFromBackup(QSqlDatabase &db, QString *error)
 {
     const QStringList live = tablesOf(db, QStringLiteral("main"), error);
@@ -110,7 +178,7 @@ bool copyFromBackup(QSqlDatabase &db, QString *error)
         return false;
     const QSet<QString> savedSet(saved.cbegin(), saved.cend());
     for (const QString &table : live) {
-        if (table == kSessions)
+        if (table == kSessions || table == ShopSchema::backupMarkerTable())
             continue;
         if (!exec(db, QStringLiteral("DELETE FROM main.") + quoted(table), error))
             return false;
@@ -132,7 +200,7 @@ bool copyFromBackup(QSqlDatabase &db, QString *error)
                 error))
             return false;
     }
-    return true;
+    return exec(db, QStringLiteral("DELETE FROM main.") + quoted(kSessions), error);
 }
 
 QHttpServerResponse restore(StandinServer &server, const RequestContext &ctx)
@@ -146,13 +214,13 @@ QHttpServerResponse restore(StandinServer &server, const RequestContext &ctx)
         return JsonReply::badRequest(QStringLiteral("ไฟล์สำรองข้อมูลไม่ถูกต้อง: ") + error);
     const ZipArchive::Member *database = nullptr;
     for (const ZipArchive::Member &member : *members) {
-        if (member.data.startsWith(kSqliteMagic)) {
+        if (member.name == DatabaseRoutes::backupMemberName() && member.data.startsWith(kSqliteMagic)) {
             database = &member;
             break;
         }
     }
     if (!database)
-        return JsonReply::badRequest(QStringLiteral("ไฟล์สำรองข้อมูลไม่ถูกต้อง: ไม่มีฐานข้อมูลในไฟล์"));
+        return JsonReply::badRequest(kNotOurBackup);
 
     QTemporaryDir folder;
     QFile copy(folder.filePath(QStringLiteral("restore.sqlite")));
@@ -162,7 +230,11 @@ QHttpServerResponse restore(StandinServer &server, const RequestContext &ctx)
 
     QSqlDatabase db = server.database();
     if (!exec(db, QStringLiteral("ATTACH DATABASE ? AS backup"), &error, { copy.fileName() }))
-        return JsonReply::badRequest(QStringLiteral("ไฟล์สำรองข้อมูลไม่ถูกต้อง: ") + error);
+        return JsonReply::badRequest(kUnreadableBackup);
+    if (const std::optional<QString> refusal = refusalOf(db, server.shopName())) {
+        exec(db, QStringLiteral("DETACH DATABASE backup"), &error);
+        return JsonReply::badRequest(*refusal);
+    }
     exec(db, QStringLiteral("PRAGMA foreign_keys = OFF"), &error);
     error.clear();
     bool done = db.transaction() && copyFromBackup(db, &error);
@@ -173,8 +245,9 @@ QHttpServerResponse restore(StandinServer &server, const RequestContext &ctx)
     exec(db, QStringLiteral("PRAGMA foreign_keys = ON"), &error);
     QString detachError;
     exec(db, QStringLiteral("DETACH DATABASE backup"), &detachError);
-    if (!done)
-        return databaseFailure(error.isEmpty() ? db.lastError().text() : error);
+    if (!done) // rolled back: the shop's data is as it was
+        return JsonReply::badRequest(
+            kUnreadableBackup + QStringLiteral(": ") + (error.isEmpty() ? db.lastError().text() : error));
 
     return JsonReply::object(QJsonObject {
         { QStringLiteral("success"), true },

@@ -1,5 +1,6 @@
 #include "routes/shop_settings_routes.h"
 
+#include "access_rules.h"
 #include "json_reply.h"
 #include "multipart_form.h"
 #include "resource_sql.h"
@@ -225,7 +226,7 @@ QString textOf(const QJsonValue &value)
     return QString::fromUtf8(QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
 }
 
-QHttpServerResponse listSettings(const State &state, const RequestContext &)
+QHttpServerResponse listSettings(const State &state, const RequestContext &ctx)
 {
     if (state->legacyOnly())
         return endpointMissing();
@@ -234,8 +235,11 @@ QHttpServerResponse listSettings(const State &state, const RequestContext &)
     if (!error.isEmpty())
         return databaseFailure(error);
     QJsonArray data;
-    for (const QJsonObject &record : records)
-        data.append(record);
+    for (const QJsonObject &record : records) {
+        // A setting this role may not read is left out of the list, as if the shop had none.
+        if (ctx.hasAnyRole(AccessRules::settingReaders(record.value(QStringLiteral("variable_name")).toString())))
+            data.append(record);
+    }
     return JsonReply::success(data);
 }
 

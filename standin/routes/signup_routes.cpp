@@ -60,11 +60,41 @@ bool isPhoneNumber(const QString &phone)
 
 } // namespace
 
-SignupRoutes::SignupRoutes(ShopDirectory &shops, QString shopServerIp, QString staffCode)
+SignupRoutes::SignupRoutes(ShopDirectory &shops, QString shopServerIp, QString staffCode, Clock clock)
     : m_shops(shops)
     , m_shopServerIp(std::move(shopServerIp))
     , m_staffCode(std::move(staffCode))
+    , m_clock(std::move(clock))
 {
+}
+
+QDateTime SignupRoutes::now() const
+{
+    return m_clock ? m_clock().toUTC() : QDateTime::currentDateTimeUtc();
+}
+
+void SignupRoutes::dropExpired(const QDateTime &now)
+{
+    m_pending.removeIf([&now](const auto &entry) { return entry.value().expires <= now; });
+    const auto stale = [&now](QHash<QString, QList<QDateTime>> &requests) {
+        for (auto it = requests.begin(); it != requests.end();) {
+            it->removeIf([&now](const QDateTime &at) { return at.secsTo(now) >= kRequestWindowSecs; });
+            it = it->isEmpty() ? requests.erase(it) : std::next(it);
+        }
+    };
+    stale(m_requestsByPhone);
+    stale(m_requestsByAddress);
+    m_lastCodeByPhone.removeIf([this](const auto &entry) { return !m_requestsByPhone.contains(entry.key()); });
+}
+
+bool SignupRoutes::admitRequest(
+    QHash<QString, QList<QDateTime>> &requests, const QString &key, int allowed, const QDateTime &now)
+{
+    QList<QDateTime> &times = requests[key];
+    if (times.size() >= allowed)
+        return false;
+    times.append(now);
+    return true;
 }
 
 void SignupRoutes::install(Router &router)
@@ -108,12 +138,25 @@ QHttpServerResponse SignupRoutes::handleRequest(const RequestContext &context)
     if (m_shops.find(shop))
         return codedRefusal(HttpStatus::Conflict, QStringLiteral("ชื่อร้านค้านี้ถูกใช้แล้ว"), QStringLiteral("SHOP_EXISTS"));
 
+    const QDateTime at = now();
+    dropExpired(at);
+    const QString address = context.request().remoteAddress().toString();
+    // Both windows are checked before either counts, so a refused request costs nothing.
+    if (m_requestsByPhone.value(phone).size() >= kRequestsPerPhone
+        || m_requestsByAddress.value(address).size() >= kRequestsPerAddress)
+        return codedRefusal(HttpStatus::TooManyRequests, QStringLiteral("ขอรหัส OTP บ่อยเกินไป กรุณารอ 10 นาทีแล้วลองใหม่"),
+            QStringLiteral("TOO_MANY_REQUESTS"));
+    admitRequest(m_requestsByPhone, phone, kRequestsPerPhone, at);
+    admitRequest(m_requestsByAddress, address, kRequestsPerAddress, at);
+    // The newest code is the one the phone shows: the earlier ones end, with their tries.
+    m_pending.removeIf([&phone](const auto &entry) { return entry.value().phoneNumber == phone; });
+
     Pending pending;
     pending.code = randomDigits(6);
     pending.refCode = randomRefCode();
     pending.phoneNumber = phone;
     pending.shopName = shop;
-    pending.expires = QDateTime::currentDateTimeUtc().addSecs(kCodeLifetimeSecs);
+    pending.expires = at.addSecs(kCodeLifetimeSecs);
     const QString token = randomToken();
     m_pending.insert(token, pending);
     m_lastCodeByPhone.insert(phone, pending.code);
@@ -132,15 +175,17 @@ QHttpServerResponse SignupRoutes::handleVerify(const RequestContext &context)
         return codedRefusal(
             HttpStatus::BadRequest, QStringLiteral("Invalid request body"), QStringLiteral("INVALID_BODY"));
     const QString token = trimmedText(*body, QStringLiteral("token"));
+    const QDateTime at = now();
+    if (const auto found = m_pending.constFind(token); found != m_pending.cend() && found->expires <= at) {
+        m_pending.remove(token);
+        return codedRefusal(
+            HttpStatus::BadRequest, QStringLiteral("OTP หมดอายุ กรุณาขอรหัสใหม่"), QStringLiteral("OTP_EXPIRED"));
+    }
+    dropExpired(at);
     const auto it = m_pending.find(token);
     if (token.isEmpty() || it == m_pending.end())
         return codedRefusal(HttpStatus::BadRequest, QStringLiteral("OTP หมดอายุหรือไม่ถูกต้อง กรุณาขอรหัสใหม่"),
             QStringLiteral("INVALID_TOKEN"));
-    if (it->expires < QDateTime::currentDateTimeUtc()) {
-        m_pending.erase(it);
-        return codedRefusal(
-            HttpStatus::BadRequest, QStringLiteral("OTP หมดอายุ กรุณาขอรหัสใหม่"), QStringLiteral("OTP_EXPIRED"));
-    }
     if (trimmedText(*body, QStringLiteral("shop_name")) != it->shopName
         || trimmedText(*body, QStringLiteral("phone_number")) != it->phoneNumber)
         return codedRefusal(
@@ -160,7 +205,7 @@ QHttpServerResponse SignupRoutes::handleVerify(const RequestContext &context)
 
     const QString shopName = it->shopName;
     m_pending.erase(it);
-    m_shops.addShop(DirectoryShop { shopName, m_shopServerIp, QDateTime::currentDateTimeUtc().toString(Qt::ISODate) });
+    m_shops.addShop(DirectoryShop { shopName, m_shopServerIp, at.toString(Qt::ISODate) });
     return JsonReply::success(QJsonObject {
         { QStringLiteral("message"), QStringLiteral("Shop created successfully") },
         { QStringLiteral("shop"),
@@ -169,15 +214,26 @@ QHttpServerResponse SignupRoutes::handleVerify(const RequestContext &context)
     });
 }
 
-QHttpServerResponse SignupRoutes::handleStaffCheck(const RequestContext &context) const
+QHttpServerResponse SignupRoutes::handleStaffCheck(const RequestContext &context)
 {
     const std::optional<QJsonObject> body = context.jsonBody();
     if (!body || !body->value(u"password").isString())
         return codedRefusal(
             HttpStatus::BadRequest, QStringLiteral("Invalid request body"), QStringLiteral("INVALID_BODY"));
-    if (m_staffCode.isEmpty() || body->value(u"password").toString() != m_staffCode)
+    // One code for everybody: its tries are counted as one user name's.
+    const QString who = QStringLiteral("staff code");
+    const QString address = context.request().remoteAddress().toString();
+    const QDateTime at = now();
+    if (const qint64 wait = m_staffThrottle.waitSecs(who, address, at); wait > 0)
+        return codedRefusal(HttpStatus::TooManyRequests,
+            QStringLiteral("ใส่รหัสพนักงานผิดหลายครั้ง กรุณารอ %1 วินาทีแล้วลองใหม่").arg(wait),
+            QStringLiteral("TOO_MANY_REQUESTS"));
+    if (m_staffCode.isEmpty() || body->value(u"password").toString() != m_staffCode) {
+        m_staffThrottle.failed(who, address, at);
         return codedRefusal(
             HttpStatus::Unauthorized, QStringLiteral("รหัสพนักงานไม่ถูกต้อง"), QStringLiteral("INVALID_STAFF_CODE"));
+    }
+    m_staffThrottle.succeeded(who, address);
     return JsonReply::object(QJsonObject {
         { QStringLiteral("success"), true }, { QStringLiteral("message"), QStringLiteral("Staff verified") } });
 }

@@ -28,6 +28,11 @@ const char *const kStatements[] = {
     " default_pos_terminal_id INTEGER REFERENCES pos_terminals(id), is_active INTEGER NOT NULL DEFAULT 1,"
     " created_at TEXT NOT NULL, updated_at TEXT NOT NULL, deleted_at TEXT)",
 
+    // Empty in the live database; the copy a backup makes gets one row naming its shop and the
+    // schema version, which a restore requires.
+    "CREATE TABLE IF NOT EXISTS backup_marker ("
+    " shop_name TEXT NOT NULL, schema_version INTEGER NOT NULL, created_at TEXT NOT NULL)",
+
     // One row per open login; the token itself is never stored, only its SHA-256 (hex), and the
     // expiry is in milliseconds since the epoch (UTC).
     "CREATE TABLE IF NOT EXISTS sessions ("

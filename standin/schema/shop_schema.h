@@ -12,6 +12,11 @@ class ShopSchema final
 public:
     ShopSchema() = delete;
 
+    // The version of the tables below, written into every backup: a restore reads only its own.
+    static constexpr int kVersion = 1;
+    // The table naming a backup's shop and schema version.
+    static QString backupMarkerTable() { return QStringLiteral("backup_marker"); }
+
     // Sets the connection's pragmas, creates every missing table and index, and adds the columns a
     // database kept from an older stand-in lacks.
     static bool create(QSqlDatabase &db, QString *error);

@@ -66,7 +66,7 @@ QString debtSeedStamp(const QDateTime &when)
 bool DebtRoutes::seed(QSqlDatabase &db, QString *error)
 {
     QSqlQuery query(db);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = ShopDay::now();
     const QString nowText = debtSeedStamp(now);
     if (!debtSeedRun(query,
             QStringLiteral(

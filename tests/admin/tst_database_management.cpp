@@ -250,8 +250,11 @@ private Q_SLOTS:
         QVERIFY(storetest::lines().contains(u"   File: "_s + backup.value->fileName));
         QVERIFY(storetest::lines().contains(u"   Shop: demo"_s));
 
-        // The session survived: the same token still works.
-        QVERIFY(run(service.createBackup()).value);
+        // Every session ended with the restore: the same token is refused.
+        const auto afterwards = run(service.createBackup());
+        const auto refused = apitest::Outcome { std::nullopt, afterwards.failure, true }.apiFailure();
+        QVERIFY(refused);
+        QCOMPARE(refused->statusCode(), std::optional<int>(401));
     }
 
     void restoreRefusals()

@@ -123,8 +123,8 @@ private Q_SLOTS:
         // 06:30 Bangkok time is 23:30 UTC of the day before: the booking is on the Bangkok day.
         const auto made = authtest::run(bookings.createBooking(bookingOf(room.value->id, at(day, 6, 30), at(day, 8))));
         QVERIFY2(made.value, qPrintable(made.failureText()));
-        // Answered as the server writes times: Bangkok wall-clock, no zone.
-        QCOMPARE(made.value->startTime.timeSpec(), Qt::LocalTime);
+        // Answered as the server writes times: Bangkok wall-clock, no zone, read as the shop's time.
+        QCOMPARE(made.value->startTime.toString(u"yyyy-MM-dd HH:mm"_s), day.toString(u"yyyy-MM-dd"_s) + u" 06:30"_s);
         QCOMPARE(made.value->localStart(), at(day, 6, 30));
         QCOMPARE(made.value->durationMinutes, 90);
         QCOMPARE(made.value->customer->name, u"คุณสมชาย"_s);

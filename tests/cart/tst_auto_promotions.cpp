@@ -252,6 +252,24 @@ private Q_SLOTS:
             QVERIFY(d.promotionId != 0 && d.promotionType);
     }
 
+    // Each of the type-3 and type-4 steps that reaches its conditions replaces the cart's message
+    // with its own hints: a type-4 step without hints after a type-3 hint leaves none.
+    void hintStepsEachReplaceTheMessage()
+    {
+        const QByteArray same = R"({"condition_product_id":1,"condition_qty":2,"action_product_id":1,
+            "discount_type":"percent","discount_amount":100})";
+        const QByteArray group = R"({"condition_product_group_id":7,"condition_qty":2,
+            "discount_type":"percent","discount_amount":50})";
+        const QString hint = u"💡 แนะนำ: หยิบ โค้ก เพิ่มเพื่อรับส่วนลด"_s;
+        const QList<CartItem> twoCokes { line(1, 15, 2) };
+        QCOMPARE(pass({ promotion(10, 3, same) }, twoCokes).hintSteps, QList<QStringList> { { hint } });
+        QCOMPARE(pass({ promotion(10, 3, same), promotion(11, 4, group) }, twoCokes).hintSteps,
+            (QList<QStringList> { { hint }, {} }));
+        QCOMPARE(pass({ promotion(12, 6, R"({"condition_product_category_id":4,"discount_amount":10})") }, twoCokes)
+                     .hintSteps,
+            QList<QStringList>());
+    }
+
     void linesAreKnownByTheirPromotion()
     {
         const Promotion set = promotion(13, 7, R"({"product_set":[1],"discount_amount":20})");

@@ -79,7 +79,7 @@ private Q_SLOTS:
         QVERIFY(product.pricelistPrices.isEmpty() && product.packagings.isEmpty());
         QVERIFY(!product.barcode && !product.maxStock && !product.productGroupId);
         QCOMPARE(product.createdAt.timeSpec(), Qt::UTC);
-        QCOMPARE(product.updatedAt.timeSpec(), Qt::LocalTime);
+        QVERIFY(product.updatedAt.timeSpec() != Qt::UTC); // the shop's wall-clock time
     }
 
     void productRejectsBadBodies_data()

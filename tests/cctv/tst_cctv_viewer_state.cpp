@@ -160,6 +160,18 @@ private Q_SLOTS:
             << u"ffmpeg: rtsp://u:p@a/1 -> rtsp://v:q@b/2"_s
             << u"ffmpeg: rtsp://"_s + b + u"@a/1 -> rtsp://"_s + b + u"@b/2"_s;
         QTest::newRow("no credentials") << u"tcp://127.0.0.1:554 refused"_s << u"tcp://127.0.0.1:554 refused"_s;
+        QTest::newRow("a password with a slash")
+            << u"Playing rtsp://admin:pa/ss@cam/rec"_s << u"Playing rtsp://"_s + b + u"@cam/rec"_s;
+        QTest::newRow("a password with a blank")
+            << u"Playing rtsp://admin:my pass@cam/rec"_s << u"Playing rtsp://"_s + b + u"@cam/rec"_s;
+        QTest::newRow("without a scheme")
+            << u"camera admin:p@w/x@192.168.1.20:554/s failed"_s << u"camera "_s + b + u"@192.168.1.20:554/s failed"_s;
+        QTest::newRow("percent-encoded") << u"url=rtsp%3A%2F%2Fadmin%3Apw%40cam%2Frec"_s
+                                         << u"url=rtsp%3A%2F%2F"_s + b + u"%40cam%2Frec"_s;
+        QTest::newRow("JSON-escaped") << u"{\"url\":\"rtsp:\\/\\/admin:pw@cam\\/rec\"}"_s
+                                      << u"{\"url\":\"rtsp:\\/\\/"_s + b + u"@cam\\/rec\"}"_s;
+        QTest::newRow("a time and an e-mail stay")
+            << u"Saved 10:30 by owner@shop.example"_s << u"Saved 10:30 by owner@shop.example"_s;
     }
     void credentialsHiddenInAnyText()
     {

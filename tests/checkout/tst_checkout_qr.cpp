@@ -246,6 +246,8 @@ private Q_SLOTS:
         // the page closed, the receipt printed on the network printer, the socket closed.
         QPointer<CheckoutScreen> alive(screen);
         QCOMPARE(m_sockets->notify(u"shop-7"_s, u" 120 "_s), 1);
+        // The same transfer reported again before the page closes takes no second sale.
+        QCOMPARE(m_sockets->notify(u"shop-7"_s, u"120.00"_s), 1);
         QTRY_COMPARE_WITH_TIMEOUT(salesCount(*m_shop), 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!alive || !alive->isVisible(), 20000);
         QVERIFY(!dialog);

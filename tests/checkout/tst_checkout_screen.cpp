@@ -235,6 +235,11 @@ private Q_SLOTS:
         if (change > 0)
             QVERIFY2(changeBox->text().contains(numfmt::formatFixed(change, 2)), qPrintable(changeBox->text()));
         QCOMPARE(state.remaining(), 0.0); // overpaid is no debt
+        // ... but the summary shows what was paid beyond the amount due as a negative remainder.
+        auto *paidLine = testseam::named<QLabel>(screen, u"checkoutPaid"_s);
+        QVERIFY(paidLine);
+        QTRY_VERIFY2(paidLine->text().endsWith(u"Remaining: "_s + numfmt::formatCounterBaht(-change)),
+            qPrintable(paidLine->text()));
         if (QTest::currentDataTag() == QByteArray("QR then a 500 note")) {
             QTRY_COMPARE(screen->findChildren<QPushButton *>(u"checkoutRemovePayment"_s).size(), 2);
             QTRY_VERIFY(screen->findChildren<QPushButton *>(u"checkoutRemovePayment"_s).constLast()->isVisible());

@@ -444,9 +444,9 @@ private Q_SLOTS:
         QVERIFY(table);
         QAbstractItemModel *rows = table->model();
         QCOMPARE(rows->rowCount(), 3);
-        QCOMPARE(rows->index(0, 2).data().toString(), u"24.00"_s);
+        QCOMPARE(rows->index(0, 2).data().toString(), u"24"_s); // pieces, whole
         QCOMPARE(rows->index(0, 3).data().toString(), u"พอดี"_s);
-        QCOMPARE(rows->index(1, 2).data().toString(), u"0.00"_s);
+        QCOMPARE(rows->index(1, 2).data().toString(), u"0"_s);
         QCOMPARE(rows->index(1, 3).data().toString(), u"-48.00"_s);
         auto *warning = comparison->findChild<QLabel *>(u"comparisonNotInDocumentWarning"_s);
         QVERIFY(warning && warning->isVisible());

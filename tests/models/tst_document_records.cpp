@@ -54,9 +54,9 @@ void TestDocumentRecords::readsAFullDocument()
     QCOMPARE(line.preferQty, 3.0); // an integer is held as a real
     QCOMPARE(line.countQty, std::optional<double>(2.5));
     QVERIFY(!line.productBarcode);
-    // A time with a zone is the instant it names; one without is local time, as written.
+    // A time with a zone is the instant it names; one without is the shop's time, as written.
     QCOMPARE(document.createdDatetime.toUTC(), QDateTime(QDate(2026, 12, 1), QTime(3, 0), Qt::UTC));
-    QCOMPARE(line.createdDatetime.timeSpec(), Qt::LocalTime);
+    QVERIFY(line.createdDatetime.timeSpec() != Qt::UTC);
 
     QJsonObject bare = documentJson();
     bare.remove(u"items"_s);

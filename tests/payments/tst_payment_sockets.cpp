@@ -1,6 +1,7 @@
-// The two payment sockets against the stand-in's relays: the gateway's QR and its one-time
-// success for the right payment only, its errors and time-out; the notification socket's
-// "init", matching amounts once per expectation, and its time-out with "close".
+// The two payment sockets against the stand-in's relays: the gateway's QR for the amount due
+// only, its one-time success for the shown QR's payment and the amount due only, its errors and
+// time-out; the notification socket's "init", matching amounts in whole satang once per
+// expectation, and its time-out with "close".
 #include "../api/api_test_support.h"
 #include "config/payment_endpoints.h"
 #include "core/console_log.h"
@@ -123,6 +124,23 @@ private Q_SLOTS:
             { u"paymentId"_s, u"p1"_s }, { u"amount"_s, 250 } };
         QTest::newRow("url when no text")
             << frame({ { u"type"_s, u"qr_created"_s }, { u"data"_s, data } }) << QString() << u"https://q/1"_s;
+        QJsonObject withinSatang = data;
+        withinSatang.insert(u"amount"_s, 249.995);
+        QTest::newRow("amount due after rounding")
+            << frame({ { u"type"_s, u"qr_created"_s }, { u"data"_s, withinSatang } }) << QString() << u"https://q/1"_s;
+        // A QR made for 1.00 of a 250.00 sale must never be shown to the customer.
+        QJsonObject anotherAmount = data;
+        anotherAmount.insert(u"amount"_s, 1.0);
+        QTest::newRow("another amount") << frame({ { u"type"_s, u"qr_created"_s }, { u"data"_s, anotherAmount } })
+                                        << u"เกิดข้อผิดพลาดในการสร้าง QR code"_s << QString();
+        anotherAmount.insert(u"amount"_s, 249.99);
+        QTest::newRow("a satang short") << frame({ { u"type"_s, u"qr_created"_s }, { u"data"_s, anotherAmount } })
+                                        << u"เกิดข้อผิดพลาดในการสร้าง QR code"_s << QString();
+        // A QR without a payment id could only ever be paid by a success without one.
+        QJsonObject emptyId = data;
+        emptyId.insert(u"paymentId"_s, u""_s);
+        QTest::newRow("empty payment id") << frame({ { u"type"_s, u"qr_created"_s }, { u"data"_s, emptyId } })
+                                          << u"ข้อมูล QR code ไม่ครบถ้วน"_s << QString();
         QJsonObject noId = data;
         noId.remove(u"paymentId"_s);
         QTest::newRow("missing payment id") << frame({ { u"type"_s, u"qr_created"_s }, { u"data"_s, noId } })
@@ -145,11 +163,50 @@ private Q_SLOTS:
         m_relay->setCreateQrReply(reply);
         BeamWebSocketService service;
         BeamEvents events;
-        auto out = tasktest::start(service.connect(99, u"key"_s, u"d"_s, u"m"_s, u"r"_s, events.callbacks()));
+        auto out = tasktest::start(service.connect(250, u"key"_s, u"d"_s, u"m"_s, u"r"_s, events.callbacks()));
         QVERIFY(tasktest::finish(out));
         QVERIFY(waitFor([&] { return !events.errors.isEmpty() || !events.qrCodes.isEmpty(); }));
         QCOMPARE(events.errors.value(0), error);
         QCOMPARE(events.qrCodes.value(0), qr);
+        tasktest::run(service.disconnect());
+    }
+
+    // A success completes the sale only for the shown QR's payment and the amount due.
+    void beamSuccessPaysOnlyItsOwnSale_data()
+    {
+        QTest::addColumn<QString>("paymentId"); // "shown": the id of the QR on screen
+        QTest::addColumn<QJsonValue>("amount");
+        QTest::addColumn<bool>("completes");
+        QTest::newRow("shown payment, amount due") << u"shown"_s << QJsonValue(250) << true;
+        QTest::newRow("half satang rounds to the amount due") << u"shown"_s << QJsonValue(249.995) << true;
+        QTest::newRow("nothing paid") << u"shown"_s << QJsonValue(0) << false;
+        QTest::newRow("a baht short") << u"shown"_s << QJsonValue(249) << false;
+        QTest::newRow("a satang short") << u"shown"_s << QJsonValue(249.99) << false;
+        QTest::newRow("amount as text") << u"shown"_s << QJsonValue(u"250.00"_s) << false;
+        QTest::newRow("no amount") << u"shown"_s << QJsonValue(QJsonValue::Undefined) << false;
+        QTest::newRow("empty payment id") << QString() << QJsonValue(250) << false;
+        QTest::newRow("another payment") << u"pay_other"_s << QJsonValue(250) << false;
+    }
+    void beamSuccessPaysOnlyItsOwnSale()
+    {
+        QFETCH(QString, paymentId);
+        QFETCH(QJsonValue, amount);
+        QFETCH(bool, completes);
+        BeamWebSocketService service;
+        BeamEvents events;
+        connectBeam(service, events);
+        QJsonObject data { { u"paymentId"_s, paymentId == u"shown" ? events.paymentIds.first() : paymentId },
+            { u"currency"_s, u"THB"_s } };
+        if (!amount.isUndefined())
+            data.insert(u"amount"_s, amount);
+        m_relay->sendToRelayClients(frame({ { u"type"_s, u"payment_success"_s }, { u"data"_s, data } }));
+        if (completes) {
+            QVERIFY(waitFor([&] { return events.successes == 1; }));
+        } else {
+            QVERIFY(waitFor([] { return !apitest::linesContaining(u"payment_success ignored"_s).isEmpty(); }));
+            QCOMPARE(events.successes, 0);
+            QVERIFY(service.isConnected());
+        }
         tasktest::run(service.disconnect());
     }
 
@@ -226,6 +283,9 @@ private Q_SLOTS:
             m_relay->notificationMessages().first(), u"{\"message_type\":\"init\",\"receiver\":\"457896-SHOP01\"}"_s);
         QCOMPARE(m_relay->notify(u"457896-SHOP01"_s, u"abc"_s), 1);
         QCOMPARE(m_relay->notify(u"457896-SHOP01"_s, u"250.02"_s), 1);
+        m_relay->notify(u"457896-SHOP01"_s, u"250.009"_s);
+        m_relay->notify(u"457896-SHOP01"_s, u"inf"_s);
+        m_relay->notify(u"457896-SHOP01"_s, u"-250"_s);
         QVERIFY(holdsFor([&] { return received == 0; }, 300));
         m_relay->notify(u"457896-SHOP01"_s, u"  250  "_s);
         m_relay->notify(u"457896-SHOP01"_s, u"250.00"_s);
@@ -244,11 +304,18 @@ private Q_SLOTS:
         QTest::addColumn<double>("expected");
         QTest::addColumn<bool>("match");
         QTest::newRow("equal") << 250.0 << 250.0 << true;
-        QTest::newRow("half satang below") << 249.995 << 250.0 << true;
+        QTest::newRow("half satang below rounds up") << 249.995 << 250.0 << true;
         QTest::newRow("two satang above") << 250.02 << 250.0 << false;
         QTest::newRow("two satang below") << 249.98 << 250.0 << false;
-        QTest::newRow("one satang, just under") << 250.01 << 250.0 << true;
-        QTest::newRow("one satang, just over") << 100.01 << 100.0 << false;
+        QTest::newRow("one satang above") << 250.01 << 250.0 << false;
+        QTest::newRow("one satang below") << 99.99 << 100.0 << false;
+        QTest::newRow("just under a satang above") << 100.009 << 100.0 << false;
+        QTest::newRow("just under a satang below") << 99.991 << 100.0 << false;
+        QTest::newRow("6.991 is not 7.00") << 6.991 << 7.0 << false;
+        QTest::newRow("not a number") << qQNaN() << 250.0 << false;
+        QTest::newRow("infinite") << qInf() << qInf() << false;
+        QTest::newRow("negative") << -250.0 << -250.0 << false;
+        QTest::newRow("beyond any transfer") << 1e12 << 1e12 << false;
     }
     void amountTolerance()
     {

@@ -180,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(six.shownPrices().size(), 5);
         QCOMPARE(six.moreText().value_or(QString()), u"และอีก 1 รายการ..."_s);
         QCOMPARE(PricelistDetailState::productText(list.prices->last()), u"สินค้า ID: 106"_s);
-        QCOMPARE(PricelistDetailState::priceText(list.prices->last()), u"฿1234.50"_s);
+        QCOMPARE(PricelistDetailState::priceText(list.prices->last()), u"฿1,234.50"_s);
         list.prices = QList<ProductPrice> {};
         QVERIFY(!PricelistDetailState(provider, list).priceCountText());
         QCOMPARE(PricelistDetailState::timeText(QDateTime(QDate(2025, 3, 5), QTime(9, 7))), u"5/3/2025 09:07"_s);

@@ -151,7 +151,7 @@ private Q_SLOTS:
         u.quantityPerPackage = 12.9;
         u.pricePerPackage = 1480;
         QCOMPARE(packagingform::badgeText(u), u"12"_s);
-        QCOMPARE(packagingform::priceLine(u), u"฿1480.00 / แพ็ค (12 ชิ้น)"_s);
+        QCOMPARE(packagingform::priceLine(u), u"฿1,480.00 / แพ็ค (12 ชิ้น)"_s);
         u.pricePerPackage = 2.675;
         u.quantityPerPackage = 20;
         QCOMPARE(packagingform::priceLine(u), u"฿2.68 / แพ็ค (20 ชิ้น)"_s);

@@ -221,6 +221,29 @@ private Q_SLOTS:
         QCOMPARE(chartscale::groupLabel(u"สัปดาห์แรก"_s, u"date"_s), u"สัปดาห์แรก"_s);
     }
 
+    // The thousands axis of the sales charts: its labels, one per grid line up to the top, never
+    // read the same twice.
+    void thousandsLabelsNeverRepeat_data()
+    {
+        QTest::addColumn<double>("axisMax");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("3,300") << 3300.0 << QStringList { u"฿0k"_s, u"฿1k"_s, u"฿2k"_s, u"฿3k"_s };
+        QTest::newRow("under a thousand") << 540.0 << QStringList { u"฿0k"_s };
+        QTest::newRow("22,000") << 22000.0 << QStringList { u"฿0k"_s, u"฿5k"_s, u"฿10k"_s, u"฿15k"_s, u"฿20k"_s };
+        QTest::newRow("1,100") << 1100.0 << QStringList { u"฿0k"_s, u"฿1k"_s };
+    }
+
+    void thousandsLabelsNeverRepeat()
+    {
+        QFETCH(double, axisMax);
+        QFETCH(QStringList, labels);
+        const double step = chartscale::thousandsStep(axisMax);
+        QStringList shown;
+        for (double value = 0; value <= axisMax + 1e-9; value += step)
+            shown.append(chartscale::thousandsBahtLabel(value));
+        QCOMPARE(shown, labels);
+    }
+
     void seriesOffChangesTheAxis()
     {
         m_server->respondJson("GET", "/api/sales/reports/cost-profit", 200,

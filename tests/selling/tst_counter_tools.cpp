@@ -430,8 +430,8 @@ private Q_SLOTS:
         const qint64 number = heldBillCardsOf(page).first()->holdNumber();
         const QStringList texts = heldBillCardsOf(page).first()->texts();
         QVERIFY2(texts.contains(u"พักที่"_s + QString::number(number)), qPrintable(texts.join(u" | ")));
-        QVERIFY(texts.contains(u"2.0 รายการ"_s));
-        QVERIFY(texts.contains(u"• "_s + heldLines.at(0).productName + u" x1.0"_s));
+        QVERIFY(texts.contains(u"2 รายการ"_s));
+        QVERIFY(texts.contains(u"• "_s + heldLines.at(0).productName + u" x1"_s));
         auto *countStrip = testseam::named<QLabel>(page, u"heldBillsCount"_s);
         auto *resume = testseam::named<QPushButton>(heldBillCardsOf(page).first(), u"resumeBillButton"_s);
         QVERIFY(countStrip && resume);

@@ -131,7 +131,7 @@ private Q_SLOTS:
     {
         const HeldBill two = billWith({ 1, 1 });
         QCOMPARE(two.itemsCount(), 2.0);
-        QCOMPARE(heldBillPreviewLines(two), (QStringList { u"• สินค้า1 x1.0"_s, u"• สินค้า2 x1.0"_s }));
+        QCOMPARE(heldBillPreviewLines(two), (QStringList { u"• สินค้า1 x1"_s, u"• สินค้า2 x1"_s }));
         QCOMPARE(heldBillMoreLine(two), QString());
         const HeldBill three = billWith({ 2, 1.5, 1 });
         QCOMPARE(heldBillPreviewLines(three).size(), 3);

@@ -13,6 +13,9 @@
 #include "config/barcode_lookup_config.h"
 #include "config/local_mode_config.h"
 #include "core/app_scope.h"
+#include "core/clock.h"
+#include "core/ui/snack_bar_host.h"
+#include "models/promotions/promotion.h"
 #include "providers/checkout/checkout_state.h"
 #include "providers/notes/product_note_provider.h"
 #include "providers/products/category_provider.h"
@@ -208,6 +211,50 @@ private Q_SLOTS:
         scanInto(grid, *first.barcode);
         QTRY_COMPARE_WITH_TIMEOUT(cart.items().at(0).quantity, 2.0, 15000);
         QCOMPARE(cart.items().size(), 3);
+    }
+
+    // A buy-two-get-one promotion speaks at the counter: one piece short, its hint by the
+    // product's own name in the orange bar for five seconds, clear of the total and the pay
+    // button; with the free piece, its line by that name.
+    void promotionHintsAtTheCounter()
+    {
+        CartProvider &cart = m_scope->get<CartProvider>();
+        const Product product = m_scope->get<ProductProvider>().products().at(0);
+        Promotion buyTwo;
+        buyTwo.id = 10;
+        buyTwo.promotionType = 3;
+        buyTwo.jsonPromoText = QJsonObject { { u"condition_product_id"_s, product.id }, { u"condition_qty"_s, 2 },
+            { u"action_product_id"_s, product.id }, { u"discount_type"_s, u"percent"_s },
+            { u"discount_amount"_s, 100 } };
+        buyTwo.startDate = core::Clock::now().addDays(-1);
+        buyTwo.endDate = core::Clock::now().addDays(1);
+        buyTwo.createdAt = buyTwo.startDate;
+        StorageService::saveList(StorageService::Family::Promotions, QJsonArray { buyTwo.toJson() });
+
+        m_screen->onProductTap(product);
+        m_screen->onProductTap(product);
+        const QString hint = u"💡 แนะนำ: หยิบ "_s + product.name + u" เพิ่มเพื่อรับส่วนลด"_s;
+        core::SnackBarHost *bar = m_host->snackBars;
+        QTRY_COMPARE_WITH_TIMEOUT(bar->currentText(), hint, 15000);
+        QCOMPARE(bar->currentKind(), core::SnackBarHost::Kind::Warning);
+        QCOMPARE(cart.errorMessage().value_or(QString()), hint);
+        QVERIFY(bar->isVisible());
+        auto *panel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
+        QVERIFY(panel);
+        for (const QString &name : { u"cartGrandTotal"_s, u"checkoutButton"_s }) {
+            auto *part = testseam::named<QWidget>(panel, name);
+            QVERIFY2(part && part->isVisible(), qPrintable(name));
+            const QRect area(part->mapTo(&m_host->window, QPoint(0, 0)), part->size());
+            QVERIFY2(!bar->geometry().intersects(area), qPrintable(name));
+        }
+        m_host->screenshot(u"selling-promotion-hint"_s);
+        // The passes after each change repeat the hint: it is not queued again behind itself.
+        QCOMPARE(m_screen->queuedMessages(), 0);
+
+        m_screen->onProductTap(product);
+        const QString line = u"โปร "_s + product.name + u" ซื้อ 2 แถม 1"_s;
+        QTRY_VERIFY_WITH_TIMEOUT(!cart.discounts().isEmpty() && cart.discounts().first().description == line, 15000);
+        QVERIFY(!cart.errorMessage());
     }
 
     // The pay button takes the filled cart to the checkout page on the window's own navigator.

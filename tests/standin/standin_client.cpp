@@ -26,6 +26,19 @@ StandinClient::Result StandinClient::call(const QUrl &baseUrl, const QByteArray 
     return result;
 }
 
+StandinClient::Multipart StandinClient::filePart(
+    const QByteArray &field, const QByteArray &fileName, const QByteArray &bytes)
+{
+    const QByteArray boundary = "----ordelo-test-boundary";
+    QByteArray body;
+    body += "--" + boundary + "\r\n";
+    body += "Content-Disposition: form-data; name=\"" + field + "\"; filename=\"" + fileName + "\"\r\n";
+    body += "Content-Type: application/octet-stream\r\n\r\n";
+    body += bytes;
+    body += "\r\n--" + boundary + "--\r\n";
+    return { "multipart/form-data; boundary=" + boundary, body };
+}
+
 QString StandinClient::login(const standin::StandinServer &server, const QString &username, const QString &password)
 {
     const QJsonObject credentials { { QStringLiteral("shop_name"), server.shopName() },

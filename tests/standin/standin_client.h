@@ -24,6 +24,13 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers; // as the answer carried them
     };
     using Headers = QList<QPair<QByteArray, QByteArray>>;
+    // A multipart/form-data body with one file part, and its content type.
+    struct Multipart
+    {
+        QByteArray contentType;
+        QByteArray body;
+    };
+    static Multipart filePart(const QByteArray &field, const QByteArray &fileName, const QByteArray &bytes);
 
     // A request to baseUrl + pathAndQuery with a JSON content type; waits up to 20 s.
     Result call(const QUrl &baseUrl, const QByteArray &verb, const QString &pathAndQuery, const QByteArray &body = {},

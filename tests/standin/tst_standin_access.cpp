@@ -1,6 +1,8 @@
 // The stand-in shop server's access table over real HTTP: each resource family's writes for the
 // roles of the screens that change it, its reads for every role of the screens that open it, a
-// rule for every guarded route, and the size limit of request bodies.
+// rule for every guarded route, the payment settings kept by the administrators, the camera
+// address kept from the roles that cannot open the camera page, and the size limit of request
+// bodies.
 #include "access_rules.h"
 #include "standin_client.h"
 #include "standin_server.h"
@@ -43,6 +45,9 @@ private slots:
     void everyGuardedRouteHasARule();
     void everyWriteRouteRefusesTheRolesItDoesNotAdmit();
     void dubiousLogsAreReadByTheCameraViewersRoles();
+    void paymentSettingsAreWrittenByAdministratorsOnly_data();
+    void paymentSettingsAreWrittenByAdministratorsOnly();
+    void theCameraAddressReachesOnlyTheCameraPageRoles();
     void bodiesOverTheLimit_data();
     void bodiesOverTheLimit();
 };
@@ -251,6 +256,71 @@ void TstStandinAccess::dubiousLogsAreReadByTheCameraViewersRoles()
     // Every role's counter still writes it.
     QVERIFY(as(shop, u"cashier"_s, "POST", u"/api/dubious-logs"_s, R"({"operation_type":"open_drawer"})").status / 100
         == 2);
+}
+
+void TstStandinAccess::paymentSettingsAreWrittenByAdministratorsOnly_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : { "promptpay_config", "payment_socket_client_id", "beam_payment_config", "qr_code_mode",
+             "maemanee_config", "kshop_config", "mungmee_config" })
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A manager could otherwise send the customers' payments to an account of their own.
+void TstStandinAccess::paymentSettingsAreWrittenByAdministratorsOnly()
+{
+    QFETCH(QString, name);
+    StandinServer shop;
+    QVERIFY2(shop.start(), qPrintable(shop.errorString()));
+    const QString path = u"/api/settings/"_s + name;
+    const QByteArray perSetting = R"({"variable_value":"0899999999"})";
+    const QByteArray olderForm = QJsonDocument(QJsonObject { { name, u"0899999999"_s } }).toJson();
+    for (const QString &role : { u"manager"_s, u"supervisor"_s, u"cashier"_s }) {
+        for (const auto &[target, body] :
+            { std::pair { path, perSetting }, std::pair { u"/api/settings/shop"_s, olderForm } }) {
+            const StandinClient::Result result = as(shop, role, "PUT", target, body);
+            QVERIFY2(
+                result.status == 403, qPrintable(role + u" "_s + target + u": "_s + QString::number(result.status)));
+            QCOMPARE(result.body.value(u"error_code"_s).toString(), AccessRules::forbiddenCode());
+        }
+    }
+    const StandinClient::Result kept = as(shop, u"admin"_s, "GET", path);
+    QVERIFY(kept.body.value(u"data"_s).toObject().value(u"variable_value"_s).toString() != u"0899999999"_s);
+    // The administrator's payment page writes it, by either route.
+    QCOMPARE(as(shop, u"admin"_s, "PUT", path, perSetting).status, 200);
+    QCOMPARE(as(shop, u"admin"_s, "PUT", u"/api/settings/shop"_s, olderForm).status, 200);
+    QCOMPARE(as(shop, u"admin"_s, "GET", path).body.value(u"data"_s).toObject().value(u"variable_value"_s).toString(),
+        u"0899999999"_s);
+    // Every till still reads it to take the payment.
+    QCOMPARE(as(shop, u"cashier"_s, "GET", path).status, 200);
+}
+
+void TstStandinAccess::theCameraAddressReachesOnlyTheCameraPageRoles()
+{
+    StandinServer shop;
+    QVERIFY2(shop.start(), qPrintable(shop.errorString()));
+    for (const auto &[name, value] :
+        { std::pair { "camera_rtsp_url", R"(rtsp://admin:s3cret@192.168.1.20:554/stream1)" },
+            std::pair { "telegram_config", R"({"bot_token":"123:abc","chat_id":"42"})" },
+            std::pair { "beam_payment_config", R"({"MERCHANT_ID":"m1","API_KEY":"k1"})" } }) {
+        const QByteArray body
+            = QJsonDocument(QJsonObject { { u"variable_value"_s, QString::fromLatin1(value) } }).toJson();
+        QCOMPARE(as(shop, u"admin"_s, "PUT", u"/api/settings/"_s + QString::fromLatin1(name), body).status, 200);
+    }
+    for (const QString &role : kRoles) {
+        const bool camera = role == u"admin"_s || role == u"manager"_s;
+        const StandinClient::Result list = as(shop, role, "GET", u"/api/settings"_s);
+        QCOMPARE(list.status, 200);
+        QStringList names;
+        for (const QJsonValue &record : list.body.value(u"data"_s).toArray())
+            names << record.toObject().value(u"variable_name"_s).toString();
+        QCOMPARE(names.contains(u"camera_rtsp_url"_s), camera);
+        QCOMPARE(QJsonDocument(list.body).toJson().contains("s3cret"), camera);
+        QCOMPARE(as(shop, role, "GET", u"/api/settings/camera_rtsp_url"_s).status, camera ? 200 : 403);
+        // The message sender and the gateway's QR run at every till.
+        QVERIFY(names.contains(u"telegram_config"_s) && names.contains(u"beam_payment_config"_s));
+        QCOMPARE(as(shop, role, "GET", u"/api/settings/telegram_config"_s).status, 200);
+    }
 }
 
 void TstStandinAccess::bodiesOverTheLimit_data()

@@ -1,9 +1,11 @@
 // The stand-in's sign-in and shop directory over real HTTP: directory look-ups and their refusals,
 // login, the bearer-token check on every "/api" call (unknown paths included), token expiry,
-// sessions of switched-off accounts, logout and the profile.
+// sessions of switched-off accounts, logout and the profile; the throttles on guessing (a user
+// name across addresses, sign-up codes, the staff code).
 #include "access_rules.h"
 #include "directory_server.h"
 #include "json_reply.h"
+#include "login_throttle.h"
 #include "standin_client.h"
 #include "standin_server.h"
 
@@ -68,6 +70,12 @@ private slots:
     void inactiveUsersCannotLogIn();
     void wrongPasswordsPauseTheUser_data();
     void wrongPasswordsPauseTheUser();
+    void guessesOfOneNameArePausedEverywhere();
+    void aFloodOfOtherNamesKeepsTheCount();
+    void signUpCodesAreLimited();
+    void signUpCodesEnd_data();
+    void signUpCodesEnd();
+    void staffCodeGuessesArePaused();
     void switchedOffAccounts_data();
     void switchedOffAccounts();
     void tokenRequired_data();
@@ -279,6 +287,181 @@ void TstStandinAuth::wrongPasswordsPauseTheUser()
     for (int i = 0; i < 4; ++i)
         QCOMPARE(login(u"cashier"_s, u"guess"_s).status, 401);
     QCOMPARE(login(u"cashier"_s, u"cashier1234"_s).status, 200);
+}
+
+// Guesses spread over many addresses, one each, still pause the name (whatever its case and
+// blanks) on every address for 60 s; failures older than the window do not add up.
+void TstStandinAuth::guessesOfOneNameArePausedEverywhere()
+{
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    LoginThrottle throttle;
+    const auto address = [](int i) { return u"10.0.%1.%2"_s.arg(i / 200).arg(i % 200); };
+    for (int i = 0; i < 19; ++i)
+        throttle.failed(i % 2 ? u"admin"_s : u" Admin "_s, address(i), now.addSecs(i));
+    QCOMPARE(throttle.waitSecs(u"admin"_s, address(500), now.addSecs(20)), 0);
+    now = now.addSecs(20);
+    throttle.failed(u"ADMIN"_s, address(19), now);
+    QCOMPARE(throttle.waitSecs(u"admin"_s, address(500), now), 60);
+    QCOMPARE(throttle.waitSecs(u"cashier"_s, address(500), now), 0);
+    QCOMPARE(throttle.waitSecs(u"admin"_s, address(500), now.addSecs(60)), 0);
+
+    // Nineteen, then one more after the ten minutes: no pause.
+    LoginThrottle slow;
+    for (int i = 0; i < 19; ++i)
+        slow.failed(u"manager"_s, address(i), now);
+    slow.failed(u"manager"_s, address(19), now.addSecs(600));
+    QCOMPARE(slow.waitSecs(u"manager"_s, address(0), now.addSecs(600)), 0);
+
+    // Over HTTP, the login answers the pause for the name in any spelling.
+    StandinOptions options;
+    options.clock = [&now] { return now; };
+    options.loginThrottle.failures = 1000; // only the name's count, not the pair's
+    StandinServer shop(options);
+    QVERIFY2(shop.start(), qPrintable(shop.errorString()));
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(m_client.call(shop.baseUrl(), "POST", u"/api/auth/login"_s, loginBody(u"demo"_s, u"admin"_s, u"x"_s))
+                     .status,
+            401);
+    const StandinClient::Result paused
+        = m_client.call(shop.baseUrl(), "POST", u"/api/auth/login"_s, loginBody(u"demo"_s, u"admin"_s, u"admin1234"_s));
+    QCOMPARE(paused.status, 429);
+    QVERIFY(paused.body.value(u"message").toString().contains(u"60"_s));
+    now = now.addSecs(60);
+    QCOMPARE(
+        m_client.call(shop.baseUrl(), "POST", u"/api/auth/login"_s, loginBody(u"demo"_s, u"admin"_s, u"admin1234"_s))
+            .status,
+        200);
+}
+
+// 10,001 made-up names between two guesses once emptied the table, the guessed name's count
+// with it; the table stays bounded.
+void TstStandinAuth::aFloodOfOtherNamesKeepsTheCount()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    LoginThrottle throttle;
+    for (int i = 0; i < 4; ++i)
+        throttle.failed(u"cashier"_s, u"10.0.0.1"_s, now);
+    for (int i = 0; i < 15; ++i)
+        throttle.failed(u"cashier"_s, u"10.0.1.%1"_s.arg(i), now);
+    for (int i = 0; i < 10001; ++i)
+        throttle.failed(u"nobody%1"_s.arg(i), u"10.0.0.1"_s, now);
+    QVERIFY(throttle.entries() <= 2 * LoginThrottleRule {}.maxEntries);
+    // The fifth failure of the pair pauses it 30 s; the name's twentieth pauses it everywhere.
+    throttle.failed(u"cashier"_s, u"10.0.0.1"_s, now);
+    QCOMPARE(throttle.waitSecs(u"cashier"_s, u"10.0.0.1"_s, now), 60);
+    QCOMPARE(throttle.waitSecs(u"cashier"_s, u"10.0.9.9"_s, now), 60);
+    QCOMPARE(throttle.waitSecs(u"cashier"_s, u"10.0.0.1"_s, now.addSecs(59)), 1);
+}
+
+namespace {
+
+QByteArray codeRequest(const QString &phone, const QString &shop = u"new_shop"_s)
+{
+    return QJsonDocument(QJsonObject { { u"phone_number"_s, phone }, { u"shop_name"_s, shop } }).toJson();
+}
+
+QByteArray codeCheck(const QJsonObject &sent, const QString &phone, const QString &code)
+{
+    return QJsonDocument(QJsonObject { { u"token"_s, sent.value(u"data").toObject().value(u"token").toString() },
+                             { u"shop_name"_s, u"new_shop"_s }, { u"phone_number"_s, phone }, { u"otp_code"_s, code },
+                             { u"email"_s, u"owner@example.com"_s } })
+        .toJson();
+}
+
+} // namespace
+
+// Three codes per phone and ten per address in ten minutes (a resend included), then 429.
+void TstStandinAuth::signUpCodesAreLimited()
+{
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    DirectoryOptions options;
+    options.clock = [&now] { return now; };
+    DirectoryServer central(options);
+    QVERIFY(central.start());
+    const auto ask = [&](const QString &phone) {
+        return m_client.call(central.baseUrl(), "POST", u"/api/public/otp/request"_s, codeRequest(phone)).status;
+    };
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(ask(u"0812345678"_s), 200);
+    const StandinClient::Result refused
+        = m_client.call(central.baseUrl(), "POST", u"/api/public/otp/request"_s, codeRequest(u"0812345678"_s));
+    QCOMPARE(refused.status, 429);
+    QCOMPARE(refused.body.value(u"error_code").toString(), u"TOO_MANY_REQUESTS"_s);
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(ask(u"08100000%1"_s.arg(i, 2, 10, QChar(u'0'))), 200);
+    QCOMPARE(ask(u"0899999999"_s), 429); // the address's eleventh
+    now = now.addSecs(600);
+    QCOMPARE(ask(u"0812345678"_s), 200);
+}
+
+void TstStandinAuth::signUpCodesEnd_data()
+{
+    QTest::addColumn<int>("secondsLater");
+    QTest::addColumn<int>("wrongTries");
+    QTest::addColumn<bool>("resent");
+    QTest::addColumn<QString>("errorCode"); // of the right code afterwards; empty: accepted
+    QTest::newRow("in time") << 299 << 0 << false << QString();
+    QTest::newRow("after five minutes") << 300 << 0 << false << u"OTP_EXPIRED"_s;
+    QTest::newRow("four wrong tries") << 0 << 4 << false << QString();
+    QTest::newRow("five wrong tries") << 0 << 5 << false << u"INVALID_TOKEN"_s;
+    QTest::newRow("a newer code was sent") << 0 << 0 << true << u"INVALID_TOKEN"_s;
+}
+
+void TstStandinAuth::signUpCodesEnd()
+{
+    QFETCH(int, secondsLater);
+    QFETCH(int, wrongTries);
+    QFETCH(bool, resent);
+    QFETCH(QString, errorCode);
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    DirectoryOptions options;
+    options.clock = [&now] { return now; };
+    DirectoryServer central(options);
+    QVERIFY(central.start());
+    const QString phone = u"0812345678"_s;
+    const QJsonObject sent
+        = m_client.call(central.baseUrl(), "POST", u"/api/public/otp/request"_s, codeRequest(phone)).body;
+    const QString code = central.lastOtpCode(phone).value_or(QString());
+    QVERIFY(!code.isEmpty());
+    if (resent)
+        QCOMPARE(
+            m_client.call(central.baseUrl(), "POST", u"/api/public/otp/request"_s, codeRequest(phone)).status, 200);
+    const QString wrong = code == u"000000"_s ? u"111111"_s : u"000000"_s;
+    for (int i = 0; i < wrongTries; ++i)
+        QCOMPARE(m_client.call(central.baseUrl(), "POST", u"/api/public/otp/verify"_s, codeCheck(sent, phone, wrong))
+                     .body.value(u"error_code")
+                     .toString(),
+            i < 5 ? u"INVALID_OTP"_s : QString());
+    now = now.addSecs(secondsLater);
+    const StandinClient::Result checked
+        = m_client.call(central.baseUrl(), "POST", u"/api/public/otp/verify"_s, codeCheck(sent, phone, code));
+    QCOMPARE(checked.status, errorCode.isEmpty() ? 200 : 400);
+    QCOMPARE(checked.body.value(u"error_code").toString(), errorCode);
+    // Ended codes are dropped, not kept for ever.
+    if (!errorCode.isEmpty() && !resent)
+        QCOMPARE(central.signup().pendingCodes(), 0);
+}
+
+// The maker's staff code is one for everybody: five wrong tries from an address pause it there.
+void TstStandinAuth::staffCodeGuessesArePaused()
+{
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    DirectoryOptions options;
+    options.clock = [&now] { return now; };
+    DirectoryServer central(options);
+    QVERIFY(central.start());
+    const auto check = [&](const QString &code) {
+        return m_client.call(central.baseUrl(), "POST", u"/api/staff/verify-password"_s,
+            QJsonDocument(QJsonObject { { u"password"_s, code } }).toJson());
+    };
+    QCOMPARE(check(central.signup().staffCode()).status, 200);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(check(u"12345"_s + QString::number(i)).status, 401);
+    const StandinClient::Result paused = check(central.signup().staffCode());
+    QCOMPARE(paused.status, 429);
+    QVERIFY(paused.body.value(u"error").toString().contains(u"กรุณารอ"_s));
+    now = now.addSecs(30);
+    QCOMPARE(check(central.signup().staffCode()).status, 200);
 }
 
 void TstStandinAuth::switchedOffAccounts_data()

@@ -31,24 +31,7 @@ QByteArray valueBody(const QString &value)
     return jsonBody(QJsonObject { { u"variable_value"_s, value } });
 }
 
-// A multipart/form-data body with one file part.
-struct Multipart
-{
-    QByteArray contentType;
-    QByteArray body;
-};
-
-Multipart filePart(const QByteArray &field, const QByteArray &fileName, const QByteArray &bytes)
-{
-    const QByteArray boundary = "----ordelo-test-boundary";
-    QByteArray body;
-    body += "--" + boundary + "\r\n";
-    body += "Content-Disposition: form-data; name=\"" + field + "\"; filename=\"" + fileName + "\"\r\n";
-    body += "Content-Type: application/octet-stream\r\n\r\n";
-    body += bytes;
-    body += "\r\n--" + boundary + "--\r\n";
-    return { "multipart/form-data; boundary=" + boundary, body };
-}
+using Multipart = StandinClient::Multipart;
 
 QString valueOf(const QJsonObject &answer)
 {
@@ -177,10 +160,12 @@ private Q_SLOTS:
             QCOMPARE(valueOf(put.body), u"10"_s);
 
         QCOMPARE(as(user, "PUT", u"/api/settings/shop"_s, jsonBody({ { u"shop_name"_s, u"X"_s } })).status, status);
-        QCOMPARE(upload(user, "PUT", u"/api/settings/logo"_s, filePart("logo", "l.png", "png")).status, status);
+        QCOMPARE(upload(user, "PUT", u"/api/settings/logo"_s, StandinClient::filePart("logo", "l.png", "png")).status,
+            status);
         QCOMPARE(as(user, "DELETE", u"/api/settings/logo"_s).status, status);
-        QCOMPARE(
-            upload(user, "POST", u"/api/settings/customer-screen/upload"_s, filePart("image", "i.png", "png")).status,
+        QCOMPARE(upload(user, "POST", u"/api/settings/customer-screen/upload"_s,
+                     StandinClient::filePart("image", "i.png", "png"))
+                     .status,
             status);
     }
 
@@ -226,8 +211,8 @@ private Q_SLOTS:
     void logoLifecycle()
     {
         const QByteArray picture("\x89PNG\r\n\x1a\n-logo-bytes", 19);
-        const auto uploaded
-            = upload(u"admin"_s, "PUT", u"/api/settings/logo"_s, filePart("logo", "My Logo.PNG", picture));
+        const auto uploaded = upload(
+            u"admin"_s, "PUT", u"/api/settings/logo"_s, StandinClient::filePart("logo", "My Logo.PNG", picture));
         QCOMPARE(uploaded.status, 200);
         QCOMPARE(uploaded.body.value(u"success"_s).toBool(), true);
         const QString address = valueOf(uploaded.body);
@@ -242,8 +227,8 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(m_dataFolder->filePath(u"uploads/"_s + address.mid(9))));
 
         // A new logo replaces the old file.
-        const QString second
-            = valueOf(upload(u"admin"_s, "PUT", u"/api/settings/logo"_s, filePart("logo", "b.webp", "webp")).body);
+        const QString second = valueOf(
+            upload(u"admin"_s, "PUT", u"/api/settings/logo"_s, StandinClient::filePart("logo", "b.webp", "webp")).body);
         QVERIFY(second != address);
         QCOMPARE(fetch(address).status, 404);
         QCOMPARE(fetch(second).status, 200);
@@ -266,7 +251,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, field);
         QFETCH(QByteArray, fileName);
-        const auto result = upload(u"admin"_s, "PUT", u"/api/settings/logo"_s, filePart(field, fileName, "x"));
+        const auto result
+            = upload(u"admin"_s, "PUT", u"/api/settings/logo"_s, StandinClient::filePart(field, fileName, "x"));
         QCOMPARE(result.status, 400);
         QCOMPARE(result.body.value(u"success"_s).toBool(true), false);
         QVERIFY(!result.body.value(u"message"_s).toString().isEmpty());
@@ -278,7 +264,7 @@ private Q_SLOTS:
     void uploadedFileNamesAreSafe()
     {
         const auto result = upload(u"admin"_s, "POST", u"/api/settings/customer-screen/upload"_s,
-            filePart("image", "../../outside/evil.JPG", "jpeg-bytes"));
+            StandinClient::filePart("image", "../../outside/evil.JPG", "jpeg-bytes"));
         QCOMPARE(result.status, 200);
         const QString address = result.body.value(u"data"_s).toObject().value(u"image_url"_s).toString();
         QVERIFY2(

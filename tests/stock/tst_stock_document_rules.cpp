@@ -170,8 +170,9 @@ private Q_SLOTS:
         QCOMPARE(StockAdjustmentFormState::stepCount(u"5000000"_s, 1), u"999999"_s);
         QCOMPARE(StockAdjustmentFormState::differenceText(-2, false), u"2"_s);
         QCOMPARE(StockAdjustmentFormState::differenceText(0.25, true), u"+0.250"_s);
-        QCOMPARE(StockAdjustmentFormState::totalText(std::nullopt), u"0.0"_s);
-        QCOMPARE(StockAdjustmentFormState::totalText(5), u"5.0"_s);
+        QCOMPARE(StockAdjustmentFormState::totalText(std::nullopt), u"0"_s);
+        QCOMPARE(StockAdjustmentFormState::totalText(5), u"5"_s);
+        QCOMPARE(StockAdjustmentFormState::totalText(1234.5), u"1,234.5"_s);
     }
     // Each row opens a line in the units 12 ("Pack") and 24 ("Case") and a unit of 0 per package,
     // then applies the steps: "type T", "unit N" (a unit's name, or "base"), and saves.

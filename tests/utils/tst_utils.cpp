@@ -313,7 +313,8 @@ void TestUtils::parseIso()
     QCOMPARE(parsed.isValid(), valid);
     if (!valid)
         return;
-    QCOMPARE(parsed.timeSpec(), utc ? Qt::UTC : Qt::LocalTime);
+    // A text without a zone is the shop's wall-clock time (the tests' machine keeps it too).
+    QCOMPARE(parsed.timeSpec() == Qt::UTC, utc);
     QCOMPARE(parsed.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
 }
 

@@ -3,7 +3,9 @@
 // customer it names, its span and status, and its service lines; and the body of a new booking.
 // The family reads the server's JSON leniently: a scalar of the wrong kind becomes a default, only
 // a summary or a line list of the wrong shape fails the record (core::JsonError). A time with a
-// zone is held as a UTC instant; screens place and show it in local time.
+// zone is held as a UTC instant; screens place and show it in the shop's time.
+#include "core/clock.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -86,8 +88,8 @@ struct Booking
     bool operator==(const Booking &) const = default;
 
     // The span in local time, where the screens place and show it.
-    QDateTime localStart() const { return startTime.toLocalTime(); }
-    QDateTime localEnd() const { return endTime.toLocalTime(); }
+    QDateTime localStart() const { return core::Clock::inShop(startTime); }
+    QDateTime localEnd() const { return core::Clock::inShop(endTime); }
 };
 
 struct BookingCreateRequest

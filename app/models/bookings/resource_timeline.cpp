@@ -1,5 +1,7 @@
 #include "models/bookings/resource_timeline.h"
 
+#include "core/clock.h"
+
 #include <QTime>
 #include <algorithm>
 
@@ -9,7 +11,7 @@ namespace {
 
 int minuteOfDay(const QDateTime &time)
 {
-    const QTime local = time.toLocalTime().time();
+    const QTime local = core::Clock::inShop(time).time();
     return local.hour() * 60 + local.minute();
 }
 

@@ -1,5 +1,7 @@
 #include "models/debts/debt_records.h"
 
+#include "core/clock.h"
+
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 
@@ -156,7 +158,7 @@ bool isOverdue(const QJsonObject &debt, const QDateTime &now)
         return false;
     // A debt due today is not overdue yet (its card reads "วันนี้"); it is from the next day on.
     const QDateTime due = datetime::parseIso(debt.value(u"due_date").toString());
-    return due.isValid() && now.toLocalTime().date() > due.toLocalTime().date();
+    return due.isValid() && core::Clock::inShop(now).date() > core::Clock::inShop(due).date();
 }
 
 bool isSelectable(const Sale &sale)

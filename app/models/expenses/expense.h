@@ -1,8 +1,10 @@
 #pragma once
 // One recorded shop expense (rent, salaries, utilities …) as the server keeps it under
 // "/expenses", with its receipt picture's address, and the vocabulary of its category keys. The
-// expense date is a calendar day: a zoned instant from the server is that instant's local day.
+// expense date is a calendar day: a zoned instant from the server is that instant's shop day.
+#include "core/clock.h"
 #include <QDate>
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -46,7 +48,7 @@ struct Expense
     bool operator==(const Expense &) const = default;
 
     // The local calendar day of the expense date.
-    QDate expenseDay() const { return expenseDate.toLocalTime().date(); }
+    QDate expenseDay() const { return core::Clock::inShop(expenseDate).date(); }
     // "category_name" when given, else the key's display name.
     QString categoryDisplayName() const { return categoryName.value_or(ExpenseCategory::getName(category)); }
 };

@@ -29,7 +29,7 @@ template <class T> QJsonArray arrayOf(const QList<T> &records, QJsonObject (T::*
 // are kept to the millisecond).
 QString localIso(const QDateTime &time)
 {
-    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return core::Clock::inShop(time).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
 } // namespace
@@ -40,7 +40,7 @@ HeldBill HeldBill::fromJson(const QJsonObject &json)
     HeldBill bill;
     bill.holdNumber = reader.optInt(QStringLiteral("hold_number"));
     const QDateTime created = datetime::parseIso(reader.optString(QStringLiteral("created_at")));
-    bill.createdAt = created.isValid() ? created.toLocalTime() : core::Clock::now();
+    bill.createdAt = created.isValid() ? core::Clock::inShop(created) : core::Clock::now();
     bill.items = objectList<CartItem>(json, QStringLiteral("items"));
     bill.payments = objectList<Payment>(json, QStringLiteral("payments"));
     bill.subtotal = reader.optDouble(QStringLiteral("subtotal"));
@@ -89,9 +89,9 @@ double HeldBill::itemsCount() const
 
 QString HeldBill::formattedTime(const QDateTime &now) const
 {
-    const QDateTime local = createdAt.toLocalTime();
+    const QDateTime local = core::Clock::inShop(createdAt);
     const QString time = local.toString(QStringLiteral("HH:mm"));
-    if (local.date() == now.toLocalTime().date())
+    if (local.date() == core::Clock::inShop(now).date())
         return time;
     return QString::number(local.date().day()) + u'/' + QString::number(local.date().month()) + u' ' + time;
 }

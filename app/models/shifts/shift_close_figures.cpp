@@ -1,5 +1,7 @@
 #include "models/shifts/shift_close_figures.h"
 
+#include "core/clock.h"
+
 #include "utils/number_format.h"
 
 #include <QJsonArray>
@@ -82,7 +84,8 @@ QString hoursAndMinutes(qint64 seconds)
 
 QString dateTime(const QDateTime &time)
 {
-    return QLocale(QLocale::Thai, QLocale::Thailand).toString(time.toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm"));
+    return QLocale(QLocale::Thai, QLocale::Thailand)
+        .toString(core::Clock::inShop(time), QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
 QString balanceText(const ShiftCloseFigures &figures, double counted)

@@ -1,5 +1,7 @@
 #include "models/stock/product_expiration.h"
 
+#include "core/clock.h"
+
 #include "core/json_reader.h"
 #include "models/shared/record_json.h"
 #include "utils/date_time.h"
@@ -102,7 +104,7 @@ Band bandOf(qint64 days)
 
 QString dateText(const QDateTime &expiration)
 {
-    return expiration.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    return core::Clock::inShop(expiration).date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace expiry

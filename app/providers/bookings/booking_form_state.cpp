@@ -1,5 +1,7 @@
 #include "providers/bookings/booking_form_state.h"
 
+#include "core/clock.h"
+
 #include "providers/bookings/resource_time_steps.h"
 #include "providers/settings/working_hours.h"
 #include "services/api/api_exceptions.h"
@@ -16,7 +18,7 @@ TimeOfDay timeOfDayOf(const QDateTime &time)
 
 QDateTime localAt(QDate day, TimeOfDay time)
 {
-    return QDateTime(day, QTime(time.hour, time.minute));
+    return core::Clock::at(day, QTime(time.hour, time.minute));
 }
 
 } // namespace

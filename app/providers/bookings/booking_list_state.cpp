@@ -1,5 +1,7 @@
 #include "providers/bookings/booking_list_state.h"
 
+#include "core/clock.h"
+
 #include "services/api/api_exceptions.h"
 
 BookingListState::BookingListState(QObject *parent)
@@ -65,7 +67,7 @@ QString BookingListState::thaiDate(QDate date)
 
 QString BookingListState::timeText(const QDateTime &time)
 {
-    return time.toLocalTime().toString(u"HH:mm");
+    return core::Clock::inShop(time).toString(u"HH:mm");
 }
 
 QString BookingListState::statusLabel(const QString &status)

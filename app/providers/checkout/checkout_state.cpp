@@ -88,7 +88,7 @@ QString CheckoutState::presetLabel(double value, double exactAmount)
 {
     if (value == exactAmount)
         return QStringLiteral("รับพอดี");
-    return QStringLiteral("฿") + numfmt::formatFixed(value, 0);
+    return QStringLiteral("฿") + numfmt::formatGrouped(value, 0);
 }
 
 void CheckoutState::tapPreset(double value)
@@ -150,6 +150,11 @@ std::optional<double> CheckoutState::changeAmount() const
     if (numfmt::toSatang(change) <= 0)
         return std::nullopt;
     return change;
+}
+
+double CheckoutState::remainder() const
+{
+    return numfmt::roundTo(amountDue() - paid(), 2);
 }
 
 double CheckoutState::remaining() const

@@ -73,6 +73,8 @@ public:
     double debtCap() const;
     // What is still to pay; 0 once the payments cover the amount due (never a debt below 0).
     double remaining() const;
+    // The amount due less the payments, as the summary shows it: below 0 when more was paid.
+    double remainder() const;
 
     // ---- Methods ----
     const std::optional<PaymentMethod> &selectedMethod() const { return m_selectedMethod; }

@@ -1,5 +1,7 @@
 #include "providers/checkout/debt_payment_state.h"
 
+#include "core/clock.h"
+
 #include "providers/customers/customer_search.h"
 #include "services/api/failure_text.h"
 #include "services/customers/customer_service.h"
@@ -15,8 +17,8 @@ DebtPaymentState::DebtPaymentState(double amount, std::optional<Customer> custom
 QDateTime DebtPaymentState::dueFrom(const std::optional<Customer> &customer, const QDateTime &now)
 {
     if (customer && customer->defaultPaymentTerm && *customer->defaultPaymentTerm > 0)
-        return now.addDays(*customer->defaultPaymentTerm);
-    return now;
+        return core::Clock::inShop(now).addDays(*customer->defaultPaymentTerm);
+    return core::Clock::inShop(now);
 }
 
 void DebtPaymentState::setLoadedCustomers(QList<Customer> customers, const QDateTime &now)
@@ -45,8 +47,8 @@ void DebtPaymentState::choose(std::optional<Customer> customer, const QDateTime 
 
 QString DebtPaymentState::daysText(const QDateTime &now) const
 {
-    const QDateTime today(now.date(), QTime(0, 0));
-    const qint64 days = today.secsTo(m_dueDate) / 86400;
+    // Whole shop days from today to the due day, whatever the hour of either.
+    const qint64 days = core::Clock::inShop(now).date().daysTo(core::Clock::inShop(m_dueDate).date());
     if (days == 0)
         return QStringLiteral("ชำระวันนี้");
     if (days == 1)
@@ -63,7 +65,7 @@ std::optional<QJsonObject> DebtPaymentState::result(const QString &purchaseOrder
         return trimmed.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(trimmed);
     };
     return QJsonObject { { QStringLiteral("customer"), m_selected->toJson() },
-        { QStringLiteral("due_date"), datetime::toDateParam(m_dueDate.date()) },
+        { QStringLiteral("due_date"), datetime::toDateParam(m_dueDate) },
         { QStringLiteral("sale_note1"), trimmedOrNull(purchaseOrder) },
         { QStringLiteral("sale_note2"), trimmedOrNull(note) } };
 }

@@ -192,7 +192,7 @@ QJsonObject CountingCache::frameJson(const QJsonArray &lines) const
 
 QString CountingCache::lastModifiedText(const QDateTime &time)
 {
-    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return core::Clock::inShop(time).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
 QString CountingCache::storedText() const

@@ -123,8 +123,8 @@ QCoro::Task<void> ExpenseReportState::load()
 
 QCoro::Task<void> ExpenseReportState::setPeriod(QDate first, QDate last)
 {
-    m_start = QDateTime(first, QTime(0, 0));
-    m_end = QDateTime(last, QTime(0, 0));
+    m_start = core::Clock::at(first, QTime(0, 0));
+    m_end = core::Clock::at(last, QTime(0, 0));
     notifyListeners();
     co_await load();
 }

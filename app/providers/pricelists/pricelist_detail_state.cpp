@@ -115,7 +115,7 @@ QString PricelistDetailState::productText(const ProductPrice &price)
 
 QString PricelistDetailState::priceText(const ProductPrice &price)
 {
-    return QStringLiteral("฿") + numfmt::formatFixed(price.price, 2);
+    return QStringLiteral("฿") + numfmt::formatGrouped(price.price, 2);
 }
 
 QString PricelistDetailState::timeText(const QDateTime &time)

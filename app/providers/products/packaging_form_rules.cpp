@@ -98,7 +98,7 @@ QString badgeText(const ProductPackaging &unit)
 
 QString priceLine(const ProductPackaging &unit)
 {
-    return QStringLiteral("฿") + numfmt::formatFixed(unit.pricePerPackage, 2) + QStringLiteral(" / แพ็ค (")
+    return QStringLiteral("฿") + numfmt::formatGrouped(unit.pricePerPackage, 2) + QStringLiteral(" / แพ็ค (")
         + badgeText(unit) + QStringLiteral(" ชิ้น)");
 }
 

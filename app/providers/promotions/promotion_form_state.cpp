@@ -1,5 +1,7 @@
 #include "providers/promotions/promotion_form_state.h"
 
+#include "core/clock.h"
+
 #include "core/app_scope.h"
 #include "core/console_log.h"
 #include "core/json_reader.h"
@@ -375,13 +377,13 @@ void PromotionFormState::setType(int type)
 
 void PromotionFormState::setStartDay(const QDate &day)
 {
-    m_start = QDateTime(day, QTime(0, 0));
+    m_start = core::Clock::at(day, QTime(0, 0));
     notifyListeners();
 }
 
 void PromotionFormState::setEndDay(const QDate &day)
 {
-    m_end = QDateTime(day, QTime(23, 59, 59, 999));
+    m_end = core::Clock::at(day, QTime(23, 59, 59, 999));
     notifyListeners();
 }
 

@@ -1,5 +1,7 @@
 #include "providers/purchasing/purchase_order_form_state.h"
 
+#include "core/clock.h"
+
 #include "core/console_log.h"
 #include "providers/products/category_provider.h"
 #include "providers/products/product_provider.h"
@@ -303,7 +305,7 @@ void PurchaseOrderFormState::setSupplier(const Supplier &supplier)
 void PurchaseOrderFormState::setOrderDate(const QDate &day)
 {
     if (acceptsChanges())
-        m_orders->setOrderDate(QDateTime(day, m_orders->orderDate().time()));
+        m_orders->setOrderDate(core::Clock::at(day, m_orders->orderDate().time()));
 }
 
 void PurchaseOrderFormState::setTaxExclusive(bool exclusive)
@@ -327,12 +329,12 @@ QString PurchaseOrderFormState::lineTitle(const PurchaseOrderItem &item)
 
 QString PurchaseOrderFormState::unitCostText(const PurchaseOrderItem &item)
 {
-    return QStringLiteral("฿") + numfmt::formatFixed(item.unitPrice, 2) + QStringLiteral(" ต่อหน่วย");
+    return QStringLiteral("฿") + numfmt::formatGrouped(item.unitPrice, 2) + QStringLiteral(" ต่อหน่วย");
 }
 
 QString PurchaseOrderFormState::totalText(const PurchaseOrderItem &item)
 {
-    return QStringLiteral("฿") + numfmt::formatFixed(item.total, 2);
+    return QStringLiteral("฿") + numfmt::formatGrouped(item.total, 2);
 }
 
 QString PurchaseOrderFormState::packagingChip(const PurchaseOrderItem &item)

@@ -1,5 +1,7 @@
 #include "providers/quotations/create_quotation_dialog_state.h"
 
+#include "core/clock.h"
+
 #include "providers/customers/customer_search.h"
 
 const QList<int> &CreateQuotationDialogState::presetDays()
@@ -39,17 +41,17 @@ void CreateQuotationDialogState::choosePreset(int days, const QDateTime &now)
 
 bool CreateQuotationDialogState::isPresetSelected(int days, const QDateTime &now) const
 {
-    return m_validUntil && m_validUntil->toLocalTime().date() == now.toLocalTime().date().addDays(days);
+    return m_validUntil && core::Clock::inShop(*m_validUntil).date() == core::Clock::inShop(now).date().addDays(days);
 }
 
 void CreateQuotationDialogState::pickDate(const QDate &date)
 {
-    m_validUntil = QDateTime(date, QTime(0, 0));
+    m_validUntil = core::Clock::at(date, QTime(0, 0));
 }
 
 QDate CreateQuotationDialogState::pickerStart(const QDateTime &now) const
 {
-    return m_validUntil ? m_validUntil->toLocalTime().date() : now.addDays(7).date();
+    return m_validUntil ? core::Clock::inShop(*m_validUntil).date() : now.addDays(7).date();
 }
 
 QList<QJsonObject> CreateQuotationDialogState::lineObjects(const QList<CartItem> &items)

@@ -256,7 +256,7 @@ DashboardState::LowStockFigures DashboardState::lowStockFigures() const
         row.name = nameOr(product, QStringLiteral("product_name"), kNoName);
         row.stock = countText(product.value(u"total_stock"));
         row.outOfStock = product.value(u"status").toString() == u"out_of_stock";
-        row.price = QStringLiteral("฿") + numfmt::formatFixed(number(product.value(u"price")), 2);
+        row.price = QStringLiteral("฿") + numfmt::formatGrouped(number(product.value(u"price")), 2);
         figures.rows.append(row);
     }
     return figures;

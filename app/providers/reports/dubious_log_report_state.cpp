@@ -14,7 +14,7 @@ constexpr qint64 kWeekSeconds = 604800;
 
 QString dayText(const std::optional<QDateTime> &date, const QString &none)
 {
-    return date ? date->toLocalTime().toString(QStringLiteral("dd/MM/yyyy")) : none;
+    return date ? core::Clock::inShop(*date).toString(QStringLiteral("dd/MM/yyyy")) : none;
 }
 
 std::optional<QString> dateParam(const std::optional<QDateTime> &date)
@@ -192,5 +192,5 @@ QString DubiousLogReportState::shiftText(const DubiousLog &log)
 
 QString DubiousLogReportState::timeText(const DubiousLog &log)
 {
-    return log.dateTime.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    return core::Clock::inShop(log.dateTime).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }

@@ -130,8 +130,8 @@ void PosTerminalReportState::setPeriod(QDate first, QDate last)
 {
     if (!first.isValid() || !last.isValid() || first > last)
         return;
-    m_start = QDateTime(first, QTime(0, 0));
-    m_end = QDateTime(last, QTime(0, 0));
+    m_start = core::Clock::at(first, QTime(0, 0));
+    m_end = core::Clock::at(last, QTime(0, 0));
     notifyListeners();
     core::runDetached(load(), kOwner);
 }

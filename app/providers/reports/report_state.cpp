@@ -1,4 +1,6 @@
 #include "providers/reports/report_state.h"
+
+#include "core/clock.h"
 #include "services/api/api_exceptions.h"
 
 #include "core/aside.h"
@@ -45,8 +47,8 @@ void ReportFilters::setPeriod(QDate first, QDate last)
 {
     if (!first.isValid() || !last.isValid() || first > last)
         return;
-    m_filters.start = QDateTime(first, QTime(0, 0));
-    m_filters.end = QDateTime(last, QTime(0, 0));
+    m_filters.start = core::Clock::at(first, QTime(0, 0));
+    m_filters.end = core::Clock::at(last, QTime(0, 0));
     notifyListeners();
     core::runDetached(load(), QStringLiteral("ReportFilters"));
 }

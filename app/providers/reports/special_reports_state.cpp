@@ -58,13 +58,13 @@ void SpecialReportsState::setRange(const QDateTime &start, const QDateTime &end)
 void SpecialReportsState::setStartDate(QDate day)
 {
     if (day.isValid())
-        setRange(QDateTime(day, QTime(0, 0)), m_end);
+        setRange(core::Clock::at(day, QTime(0, 0)), m_end);
 }
 
 void SpecialReportsState::setEndDate(QDate day)
 {
     if (day.isValid())
-        setRange(m_start, QDateTime(day, QTime(0, 0)));
+        setRange(m_start, core::Clock::at(day, QTime(0, 0)));
 }
 
 void SpecialReportsState::setToday()
@@ -89,7 +89,7 @@ void SpecialReportsState::setThisMonth()
 {
     const QDate today = core::Clock::now().date();
     const QDate first(today.year(), today.month(), 1);
-    setRange(QDateTime(first, QTime(0, 0)), QDateTime(first.addMonths(1).addDays(-1), QTime(0, 0)));
+    setRange(core::Clock::at(first, QTime(0, 0)), core::Clock::at(first.addMonths(1).addDays(-1), QTime(0, 0)));
 }
 
 QString SpecialReportsState::saveFolder()

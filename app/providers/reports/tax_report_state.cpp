@@ -111,7 +111,7 @@ QList<TaxReportState::Row> TaxReportState::salesRows(const QJsonObject &data)
         }
         Row row;
         if (sale.createdAt && sale.createdAt->isValid())
-            row.date = sale.createdAt->toLocalTime().date();
+            row.date = core::Clock::inShop(*sale.createdAt).date();
         row.number = sale.billNumber.value_or(QString());
         row.party = sale.customerName.value_or(QString());
         row.subtotal = std::isfinite(sale.subtotal) ? sale.subtotal : 0.0;

@@ -126,14 +126,14 @@ void WorkerSalesReportProvider::setCurrentMonth()
 {
     const QDate today = core::Clock::now().date();
     const QDate first(today.year(), today.month(), 1);
-    setDateRange(QDateTime(first, QTime(0, 0)), QDateTime(first.addMonths(1).addDays(-1), QTime(0, 0)));
+    setDateRange(core::Clock::at(first, QTime(0, 0)), core::Clock::at(first.addMonths(1).addDays(-1), QTime(0, 0)));
 }
 
 void WorkerSalesReportProvider::setLastMonth()
 {
     const QDate today = core::Clock::now().date();
     const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
-    setDateRange(QDateTime(first, QTime(0, 0)), QDateTime(first.addMonths(1).addDays(-1), QTime(0, 0)));
+    setDateRange(core::Clock::at(first, QTime(0, 0)), core::Clock::at(first.addMonths(1).addDays(-1), QTime(0, 0)));
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "providers/sales/sale_receipt.h"
 
+#include "core/clock.h"
+
 #include "core/console_log.h"
 #include "models/promotions/promotion.h"
 #include "providers/settings/settings_provider.h"
@@ -24,7 +26,7 @@ std::optional<QString> receiptNonEmpty(const QString &text)
 QString SaleReceipt::dateText(const Sale &sale, const QDateTime &now)
 {
     if (sale.createdAt && sale.createdAt->isValid())
-        return sale.createdAt->toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        return core::Clock::inShop(*sale.createdAt).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     return now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 

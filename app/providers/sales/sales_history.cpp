@@ -1,5 +1,7 @@
 #include "providers/sales/sales_history.h"
 
+#include "core/clock.h"
+
 #include "utils/number_format.h"
 
 #include <QLocale>
@@ -15,9 +17,9 @@ const QLocale kThai(QLocale::Thai, QLocale::Thailand);
 SalesListFilter SalesListFilter::initial(const QDateTime &now)
 {
     SalesListFilter filter;
-    const QDateTime end(now.date(), QTime(23, 59, 59), now.timeSpec());
-    filter.endDate = end.date();
-    filter.startDate = end.addSecs(-518400).date();
+    const QDate today = core::Clock::inShop(now).date();
+    filter.endDate = today;
+    filter.startDate = today.addDays(-6);
     return filter;
 }
 

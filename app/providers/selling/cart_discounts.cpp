@@ -202,11 +202,6 @@ bool CartDiscounts::dropPointsRedemptions()
     return true;
 }
 
-void CartDiscounts::setProductNameLookup(std::function<std::optional<QString>(qint64)> lookup)
-{
-    m_productName = std::move(lookup);
-}
-
 void CartDiscounts::applyAutomaticPromotions()
 {
     AutoPromotionInput input;
@@ -217,7 +212,11 @@ void CartDiscounts::applyAutomaticPromotions()
     input.discounts = m_state.discounts;
     input.now = core::Clock::now();
     input.grossTotal = m_state.grossBeforeDiscount();
-    input.productName = m_productName;
+    // Product names come from the selling screen's list while it lends its context; without
+    // one the lines keep their "สินค้า ID …" names.
+    const std::optional<CartUiContext> context = m_host.uiContext();
+    if (context && context->productName)
+        input.productName = context->productName;
     // The group and category lists are read from the store at most once per pass.
     auto groups = std::make_shared<std::optional<QList<ProductGroup>>>();
     input.groupName = [groups](qint64 id) {
@@ -233,23 +232,24 @@ void CartDiscounts::applyAutomaticPromotions()
     };
     const AutoPromotionResult result = AutoPromotionEngine::run(input);
     m_state.discounts = result.discounts;
-    if (result.hintStepsRan) {
+    // Each hint step (type 3, then type 4) clears the cart's message and leaves its own hints
+    // in it; hints are for a cashier at the selling screen: without its context there is no one
+    // to read them.
+    for (const QStringList &stepHints : result.hintSteps) {
         m_state.errorMessage.reset();
-        // Hints are for a cashier at the selling screen: without its context there is no one to
-        // read them.
-        if (!result.hints.isEmpty() && m_host.uiContext()) {
-            const QString text = result.hints.join(u'\n');
-            m_state.errorMessage = text;
-            CartHost *host = &m_host;
-            QTimer::singleShot(0, m_host.hostObject(), [host, text] {
-                const std::optional<CartUiContext> context = host->uiContext();
-                if (!context)
-                    return;
-                if (context->showWarning)
-                    context->showWarning(text, 5000);
-                host->announcePromotionHints(text);
-            });
-        }
+        if (stepHints.isEmpty() || !m_host.uiContext())
+            continue;
+        const QString text = stepHints.join(u'\n');
+        m_state.errorMessage = text;
+        CartHost *host = &m_host;
+        QTimer::singleShot(0, m_host.hostObject(), [host, text] {
+            const std::optional<CartUiContext> context = host->uiContext();
+            if (!context)
+                return;
+            if (context->showWarning)
+                context->showWarning(text, CartUiContext::kPromotionHintMs);
+            host->announcePromotionHints(text);
+        });
     }
     m_host.notifyCartChanged();
     // The automatic promotions' discounts reach the display as any added promotion does.

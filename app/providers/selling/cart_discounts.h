@@ -44,7 +44,6 @@ public:
     // one added and the points to deduct. True when there was something to take back.
     bool dropPointsRedemptions();
 
-    void setProductNameLookup(std::function<std::optional<QString>(qint64)> lookup);
     void applyAutomaticPromotions();
 
 private:
@@ -57,6 +56,5 @@ private:
     CartDisplayPush &m_display;
     CartPricing &m_pricing;
     CartLines &m_lines;
-    std::function<std::optional<QString>(qint64)> m_productName;
     StoredListMemo<Promotion> m_promotions { StorageService::Family::Promotions };
 };

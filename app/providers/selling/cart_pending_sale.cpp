@@ -119,8 +119,8 @@ QCoro::Task<std::optional<Sale>> CartPendingSale::_lookUp(PendingSale pending)
     // The cashier's sales from the day before the record to the day after today (the server may
     // count days in another zone, its clock may differ), every page of them; only those created
     // after the record was written can be it, and never one this device recorded.
-    const QDate from = pending.createdAt.toLocalTime().date().addDays(-1);
-    const QDate to = std::max(core::Clock::now().date(), pending.createdAt.toLocalTime().date()).addDays(1);
+    const QDate from = core::Clock::inShop(pending.createdAt).date().addDays(-1);
+    const QDate to = std::max(core::Clock::now().date(), core::Clock::inShop(pending.createdAt).date()).addDays(1);
     const QString fromText = datetime::toDateParam(from);
     const QString toText = datetime::toDateParam(to);
     const QList<qint64> ours = PendingSaleStore::recordedSaleIds();

@@ -265,10 +265,6 @@ public:
 
     // Product names for the promotions' descriptions (the selling screen's catalogue); none
     // until the screen hands one in.
-    void setProductNameLookup(std::function<std::optional<QString>(qint64)> lookup)
-    {
-        m_discounts.setProductNameLookup(std::move(lookup));
-    }
 
     // ---- Customer display (the second window that faces the customer) ----
     static constexpr std::chrono::milliseconds kBeamSlipDelay { 12000 };
@@ -291,11 +287,11 @@ public:
     }
 
 Q_SIGNALS:
-    // The automatic promotions' hints, after the frame, while the selling screen's context lives
-    // (its orange message shows them too).
+    // The automatic promotions' hints, after the frame, while the selling screen's context lives;
+    // the selling screen shows them in its orange message.
     void promotionHints(const QString &text);
     // The points redemption of the customer just cleared or replaced was taken back; the selling
-    // screen's context shows the text too.
+    // screen shows the text in its orange message.
     void pointsRedemptionDropped(const QString &text);
 
 private:

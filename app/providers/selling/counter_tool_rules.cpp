@@ -103,8 +103,8 @@ QStringList heldBillPreviewLines(const HeldBill &bill)
     QStringList lines;
     for (qsizetype i = 0; i < bill.items.size() && i < 3; ++i) {
         const CartItem &item = bill.items.at(i);
-        lines.append(
-            QStringLiteral("• ") + item.productName + QStringLiteral(" x") + numfmt::formatShortest(item.quantity));
+        lines.append(QStringLiteral("• ") + item.productName + QStringLiteral(" x")
+            + numfmt::formatGroupedUpTo(item.quantity, 3));
     }
     return lines;
 }

@@ -344,5 +344,5 @@ QString StockAdjustmentFormState::differenceText(double difference, bool isWeigh
 
 QString StockAdjustmentFormState::totalText(const std::optional<double> &value)
 {
-    return numfmt::formatShortest(value.value_or(0.0));
+    return numfmt::formatGroupedUpTo(value.value_or(0.0), 3);
 }

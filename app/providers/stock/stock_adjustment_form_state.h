@@ -83,7 +83,7 @@ public:
     static QString quantityText(double quantity, bool isWeight);
     // "+" before a positive difference, then its magnitude.
     static QString differenceText(double difference, bool isWeight);
-    // The list card's totals: the shortest decimal form with a fractional part, 0.0 for none.
+    // The list card's totals: whole counts without decimals, grouped, up to three decimals for weights.
     static QString totalText(const std::optional<double> &value);
     static bool isCountable(const Product &product);
 

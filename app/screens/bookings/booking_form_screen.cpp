@@ -1,5 +1,7 @@
 #include "screens/bookings/booking_form_screen.h"
 
+#include "core/clock.h"
+
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
@@ -158,7 +160,7 @@ void BookingFormScreen::refresh()
 QCoro::Task<void> BookingFormScreen::pickDate()
 {
     const QPointer<BookingFormScreen> alive(this);
-    const QDate today = QDate::currentDate();
+    const QDate today = core::Clock::today();
     const std::optional<QDate> day
         = co_await DatePickerDialog::pick(this, m_state.date().value_or(today), today.addDays(-1), today.addDays(90));
     if (alive && day)

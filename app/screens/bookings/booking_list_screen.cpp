@@ -1,5 +1,7 @@
 #include "screens/bookings/booking_list_screen.h"
 
+#include "core/clock.h"
+
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
@@ -177,7 +179,7 @@ QFrame *BookingListScreen::makeCard(const Booking &booking)
 QCoro::Task<void> BookingListScreen::pickDate()
 {
     const QPointer<BookingListScreen> alive(this);
-    const QDate today = QDate::currentDate();
+    const QDate today = core::Clock::today();
     const std::optional<QDate> day = co_await DatePickerDialog::pick(
         this, m_state.dateFilter().value_or(today), today.addDays(-90), today.addDays(90));
     if (alive && day)

@@ -1,5 +1,7 @@
 #include "screens/bookings/resource_timeline_screen.h"
 
+#include "core/clock.h"
+
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "icons/custom_icons.h"
@@ -60,7 +62,7 @@ QString timeOfDayText(TimeOfDay time)
 ResourceTimelineScreen::ResourceTimelineScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_settings(scope.get<SettingsProvider>())
-    , m_state(QDate::currentDate())
+    , m_state(core::Clock::today())
 {
     setObjectName(QStringLiteral("ResourceTimelineScreen"));
     PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("รายงานการจองทรัพยากร"));
@@ -150,7 +152,7 @@ QCoro::Task<void> ResourceTimelineScreen::reload()
 QCoro::Task<void> ResourceTimelineScreen::pickDate()
 {
     const QPointer<ResourceTimelineScreen> alive(this);
-    const QDate today = QDate::currentDate();
+    const QDate today = core::Clock::today();
     const QDate chosen = m_state.day().chosenDay();
     const std::optional<QDate> day
         = co_await DatePickerDialog::pick(this, chosen, today.addDays(-365), today.addDays(365));

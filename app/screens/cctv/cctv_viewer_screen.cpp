@@ -279,7 +279,7 @@ void CCTVViewerScreen::refresh()
         AppTheme::setVariant(m_statusText, QStringLiteral("success"));
         const std::optional<DubiousLog> &log = s.selectedLog();
         m_statusDetail->setText(log ? log->username + QStringLiteral(" - ")
-                    + log->dateTime.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                    + core::Clock::inShop(log->dateTime).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
                                     : QString());
     }
     m_videoFaces->setCurrentIndex(!s.isReady() ? VideoStarting : (busy ? VideoShown : VideoIdle));
@@ -321,8 +321,9 @@ void CCTVViewerScreen::rebuildLogs()
         if (log.shiftId)
             column->addWidget(detailkit::line(
                 QStringLiteral("กะ #") + QString::number(*log.shiftId), QStringLiteral("caption"), card));
-        column->addWidget(detailkit::line(log.dateTime.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
-            QStringLiteral("caption"), card));
+        column->addWidget(
+            detailkit::line(core::Clock::inShop(log.dateTime).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                QStringLiteral("caption"), card));
         column->addWidget(tagkit::tag(log.getOperationDisplayName(), QStringLiteral("error"), card), 0, Qt::AlignLeft);
         if (log.amount)
             column->addWidget(detailkit::line(

@@ -40,7 +40,7 @@ const QString kOwner = QStringLiteral("CheckoutScreen");
 
 QString baht(double value)
 {
-    return QStringLiteral("฿") + numfmt::formatFixed(value, 2);
+    return QStringLiteral("฿") + numfmt::formatGrouped(value, 2);
 }
 
 QLabel *checkoutLabel(const QString &text, const QString &variant, QWidget *parent)
@@ -276,7 +276,7 @@ void CheckoutScreen::refresh()
     m_due->setText(baht(due));
     m_paidLine->setVisible(paid > 0);
     m_paidLine->setText(
-        QStringLiteral("Paid: ") + baht(paid) + QStringLiteral("    Remaining: ") + baht(m_state->remaining()));
+        QStringLiteral("Paid: ") + baht(paid) + QStringLiteral("    Remaining: ") + baht(m_state->remainder()));
     if (m_amount->text() != m_state->amountText())
         m_amount->setText(m_state->amountText());
     const std::optional<double> change = m_state->changeAmount();

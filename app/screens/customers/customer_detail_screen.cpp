@@ -450,7 +450,7 @@ void CustomerDetailScreen::rebuildInfo(const Customer &customer)
         membership));
     rows->addWidget(customerDetailInfoRow(customer.maxDebt ? AppTheme::kSuccess : AppTheme::kTextHint,
         QStringLiteral("account_balance_wallet"), QStringLiteral("วงเงินเครดิตสูงสุด"),
-        customer.maxDebt ? QString(QStringLiteral("฿") + numfmt::formatFixed(*customer.maxDebt, 2))
+        customer.maxDebt ? QString(QStringLiteral("฿") + numfmt::formatGrouped(*customer.maxDebt, 2))
                          : QStringLiteral("ไม่จำกัด"),
         membership));
     rows->addWidget(customerDetailInfoRow(customer.defaultPaymentTerm ? AppTheme::kPrimary : AppTheme::kTextHint,

@@ -1,5 +1,7 @@
 #include "screens/customers/customer_form_screen.h"
 
+#include "core/clock.h"
+
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
@@ -281,7 +283,7 @@ bool CustomerFormScreen::validateAll()
 QCoro::Task<void> CustomerFormScreen::_selectBirthDate()
 {
     const QPointer<CustomerFormScreen> alive(this);
-    const QDate today = QDate::currentDate();
+    const QDate today = core::Clock::today();
     auto *dialog = new CalendarDialog(
         m_state->selectedBirthDate().value_or(today.addDays(-9125)), QDate(1900, 1, 1), today, this);
     dialog->setObjectName(QStringLiteral("customerBirthDatePicker"));

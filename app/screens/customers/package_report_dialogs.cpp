@@ -322,7 +322,7 @@ QCoro::Task<void> UsageLogsFilterDialog::selectDate(bool start)
 void UsageLogsFilterDialog::refresh()
 {
     const auto shown = [](const std::optional<QDate> &date) {
-        return date ? packagerow::formatDate(QDateTime(*date, QTime(0, 0))) : QStringLiteral("เลือกวันที่");
+        return date ? packagerow::formatDate(core::Clock::at(*date, QTime(0, 0))) : QStringLiteral("เลือกวันที่");
     };
     m_startButton->setText(shown(m_startDate));
     m_endButton->setText(shown(m_endDate));

@@ -1,5 +1,7 @@
 #include "screens/expenses/expense_form_screen.h"
 
+#include "core/clock.h"
+
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
@@ -290,7 +292,7 @@ QCoro::Task<void> ExpenseFormScreen::selectDate()
 {
     const QPointer<ExpenseFormScreen> alive(this);
     const std::optional<QDate> picked
-        = co_await DatePickerDialog::pick(this, m_state.date(), QDate(2020, 1, 1), QDate::currentDate());
+        = co_await DatePickerDialog::pick(this, m_state.date(), QDate(2020, 1, 1), core::Clock::today());
     if (alive && picked)
         m_state.setDate(*picked);
 }

@@ -1,5 +1,7 @@
 #include "screens/expenses/expense_list_screen.h"
 
+#include "core/clock.h"
+
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
@@ -60,7 +62,7 @@ using HeldRange = std::shared_ptr<std::optional<ExpenseListState::Range>>;
 // The filter dialog's period picker: a picked range becomes the dialog's working range.
 QCoro::Task<void> pickFilterRange(QPointer<QPushButton> box, HeldRange held, std::function<void()> show)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = core::Clock::today();
     const DateRange initial = *held ? DateRange { (*held)->start, (*held)->end } : DateRange { today, today };
     const std::optional<DateRange> picked
         = co_await DateRangePickerDialog::pick(box, initial, QDate(2020, 1, 1), today);

@@ -1,5 +1,7 @@
 #include "screens/expenses/expense_report_screen.h"
 
+#include "core/clock.h"
+
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/snack_bar_host.h"
@@ -269,7 +271,7 @@ void ExpenseReportScreen::addExpenseTable(QVBoxLayout *column)
 QCoro::Task<void> ExpenseReportScreen::selectDateRange()
 {
     const QPointer<ExpenseReportScreen> alive(this);
-    const QDate today = QDate::currentDate();
+    const QDate today = core::Clock::today();
     const std::optional<DateRange> picked = co_await DateRangePickerDialog::pick(
         this, DateRange { m_state.startDate().date(), m_state.endDate().date() }, QDate(2020, 1, 1), today);
     if (alive && picked)

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -148,7 +149,8 @@ QString TerminalBlockedScreen::_formatDuration(const std::optional<std::chrono::
 {
     if (!duration)
         return QStringLiteral("--:--");
-    const qint64 ms = duration->count();
+    // A start a little ahead of this machine's clock reads as just begun, never as a negative time.
+    const qint64 ms = std::max<qint64>(0, duration->count());
     const qint64 hours = ms / 3'600'000;
     const qint64 minutes = (ms / 60'000) % 60;
     return QString::number(hours).rightJustified(2, u'0') + u':' + QString::number(minutes).rightJustified(2, u'0');

@@ -137,7 +137,7 @@ public:
 protected:
     QStringList linesOf(const Product &product) const override
     {
-        QString line = QStringLiteral("฿") + numfmt::formatFixed(product.price, 2);
+        QString line = QStringLiteral("฿") + numfmt::formatGrouped(product.price, 2);
         if (product.barcode && !product.barcode->isEmpty())
             line += QStringLiteral(" • ") + *product.barcode;
         return { line };
@@ -152,7 +152,7 @@ public:
 protected:
     QStringList linesOf(const ProductGroup &group) const override
     {
-        QStringList lines { QStringLiteral("฿") + numfmt::formatFixed(group.basePrice, 2) };
+        QStringList lines { QStringLiteral("฿") + numfmt::formatGrouped(group.basePrice, 2) };
         if (group.variantCount)
             lines << QString::number(*group.variantCount) + QStringLiteral(" รายการ");
         return lines;

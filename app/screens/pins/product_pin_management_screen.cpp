@@ -157,7 +157,7 @@ public:
                 painter->setFont(price);
                 painter->setPen(QColor(look.badge));
                 painter->drawText(QRect(rest.left(), top, rest.width(), rest.bottom() - top),
-                    Qt::AlignLeft | Qt::AlignTop, QStringLiteral("฿") + numfmt::formatFixed(*pin.productPrice, 2));
+                    Qt::AlignLeft | Qt::AlignTop, QStringLiteral("฿") + numfmt::formatGrouped(*pin.productPrice, 2));
             }
         }
         painter->restore();

@@ -1,5 +1,7 @@
 #include "screens/projects/project_filter_dialog.h"
 
+#include "core/clock.h"
+
 #include "core/coro.h"
 #include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
@@ -73,7 +75,7 @@ void ProjectFilterDialog::showDate(int index)
 QCoro::Task<void> ProjectFilterDialog::pickDate(int index)
 {
     const QPointer<ProjectFilterDialog> alive(this);
-    const QDate initial = m_dates.at(index).value_or(QDate::currentDate());
+    const QDate initial = m_dates.at(index).value_or(core::Clock::today());
     const std::optional<QDate> picked
         = co_await DatePickerDialog::pick(this, initial, QDate(2000, 1, 1), QDate(2100, 1, 1));
     if (!alive || !picked)

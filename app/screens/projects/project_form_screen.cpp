@@ -1,5 +1,7 @@
 #include "screens/projects/project_form_screen.h"
 
+#include "core/clock.h"
+
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
@@ -111,7 +113,7 @@ QCoro::Task<void> ProjectFormScreen::_selectDate(bool start)
         co_return;
     const std::optional<QDate> current = start ? m_state.startDate() : m_state.endDate();
     const std::optional<QDate> picked = co_await DatePickerDialog::pick(
-        this, current.value_or(QDate::currentDate()), QDate(2000, 1, 1), QDate(2100, 1, 1));
+        this, current.value_or(core::Clock::today()), QDate(2000, 1, 1), QDate(2100, 1, 1));
     if (!alive || !picked)
         co_return;
     if (start)

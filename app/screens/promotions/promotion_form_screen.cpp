@@ -1,5 +1,7 @@
 #include "screens/promotions/promotion_form_screen.h"
 
+#include "core/clock.h"
+
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
 #include "core/ui/dialog_frame.h"
@@ -624,7 +626,7 @@ QCoro::Task<void> PromotionFormScreen::selectDate(bool start)
 {
     const QPointer<PromotionFormScreen> alive(this);
     const std::optional<QDateTime> &current = start ? m_state->start() : m_state->end();
-    const QDate initial = current ? current->date() : QDate::currentDate().addDays(start ? 0 : 30);
+    const QDate initial = current ? current->date() : core::Clock::today().addDays(start ? 0 : 30);
     const std::optional<QDate> picked
         = co_await DatePickerDialog::pick(this, initial, QDate(2020, 1, 1), QDate(2030, 1, 1));
     if (!alive || !picked)

@@ -1,5 +1,7 @@
 #include "screens/purchasing/purchase_order_form_screen.h"
 
+#include "core/clock.h"
+
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
@@ -434,7 +436,7 @@ QCoro::Task<void> PurchaseOrderFormScreen::_selectSupplier()
 QCoro::Task<void> PurchaseOrderFormScreen::_selectOrderDate()
 {
     const QPointer<PurchaseOrderFormScreen> alive(this);
-    const QDate today = QDate::currentDate();
+    const QDate today = core::Clock::today();
     const std::optional<QDate> day = co_await DatePickerDialog::pick(
         this, m_state.orders().orderDate().date(), today.addDays(-365), today.addDays(365));
     if (!alive || !day)

@@ -1,5 +1,7 @@
 #include "screens/purchasing/purchase_order_line_dialogs.h"
 
+#include "core/clock.h"
+
 #include "core/coro.h"
 #include "core/ui/dialog_frame.h"
 #include "core/ui/snack_bar_host.h"
@@ -296,7 +298,7 @@ QCoro::Task<void> AddProductDialog::saveProduct()
     const QVariant category = m_category->comboBox()->currentData();
     if (category.isValid())
         fields.categoryId = category.toLongLong();
-    const Product product = purchaseorderlines::newProduct(fields, QDateTime::currentDateTime());
+    const Product product = purchaseorderlines::newProduct(fields, core::Clock::now());
     const double quantity = purchaseorderlines::newProductQuantity(m_quantity->value());
     showSaving(true);
     QString failure;

@@ -196,7 +196,7 @@ QCoro::Task<void> QuotationListScreen::pickFilterDate(QPointer<QPushButton> fiel
         field, (m_state.filters().*member).value_or(now).date(), QDate(2020, 1, 1), now.addDays(365).date());
     if (!field || !picked)
         co_return;
-    m_state.filters().*member = QDateTime(*picked, QTime(0, 0));
+    m_state.filters().*member = core::Clock::at(*picked, QTime(0, 0));
     field->setText(filterDateText(m_state.filters().*member));
 }
 

@@ -169,7 +169,7 @@ void CostProfitReportScreen::addChart(QVBoxLayout *column)
         groups.append(group);
     }
     const double top = m_state.axisMax();
-    chart->setData(groups, top, chartscale::gridStep(top));
+    chart->setData(groups, top, chartscale::thousandsStep(top));
     chart->setFixedSize(m_state.chartWidth(), 350 - 20);
     card->addWidget(reportkit::sidewaysStrip(chart, 350));
     auto *legend = new QHBoxLayout;

@@ -211,11 +211,11 @@ QCoro::Task<void> DubiousLogReportScreen::_showFilterDialog()
     };
     QDateEdit *start = dateField(m_state.startDate(), QStringLiteral("dubiousStartField"));
     connect(start, &QDateEdit::dateChanged, dialog,
-        [this](QDate day) { m_state.setStartDate(QDateTime(day, QTime(0, 0))); });
+        [this](QDate day) { m_state.setStartDate(core::Clock::at(day, QTime(0, 0))); });
     form->addRow(QStringLiteral("วันที่เริ่มต้น"), start);
     QDateEdit *end = dateField(m_state.endDate(), QStringLiteral("dubiousEndField"));
-    connect(
-        end, &QDateEdit::dateChanged, dialog, [this](QDate day) { m_state.setEndDate(QDateTime(day, QTime(0, 0))); });
+    connect(end, &QDateEdit::dateChanged, dialog,
+        [this](QDate day) { m_state.setEndDate(core::Clock::at(day, QTime(0, 0))); });
     form->addRow(QStringLiteral("วันที่สิ้นสุด"), end);
 
     auto *buttons = new QDialogButtonBox(dialog);

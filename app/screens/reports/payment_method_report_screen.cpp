@@ -308,7 +308,7 @@ QCoro::Task<void> PaymentMethodReportScreen::_selectStartDate()
         this, m_provider.startDate().date(), ReportFilters::earliestDay(), m_provider.endDate().date());
     if (!alive || !picked)
         co_return;
-    m_provider.setDateRange(QDateTime(*picked, m_provider.startDate().time()), m_provider.endDate());
+    m_provider.setDateRange(core::Clock::at(*picked, m_provider.startDate().time()), m_provider.endDate());
 }
 
 QCoro::Task<void> PaymentMethodReportScreen::_selectEndDate()
@@ -318,7 +318,7 @@ QCoro::Task<void> PaymentMethodReportScreen::_selectEndDate()
         this, m_provider.endDate().date(), m_provider.startDate().date(), core::Clock::now().date());
     if (!alive || !picked)
         co_return;
-    m_provider.setDateRange(m_provider.startDate(), QDateTime(*picked, m_provider.endDate().time()));
+    m_provider.setDateRange(m_provider.startDate(), core::Clock::at(*picked, m_provider.endDate().time()));
 }
 
 void PaymentMethodReportScreen::_downloadExcel()

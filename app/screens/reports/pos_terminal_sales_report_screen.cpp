@@ -166,7 +166,7 @@ void PosTerminalSalesReportScreen::addChart(QVBoxLayout *column)
     }
     legend->addStretch();
     const double top = m_state.axisMax();
-    chart->setData(m_state.axisLabels(), lines, top, top / 5.0);
+    chart->setData(m_state.axisLabels(), lines, top, chartscale::thousandsStep(top));
     chart->setFixedSize(m_state.chartWidth(), 400 - 20);
     card->addWidget(reportkit::sidewaysStrip(chart, 400));
     card->addLayout(legend);

@@ -129,7 +129,7 @@ void SalesReportScreen::addChart(QVBoxLayout *column)
         groups.append(
             { item.label, { item.totalSales }, { item.label + u'\n' + numfmt::formatBaht(item.totalSales) } });
     const double top = m_state.axisMax();
-    chart->setData(groups, top, top / 5.0);
+    chart->setData(groups, top, chartscale::thousandsStep(top));
     chart->setFixedSize(m_state.chartWidth(), 300 - 20);
     card->addWidget(reportkit::sidewaysStrip(chart, 300));
 }

@@ -1,6 +1,7 @@
 #include "screens/reports/special_reports_screen.h"
 
 #include "core/clock.h"
+#include "core/console_log.h"
 #include "core/coro.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
@@ -23,12 +24,15 @@
 namespace {
 
 const QString kOwner = QStringLiteral("SpecialReportsScreen");
+const core::Logger kLog { kOwner };
 
-// The desktop's open-file call: the path goes as data, never through a command line.
+// The desktop's open-file call: the path goes as data, never through a command line. A file no
+// program is associated with stays saved, and the download still succeeded: what the desktop
+// offers then is outside the program.
 void openWithDesktop(const QString &path)
 {
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        throw std::runtime_error("no program opened the file");
+        kLog.warning(QStringLiteral("No program opened ") + path);
 }
 
 } // namespace

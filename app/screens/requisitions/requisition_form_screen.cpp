@@ -1,5 +1,7 @@
 #include "screens/requisitions/requisition_form_screen.h"
 
+#include "core/clock.h"
+
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
@@ -328,7 +330,7 @@ QCoro::Task<void> RequisitionFormScreen::_selectLocation()
 QCoro::Task<void> RequisitionFormScreen::_selectDateTime()
 {
     const QPointer<RequisitionFormScreen> alive(this);
-    const QDate today = QDate::currentDate();
+    const QDate today = core::Clock::today();
     const QDateTime current = m_state.created();
     const std::optional<QDate> day
         = co_await DatePickerDialog::pick(this, current.date(), today.addDays(-365), today.addDays(365));
@@ -338,7 +340,7 @@ QCoro::Task<void> RequisitionFormScreen::_selectDateTime()
         = co_await pickRequisitionTime(this, QTime(current.time().hour(), current.time().minute()));
     if (!alive || !time)
         co_return;
-    m_state.setCreated(QDateTime(*day, QTime(time->hour(), time->minute(), 0)));
+    m_state.setCreated(core::Clock::at(*day, QTime(time->hour(), time->minute(), 0)));
 }
 
 QCoro::Task<void> RequisitionFormScreen::_save()

@@ -114,7 +114,7 @@ QCoro::Task<void> RefundScreen::_showRefundConfirmationDialog()
     // The amount shown is the amount posted: the posting refuses any other.
     const double shownAmount = m_state->refundAmount();
     QLabel *amount
-        = text(QStringLiteral("฿") + numfmt::formatFixed(shownAmount, 2), panel, QStringLiteral("warningStrong"));
+        = text(QStringLiteral("฿") + numfmt::formatGrouped(shownAmount, 2), panel, QStringLiteral("warningStrong"));
     amount->setObjectName(QStringLiteral("refundConfirmAmount"));
     panelLayout->addWidget(amount);
     layout->addWidget(panel);

@@ -19,7 +19,7 @@ namespace {
 
 QString saleDetailBaht(double amount)
 {
-    return QStringLiteral("฿") + numfmt::formatFixed(amount, 2);
+    return QStringLiteral("฿") + numfmt::formatGrouped(amount, 2);
 }
 
 // A section's card with the style's own margins; a toned section is a panel of that tone instead,

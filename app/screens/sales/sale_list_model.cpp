@@ -95,7 +95,7 @@ void SaleListItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     strong.setPixelSize(AppTheme::kSubtitlePx);
     painter->setFont(strong);
     painter->setPen(QColor(AppTheme::kText));
-    const QString total = QStringLiteral("฿") + numfmt::formatFixed(sale.total, 2);
+    const QString total = QStringLiteral("฿") + numfmt::formatGrouped(sale.total, 2);
     const int totalWidth = painter->fontMetrics().horizontalAdvance(total);
     const QRect totalRect(arrowLeft - AppTheme::kGap - totalWidth, card.top(), totalWidth, card.height());
     painter->drawText(totalRect, Qt::AlignVCenter | Qt::AlignRight, total);

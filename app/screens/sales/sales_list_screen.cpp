@@ -56,7 +56,7 @@ QPushButton *chip(const QString &icon, const QString &text, QWidget *parent)
 SalesListScreen::SalesListScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_state(scope.get<SalesProvider>(), scope.get<AuthProvider>(), core::Clock::now().toLocalTime())
+    , m_state(scope.get<SalesProvider>(), scope.get<AuthProvider>(), core::Clock::now())
 {
     setObjectName(QStringLiteral("SalesListScreen"));
     m_scaffold = PageScaffold::fill(this, QStringLiteral("Sales History"));
@@ -270,7 +270,7 @@ void SalesListScreen::_selectDateRange()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("เลือกวันที่"));
     auto *form = new QFormLayout(dialog);
-    const QDate today = core::Clock::now().toLocalTime().date();
+    const QDate today = core::Clock::now().date();
     auto *start = new QDateEdit(m_state.filter().startDate.value_or(today), dialog);
     auto *end = new QDateEdit(m_state.filter().endDate.value_or(today), dialog);
     for (QDateEdit *edit : { start, end }) {

@@ -55,8 +55,8 @@ HeldBillCard::HeldBillCard(
     column->addLayout(first);
 
     auto *second = new QHBoxLayout;
-    auto *chip = shiftui::label(
-        numfmt::formatShortest(bill.itemsCount()) + u' ' + TranslationExtension::tr(QStringLiteral("items_count")),
+    auto *chip = shiftui::label(numfmt::formatGroupedUpTo(bill.itemsCount(), 3) + u' '
+            + TranslationExtension::tr(QStringLiteral("items_count")),
         QString(), this);
     chip->setObjectName(QStringLiteral("itemsChip"));
     chip->setWordWrap(false);

@@ -55,6 +55,7 @@ const core::Logger kLog { QStringLiteral("POSScreen") };
 using Kind = core::SnackBarHost::Kind;
 // How long a message about a sale an earlier run left pending stays.
 constexpr int kPendingMessageMs = 8000;
+constexpr int kPointsDroppedMs = 4000;
 
 void detached(QCoro::Task<void> task)
 {
@@ -81,6 +82,14 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
         _showNext();
     });
     connect(&m_cart, &core::ChangeNotifier::changed, this, &POSScreen::_dropCartMessages);
+    // The cart's orange messages go through the counter's queue, clear of the total and the pay
+    // button: the automatic promotions' hints and a points redemption taken back.
+    connect(&m_cart, &CartProvider::promotionHints, this, [this](const QString &text) {
+        _enqueueOnce({ text, int(Kind::Warning), CartUiContext::kPromotionHintMs });
+    });
+    connect(&m_cart, &CartProvider::pointsRedemptionDropped, this, [this](const QString &text) {
+        _enqueueOnce({ text, int(Kind::Warning), kPointsDroppedMs });
+    });
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -239,6 +248,16 @@ QCoro::Task<void> POSScreen::loadData()
         if (auto *bar = self ? core::SnackBarHost::of(self) : nullptr)
             bar->show(text, Kind::Error, durationMs);
     };
+    // The promotions' lines and hints name the products this screen has loaded.
+    context.productName = [self](qint64 id) -> std::optional<QString> {
+        if (!self)
+            return std::nullopt;
+        for (const Product &product : self->m_products.products()) {
+            if (product.id == id && !product.name.isEmpty())
+                return product.name;
+        }
+        return std::nullopt;
+    };
     m_cart.setSettingsProvider(&m_settings);
     m_cart.setUiContext(context);
     auto productsLoad = products.loadProducts();
@@ -388,6 +407,15 @@ void POSScreen::_enqueue(Message message)
     m_queue.append(std::move(message));
     if (!m_shown)
         _showNext();
+}
+
+void POSScreen::_enqueueOnce(Message message)
+{
+    // A pass after each scan repeats its hints: one in sight or waiting is enough.
+    const auto same = [&message](const Message &other) { return other.text == message.text; };
+    if ((m_shown && same(*m_shown)) || std::any_of(m_queue.cbegin(), m_queue.cend(), same))
+        return;
+    _enqueue(std::move(message));
 }
 
 void POSScreen::_showNext()

@@ -88,6 +88,8 @@ private:
     // Drops the messages about the cart on the counter once it is empty.
     void _dropCartMessages();
     void _enqueue(Message message);
+    // As _enqueue, unless the same text is in sight or waiting.
+    void _enqueueOnce(Message message);
     void _showNext();
     void _rebuildBar();
     void _rebuildCategories();

@@ -250,7 +250,7 @@ void SpecialToolPanel::rebuildDiscounts()
         title->setObjectName(QStringLiteral("discountTitle"));
         texts->addWidget(title);
         auto *amount = shiftui::label(
-            QStringLiteral("฿") + numfmt::formatFixed(discounts.at(i).amount, 2), QStringLiteral("caption"), card);
+            QStringLiteral("฿") + numfmt::formatGrouped(discounts.at(i).amount, 2), QStringLiteral("caption"), card);
         amount->setObjectName(QStringLiteral("discountAmount"));
         texts->addWidget(amount);
         row->addLayout(texts, 1);

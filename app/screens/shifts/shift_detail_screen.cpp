@@ -1,5 +1,7 @@
 #include "screens/shifts/shift_detail_screen.h"
 
+#include "core/clock.h"
+
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/snack_bar_host.h"
@@ -63,7 +65,7 @@ core::SnackBarHost::Kind snackKindOf(ShiftSummaryPrint::Notice::Kind kind)
 
 QString startEndText(const QDateTime &time)
 {
-    return datetime::formatDate(time) + u' ' + time.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+    return datetime::formatDate(time) + u' ' + core::Clock::inShop(time).toString(QStringLiteral("HH:mm:ss"));
 }
 
 } // namespace
@@ -201,7 +203,7 @@ void ShiftDetailScreen::buildCards()
     addLine(info, QStringLiteral("ผู้รับผิดชอบ"), user.isEmpty() ? QStringLiteral("-") : user);
     const QString terminal = s.text(QStringLiteral("pos_terminal_name"), QStringLiteral("terminal_name"));
     addLine(info, QStringLiteral("จุดขาย"), terminal.isEmpty() ? QStringLiteral("-") : terminal);
-    const QDateTime start = s.startTime().value_or(QDateTime::currentDateTime());
+    const QDateTime start = s.startTime().value_or(core::Clock::now());
     addLine(info, QStringLiteral("เปิดกะ"), startEndText(start));
     if (const std::optional<QDateTime> end = s.endTime()) {
         addLine(info, QStringLiteral("ปิดกะ"), startEndText(*end));

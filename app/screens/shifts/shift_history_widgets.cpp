@@ -1,5 +1,7 @@
 #include "screens/shifts/shift_history_widgets.h"
 
+#include "core/clock.h"
+
 #include "core/coro.h"
 #include "icons/custom_icons.h"
 #include "theme/app_theme.h"
@@ -127,7 +129,7 @@ void FilterDialog::showDates()
 QCoro::Task<void> FilterDialog::pickDate(bool start)
 {
     const QPointer<FilterDialog> alive(this);
-    const QDate today = QDate::currentDate();
+    const QDate today = core::Clock::today();
     const std::optional<QDate> &current = start ? m_values.startDate : m_values.endDate;
     const QDate initial = current.value_or(today);
     const std::optional<QDate> picked = co_await DatePickerDialog::pick(this, initial, QDate(2020, 1, 1), today);

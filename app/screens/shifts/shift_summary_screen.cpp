@@ -1,5 +1,7 @@
 #include "screens/shifts/shift_summary_screen.h"
 
+#include "core/clock.h"
+
 #include "core/app_scope.h"
 #include "core/console_log.h"
 #include "core/coro.h"
@@ -280,7 +282,7 @@ QFrame *ShiftSummaryScreen::buildDrawerCard()
         const QJsonObject record = entry.toObject();
         const QJsonValue time = record.value(QStringLiteral("date_time"));
         const QDateTime parsed = datetime::parseIso(time.toString());
-        const QString timeText = parsed.isValid() ? parsed.toLocalTime().toString(QStringLiteral("HH:mm:ss"))
+        const QString timeText = parsed.isValid() ? core::Clock::inShop(parsed).toString(QStringLiteral("HH:mm:ss"))
                                                   : time.toVariant().toString();
         const QJsonValue operation = record.value(QStringLiteral("operation"));
         const bool in = operation.isUndefined() || operation.isNull() || operation == QJsonValue(QStringLiteral("in"));

@@ -165,7 +165,7 @@ void CreateExpirationScreen::_addToTable()
     if (!lotOk || index < 0 || !m_date || index >= m_products.products().size())
         return;
     const Product &product = m_products.products().at(index);
-    m_state->addRow({ m_lot->value(), product.id, product.name, QDateTime(*m_date, QTime(0, 0)) });
+    m_state->addRow({ m_lot->value(), product.id, product.name, core::Clock::at(*m_date, QTime(0, 0)) });
     m_lot->lineEdit()->clear();
     m_product->setCurrentIndex(-1);
     m_productChosen = false;

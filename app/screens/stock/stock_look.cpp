@@ -192,7 +192,7 @@ QVariant ProductListModel::dataOf(const Product &product, int role) const
     case BarcodeRole:
         return product.barcode && !product.barcode->isEmpty() ? *product.barcode : QStringLiteral("ไม่มีบาร์โค้ด");
     case PriceRole:
-        return m_showsPrice ? QVariant(QString(QStringLiteral("฿") + numfmt::formatFixed(product.price, 2)))
+        return m_showsPrice ? QVariant(QString(QStringLiteral("฿") + numfmt::formatGrouped(product.price, 2)))
                             : QVariant();
     case ChosenRole:
         return m_chosen == product.id;

@@ -20,7 +20,7 @@ StatusLook statusLook(const QString &status)
 
 QString money(double amount)
 {
-    return QStringLiteral("฿") + numfmt::formatFixed(amount, 2);
+    return QStringLiteral("฿") + numfmt::formatGrouped(amount, 2);
 }
 
 QString lineQuantity(const StockLocationProduct &product)

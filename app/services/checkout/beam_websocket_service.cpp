@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <QWebSocket>
+#include <cmath>
 
 namespace {
 const core::Logger kLog { QStringLiteral("BeamWebSocket") };
@@ -63,6 +64,7 @@ QCoro::Task<void> BeamWebSocketService::connect(
     const quint64 generation = ++m_generation;
     m_callbacks = std::move(callbacks);
     m_paymentId.reset();
+    m_dueSatang = numfmt::toSatang(amount);
     m_paid = false;
 
     const QUrl url = PaymentEndpoints::beamRelayUrl();
@@ -207,6 +209,8 @@ void BeamWebSocketService::handleQrCreated(const QJsonObject &message)
 {
     const QString wrongShape = QStringLiteral("เกิดข้อผิดพลาดในการสร้าง QR code");
     const QJsonValue dataValue = message.value(u"data");
+    // Whatever this answer holds, the checkout drops the QR shown before it.
+    m_paymentId.reset();
     if (!dataValue.isObject()) {
         reportError(wrongShape);
         return;
@@ -231,8 +235,16 @@ void BeamWebSocketService::handleQrCreated(const QJsonObject &message)
         reportError(wrongShape);
         return;
     }
-    if (!qr || !paymentId || !amount.isDouble()) {
+    // A QR that can never be matched to its success is as good as none.
+    if (!qr || !paymentId || paymentId->isEmpty() || !amount.isDouble()) {
         reportError(kIncomplete);
+        return;
+    }
+    // The customer pays what the QR says: one made for another amount must not be shown.
+    if (!std::isfinite(amount.toDouble()) || numfmt::toSatang(amount.toDouble()) != m_dueSatang) {
+        kLog.warning(QStringLiteral("QR refused: made for ") + numfmt::formatFixed(amount.toDouble(), 2)
+            + QStringLiteral(", the amount due is ") + numfmt::formatFixed(double(m_dueSatang) / 100.0, 2));
+        reportError(wrongShape);
         return;
     }
     m_paymentId = *paymentId;
@@ -250,9 +262,18 @@ void BeamWebSocketService::handlePaymentSuccess(const QJsonObject &message)
     }
     const QJsonObject data = dataValue.toObject();
     const QString paymentId = data.value(u"paymentId").toString();
-    // Only the payment this connection's QR asked for completes the sale, and only once.
-    if (!m_paymentId || paymentId != *m_paymentId) {
-        kLog.warning(QStringLiteral("payment_success for another payment ignored: ") + paymentId);
+    const QJsonValue amount = data.value(u"amount");
+    // Only the payment this connection's QR asked for completes the sale, for the amount due,
+    // and only once.
+    if (!m_paymentId || paymentId.isEmpty() || paymentId != *m_paymentId) {
+        kLog.warning(QStringLiteral("payment_success ignored: it is not for the shown QR's payment (")
+            + (paymentId.isEmpty() ? QStringLiteral("no payment ID") : paymentId) + u')');
+        return;
+    }
+    if (!amount.isDouble() || !std::isfinite(amount.toDouble()) || numfmt::toSatang(amount.toDouble()) != m_dueSatang) {
+        kLog.warning(QStringLiteral("payment_success ignored: paid ")
+            + (amount.isDouble() ? numfmt::formatFixed(amount.toDouble(), 2) : QStringLiteral("no amount"))
+            + QStringLiteral(", the amount due is ") + numfmt::formatFixed(double(m_dueSatang) / 100.0, 2));
         return;
     }
     if (m_paid) {
@@ -261,7 +282,7 @@ void BeamWebSocketService::handlePaymentSuccess(const QJsonObject &message)
     }
     m_paid = true;
     kLog.success(QStringLiteral("Payment success, payment ID: ") + paymentId + QStringLiteral(", amount: ")
-        + QString::number(data.value(u"amount").toDouble()) + u' ' + data.value(u"currency").toString());
+        + numfmt::formatFixed(amount.toDouble(), 2) + u' ' + data.value(u"currency").toString());
     if (m_timeout) {
         m_timeout->stop();
         m_timeout->deleteLater();

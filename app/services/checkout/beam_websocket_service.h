@@ -2,8 +2,9 @@
 // The payment gateway's relay socket for one QR payment at a time: asks the relay to create a QR
 // for the amount, hands the QR text back, and reports the customer's payment. Owned by the
 // checkout (one per screen), which connects it when a gateway QR payment is added and
-// disconnects it when it closes. A success counts only with the payment id of the QR created on
-// the same connection, and only once; the API key never reaches the console.
+// disconnects it when it closes. A QR made for another amount than the one asked for is refused;
+// a success counts only with the (non-empty) payment id of the QR shown for this connection and
+// the amount due to the satang, and only once; the API key never reaches the console.
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -62,7 +63,8 @@ private:
     QPointer<QTimer> m_timeout;
     bool m_connected = false;
     std::optional<QString> m_clientId;
-    std::optional<QString> m_paymentId; // of the QR created on this connection
+    std::optional<QString> m_paymentId; // of the QR shown for this connection
+    qint64 m_dueSatang = 0; // the amount the QR was asked for
     bool m_paid = false;
     quint64 m_generation = 0; // one per connection, so late work never touches a newer one
     Callbacks m_callbacks;

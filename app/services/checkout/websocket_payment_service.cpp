@@ -39,7 +39,9 @@ void WebSocketPaymentService::setTimingsForTests(std::chrono::milliseconds limit
 
 bool WebSocketPaymentService::amountsMatch(double received, double expected)
 {
-    return std::abs(received - expected) < 0.01;
+    if (!std::isfinite(received) || received < 0 || received > kMaxReportedAmount || !std::isfinite(expected))
+        return false;
+    return numfmt::toSatang(received) == numfmt::toSatang(expected);
 }
 
 void WebSocketPaymentService::send(const QString &messageType)
@@ -113,6 +115,10 @@ void WebSocketPaymentService::handleMessage(const QString &text)
     const double received = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(received)) {
         kLog.warning(QStringLiteral("Not an amount: ") + text.left(64));
+        return;
+    }
+    if (received < 0 || received > kMaxReportedAmount) {
+        kLog.warning(QStringLiteral("Not a transfer amount, ignored: ") + text.trimmed().left(64));
         return;
     }
     if (!m_expectedAmount || !amountsMatch(received, *m_expectedAmount)) {

@@ -1,8 +1,10 @@
 #pragma once
 // The payment-notification socket: tells the notification server which receiver (the shop's
 // "payment_socket_client_id") to report, and calls back when a reported amount equals the amount
-// due. Owned by the checkout, which connects it when a QR payment is added in any mode but the
-// gateway's. A matching amount completes at most once per expectation.
+// due in whole satang (after rounding, so 249.995 pays 250.00 and 6.991 never pays 7.00). Owned
+// by the checkout, which connects it when a QR payment is added in any mode but the gateway's. A
+// matching amount completes at most once per expectation. The frame carries nothing but the
+// amount, so every terminal waiting for the same amount of the same receiver takes it.
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -36,8 +38,10 @@ public:
     // Tests shorten the 300-second limit and the wait for the socket to open.
     void setTimingsForTests(std::chrono::milliseconds limit, std::chrono::milliseconds openTimeout);
 
-    // Whether a reported amount equals the expected one (a difference below 0.01 baht).
+    // Whether a reported amount pays the expected one: the same whole satang after rounding. A
+    // reported amount that is not finite, below zero or beyond any transfer never pays.
     static bool amountsMatch(double received, double expected);
+    static constexpr double kMaxReportedAmount = 100'000'000.0;
 
 private:
     void handleMessage(const QString &text);

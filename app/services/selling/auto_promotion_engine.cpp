@@ -1,5 +1,7 @@
 #include "services/selling/auto_promotion_engine.h"
 
+#include "core/clock.h"
+
 #include "core/console_log.h"
 #include "core/json_reader.h"
 #include "models/promotions/promotion_conditions.h"
@@ -168,16 +170,18 @@ private:
             switch (type) {
             case 3: {
                 const auto conditions = conditionsOf<ProductDiscountCondition>(*promotion, 3);
-                out.hintStepsRan = out.hintStepsRan || !conditions.isEmpty();
-                for (const auto &c : conditions)
-                    guarded(3, [&] { typeThree(*promotion, c); });
+                hintStep(conditions.isEmpty(), [&] {
+                    for (const auto &c : conditions)
+                        guarded(3, [&] { typeThree(*promotion, c); });
+                });
                 break;
             }
             case 4: {
                 const auto conditions = conditionsOf<ProductGroupDiscountCondition>(*promotion, 4);
-                out.hintStepsRan = out.hintStepsRan || !conditions.isEmpty();
-                for (const auto &c : conditions)
-                    guarded(4, [&] { typeFour(*promotion, c); });
+                hintStep(conditions.isEmpty(), [&] {
+                    for (const auto &c : conditions)
+                        guarded(4, [&] { typeFour(*promotion, c); });
+                });
                 break;
             }
             case 6:
@@ -193,6 +197,17 @@ private:
             kLog.failure(QStringLiteral("Error processing Type ") + QString::number(type)
                 + QStringLiteral(" promotion: ") + QString::fromUtf8(e.what()));
         }
+    }
+
+    // A type-3 or type-4 step's conditions, its hints kept as the step's own.
+    void hintStep(bool noConditions, const std::function<void()> &work)
+    {
+        if (noConditions)
+            return;
+        const qsizetype before = out.hints.size();
+        out.hintSteps.append(QStringList());
+        work();
+        out.hintSteps.last() = out.hints.mid(before);
     }
 
     void guarded(qint64 type, const std::function<void()> &work)
@@ -457,7 +472,7 @@ bool AutoPromotionEngine::isPromotionTimeValid(const Promotion &promotion, const
         return true;
     static const QString kDays[] = { QStringLiteral("monday"), QStringLiteral("tuesday"), QStringLiteral("wednesday"),
         QStringLiteral("thursday"), QStringLiteral("friday"), QStringLiteral("saturday"), QStringLiteral("sunday") };
-    const QDateTime local = now.toLocalTime();
+    const QDateTime local = core::Clock::inShop(now);
     const QString today = kDays[local.date().dayOfWeek() - 1];
     bool listed = false;
     for (const QJsonValue &day : days.toArray())

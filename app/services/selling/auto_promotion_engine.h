@@ -31,7 +31,9 @@ struct AutoPromotionResult final
 {
     QList<Discount> discounts;
     QStringList hints; // of the type-3 and type-4 steps, in order
-    bool hintStepsRan = false; // a type-3 or type-4 step ran (the cart's message is then replaced)
+    // One entry per type-3 or type-4 step that got to its conditions (and so replaces the cart's
+    // message), in order, with that step's hints.
+    QList<QStringList> hintSteps;
 };
 
 class AutoPromotionEngine final

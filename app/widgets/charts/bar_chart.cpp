@@ -137,7 +137,8 @@ void BarChart::paintEvent(QPaintEvent *event)
     const QRectF plot = plotArea();
 
     // Grid lines and left labels.
-    const int steps = int(std::round((m_max - m_min) / m_step));
+    // Only the lines within the axis: a step that does not divide it ends below its top.
+    const int steps = int(std::floor((m_max - m_min) / m_step + 1e-9));
     for (int i = 0; i <= steps && i <= 1000; ++i) {
         const double value = m_min + m_step * i;
         const double y = yOf(value);

@@ -1,5 +1,7 @@
 #include "widgets/charts/grouped_report_page.h"
 
+#include "core/clock.h"
+
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/snack_bar_host.h"
@@ -115,7 +117,7 @@ QCoro::Task<void> GroupedReportPage::_selectDateRange()
     auto alive = core::aliveGuard(this);
     const DateRange initial { m_state.startDate().date(), m_state.endDate().date() };
     const std::optional<DateRange> picked
-        = co_await DateRangePickerDialog::pick(this, initial, ReportFilters::earliestDay(), QDate::currentDate());
+        = co_await DateRangePickerDialog::pick(this, initial, ReportFilters::earliestDay(), core::Clock::today());
     if (!alive || !picked)
         co_return;
     m_state.setPeriod(picked->first, picked->second);

@@ -94,7 +94,8 @@ void LineChart::paintEvent(QPaintEvent *)
     preparePainter(painter);
     const QRectF plot = plotArea();
 
-    const int steps = int(std::round(m_max / m_step));
+    // Only the lines within the axis: a step that does not divide it ends below its top.
+    const int steps = int(std::floor(m_max / m_step + 1e-9));
     for (int i = 0; i <= steps && i <= 1000; ++i) {
         const double value = m_step * i;
         const double y = plot.bottom() - value / m_max * plot.height();

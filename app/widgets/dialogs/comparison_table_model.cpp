@@ -49,9 +49,9 @@ QVariant ComparisonTableModel::data(const QModelIndex &index, int role) const
         case ProductColumn:
             return row.productName;
         case ExpectedColumn:
-            return numfmt::formatFixed(row.expected, 2);
+            return numfmt::formatGroupedUpTo(row.expected, 3);
         case CountedColumn:
-            return numfmt::formatFixed(row.counted, 2);
+            return numfmt::formatGroupedUpTo(row.counted, 3);
         case DifferenceColumn:
             return CountingComparison::differenceText(row.difference);
         default:

@@ -1,6 +1,6 @@
 #pragma once
 // The rows of a count's comparison with a goods document: the product, the expected and the
-// counted quantity with two decimals, and the difference (red below, orange above with "+",
+// counted quantity (pieces whole, weights with their decimals), and the difference (red below, orange above with "+",
 // green "พอดี" when exactly even). Column labels come short in an upright window.
 #include "providers/counting/counting_comparison.h"
 

@@ -22,7 +22,7 @@ namespace {
 
 QString debtPaymentBaht(double value)
 {
-    return QStringLiteral("฿") + numfmt::formatFixed(value, 2);
+    return QStringLiteral("฿") + numfmt::formatGrouped(value, 2);
 }
 
 } // namespace
@@ -75,7 +75,7 @@ DebtPaymentDialog::DebtPaymentDialog(double amount, std::optional<Customer> cust
     m_dueDate->setDateRange(today, today.addDays(365));
     connect(m_dueDate, &QDateEdit::userDateChanged, this, [this](const QDate &date) {
         // A date picked by the cashier is the due date itself.
-        m_state.setDueDate(QDateTime(date, core::Clock::now().time()));
+        m_state.setDueDate(core::Clock::at(date, core::Clock::now().time()));
         m_days->setText(m_state.daysText(core::Clock::now()));
     });
     dueRow->addWidget(m_dueDate, 1);
@@ -163,7 +163,7 @@ void DebtPaymentDialog::rebuildChoices()
 void DebtPaymentDialog::refreshDetails()
 {
     const QSignalBlocker block(m_dueDate);
-    m_dueDate->setDate(m_state.dueDate().date());
+    m_dueDate->setDate(core::Clock::inShop(m_state.dueDate()).date());
     m_days->setText(m_state.daysText(core::Clock::now()));
     const std::optional<Customer> &customer = m_state.selectedCustomer();
     m_details->setVisible(customer.has_value());
