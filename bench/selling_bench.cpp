@@ -8,30 +8,12 @@
 #include "providers/selling/scanned_code_resolver.h"
 #include "services/storage/storage_service.h"
 #include "store_bench_main.h"
+#include "stored_catalogue.h"
 #include "utils/barcode_keyboard_listener.h"
 
-#include <QJsonArray>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-void storeCatalogue(int count)
-{
-    const QDateTime created = QDateTime::fromString(QStringLiteral("2024-01-01T08:00:00.000Z"), Qt::ISODate);
-    QJsonArray rows;
-    for (int i = 0; i < count; ++i) {
-        Product product;
-        product.id = i + 1;
-        product.name = QStringLiteral("สินค้า %1").arg(i + 1);
-        product.barcode = QStringLiteral("885%1").arg(i, 10, 10, QLatin1Char('0'));
-        product.price = 10.0 + i % 500;
-        product.categoryId = 1 + i % 20;
-        product.createdAt = created;
-        product.updatedAt = created;
-        rows.append(product.toJson());
-    }
-    StorageService::saveProducts(rows);
-}
 
 // A counter without a screen: messages are dropped, lines go straight to the cart.
 class BenchCounter final : public QObject, public ScanCounter
@@ -64,7 +46,7 @@ public:
 void BM_ScanToLine(benchmark::State &state)
 {
     const int count = int(state.range(0));
-    storeCatalogue(count);
+    benchcatalogue::store(count);
     StorageService::saveShopSettings(
         { ShopSettings(1, QStringLiteral("scale_prefix"), QString(), QStringLiteral("21")) });
     BenchCounter counter;
@@ -72,7 +54,7 @@ void BM_ScanToLine(benchmark::State &state)
     counter.m_products.catalogue();
     int i = 0;
     for (auto _ : state) {
-        const QString gathered = QStringLiteral("885%1\r").arg((i * 7919) % count, 10, 10, QLatin1Char('0'));
+        const QString gathered = benchcatalogue::codeOf((i * 7919) % count) + u'\r';
         const qsizetype before = counter.m_cart.items().size();
         auto task = ScannedCodeResolver::onBarcodeScanned(counter, BarcodeKeyboardListener::codeFrom(gathered));
         if (counter.m_cart.items().size() != before + 1) {

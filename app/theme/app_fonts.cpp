@@ -26,3 +26,14 @@ QFont AppFonts::font(int pixelSize)
     font.setPixelSize(pixelSize);
     return font;
 }
+
+QFont AppFonts::badgeLetterFont(int pixelSize)
+{
+    QFont font = AppFonts::font(pixelSize);
+    QStringList faces = families();
+    // Latin first (Sarabun's Latin letters differ from the body's), then the looped Thai face.
+    faces.insert(1, QStringLiteral("Sarabun"));
+    font.setFamilies(faces);
+    font.setBold(true);
+    return font;
+}

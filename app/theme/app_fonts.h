@@ -20,4 +20,7 @@ public:
 
     // The body font at `pixelSize`.
     static QFont font(int pixelSize);
+    // The bold face of a round badge's initial: Thai letters in a looped face (Sarabun, shipped
+    // with the printing faces), since a lone loopless "บ" or "ร" reads as a Latin "U" or "S".
+    static QFont badgeLetterFont(int pixelSize);
 };

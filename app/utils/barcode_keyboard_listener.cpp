@@ -40,16 +40,57 @@ BarcodeKeyboardListener::BarcodeKeyboardListener(Callback callback, QObject *par
     , m_callback(std::move(callback))
 {
     m_timer.setSingleShot(true);
-    m_timer.setInterval(kPauseMs);
-    connect(&m_timer, &QTimer::timeout, this, &BarcodeKeyboardListener::_processInput);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &BarcodeKeyboardListener::_onPause);
+    m_clock.start();
 }
 
 BarcodeKeyboardListener::~BarcodeKeyboardListener() = default;
 
-void BarcodeKeyboardListener::handleKeyboardInput(const QString &character)
+quint64 BarcodeKeyboardListener::_keyTime(quint64 timestamp) const
 {
+    return timestamp != 0 ? timestamp : quint64(m_clock.elapsed());
+}
+
+bool BarcodeKeyboardListener::startsNewCode(quint64 timestamp) const
+{
+    if (m_buffer.isEmpty())
+        return true;
+    // Times of one kind only are compared: the keys' own, or the times they were handled.
+    if ((timestamp != 0) != m_stamped)
+        return false;
+    const quint64 at = _keyTime(timestamp);
+    return at > m_lastKeyTime && at - m_lastKeyTime > quint64(kPauseMs);
+}
+
+void BarcodeKeyboardListener::handleKeyboardInput(const QString &character, quint64 timestamp)
+{
+    if (!m_buffer.isEmpty() && startsNewCode(timestamp)) {
+        m_timer.stop();
+        _processInput();
+    }
     m_buffer += character;
-    m_timer.start();
+    m_stamped = timestamp != 0;
+    m_lastKeyTime = _keyTime(timestamp);
+    _armPause(kPauseMs);
+}
+
+void BarcodeKeyboardListener::_armPause(int ms)
+{
+    m_armed.start();
+    m_timer.start(ms);
+}
+
+void BarcodeKeyboardListener::_onPause()
+{
+    // A timer that ran late means the event loop was held up: keys typed meanwhile may wait in
+    // the queue behind it, and they belong to this code when their own times say so. They are
+    // handed over once the loop runs on time again.
+    if (m_armed.elapsed() > m_timer.interval() + kLateMs) {
+        _armPause(kRecheckMs);
+        return;
+    }
+    _processInput();
 }
 
 void BarcodeKeyboardListener::dispose()

@@ -12,6 +12,8 @@ namespace {
 const core::Logger kLog { QStringLiteral("BarcodeWidget") };
 // The property keepKeysFrom sets on a field.
 constexpr char kKeptFieldProperty[] = "ordeloBarcodeKeysKept";
+// The property keepScansOutOf sets on a field.
+constexpr char kScanFreeProperty[] = "ordeloBarcodeScansKeptOut";
 } // namespace
 
 BarcodeKeyboardWidget::BarcodeKeyboardWidget(
@@ -60,8 +62,37 @@ void BarcodeKeyboardWidget::_unregisterHandler()
 bool BarcodeKeyboardWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress)
-        _handleKeyEvent(watched, event);
+        return _handleKeyEvent(watched, event);
+    if (event->type() == QEvent::KeyRelease)
+        _noteRelease(event);
     return false; // the key goes on to the focused control
+}
+
+void BarcodeKeyboardWidget::_noteRelease(const QEvent *event)
+{
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    for (Release &r : m_releases)
+        if (r.key == key->key()) {
+            r.stamp = key->timestamp();
+            r.released = true;
+            return;
+        }
+    m_releases.append(Release { key->key(), key->timestamp(), true });
+    if (m_releases.size() > 64)
+        m_releases.removeFirst();
+}
+
+bool BarcodeKeyboardWidget::_isHeldRepeat(const QKeyEvent *key) const
+{
+    if (!key->isAutoRepeat())
+        return false;
+    for (const Release &r : m_releases)
+        if (r.key == key->key())
+            // A held key repeats either with no release between (Windows) or with a release of the
+            // press's own time (X11). A press after a release of another time is a press of its own
+            // that waited in the queue with the release before it.
+            return !r.released || key->timestamp() == 0 || r.stamp == key->timestamp();
+    return true;
 }
 
 bool BarcodeKeyboardWidget::_isSameEvent(QObject *watched, const QEvent *event)
@@ -100,24 +131,61 @@ bool BarcodeKeyboardWidget::_isKeptField(const QWidget *focus)
     return focus && focus->property(kKeptFieldProperty).toBool();
 }
 
-void BarcodeKeyboardWidget::_handleKeyEvent(QObject *watched, QEvent *event)
+void BarcodeKeyboardWidget::keepScansOutOf(QWidget *field)
+{
+    if (field)
+        field->setProperty(kScanFreeProperty, true);
+}
+
+bool BarcodeKeyboardWidget::_handleKeyEvent(QObject *watched, QEvent *event)
 {
     if (_isSameEvent(watched, event))
-        return;
+        return m_lastSwallowed;
+    m_lastSwallowed = false;
     const auto *key = static_cast<QKeyEvent *>(event);
-    if (key->isAutoRepeat() || key->text().isEmpty())
-        return;
-    const QWidget *focus = QApplication::focusWidget();
+    const bool held = _isHeldRepeat(key);
+    for (Release &r : m_releases)
+        if (r.key == key->key())
+            r.released = false;
+    if (held || key->text().isEmpty())
+        return false;
+    QWidget *focus = QApplication::focusWidget();
     const auto *receiver = qobject_cast<const QWidget *>(watched);
     if (_isKeptField(focus) || _isKeptField(receiver)) {
         m_listener.dispose();
-        return;
+        return false;
     }
     if (_isSecretField(focus) || _isSecretField(receiver)) {
         // Whatever was gathered before the password field took the focus is dropped too, so no
         // part of a password ends in a code.
         m_listener.dispose();
-        return;
+        return false;
     }
-    m_listener.handleKeyboardInput(key->text());
+    const quint64 stamp = key->timestamp();
+    m_lastSwallowed = _keepsScanOut(focus, key, stamp);
+    m_listener.handleKeyboardInput(key->text(), stamp);
+    return m_lastSwallowed;
+}
+
+bool BarcodeKeyboardWidget::_keepsScanOut(QWidget *focus, const QKeyEvent *key, quint64 stamp)
+{
+    auto *field = qobject_cast<QLineEdit *>(focus);
+    if (!field || !field->property(kScanFreeProperty).toBool()) {
+        m_guarded.clear();
+        return false;
+    }
+    const bool fresh = m_listener.startsNewCode(stamp);
+    if (fresh || m_guarded != field) {
+        m_guarded = field;
+        m_guardedText = field->text();
+    }
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!enter || fresh || BarcodeKeyboardListener::codeFrom(m_listener.gathered()).isEmpty())
+        return false;
+    // A scan, not the cashier's typing: the field takes back what it held, and the Enter that
+    // would save the editor goes no further. The code itself ends as any other.
+    if (field->text() != m_guardedText)
+        field->setText(m_guardedText);
+    m_guarded.clear();
+    return true;
 }

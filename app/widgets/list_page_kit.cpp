@@ -3,6 +3,7 @@
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "providers/shared/paged_list.h"
+#include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
@@ -379,10 +380,7 @@ QPixmap letterBadge(const QString &text, int diameter, QRgb fill)
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(fill));
     painter.drawEllipse(0, 0, diameter, diameter);
-    QFont font = painter.font();
-    font.setPixelSize(diameter * 2 / 5);
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(AppFonts::badgeLetterFont(diameter * 2 / 5));
     painter.setPen(QColor(AppTheme::kOnPrimary));
     painter.drawText(QRect(0, 0, diameter, diameter), Qt::AlignCenter, text);
     return picture;

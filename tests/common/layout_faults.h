@@ -4,18 +4,25 @@
 // control too small to tap, and a label or button too small for its text (cut, not elided: an
 // elided text is shortened to fit, so it never reads as too wide; a text below a scroll area's fold counts
 // too), a table column that cuts a cell with no tooltip to read it whole, and a scroll bar with nothing
-// to scroll. Content that scrolls under a floating button is the
+// to scroll, a sideways scroll bar that moves a few pixels, a panel squeezed into a strip that
+// scrolls itself, a window's main list squeezed by what stands above it, and a button on the
+// window's bottom edge. Content that
+// scrolls under a floating button is the
 // design and not a fault; the snack bar floats by design too.
 #include "core/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTableView>
@@ -114,14 +121,18 @@ inline QString cutText(const QWidget *w)
             return {};
         }
         // A left-aligned line starts at the label's edge: a first letter whose ink reaches left
-        // of where its pen starts (Thai "ว") is cut there.
+        // of where its pen starts (Thai "ว") is cut there, on any of its lines.
         const int start = label->contentsRect().left() + label->margin() + std::max(0, label->indent());
-        const int inkLeft = label->fontMetrics().tightBoundingRect(label->text().section(u'\n', 0, 0)).left();
         if ((label->alignment() & Qt::AlignHorizontal_Mask & (Qt::AlignLeft | Qt::AlignLeading))
-            && label->pixmap().isNull() && start + inkLeft < -kSlack)
-            return QStringLiteral("%1 \"%2\" draws its first letter %3 px left of its edge")
-                .arg(describe(w), label->text().left(40))
-                .arg(-(start + inkLeft));
+            && label->pixmap().isNull()) {
+            for (const QString &line : label->text().split(u'\n')) {
+                const int inkLeft = line.isEmpty() ? 0 : label->fontMetrics().tightBoundingRect(line).left();
+                if (start + inkLeft < -kSlack)
+                    return QStringLiteral("%1 \"%2\" draws its first letter %3 px left of its edge")
+                        .arg(describe(w), line.left(40))
+                        .arg(-(start + inkLeft));
+            }
+        }
         const int need = label->minimumSizeHint().width();
         if (need > label->width() + kSlack)
             return QStringLiteral("%1 \"%2\" needs %3 px, has %4")
@@ -174,10 +185,59 @@ inline QStringList scrollFaults(const QWidget *w)
     return out;
 }
 
+// The faults of a scroll area that shows too little of what it holds: a sideways scroll bar that
+// moves only a few pixels (nothing there is wider than the page: a margin or a card's width is),
+// and a panel squeezed into a strip that scrolls its own few fields (a form's header) instead of
+// standing whole above the list it heads.
+inline QStringList squeezeFaults(const QWidget *w)
+{
+    constexpr int kStraySideways = 32; // about a scroll bar's width and a card's margins
+    constexpr int kSqueezedHeight = 160; // two fields' height
+    QStringList out;
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(w);
+    if (!area)
+        return out;
+    const QScrollBar *sideways = area->horizontalScrollBar();
+    if (sideways && sideways->isVisible() && sideways->maximum() > sideways->minimum()
+        && sideways->maximum() - sideways->minimum() <= kStraySideways)
+        out << QStringLiteral("%1 scrolls sideways by only %2 px: nothing in it is wider than the page")
+                   .arg(describe(w))
+                   .arg(sideways->maximum() - sideways->minimum());
+    const QScrollBar *down = area->verticalScrollBar();
+    if (qobject_cast<const QScrollArea *>(w) && down && down->isVisible() && down->maximum() > down->minimum()
+        && area->height() < kSqueezedHeight)
+        out << QStringLiteral("%1 is squeezed to %2 px and scrolls its own content")
+                   .arg(describe(w))
+                   .arg(area->height());
+    return out;
+}
+
+// The fault of a window's main list shorter than its share of the window: the list a page is
+// for (the widest list, at least half the window wide) keeps at least 45% of the window's height
+// whatever panels stand above it.
+inline QStringList shortListFaults(const QWidget *root, const QList<const QListView *> &lists)
+{
+    constexpr double kListShare = 0.45;
+    const QListView *main = nullptr;
+    for (const QListView *list : lists) {
+        if (list->width() * 2 >= root->width()
+            && (!main || list->width() * list->height() > main->width() * main->height()))
+            main = list;
+    }
+    if (!root->isWindow() || qobject_cast<const QDialog *>(root) || !main
+        || main->height() >= kListShare * root->height())
+        return {};
+    return { QStringLiteral("%1 shows %2 px of the window's %3: the list is squeezed")
+                 .arg(describe(main))
+                 .arg(main->height())
+                 .arg(root->height()) };
+}
+
 // Every fault under `root` (its visible descendants), one line each.
 inline QStringList faults(const QWidget *root)
 {
     QStringList out;
+    QList<const QListView *> lists;
     QList<const QWidget *> controls;
     const QList<QWidget *> all = root->findChildren<QWidget *>();
     for (const QWidget *w : all) {
@@ -198,14 +258,23 @@ inline QStringList faults(const QWidget *root)
         if (isControl(w) && !insideControl(w, root) && !visibleRect(w, root).isEmpty())
             controls << w;
         if (reachable(w, root))
-            out << scrollFaults(w);
+            out << scrollFaults(w) << squeezeFaults(w);
+        // A page's list of records: a list view (a table's header and a table's own page are not).
+        if (const auto *list = qobject_cast<const QListView *>(w); list && !visibleRect(w, root).isEmpty())
+            lists << list;
         // A text below a scroll area's fold is checked too: one scroll shows it.
         if (const QString cut = cutText(w); !cut.isEmpty() && reachable(w, root))
             out << cut + QStringLiteral(" (its text is cut)");
     }
+    out << shortListFaults(root, lists);
     for (const QWidget *w : std::as_const(controls)) {
         if (w->height() < AppTheme::kTouchTarget)
             out << QStringLiteral("%1 is %2 px high, too small to tap").arg(describe(w)).arg(w->height());
+        // A button drawn on the window's bottom edge reads as cut off (one a scroll area's fold
+        // cuts is scrolled to).
+        if (root->isWindow() && qobject_cast<const QPushButton *>(w) && !scrolledBy(w)
+            && visibleRect(w, root).bottom() >= root->height() - 1)
+            out << QStringLiteral("%1 sits on the window's bottom edge").arg(describe(w));
     }
     for (qsizetype i = 0; i < controls.size(); ++i) {
         for (qsizetype j = i + 1; j < controls.size(); ++j) {

@@ -1,9 +1,12 @@
 // The layout check the screenshot test relies on finds what it says it finds: a cut text below a
 // scroll area's fold, a table column that cuts a figure with no tooltip, a scroll bar shown with
-// nothing to scroll.
+// nothing to scroll, a stray sideways scroll bar, a header squeezed into its own scroll area and a
+// page's list squeezed by a panel above it, and a button on the window's bottom edge.
 #include "../common/layout_faults.h"
 
 #include <QLabel>
+#include <QListView>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -82,6 +85,87 @@ private Q_SLOTS:
         amount->setToolTip(QString());
         table->resizeColumnToContents(1);
         QVERIFY(!anyFault(layoutcheck::faults(&window), u"column 1 cuts"_s));
+    }
+
+    // A list whose cards are a scroll bar's width too wide scrolls sideways by a few pixels.
+    void aStraySidewaysScrollBarIsFound()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        auto *scroll = new QScrollArea(&window);
+        scroll->setGeometry(0, 0, 400, 300);
+        auto *content = new QWidget;
+        content->resize(410, 900);
+        scroll->setWidget(content);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(anyFault(layoutcheck::faults(&window), u"scrolls sideways"_s));
+        content->resize(1600, 900); // a wide table is worth scrolling to
+        QVERIFY(!anyFault(layoutcheck::faults(&window), u"scrolls sideways"_s));
+        content->resize(300, 900);
+        QVERIFY(!anyFault(layoutcheck::faults(&window), u"scrolls sideways"_s));
+    }
+
+    // A form's header squeezed into a strip that scrolls its own fields.
+    void aHeaderSqueezedIntoItsOwnScrollAreaIsFound()
+    {
+        QWidget window;
+        window.resize(600, 500);
+        auto *column = new QVBoxLayout(&window);
+        auto *header = new QScrollArea(&window);
+        header->setWidgetResizable(true);
+        auto *fields = new QWidget;
+        auto *rows = new QVBoxLayout(fields);
+        for (int i = 0; i < 5; ++i)
+            rows->addWidget(new QLabel(u"ช่องข้อมูล"_s, fields));
+        rows->addSpacing(300);
+        header->setWidget(fields);
+        header->setFixedHeight(120);
+        column->addWidget(header);
+        column->addStretch(1);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(anyFault(layoutcheck::faults(&window), u"squeezed to 120 px"_s));
+        header->setFixedHeight(fields->sizeHint().height() + 4);
+        QVERIFY(!anyFault(layoutcheck::faults(&window), u"scrolls its own content"_s));
+    }
+
+    // A page's list squeezed under a tall filter panel; with the panel folded it fills the page.
+    void aSqueezedListIsFound()
+    {
+        QWidget window;
+        window.resize(1280, 720);
+        auto *column = new QVBoxLayout(&window);
+        auto *filters = new QWidget(&window);
+        filters->setFixedHeight(450);
+        column->addWidget(filters);
+        auto *list = new QListView(&window);
+        column->addWidget(list, 1);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(anyFault(layoutcheck::faults(&window), u"the list is squeezed"_s));
+        filters->setFixedHeight(120);
+        QTRY_VERIFY(list->height() > 500);
+        QVERIFY(!anyFault(layoutcheck::faults(&window), u"the list is squeezed"_s));
+    }
+
+    // A button on the window's bottom edge, and the same with a margin under it.
+    void aButtonOnTheBottomEdgeIsFound()
+    {
+        QWidget window;
+        window.resize(600, 400);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+        auto *pay = new QPushButton(u"ชำระเงิน"_s, &window);
+        pay->setMinimumHeight(AppTheme::kTouchTarget);
+        column->addWidget(pay);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(anyFault(layoutcheck::faults(&window), u"bottom edge"_s));
+        column->setContentsMargins(0, 0, 0, AppTheme::kGap);
+        QTRY_VERIFY(pay->geometry().bottom() < window.height() - 1);
+        QVERIFY(!anyFault(layoutcheck::faults(&window), u"bottom edge"_s));
     }
 };
 

@@ -121,6 +121,43 @@ private Q_SLOTS:
         QCOMPARE(kilos.quantity(), 1.0);
     }
 
+    // Past the largest quantity or price the previous value stays, as for any value out of range
+    // (a scan typed into the field once made a bill of about 3 × 10^25 baht).
+    void editsKeepTheirUpperBounds_data()
+    {
+        QTest::addColumn<bool>("weighed");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<double>("keptQuantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<double>("keptPrice");
+        QTest::newRow("at the bounds") << false << u"99999"_s << 99999.0 << u"1000000000"_s << 1e9;
+        QTest::newRow("past the bounds") << false << u"100000"_s << 4.0 << u"1000000000.01"_s << 20.0;
+        QTest::newRow("a scanned code") << false << u"8851000984638"_s << 4.0 << u"8851000984638"_s << 20.0;
+        QTest::newRow("kilograms at the bound") << true << u"99999.000"_s << 99999.0 << u"5"_s << 5.0;
+        QTest::newRow("kilograms past the bound") << true << u"99999.001"_s << 4.0 << u"5"_s << 5.0;
+    }
+    void editsKeepTheirUpperBounds()
+    {
+        QFETCH(bool, weighed);
+        QFETCH(QString, quantity);
+        QFETCH(double, keptQuantity);
+        QFETCH(QString, price);
+        QFETCH(double, keptPrice);
+        CartLineEdit edit(line(4, weighed), 0, {}, 20.0);
+        edit.setQuantityText(quantity);
+        edit.setPriceText(price);
+        QCOMPARE(edit.quantity(), keptQuantity);
+        QCOMPARE(edit.price(), keptPrice);
+    }
+
+    void theStepperStopsAtTheLargestQuantity()
+    {
+        CartLineEdit edit(line(99998), 0, {}, 20.0);
+        QCOMPARE(edit.stepUp(), u"99999"_s);
+        QCOMPARE(edit.stepUp(), std::nullopt);
+        QCOMPARE(edit.quantity(), 99999.0);
+    }
+
     void savingFollowsItsOrder()
     {
         CartProvider cart;

@@ -4,6 +4,7 @@
 #include "core/console_log.h"
 #include "services/api/api_exceptions.h"
 #include "services/products/packaging_cache_service.h"
+#include "services/products/product_cache_store.h"
 #include "services/storage/storage_service.h"
 
 #include <QPointer>
@@ -85,6 +86,20 @@ QCoro::Task<void> ProductProvider::loadProducts()
     print(QStringLiteral("📦 ProductProvider: เริ่มโหลดข้อมูล products"));
     m_isLoading = true;
     notifyListeners();
+    if (!m_catalogue.isCurrent()) {
+        // 100,000 stored rows read and indexed on a worker; the window goes on meanwhile.
+        QFuture<core::Aside<ProductCatalogue::Replacement>> reading
+            = core::runAside([] { return ProductCatalogue::readStored(); });
+        core::Aside<ProductCatalogue::Replacement> read = co_await reading;
+        if (!self)
+            co_return;
+        ProductCatalogue::Replacement stored = read.take();
+        // Taken in only when nothing changed the store meanwhile; else read again below.
+        if (!m_catalogue.isCurrent() && stored.revision == ProductCacheStore::revision())
+            m_catalogue.adopt(std::move(stored));
+        else
+            core::releaseAside(std::move(stored));
+    }
     const ProductCatalogue &cache = catalogue();
     if (cache.products().isEmpty() || StorageService::isProductsCacheExpired()) {
         print(QStringLiteral("📦 ProductProvider: โหลดจาก API (cache expired หรือไม่มี)"));
@@ -209,34 +224,53 @@ QCoro::Task<QJsonObject> ProductProvider::findProductByBarcodeDetailed(QString b
 
 QList<Product> ProductProvider::filteredProducts() const
 {
+    return filterProducts(m_products, filter());
+}
+
+ProductProvider::Filter ProductProvider::filter() const
+{
+    return Filter { m_searchQuery, m_filterMode, m_favoritePins, m_selectedCategory };
+}
+
+QList<Product> ProductProvider::filterProducts(const QList<Product> &products, const Filter &filter, qsizetype limit)
+{
     const auto sellable = &ProductProvider::isSoldAtCounter;
+    const auto full = [&](const QList<Product> &list) { return limit >= 0 && list.size() >= limit; };
     QList<Product> result;
-    if (m_searchQuery.isEmpty()) {
-        if (m_filterMode == u"favorites" && !m_favoritePins.isEmpty()) {
-            for (const ProductPin &pin : m_favoritePins) {
+    if (filter.search.isEmpty()) {
+        if (filter.mode == u"favorites" && !filter.pins.isEmpty()) {
+            for (const ProductPin &pin : filter.pins) {
                 if (!pin.productId || pin.type != ProductPin::kProductType)
                     continue;
-                for (const Product &p : m_products) {
+                for (const Product &p : products) {
                     if (p.id == *pin.productId && p.isActive) {
                         result.append(p);
                         break;
                     }
                 }
+                if (full(result))
+                    break;
             }
             return result;
         }
-        for (const Product &p : m_products) {
-            if (sellable(p) && (!m_selectedCategory || p.categoryId == m_selectedCategory->id))
+        for (const Product &p : products) {
+            if (sellable(p) && (!filter.category || p.categoryId == filter.category->id)) {
                 result.append(p);
+                if (full(result))
+                    break;
+            }
         }
         return result;
     }
-    for (const Product &p : m_products) {
+    for (const Product &p : products) {
         if (!sellable(p))
             continue;
-        if (p.name.contains(m_searchQuery, Qt::CaseInsensitive)
-            || (p.barcode && p.barcode->contains(m_searchQuery, Qt::CaseInsensitive)))
+        if (p.name.contains(filter.search, Qt::CaseInsensitive)
+            || (p.barcode && p.barcode->contains(filter.search, Qt::CaseInsensitive))) {
             result.append(p);
+            if (full(result))
+                break;
+        }
     }
     return result;
 }

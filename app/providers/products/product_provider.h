@@ -44,6 +44,17 @@ public:
     QCoro::Task<QJsonObject> findProductByBarcodeDetailed(QString barcode);
     // Computed on each call from the current state.
     QList<Product> filteredProducts() const;
+    // What filteredProducts works from, so the same list can be worked out on a worker.
+    struct Filter
+    {
+        QString search;
+        QString mode;
+        QList<ProductPin> pins;
+        std::optional<Category> category;
+    };
+    Filter filter() const;
+    // filteredProducts for given values (any thread); `limit` >= 0 stops after that many.
+    static QList<Product> filterProducts(const QList<Product> &products, const Filter &filter, qsizetype limit = -1);
     // What the counter's search and grid offer for sale: active products that are not raw materials.
     static bool isSoldAtCounter(const Product &product)
     {

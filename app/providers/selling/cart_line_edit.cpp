@@ -51,7 +51,7 @@ void CartLineEdit::setQuantityText(const QString &text)
     }
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (ok && std::isfinite(value) && value > 0)
+    if (ok && std::isfinite(value) && value > 0 && value <= kMaxQuantity)
         m_quantity = m_decimal ? value : std::trunc(value);
 }
 
@@ -65,6 +65,8 @@ std::optional<QString> CartLineEdit::stepDown()
 
 std::optional<QString> CartLineEdit::stepUp()
 {
+    if (m_quantity + 1 > kMaxQuantity)
+        return std::nullopt;
     m_quantity += 1;
     return QString::number(qint64(std::trunc(m_quantity)));
 }
@@ -73,7 +75,7 @@ void CartLineEdit::setPriceText(const QString &text)
 {
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (ok && std::isfinite(value) && value >= 0)
+    if (ok && std::isfinite(value) && value >= 0 && value <= kMaxPrice)
         m_price = value;
 }
 

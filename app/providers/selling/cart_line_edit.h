@@ -25,6 +25,11 @@ public:
         double quantityPerPackage = 0;
     };
 
+    // The largest quantity (units or kilograms) and unit price a line takes from the editor; a
+    // value above is out of range like any other and leaves the previous one.
+    static constexpr double kMaxQuantity = 99'999;
+    static constexpr double kMaxPrice = 1'000'000'000;
+
     // `normalPrice`: the product's price in the loaded list, none when it is not there.
     CartLineEdit(CartItem line, qsizetype index, QList<UnitOption> units, std::optional<double> normalPrice);
 
@@ -47,10 +52,10 @@ public:
     static QString quantityLabel(const CartItem &line);
 
     // Each answers the text the field should now hold when the edit changes it, or none.
-    void setQuantityText(const QString &text); // a number above 0, else unchanged
+    void setQuantityText(const QString &text); // a number above 0 up to kMaxQuantity, else unchanged
     std::optional<QString> stepDown(); // only above 1
-    std::optional<QString> stepUp();
-    void setPriceText(const QString &text); // a number of 0 or more, else unchanged
+    std::optional<QString> stepUp(); // only up to kMaxQuantity
+    void setPriceText(const QString &text); // a number from 0 to kMaxPrice, else unchanged
     QString chooseUnit(qint64 packagingId); // the new price text
     QString setSerialNumbers(const QStringList &serials); // the new quantity text
     void toggleNote(const QString &note);

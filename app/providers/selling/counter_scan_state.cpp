@@ -1,15 +1,18 @@
 #include "providers/selling/counter_scan_state.h"
 
+#include "core/console_log.h"
 #include "core/coro.h"
 #include "providers/devices/weight_scale_provider.h"
 #include "providers/selling/cart_provider.h"
 #include "providers/selling/scanned_code_resolver.h"
 
+#include <QPointer>
 #include <cmath>
 
 namespace {
 
 const QString kOwner = QStringLiteral("POSScreen");
+const core::Logger kLog { kOwner };
 
 } // namespace
 
@@ -26,6 +29,30 @@ CounterScanState::CounterScanState(
 QCoro::Task<void> CounterScanState::scan(QString code)
 {
     co_await ScannedCodeResolver::onBarcodeScanned(*this, std::move(code));
+}
+
+void CounterScanState::scanInOrder(const QString &code)
+{
+    m_waiting.append(code);
+    if (!m_resolving)
+        core::runDetached(_resolveWaiting(), kOwner);
+}
+
+QCoro::Task<void> CounterScanState::_resolveWaiting()
+{
+    QPointer<CounterScanState> self(this);
+    m_resolving = true;
+    while (self && !m_waiting.isEmpty()) {
+        QString code = m_waiting.takeFirst();
+        try {
+            co_await scan(std::move(code));
+        } catch (const std::exception &e) {
+            if (self)
+                kLog.given(QStringLiteral("❌ Scan failed: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    if (self)
+        m_resolving = false;
 }
 
 void CounterScanState::choose(const Product &product)

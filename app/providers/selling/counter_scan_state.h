@@ -52,6 +52,10 @@ public:
 
     // A scanned code, resolved to its end.
     QCoro::Task<void> scan(QString code);
+    // A scanned code resolved after those scanned before it have ended, so the lines come in the
+    // order of the scans whatever each resolution waits for.
+    void scanInOrder(const QString &code);
+    bool isResolving() const { return m_resolving; }
     // A product chosen on the grid or in the search: a serial product asks its serial numbers, a
     // weighed one its weight while the scale is on; any other adds one unit.
     void choose(const Product &product);
@@ -83,6 +87,10 @@ public:
         QString code, std::optional<QString> suggestedName, std::optional<double> suggestedPrice, bool known) override;
 
 private:
+    QCoro::Task<void> _resolveWaiting();
+
+    QList<QString> m_waiting;
+    bool m_resolving = false;
     View &m_view;
     CartProvider &m_cart;
     ProductProvider &m_products;

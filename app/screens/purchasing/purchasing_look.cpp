@@ -1,6 +1,7 @@
 #include "screens/purchasing/purchasing_look.h"
 
 #include "icons/custom_icons.h"
+#include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 
 #include <QGuiApplication>
@@ -44,10 +45,7 @@ void paintLetter(QLabel *badge, const QString &text, QRgb fill, int size)
     QPixmap picture = roundFill(fill, size);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont font = badge->font();
-    font.setPixelSize(qMax(9, size * 2 / 5));
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(AppFonts::badgeLetterFont(qMax(9, size * 2 / 5)));
     painter.setPen(QColor::fromRgba(AppTheme::kOnPrimary));
     painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, text);
     painter.end();

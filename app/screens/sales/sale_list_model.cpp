@@ -5,6 +5,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -57,7 +58,9 @@ SaleListItemDelegate::SaleListItemDelegate(QObject *parent)
 
 QSize SaleListItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return { option.rect.width(), kCardHeight + AppTheme::kGap };
+    // As wide as the list shows, whatever width the item had before a scroll bar came.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    return { view ? view->viewport()->width() : option.rect.width(), kCardHeight + AppTheme::kGap };
 }
 
 void SaleListItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

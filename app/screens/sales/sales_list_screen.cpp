@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +94,10 @@ SalesListScreen::SalesListScreen(core::AppScope &scope, QWidget *parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The cards are as wide as the list: laid out again when its scroll bar comes or goes, so
+    // nothing is wider than the page to scroll sideways to.
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     connect(m_list, &QListView::clicked, this, &SalesListScreen::_openSale);
     body->addWidget(m_list, 1);
@@ -121,7 +126,10 @@ QWidget *SalesListScreen::_buildFilterPanel()
     AppTheme::setVariant(title, QStringLiteral("section"));
     layout->addWidget(title);
 
-    layout->addWidget(caption(QStringLiteral("เลขบิล"), panel));
+    // One row of fields under their captions: the list keeps the page's height below it.
+    auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(AppTheme::kGapMedium);
+    fields->addWidget(caption(QStringLiteral("เลขบิล"), panel), 0, 0);
     m_billField = new QLineEdit(panel);
     m_billField->setObjectName(QStringLiteral("salesBillField"));
     m_billField->setPlaceholderText(QStringLiteral("ค้นหาด้วยเลขบิล..."));
@@ -142,11 +150,9 @@ QWidget *SalesListScreen::_buildFilterPanel()
         }
     });
     connect(m_billField, &QLineEdit::returnPressed, this, &SalesListScreen::_onFilterChanged);
-    layout->addWidget(m_billField);
+    fields->addWidget(m_billField, 1, 0);
 
-    auto *row = new QHBoxLayout;
-    auto *dates = new QVBoxLayout;
-    dates->addWidget(caption(QStringLiteral("วันที่"), panel));
+    fields->addWidget(caption(QStringLiteral("วันที่"), panel), 0, 1);
     auto *dateRow = new QHBoxLayout;
     m_dateButton = new QPushButton(panel);
     m_dateButton->setObjectName(QStringLiteral("salesDateButton"));
@@ -164,11 +170,9 @@ QWidget *SalesListScreen::_buildFilterPanel()
     m_clearDates->setFixedSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     connect(m_clearDates, &QToolButton::clicked, this, &SalesListScreen::_clearDateFilter);
     dateRow->addWidget(m_clearDates);
-    dates->addLayout(dateRow);
-    row->addLayout(dates, 3);
+    fields->addLayout(dateRow, 1, 1);
 
-    auto *shown = new QVBoxLayout;
-    shown->addWidget(caption(QStringLiteral("แสดงบิล"), panel));
+    fields->addWidget(caption(QStringLiteral("แสดงบิล"), panel), 0, 2);
     auto *chips = new QHBoxLayout;
     m_mineChip = chip(QStringLiteral("person"), QStringLiteral("ของฉัน"), panel);
     m_mineChip->setObjectName(QStringLiteral("salesMineChip"));
@@ -178,17 +182,17 @@ QWidget *SalesListScreen::_buildFilterPanel()
     connect(m_allChip, &QPushButton::clicked, this, [this] { _setMine(false); });
     chips->addWidget(m_mineChip);
     chips->addWidget(m_allChip);
-    chips->addStretch(1);
-    shown->addLayout(chips);
-    row->addLayout(shown, 2);
-    layout->addLayout(row);
+    fields->addLayout(chips, 1, 2);
 
     m_searchButton = new QPushButton(QStringLiteral("ค้นหา"), panel);
     m_searchButton->setObjectName(QStringLiteral("salesSearchButton"));
     m_searchButton->setIcon(
         CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
     connect(m_searchButton, &QPushButton::clicked, this, &SalesListScreen::_onFilterChanged);
-    layout->addWidget(m_searchButton);
+    fields->addWidget(m_searchButton, 1, 3);
+    fields->setColumnStretch(0, 3);
+    fields->setColumnStretch(1, 3);
+    layout->addLayout(fields);
     return panel;
 }
 

@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "utils/translation_provider.h"
+#include "widgets/barcode_keyboard_widget.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 
@@ -102,6 +103,8 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
     layout->addWidget(qtyLabel);
     m_quantity = new QLineEdit(m_edit->quantityText(), this);
     m_quantity->setObjectName(QStringLiteral("quantityField"));
+    // A scan while the editor is open goes to the cart, not into its number fields.
+    BarcodeKeyboardWidget::keepScansOutOf(m_quantity);
     if (m_edit->decimalMode()) {
         m_quantity->setPlaceholderText(
             line.isWeight ? QStringLiteral("ระบุน้ำหนัก (เช่น 1.500)") : QStringLiteral("ระบุจำนวน (เช่น 2.500)"));
@@ -166,6 +169,7 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
     priceRow->addWidget(detailkit::line(QStringLiteral("฿ "), QString(), this));
     m_price = new QLineEdit(m_edit->priceText(), this);
     m_price->setObjectName(QStringLiteral("priceField"));
+    BarcodeKeyboardWidget::keepScansOutOf(m_price);
     m_price->setPlaceholderText(QStringLiteral("ใส่ราคาต่อหน่วย"));
     keepLeadingMatch(m_price, QStringLiteral("^\\d*\\.?\\d{0,2}"));
     priceRow->addWidget(m_price, 1);

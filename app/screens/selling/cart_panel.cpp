@@ -13,10 +13,12 @@
 #include "providers/shifts/shift_provider.h"
 #include "screens/selling/cart_line_editor.h"
 #include "theme/app_theme.h"
+#include "utils/changed_span.h"
 #include "utils/number_format.h"
 #include "utils/translation_provider.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/question_dialog.h"
 
 #include <QDialogButtonBox>
@@ -29,14 +31,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-} // namespace
-
 // ---- CartItemCard ----
 
-CartItemCard::CartItemCard(const CartItem &item, qsizetype index, std::function<void()> onRemove,
-    std::function<void(double)> onQuantityChanged, std::function<void(CartItemCard *)> onTap, QWidget *parent)
+CartItemCard::CartItemCard(const CartItem &item, qsizetype index, std::function<void(qsizetype)> onRemove,
+    std::function<void(qsizetype, double)> onQuantityChanged, std::function<void(CartItemCard *)> onTap,
+    QWidget *parent)
     : QFrame(parent)
     , m_item(item)
     , m_index(index)
@@ -51,58 +50,84 @@ CartItemCard::CartItemCard(const CartItem &item, qsizetype index, std::function<
     layout->setContentsMargins(AppTheme::kGapMedium, AppTheme::kGap, AppTheme::kGapMedium, AppTheme::kGap);
     layout->setSpacing(AppTheme::kGapSmall);
     auto *top = new QHBoxLayout;
-    auto *name = detailkit::line(item.productName, QString(), this);
-    name->setObjectName(QStringLiteral("cartItemName"));
-    name->setWordWrap(true);
-    QFont bold = name->font();
+    m_name = detailkit::line(QString(), QString(), this);
+    m_name->setObjectName(QStringLiteral("cartItemName"));
+    m_name->setWordWrap(true);
+    QFont bold = m_name->font();
     bold.setBold(true);
-    name->setFont(bold);
-    top->addWidget(name, 1);
+    m_name->setFont(bold);
+    top->addWidget(m_name, 1);
     auto *edit = new QLabel(this);
     edit->setPixmap(
         CustomIcons::materialIcon(QStringLiteral("edit"), AppTheme::kIconSize, QColor(AppTheme::kTextHint)));
     top->addWidget(edit, 0, Qt::AlignTop);
     layout->addLayout(top);
-    if (!item.serialNumbers.isEmpty()) {
-        auto *serials
-            = detailkit::line(QString::number(item.serialNumbers.size()) + QStringLiteral(" Serial"), QString(), this);
-        AppTheme::setTextColor(serials, QColor(AppTheme::kPrimaryDark));
-        layout->addWidget(serials);
-    }
+    m_serials = detailkit::line(QString(), QString(), this);
+    AppTheme::setTextColor(m_serials, QColor(AppTheme::kPrimaryDark));
+    layout->addWidget(m_serials);
     auto *bottom = new QHBoxLayout;
-    auto *chip = detailkit::line(quantityChipText(), QString(), this);
-    chip->setObjectName(QStringLiteral("cartItemQuantity"));
-    AppTheme::setVariant(chip, QStringLiteral("chip"), QStringLiteral("info"));
-    bottom->addWidget(chip, 0, Qt::AlignBottom);
+    m_chip = detailkit::line(QString(), QString(), this);
+    m_chip->setObjectName(QStringLiteral("cartItemQuantity"));
+    AppTheme::setVariant(m_chip, QStringLiteral("chip"), QStringLiteral("info"));
+    bottom->addWidget(m_chip, 0, Qt::AlignBottom);
     bottom->addStretch();
     auto *amounts = new QVBoxLayout;
-    auto *unit = new QLabel(this);
-    unit->setObjectName(QStringLiteral("cartItemUnitPrice"));
-    unit->setAlignment(Qt::AlignRight);
-    if (item.isSpecialPrice()) {
-        // The struck-through normal price comes from our own numbers only, so rich text is safe;
-        // the unit name is escaped.
-        unit->setTextFormat(Qt::RichText);
-        unit->setText(QStringLiteral("<s>") + numfmt::formatCounterBaht(*item.originalPrice) + QStringLiteral("</s> ")
-            + unitPriceText().toHtmlEscaped());
-        AppTheme::setTextColor(unit, QColor(AppTheme::kPrimaryDark));
-    } else {
-        unit->setTextFormat(Qt::PlainText);
-        unit->setText(unitPriceText());
-        AppTheme::setTextColor(unit, QColor(AppTheme::kTextSecondary));
-    }
-    auto *total = detailkit::line(totalText(), QString(), this);
-    total->setObjectName(QStringLiteral("cartItemTotal"));
-    total->setAlignment(Qt::AlignRight);
-    QFont big = total->font();
+    m_unit = new QLabel(this);
+    m_unit->setObjectName(QStringLiteral("cartItemUnitPrice"));
+    m_unit->setAlignment(Qt::AlignRight);
+    m_total = detailkit::line(QString(), QString(), this);
+    m_total->setObjectName(QStringLiteral("cartItemTotal"));
+    m_total->setAlignment(Qt::AlignRight);
+    QFont big = m_total->font();
     big.setBold(true);
     big.setPixelSize(AppTheme::kSubtitlePx);
-    total->setFont(big);
-    AppTheme::setTextColor(total, QColor(AppTheme::kPrimaryDark));
-    amounts->addWidget(unit);
-    amounts->addWidget(total);
+    m_total->setFont(big);
+    AppTheme::setTextColor(m_total, QColor(AppTheme::kPrimaryDark));
+    amounts->addWidget(m_unit);
+    amounts->addWidget(m_total);
     bottom->addLayout(amounts);
     layout->addLayout(bottom);
+    _showItem();
+}
+
+bool CartItemCard::showsAlike(const CartItem &a, const CartItem &b)
+{
+    return a.productId == b.productId && a.productName == b.productName && a.price == b.price
+        && a.quantity == b.quantity && a.isWeight == b.isWeight && a.productType == b.productType
+        && a.packagingId == b.packagingId && a.packagingName == b.packagingName && a.originalPrice == b.originalPrice
+        && a.serialNumbers == b.serialNumbers;
+}
+
+void CartItemCard::setItem(const CartItem &item)
+{
+    m_item = item;
+    _showItem();
+}
+
+void CartItemCard::_showItem()
+{
+    const CartItem &item = m_item;
+    m_name->setText(item.productName);
+    m_serials->setVisible(!item.serialNumbers.isEmpty());
+    if (!item.serialNumbers.isEmpty())
+        m_serials->setText(QString::number(item.serialNumbers.size()) + QStringLiteral(" Serial"));
+    m_chip->setText(quantityChipText());
+    const bool special = item.isSpecialPrice();
+    if (special) {
+        // The struck-through normal price comes from our own numbers only, so rich text is safe;
+        // the unit name is escaped.
+        m_unit->setTextFormat(Qt::RichText);
+        m_unit->setText(QStringLiteral("<s>") + numfmt::formatCounterBaht(*item.originalPrice) + QStringLiteral("</s> ")
+            + unitPriceText().toHtmlEscaped());
+    } else {
+        m_unit->setTextFormat(Qt::PlainText);
+        m_unit->setText(unitPriceText());
+    }
+    if (m_shownSpecial != special) {
+        AppTheme::setTextColor(m_unit, QColor(special ? AppTheme::kPrimaryDark : AppTheme::kTextSecondary));
+        m_shownSpecial = special;
+    }
+    m_total->setText(totalText());
 }
 
 QString CartItemCard::quantityChipText() const
@@ -144,7 +169,8 @@ CartPanel::CartPanel(core::AppScope &scope, std::function<void()> onCheckout, QW
 {
     setObjectName(QStringLiteral("cartPanel"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The pay button stands clear of the window's bottom edge.
+    layout->setContentsMargins(0, 0, 0, AppTheme::kGap);
     layout->setSpacing(0);
 
     m_scroll = new QScrollArea(this);
@@ -194,32 +220,46 @@ CartPanel::CartPanel(core::AppScope &scope, std::function<void()> onCheckout, QW
     });
     layout->addWidget(m_checkout);
 
-    connect(&m_cart, &core::ChangeNotifier::changed, this, &CartPanel::rebuild);
-    connect(&m_settings, &core::ChangeNotifier::changed, this, &CartPanel::rebuildTotals);
-    rebuild();
-}
-
-QList<CartItemCard *> CartPanel::cards() const
-{
-    return m_lines->findChildren<CartItemCard *>(Qt::FindDirectChildrenOnly);
-}
-
-void CartPanel::rebuild()
-{
-    const QList<CartItemCard *> old = cards();
-    for (CartItemCard *card : old)
-        card->deleteLater();
-    while (QLayoutItem *item = m_linesLayout->takeAt(0))
-        delete item;
-    const QList<CartItem> &items = m_cart.items();
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        auto *card = new CartItemCard(
-            items.at(i), i, [this, i] { confirmRemove(i); },
-            [this, i](double quantity) { m_cart.updateItemQuantityAt(i, quantity); },
-            [this](CartItemCard *c) { openEditor(c); }, m_lines);
-        m_linesLayout->addWidget(card);
-    }
     m_linesLayout->addStretch();
+    connect(&m_cart, &core::ChangeNotifier::changed, this, &CartPanel::follow);
+    connect(&m_settings, &core::ChangeNotifier::changed, this, &CartPanel::rebuildTotals);
+    follow();
+}
+
+CartItemCard *CartPanel::_makeCard(const CartItem &item, qsizetype index)
+{
+    return new CartItemCard(
+        item, index, [this](qsizetype at) { confirmRemove(at); },
+        [this](qsizetype at, double quantity) { m_cart.updateItemQuantityAt(at, quantity); },
+        [this](CartItemCard *c) { openEditor(c); }, m_lines);
+}
+
+void CartPanel::follow()
+{
+    const QList<CartItem> &items = m_cart.items();
+    QList<CartItem> shown;
+    shown.reserve(m_cards.size());
+    for (const CartItemCard *card : std::as_const(m_cards))
+        shown.append(card->item());
+    const changedspan::Span span = changedspan::between(shown, items, &CartItemCard::showsAlike);
+    const qsizetype kept = std::min(span.oldCount, span.newCount);
+    for (qsizetype i = 0; i < kept; ++i)
+        m_cards.at(span.start + i)->setItem(items.at(span.start + i));
+    for (qsizetype i = span.oldCount - 1; i >= kept; --i) {
+        CartItemCard *gone = m_cards.takeAt(span.start + i);
+        m_linesLayout->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    for (qsizetype i = kept; i < span.newCount; ++i) {
+        const qsizetype at = span.start + i;
+        CartItemCard *card = _makeCard(items.at(at), at);
+        m_cards.insert(at, card);
+        m_linesLayout->insertWidget(int(at), card);
+    }
+    // The lines after the stretch keep their cards; only their places in the cart may move.
+    for (qsizetype i = span.start + span.newCount; i < m_cards.size(); ++i)
+        m_cards.at(i)->setIndex(i);
     m_scroll->setVisible(!items.isEmpty());
     m_emptyState->setVisible(items.isEmpty());
     m_checkout->setText(
@@ -238,36 +278,56 @@ void CartPanel::scrollToEnd()
 
 void CartPanel::rebuildTotals()
 {
-    while (QLayoutItem *item = m_totalsLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        else if (QLayout *l = item->layout()) {
-            while (QLayoutItem *inner = l->takeAt(0)) {
-                if (inner->widget())
-                    inner->widget()->deleteLater();
-                delete inner;
-            }
-        }
-        delete item;
-    }
+    using K = CartTotalsRow::Kind;
+    QList<CartTotalsRow> rows;
+    QList<int> kinds;
+    if (m_cart.isCalculating())
+        kinds.append(-1);
+    else
+        rows = CartTotalsRows::rows(m_cart, m_settings.vatRate(), m_settings.pointsPerUnit());
+    for (const CartTotalsRow &row : rows)
+        kinds.append(int(row.kind));
     m_rows.clear();
+    QStringList labels;
+    for (const CartTotalsRow &row : rows) {
+        if (row.kind == K::Divider) {
+            labels.append(QString());
+            continue;
+        }
+        const bool keyed = row.kind == K::Subtotal || row.kind == K::Vat || row.kind == K::Total;
+        labels.append((keyed ? TranslationExtension::tr(row.label) : row.label) + row.suffix);
+        m_rows.append(labels.last() + u'|' + row.amount);
+    }
+    if (kinds == m_rowKinds) {
+        // The same rows: only their figures and labels can have changed.
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (!m_rowAmounts.at(i))
+                continue;
+            m_rowLabels.at(i)->setText(labels.at(i));
+            m_rowAmounts.at(i)->setText(rows.at(i).amount);
+        }
+        return;
+    }
+    m_rowKinds = kinds;
+    m_rowLabels.clear();
+    m_rowAmounts.clear();
+    listpage::clearLayout(m_totalsLayout);
     if (m_cart.isCalculating()) {
         m_totalsLayout->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 20, m_totals), 0, Qt::AlignCenter);
         return;
     }
-    using K = CartTotalsRow::Kind;
-    for (const CartTotalsRow &row : CartTotalsRows::rows(m_cart, m_settings.vatRate(), m_settings.pointsPerUnit())) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const CartTotalsRow &row = rows.at(i);
         if (row.kind == K::Divider) {
             auto *line = new QFrame(m_totals);
             line->setFrameShape(QFrame::HLine);
             m_totalsLayout->addWidget(line);
+            m_rowLabels.append(nullptr);
+            m_rowAmounts.append(nullptr);
             continue;
         }
-        const bool keyed = row.kind == K::Subtotal || row.kind == K::Vat || row.kind == K::Total;
-        const QString label = (keyed ? TranslationExtension::tr(row.label) : row.label) + row.suffix;
-        m_rows.append(label + u'|' + row.amount);
         auto *line = new QHBoxLayout;
-        auto *left = detailkit::line(label, QString(), m_totals);
+        auto *left = detailkit::line(labels.at(i), QString(), m_totals);
         auto *right = detailkit::line(row.amount, QString(), m_totals);
         right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (row.kind == K::Total) {
@@ -292,6 +352,8 @@ void CartPanel::rebuildTotals()
         line->addStretch();
         line->addWidget(right);
         m_totalsLayout->addLayout(line);
+        m_rowLabels.append(left);
+        m_rowAmounts.append(right);
     }
 }
 
@@ -335,8 +397,13 @@ void CartPanel::removeLine(qsizetype index)
 
 void CartPanel::openEditor(CartItemCard *card)
 {
+    // The card shows what the cart holds; the editor starts from the cart's own line, with the
+    // parts a card does not show.
+    const qsizetype index = card->index();
+    if (index < 0 || index >= m_cart.items().size())
+        return;
     CartLineEditor::openFor(
-        m_scope, card->item(), card->index(),
-        [this, index = card->index()](double quantity) { m_cart.updateItemQuantityAt(index, quantity); },
-        [this, index = card->index()] { confirmRemove(index); }, this);
+        m_scope, m_cart.items().at(index), index,
+        [this, index](double quantity) { m_cart.updateItemQuantityAt(index, quantity); },
+        [this, index] { confirmRemove(index); }, this);
 }

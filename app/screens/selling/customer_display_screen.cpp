@@ -7,6 +7,7 @@
 #include "screens/settings/settings_picture_view.h"
 #include "screens/users/user_display.h"
 #include "theme/app_theme.h"
+#include "utils/changed_span.h"
 #include "utils/image_url_helper.h"
 #include "utils/number_format.h"
 #include "utils/qr_code_image.h"
@@ -400,6 +401,7 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplayState &state, BeamQR
     auto *linesBody = new QWidget;
     auto *linesBodyLayout = new QVBoxLayout(linesBody);
     linesBodyLayout->setContentsMargins(0, 0, 0, 0);
+    linesBodyLayout->addStretch();
     m_lines->setWidget(linesBody);
     linesLayout->addWidget(m_lines, 1);
     cartLayout->addWidget(linesPanel, 65);
@@ -505,11 +507,33 @@ void CustomerDisplayScreen::_fillCart(const QJsonObject &cart)
     m_linesHeading->setText(QStringLiteral("รายการสินค้า (") + QString::number(items.size()) + QStringLiteral(")"));
     QWidget *body = m_lines->widget();
     auto *bodyLayout = static_cast<QVBoxLayout *>(body->layout());
-    listpage::clearLayout(bodyLayout);
+    // The lines follow the cart by change: only the cards of lines that differ are made again.
+    QList<QJsonObject> lines;
+    lines.reserve(items.size());
     for (const QJsonValue &line : items)
-        bodyLayout->addWidget(lineCard(line.toObject(), body));
-    bodyLayout->addStretch();
+        lines.append(line.toObject());
+    const changedspan::Span span
+        = changedspan::between(m_shownLines, lines, [](const QJsonObject &a, const QJsonObject &b) { return a == b; });
+    for (qsizetype i = span.oldCount - 1; i >= 0; --i) {
+        QWidget *gone = m_lineCards.takeAt(span.start + i);
+        bodyLayout->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    for (qsizetype i = 0; i < span.newCount; ++i) {
+        QWidget *card = lineCard(lines.at(span.start + i), body);
+        m_lineCards.insert(span.start + i, card);
+        bodyLayout->insertWidget(int(span.start + i), card);
+    }
+    m_shownLines = lines;
 
+    const QJsonObject totals { { QStringLiteral("discounts"), cart.value(QStringLiteral("discounts")) },
+        { QStringLiteral("summary"), cart.value(QStringLiteral("summary")) } };
+    if (m_shownTotals == totals) {
+        _showContent(m_cart);
+        return;
+    }
+    m_shownTotals = totals;
     listpage::clearLayout(m_summary);
     QWidget *panel = m_summary->parentWidget();
     const QJsonArray discounts = cart.value(QStringLiteral("discounts")).toArray();

@@ -5,6 +5,8 @@
 // display's own shop settings. Owned by the display window's root.
 #include "providers/selling/customer_display_state.h"
 
+#include <QJsonObject>
+#include <QList>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -62,4 +64,8 @@ private:
     QWidget *m_error = nullptr;
     QLabel *m_errorText = nullptr;
     QTimer m_scrollPause;
+    // The lines and totals as shown, so a change touches only what differs.
+    QList<QJsonObject> m_shownLines;
+    QList<QWidget *> m_lineCards;
+    QJsonObject m_shownTotals;
 };

@@ -96,7 +96,7 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
     auto *scaffold
         = new PageScaffold(TranslationExtension::tr(QStringLiteral("pos")), PageScaffold::Options { false, false });
     m_wedge = new BarcodeKeyboardWidget(
-        scaffold, [this](const QString &code) { detached(onBarcodeScanned(code)); }, this);
+        scaffold, [this](const QString &code) { m_scan->scanInOrder(code); }, this);
     m_wedge->setObjectName(QStringLiteral("wedge"));
     outer->addWidget(m_wedge);
 

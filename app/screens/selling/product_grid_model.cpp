@@ -1,6 +1,8 @@
 #include "screens/selling/product_grid_model.h"
 
+#include "core/aside.h"
 #include "core/console_log.h"
+#include "core/coro.h"
 #include "models/selling/product_group_variants.h"
 #include "providers/product_groups/product_group_provider.h"
 #include "providers/products/product_provider.h"
@@ -8,6 +10,8 @@
 #include "providers/settings/settings_provider.h"
 #include "providers/stock/stock_quantity_provider.h"
 #include "utils/number_format.h"
+
+#include <QSet>
 
 namespace {
 const core::Logger kLog { QStringLiteral("ProductGrid") };
@@ -65,68 +69,117 @@ int ProductGridModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_tiles.size());
 }
 
-void ProductGridModel::rebuild()
+QList<ProductGridModel::Tile> ProductGridModel::tilesFor(const Inputs &in, qsizetype limit, QString *emptyText)
 {
-    beginResetModel();
-    m_tiles.clear();
-    if (m_fixed) {
-        for (const Product &p : std::as_const(*m_fixed))
-            m_tiles.append({ p, std::nullopt });
-        m_emptyText = QStringLiteral("ไม่พบสินค้าที่ตรงกับเงื่อนไข");
-        endResetModel();
-        return;
-    }
-    const QString search = m_products.searchQuery().toLower();
-    const bool pinned = m_products.filterMode() == u"favorites";
+    QList<Tile> tiles;
+    const auto full = [&] { return limit >= 0 && tiles.size() >= limit; };
+    const QString search = in.filter.search.toLower();
+    const bool pinned = in.filter.mode == u"favorites";
     const auto shownGroup = [&search](const ProductGroup &g) {
         return ProductGroupVariants::isVariantsGenerated(g) && (search.isEmpty() || g.name.toLower().contains(search));
     };
     if (pinned && search.isEmpty()) {
         // The pinned view shows what was pinned, whatever its state, in pin order.
         QHash<qint64, qsizetype> byId;
-        const QList<Product> &all = m_products.products();
-        byId.reserve(all.size());
-        for (qsizetype i = 0; i < all.size(); ++i)
-            byId.insert(all.at(i).id, i);
+        QSet<qint64> wanted;
+        for (const ProductPin &pin : in.filter.pins)
+            if (pin.productId && pin.type != ProductPin::kGroupType)
+                wanted.insert(*pin.productId);
+        for (qsizetype i = 0; i < in.products.size(); ++i)
+            if (wanted.contains(in.products.at(i).id))
+                byId.insert(in.products.at(i).id, i);
         bool anyPin = false;
-        for (const ProductPin &pin : m_products.favoritePins()) {
+        for (const ProductPin &pin : in.filter.pins) {
             if (!pin.productId)
                 continue;
             anyPin = true;
             bool found = false;
             if (pin.type == ProductPin::kGroupType) {
-                for (const ProductGroup &g : std::as_const(m_groups))
+                for (const ProductGroup &g : in.groups)
                     if (g.id == *pin.productId) {
-                        m_tiles.append({ Product(), g });
+                        tiles.append({ Product(), g });
                         found = true;
                         break;
                     }
             } else if (const auto it = byId.constFind(*pin.productId); it != byId.cend()) {
-                m_tiles.append({ all.at(*it), std::nullopt });
+                tiles.append({ in.products.at(*it), std::nullopt });
                 found = true;
             }
-            if (!found)
+            if (!found && emptyText) // written once, by the UI thread's pass
                 kLog.given(core::mark::warning,
                     QStringLiteral("Pinned item not found: ") + QString::number(*pin.productId)
                         + QStringLiteral(" (type: ") + QString::number(pin.type) + QStringLiteral(")"));
+            if (full())
+                break;
         }
-        m_emptyText = anyPin ? QStringLiteral("ไม่พบสินค้าที่ปักหมุด") : QStringLiteral("ยังไม่มีสินค้าโปรด");
-    } else {
-        const std::optional<Category> &category = m_products.selectedCategory();
-        for (const ProductGroup &g : std::as_const(m_groups)) {
-            if (!shownGroup(g))
-                continue;
-            if (!pinned && search.isEmpty() && category && ProductGroupVariants::categoryId(g) != category->id)
-                continue;
-            m_tiles.append({ Product(), g });
-        }
-        const QList<Product> filtered = m_products.filteredProducts();
-        for (const Product &p : filtered)
-            if (pinned || !p.productGroupId) // variants are reached through their group outside the pinned view
-                m_tiles.append({ p, std::nullopt });
-        m_emptyText = pinned ? QStringLiteral("ไม่พบสินค้าที่ค้นหา") : QStringLiteral("No products found");
+        if (emptyText)
+            *emptyText = anyPin ? QStringLiteral("ไม่พบสินค้าที่ปักหมุด") : QStringLiteral("ยังไม่มีสินค้าโปรด");
+        return tiles;
     }
+    for (const ProductGroup &g : in.groups) {
+        if (!shownGroup(g))
+            continue;
+        if (!pinned && search.isEmpty() && in.filter.category
+            && ProductGroupVariants::categoryId(g) != in.filter.category->id)
+            continue;
+        tiles.append({ Product(), g });
+        if (full())
+            return tiles;
+    }
+    // Variants are reached through their group outside the pinned view; a first page takes a few
+    // more products than it shows, since some of them may be variants.
+    const qsizetype more = limit < 0 ? -1 : 2 * (limit - tiles.size()) + 16;
+    for (const Product &p : ProductProvider::filterProducts(in.products, in.filter, more)) {
+        if (pinned || !p.productGroupId)
+            tiles.append({ p, std::nullopt });
+        if (full())
+            break;
+    }
+    if (emptyText)
+        *emptyText = pinned ? QStringLiteral("ไม่พบสินค้าที่ค้นหา") : QStringLiteral("No products found");
+    return tiles;
+}
+
+void ProductGridModel::rebuild()
+{
+    ++m_generation;
+    if (m_fixed) {
+        beginResetModel();
+        core::releaseAside(std::exchange(m_tiles, {}));
+        for (const Product &p : std::as_const(*m_fixed))
+            m_tiles.append({ p, std::nullopt });
+        m_emptyText = QStringLiteral("ไม่พบสินค้าที่ตรงกับเงื่อนไข");
+        endResetModel();
+        return;
+    }
+    Inputs in { m_products.products(), m_products.filter(), m_groups };
+    // A small catalogue is worked out at once; a large one shows its first page of tiles now and
+    // the rest when a worker has worked it out.
+    const bool large = in.products.size() > kFirstPage * 10;
+    beginResetModel();
+    core::releaseAside(std::exchange(m_tiles, {}));
+    m_tiles = tilesFor(in, large ? kFirstPage : -1, &m_emptyText);
     endResetModel();
+    if (large && m_tiles.size() >= kFirstPage)
+        core::runDetached(_fillAside(std::move(in), m_generation), QStringLiteral("ProductGridModel"));
+}
+
+QCoro::Task<void> ProductGridModel::_fillAside(Inputs in, quint64 generation)
+{
+    QPointer<ProductGridModel> self(this);
+    QFuture<core::Aside<QList<Tile>>> working
+        = core::runAside([in = std::move(in)] { return tilesFor(in, -1, nullptr); });
+    core::Aside<QList<Tile>> worked = co_await working;
+    QList<Tile> tiles = worked.take();
+    if (!self || generation != m_generation || tiles.size() <= m_tiles.size()) {
+        core::releaseAside(std::move(tiles));
+        co_return;
+    }
+    // The first page shown is the head of the whole list: the rest is added after it.
+    beginInsertRows(QModelIndex(), int(m_tiles.size()), int(tiles.size()) - 1);
+    std::swap(m_tiles, tiles);
+    endInsertRows();
+    core::releaseAside(std::move(tiles));
 }
 
 void ProductGridModel::refreshPrices()

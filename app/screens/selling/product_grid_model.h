@@ -5,14 +5,15 @@
 // its stock badge the stock cache minus what the cart holds. Owned by the grid view.
 #include "models/product_groups/product_group.h"
 #include "models/products/product.h"
+#include "providers/products/product_provider.h"
 
 #include <QAbstractListModel>
+#include <QCoroTask>
 #include <QHash>
 #include <QPointer>
 #include <optional>
 
 class CartProvider;
-class ProductProvider;
 class SettingsProvider;
 class StockQuantityProvider;
 
@@ -63,19 +64,32 @@ public:
     void setFixedProducts(QList<Product> products);
 
 private:
+    // Tiles shown at once when the catalogue is large; the rest follow from a worker.
+    static constexpr qsizetype kFirstPage = 120;
+    struct Tile
+    {
+        Product product;
+        std::optional<ProductGroup> group;
+    };
+    // What the tiles are worked out from (copies: Qt's containers share their data).
+    struct Inputs
+    {
+        QList<Product> products;
+        ProductProvider::Filter filter;
+        QList<ProductGroup> groups;
+    };
+    // The tiles for `in`, the first `limit` only when `limit` >= 0 (any thread).
+    static QList<Tile> tilesFor(const Inputs &in, qsizetype limit, QString *emptyText);
+    QCoro::Task<void> _fillAside(Inputs in, quint64 generation);
     void refreshPrices();
 
     ProductProvider &m_products;
     QPointer<CartProvider> m_cart;
     QPointer<SettingsProvider> m_settings;
     QPointer<StockQuantityProvider> m_stock;
-    struct Tile
-    {
-        Product product;
-        std::optional<ProductGroup> group;
-    };
     QList<ProductGroup> m_groups;
     QList<Tile> m_tiles;
     QString m_emptyText;
     std::optional<QList<Product>> m_fixed;
+    quint64 m_generation = 0;
 };

@@ -23,6 +23,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,11 +67,10 @@ QLabel *adjustmentCell(const QString &text, QRgb color, bool bold, QWidget *pare
     return cell;
 }
 
+constexpr int kHeaderBandMost = 200; // the document details' band, at most
+
 // A line's quantity in its column: as wide as the column's heading, cut with an ellipsis (the whole
 // figure in its tooltip) when it is longer, so one huge count never widens a line.
-constexpr int kHeaderBandLeast = 96; // the document details' band, at least and at most
-constexpr int kHeaderBandMost = 200;
-
 QLabel *adjustmentValue(const QString &text, QRgb color, bool bold, QWidget *parent)
 {
     auto *cell = new ElidedLabel(text, parent);
@@ -203,16 +203,18 @@ QWidget *StockAdjustmentFormScreen::buildHeader(QWidget *parent)
     scroll->setMaximumHeight(kHeaderBandMost);
     m_headerBody = scroll;
     auto *fields = new QWidget(scroll);
-    auto *fieldColumn = new QVBoxLayout(fields);
+    // The details side by side, the note under them: the band stands whole above the lines.
+    auto *fieldColumn = new QGridLayout(fields);
     fieldColumn->setContentsMargins(0, 0, 0, 0);
+    fieldColumn->setHorizontalSpacing(AppTheme::kGapLarge);
     m_numberValue = detailkit::strong(QString(), std::nullopt, nullptr);
     m_numberValue->setObjectName(QStringLiteral("adjustmentNumber"));
     m_numberRow = adjustmentInfoRow(QStringLiteral("receipt"), QStringLiteral("หมายเลขเอกสาร"), m_numberValue, fields);
-    fieldColumn->addWidget(m_numberRow);
+    fieldColumn->addWidget(m_numberRow, 0, 0);
     m_dateValue = detailkit::strong(QString(), std::nullopt, nullptr);
     m_dateValue->setObjectName(QStringLiteral("adjustmentDate"));
     m_dateRow = adjustmentInfoRow(QStringLiteral("calendar_today"), QStringLiteral("วันที่"), m_dateValue, fields);
-    fieldColumn->addWidget(m_dateRow);
+    fieldColumn->addWidget(m_dateRow, 0, 1);
     auto *locationBox = new QWidget;
     auto *locationColumn = new QVBoxLayout(locationBox);
     locationColumn->setContentsMargins(0, 0, 0, 0);
@@ -227,7 +229,7 @@ QWidget *StockAdjustmentFormScreen::buildHeader(QWidget *parent)
     m_locationText->setObjectName(QStringLiteral("adjustmentLocationText"));
     locationColumn->addWidget(m_locationText);
     fieldColumn->addWidget(
-        adjustmentInfoRow(QStringLiteral("warehouse"), QStringLiteral("คลังสินค้า"), locationBox, fields));
+        adjustmentInfoRow(QStringLiteral("warehouse"), QStringLiteral("คลังสินค้า"), locationBox, fields), 0, 2);
     auto *notesBox = new QWidget;
     auto *notesRow = new QHBoxLayout(notesBox);
     notesRow->setContentsMargins(0, 0, 0, 0);
@@ -246,11 +248,14 @@ QWidget *StockAdjustmentFormScreen::buildHeader(QWidget *parent)
     connect(
         m_searchButton, &QToolButton::clicked, this, [this] { core::runDetached(showProductSearch(), kFormOwner); });
     notesRow->addWidget(m_searchButton);
-    fieldColumn->addWidget(adjustmentInfoRow(QStringLiteral("notes"), QStringLiteral("หมายเหตุ"), notesBox, fields));
+    fieldColumn->addWidget(
+        adjustmentInfoRow(QStringLiteral("notes"), QStringLiteral("หมายเหตุ"), notesBox, fields), 1, 0, 1, 4);
     m_creatorValue = detailkit::strong(QString(), std::nullopt, nullptr);
     m_creatorValue->setObjectName(QStringLiteral("adjustmentCreator"));
     m_creatorRow = adjustmentInfoRow(QStringLiteral("person"), QStringLiteral("ผู้สร้าง"), m_creatorValue, fields);
-    fieldColumn->addWidget(m_creatorRow);
+    fieldColumn->addWidget(m_creatorRow, 0, 3);
+    for (int column = 0; column < 4; ++column)
+        fieldColumn->setColumnStretch(column, 1);
     scroll->setWidget(fields);
     column->addWidget(scroll);
     // The panel folds open and shut; it starts open and keeps its state across redraws.
@@ -276,13 +281,11 @@ void StockAdjustmentFormScreen::resizeEvent(QResizeEvent *event)
 
 void StockAdjustmentFormScreen::fitHeaderBand()
 {
-    // Once lines are counted the document's details scroll in a band of a sixth of the page at
-    // most, so a short screen still shows several of them; before the first line the page holds
-    // nothing else, and the details (the note among them) show whole.
-    const StockAdjustment *shown = m_state->adjustment();
-    const bool counting = shown && !shown->items.isEmpty();
-    m_headerBody->setMaximumHeight(
-        counting ? std::clamp(height() / 6, kHeaderBandLeast, kHeaderBandMost) : kHeaderBandMost);
+    // The details stand whole in their band (side by side they take two rows), so none is cut
+    // and the band never scrolls on its own; only a page shorter than the band lets it scroll.
+    m_headerBody->setMaximumHeight(kHeaderBandMost);
+    if (const auto *band = qobject_cast<QScrollArea *>(m_headerBody); band && band->widget())
+        m_headerBody->setMinimumHeight(std::min(kHeaderBandMost, band->widget()->sizeHint().height()));
 }
 
 void StockAdjustmentFormScreen::focusScanner()

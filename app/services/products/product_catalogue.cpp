@@ -17,25 +17,35 @@ const core::Logger kLog { QStringLiteral("ProductCatalogue") };
 
 void ProductCatalogue::load()
 {
-    m_products.clear();
-    m_revision = ProductCacheStore::revision();
-    m_loaded = true;
+    adopt(readStored());
+}
+
+ProductCatalogue::Replacement ProductCatalogue::readStored()
+{
+    Replacement read;
+    read.revision = ProductCacheStore::revision();
     try {
         // Rows are read as they come, none kept: only the records stay in memory.
         ProductRowReader reader;
-        m_products.reserve(ProductCacheStore::rowCount());
-        ProductCacheStore::readRows([&](const QByteArray &row) { m_products.append(reader.read(row)); });
+        read.products.reserve(ProductCacheStore::rowCount());
+        ProductCacheStore::readRows([&](const QByteArray &row) { read.products.append(reader.read(row)); });
     } catch (const std::exception &e) {
         // One unreadable product makes the whole cache unreadable, as the list form did.
         kLog.line(core::mark::cross, QStringLiteral("Failed to load products: ") + QString::fromUtf8(e.what()));
-        m_products.clear();
+        read.products.clear();
     }
-    rebuildIndex();
+    read.byBarcode = indexOf(read.products);
+    return read;
+}
+
+bool ProductCatalogue::isCurrent() const
+{
+    return m_loaded && m_revision == ProductCacheStore::revision();
 }
 
 void ProductCatalogue::refreshIfChanged()
 {
-    if (!m_loaded || m_revision != ProductCacheStore::revision())
+    if (!isCurrent())
         load();
 }
 

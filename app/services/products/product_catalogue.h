@@ -19,6 +19,8 @@ public:
     // Reloads when the store changed since the last load or edit made here.
     void refreshIfChanged();
     bool isLoaded() const { return m_loaded; }
+    // Whether the copy in memory is the stored one.
+    bool isCurrent() const;
 
     const QList<Product> &products() const { return m_products; }
     // The first product in cache order that is active and whose barcode equals `barcode`
@@ -40,6 +42,9 @@ public:
         quint64 revision = 0;
     };
     static Replacement storeReplacement(QList<Product> products, QList<QByteArray> rows);
+    // The stored cache read and indexed (any thread), to be taken in with adopt: a large cache
+    // is read on a worker so the window goes on meanwhile.
+    static Replacement readStored();
     void adopt(Replacement replacement);
     void upsert(const Product &product);
     void remove(qint64 productId);
