@@ -29,7 +29,9 @@ bool DirectoryServer::start()
         return false;
     }
     m_http = std::make_unique<RoutedHttpServer>(m_router);
-    m_port = m_http->listen(m_options.host, m_options.port);
+    // Nothing here takes a token: every request is bounded as an anonymous one.
+    m_port = m_http->listenGated(
+        m_options.host, m_options.port, [](const RequestHead &) { return RoutedHttpServer::kAnonymousBodyBytes; });
     if (m_port == 0) {
         m_error = QStringLiteral("cannot listen on ") + m_options.host.toString() + QLatin1Char(':')
             + QString::number(m_options.port);

@@ -98,7 +98,8 @@ int main(int argc, char *argv[])
         QStringLiteral("The staff code that opens the local-mode console."), QStringLiteral("code"),
         standin::SignupRoutes::kDefaultStaffCode);
     const QCommandLineOption maxBodyOption(QStringLiteral("max-body-mib"),
-        QStringLiteral("Largest request body the shop server takes, in MiB; a larger one is answered 413."),
+        QStringLiteral("Largest database restore or product import the shop server takes, in MiB; a larger one "
+                       "is answered 413 (other requests: 64 KiB without a sign-in, 16 MiB with one)."),
         QStringLiteral("MiB"), QString::number(standin::RoutedHttpServer::kDefaultMaxBodyBytes / (1024 * 1024)));
     const QCommandLineOption printerPortOption(QStringLiteral("printer-port"),
         QStringLiteral("Port of the network receipt printer on 127.0.0.1 (0: none)."), QStringLiteral("port"),
@@ -282,7 +283,8 @@ int main(int argc, char *argv[])
     const std::optional<quint16> paymentPort = readPort(paymentPortOption);
     if (!paymentPort)
         return 2;
-    standin::PaymentSocketServer payments(*paymentPort);
+    // On the shop server's own loopback address, like the server.
+    standin::PaymentSocketServer payments(*paymentPort, nullptr, options.host);
     if (*paymentPort != 0 && !payments.start()) {
         std::fprintf(stderr, "ordelo-standin: payment sockets: %s\n", payments.errorString().toUtf8().constData());
         return 1;

@@ -35,6 +35,17 @@ RoutedHttpServer::RoutedHttpServer(const Router &router, qsizetype maxBodyBytes,
 {
 }
 
+quint16 RoutedHttpServer::listenGated(const QHostAddress &host, quint16 port, BodyLimit limit)
+{
+    auto *listener = new GatedTcpServer(std::move(limit), this, this);
+    if (!listener->listen(host, port)) {
+        delete listener;
+        return 0;
+    }
+    bind(listener);
+    return listener->serverPort();
+}
+
 bool RoutedHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     // A handler fault must not take the whole stand-in down with the request.

@@ -218,7 +218,8 @@ bool StandinServer::start()
         return false;
     }
     m_http = std::make_unique<RoutedHttpServer>(m_router, m_options.maxRequestBodyBytes);
-    m_port = m_http->listen(m_options.host, m_options.port);
+    m_port = m_http->listenGated(
+        m_options.host, m_options.port, [this](const RequestHead &head) { return bodyLimitFor(head); });
     if (m_port == 0) {
         m_error = QStringLiteral("cannot listen on ") + m_options.host.toString() + QLatin1Char(':')
             + QString::number(m_options.port);
@@ -227,6 +228,26 @@ bool StandinServer::start()
         return false;
     }
     return true;
+}
+
+qint64 StandinServer::bodyLimitFor(const RequestHead &head)
+{
+    const qint64 most = m_options.maxRequestBodyBytes;
+    const QByteArray scheme = "bearer ";
+    const QByteArray &header = head.authorization;
+    const QString token = header.size() > scheme.size() && header.first(scheme.size()).toLower() == scheme
+        ? QString::fromLatin1(header.mid(scheme.size()).trimmed())
+        : QString();
+    const std::optional<AuthUser> user = token.isEmpty() ? std::nullopt : m_auth.sessionUser(token);
+    if (!user || !user->active)
+        return std::min(RoutedHttpServer::kAnonymousBodyBytes, most);
+    // The uploads that carry a whole shop, for the roles that may send them.
+    static const QStringList wholeShop { QStringLiteral("/api/database/restore"),
+        QStringLiteral("/api/product-import/upload") };
+    if (head.method == "POST" && wholeShop.contains(head.path)
+        && AccessRules::rolesFor(HttpMethod::Post, head.path).contains(user->role))
+        return most;
+    return std::min(RoutedHttpServer::kSignedInBodyBytes, most);
 }
 
 void StandinServer::stop()

@@ -39,7 +39,9 @@ struct StandinOptions
     bool legacySettingsOnly = false;
     // Folder for files the server keeps (uploaded pictures); empty: a private temporary folder.
     QString dataFolder;
-    // A request whose body is larger is answered 413. Room for a restore of a large shop's backup.
+    // A restore upload or a product import whose body is larger is answered 413 (--max-body-mib);
+    // other requests are bounded lower (RoutedHttpServer). Room for a restore of a large shop's
+    // backup.
     qsizetype maxRequestBodyBytes = RoutedHttpServer::kDefaultMaxBodyBytes;
     // Seed the pay-later method and credit sales with their payments into a new database (the
     // program does; tests that count sales or payment methods leave it off).
@@ -98,6 +100,8 @@ public:
 
 private:
     bool openDatabase();
+    // How many body bytes the request may send, decided on its head (see RoutedHttpServer).
+    qint64 bodyLimitFor(const RequestHead &head);
     // The demo-only data of StandinOptions::demoProduction.
     bool seedProduction(QSqlDatabase &db);
     // The demo-only data of StandinOptions::demoPurchasing.

@@ -11,6 +11,7 @@
 #include "providers/printing/printer_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/shared/connection_error_provider.h"
+#include "providers/shared/kept_write_text.h"
 #include "providers/shifts/shift_provider.h"
 #include "providers/stock/stock_quantity_provider.h"
 #include "screens/login/login_screen.h"
@@ -65,6 +66,18 @@ MyApp::MyApp(const QString &initialRoute, QWidget *parent)
     rebuild();
     m_navigator->pushNamed(initialRoute.isEmpty() ? QStringLiteral("/") : initialRoute);
     followMenuHolders();
+    connect(&m_scope->get<AuthProvider>(), &core::ChangeNotifier::changed, this, &MyApp::noticeKeptWrites);
+    noticeKeptWrites();
+}
+
+void MyApp::noticeKeptWrites()
+{
+    if (m_keptNoticed || !m_scope->get<AuthProvider>().isAuthenticated())
+        return;
+    m_keptNoticed = true;
+    const QString notice = keptwrite::startupNotice();
+    if (!notice.isEmpty())
+        core::showSnack(this, notice, core::SnackKind::Warning, 10000);
 }
 
 MyApp::~MyApp()

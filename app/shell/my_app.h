@@ -47,6 +47,8 @@ private:
     void updateErrorLayer();
     void bindMenus();
     void followMenuHolders();
+    // Once per run, at the first login: the writes an earlier run kept awaiting the server's answer.
+    void noticeKeptWrites();
 
     std::unique_ptr<CacheContext> m_cache;
     std::unique_ptr<core::AppScope> m_scope;
@@ -55,4 +57,5 @@ private:
     core::SnackBarHost *m_snackBars = nullptr;
     QPointer<QWidget> m_overlay;
     int m_rebuilds = 0;
+    bool m_keptNoticed = false;
 };

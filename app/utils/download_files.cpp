@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -64,6 +65,38 @@ QString downloadsFolder(bool documentsFallback)
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+namespace {
+
+// The marks that reorder the text around them: a name such as "invoice\u202Efdp.exe" would show
+// as "invoiceexe.pdf".
+bool isBidiControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+// The name cut to at most `bytes` UTF-8 bytes between two characters as a reader sees them (a
+// Thai vowel stays with its consonant), keeping a short extension.
+QString shortenedFileName(const QString &name, qsizetype bytes)
+{
+    if (name.toUtf8().size() <= bytes)
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+    const QString stem = name.left(name.size() - extension.size());
+    const qsizetype room = bytes - extension.toUtf8().size();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, stem);
+    qsizetype kept = 0;
+    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+        if (stem.left(at).toUtf8().size() > room)
+            break;
+        kept = at;
+    }
+    return stem.left(kept) + extension;
+}
+
+} // namespace
+
 QString safeFileName(const QString &name)
 {
     QString component = name;
@@ -73,11 +106,15 @@ QString safeFileName(const QString &name)
     QString cleaned;
     cleaned.reserve(component.size());
     for (const QChar c : std::as_const(component)) {
+        if (isBidiControl(c))
+            continue;
         if (c.category() == QChar::Other_Control || QStringLiteral("<>:\"|?*").contains(c))
             cleaned.append(QLatin1Char('_'));
         else
             cleaned.append(c);
     }
+    // Longer names cannot be created (255 bytes on Linux, 255 characters on Windows).
+    cleaned = shortenedFileName(cleaned.trimmed(), kMaxFileNameBytes);
     // Windows drops trailing dots and blanks; a name of dots only would name a folder.
     cleaned = cleaned.trimmed();
     while (cleaned.endsWith(QLatin1Char('.')) || cleaned.endsWith(QLatin1Char(' ')))

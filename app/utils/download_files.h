@@ -30,7 +30,10 @@ void setDownloadsFolderProvider(std::function<QString()> provider);
 // One file-name component of `name`: the part after the last "/" or "\", without control
 // characters or characters Windows refuses (each becomes "_"), trimmed, without trailing dots and
 // blanks, a Windows device name ("CON", "lpt1.txt") prefixed with "_"; empty for "", "." and ".."
-// (or any name of dots only).
+// (or any name of dots only). Marks that reorder text (right-to-left override and the like) are
+// removed, and a name over kMaxFileNameBytes in UTF-8 is shortened between two characters,
+// keeping its extension.
 QString safeFileName(const QString &name);
+inline constexpr qsizetype kMaxFileNameBytes = 255;
 
 } // namespace downloadfiles

@@ -88,6 +88,15 @@ DrawerCashDialog::DrawerCashDialog(core::AppScope &scope, QWidget *parent)
         = frame.addReason(core::ReasonField::Options { QStringLiteral("เหตุผล"), QStringLiteral("ระบุเหตุผลในการดำเนินการ"),
             QStringLiteral("drawerReason"), kReasonLimit, &shiftrules::drawerReasonError });
 
+    // A kept movement's words, in those every screen uses for a kept write (shown when locked to it).
+    m_keptText = new QLabel(this);
+    m_keptText->setObjectName(QStringLiteral("drawerKeptText"));
+    m_keptText->setTextFormat(Qt::PlainText);
+    m_keptText->setWordWrap(true);
+    AppTheme::setVariant(m_keptText, QStringLiteral("warning"));
+    m_keptText->setVisible(false);
+    column->addWidget(m_keptText);
+
     m_cancel = frame.addCancel(QStringLiteral("ยกเลิก"), QStringLiteral("cancelButton"), QStringLiteral("secondary"));
     m_submit = frame.addAction(QString(), QStringLiteral("submitButton"));
     connect(m_submit, &QPushButton::clicked, this, [this] { core::runDetached(_submit(), kLog.className()); });
@@ -104,6 +113,8 @@ void DrawerCashDialog::lockToKept(qint64 shiftId)
     if (!kept)
         return;
     m_locked = true;
+    m_keptText->setText(ShiftProvider::pendingDrawerCashText(shiftId));
+    m_keptText->setVisible(true);
     setOperation(kept->value(u"operation").toString());
     m_amount->setText(numfmt::formatShortest(kept->value(u"amount").toDouble()));
     m_reason->edit()->setPlainText(kept->value(u"reason").toString());

@@ -14,6 +14,7 @@
 class DubiousLogProvider;
 class FormField;
 class QPushButton;
+class QLabel;
 class QRadioButton;
 class SettingsProvider;
 class ShiftProvider;
@@ -51,6 +52,7 @@ private:
     SettingsProvider &m_settings;
     QString m_operation = QStringLiteral("in");
     bool m_submitting = false;
+    QLabel *m_keptText = nullptr;
     bool m_locked = false; // showing a kept movement that must be sent again as it was
 
     QRadioButton *m_in = nullptr;

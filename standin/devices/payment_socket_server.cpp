@@ -13,9 +13,10 @@ QString compact(const QJsonObject &object)
 }
 } // namespace
 
-PaymentSocketServer::PaymentSocketServer(quint16 port, QObject *parent)
+PaymentSocketServer::PaymentSocketServer(quint16 port, QObject *parent, QHostAddress host)
     : QObject(parent)
     , m_requestedPort(port)
+    , m_host(std::move(host))
     , m_server(std::make_unique<QWebSocketServer>(
           QStringLiteral("ordelo-standin payments"), QWebSocketServer::NonSecureMode))
 {
@@ -30,7 +31,7 @@ PaymentSocketServer::~PaymentSocketServer()
 
 bool PaymentSocketServer::start()
 {
-    return m_server->listen(QHostAddress(QHostAddress::LocalHost), m_requestedPort);
+    return m_server->listen(m_host, m_requestedPort);
 }
 
 quint16 PaymentSocketServer::port() const
@@ -40,12 +41,12 @@ quint16 PaymentSocketServer::port() const
 
 QUrl PaymentSocketServer::beamUrl() const
 {
-    return QUrl(QStringLiteral("ws://127.0.0.1:%1/beam").arg(port()));
+    return QUrl(QStringLiteral("ws://%1:%2/beam").arg(m_host.toString()).arg(port()));
 }
 
 QUrl PaymentSocketServer::notificationUrl() const
 {
-    return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port()));
+    return QUrl(QStringLiteral("ws://%1:%2").arg(m_host.toString()).arg(port()));
 }
 
 QString PaymentSocketServer::errorString() const

@@ -24,13 +24,14 @@ class PaymentSocketServer final : public QObject
     Q_DISABLE_COPY_MOVE(PaymentSocketServer)
 
 public:
-    explicit PaymentSocketServer(quint16 port = 0, QObject *parent = nullptr);
+    explicit PaymentSocketServer(
+        quint16 port = 0, QObject *parent = nullptr, QHostAddress host = QHostAddress(QHostAddress::LocalHost));
     ~PaymentSocketServer() override;
 
     bool start();
     quint16 port() const;
-    QUrl beamUrl() const; // "ws://127.0.0.1:<port>/beam"
-    QUrl notificationUrl() const; // "ws://127.0.0.1:<port>"
+    QUrl beamUrl() const; // "ws://<host>:<port>/beam"
+    QUrl notificationUrl() const; // "ws://<host>:<port>"
     QString errorString() const;
 
     // Relay: sends "payment_success" for the payment, with the amount its QR was made for, to the
@@ -70,6 +71,7 @@ private:
     Client *clientOf(QWebSocket *socket);
 
     quint16 m_requestedPort;
+    QHostAddress m_host;
     std::unique_ptr<QWebSocketServer> m_server;
     QList<Client> m_clients;
     QList<QJsonObject> m_createQrRequests;

@@ -211,7 +211,7 @@ QHttpServerResponse restore(StandinServer &server, const RequestContext &ctx)
     QString error;
     const std::optional<QList<ZipArchive::Member>> members = ZipArchive::read(*upload, &error);
     if (!members)
-        return JsonReply::badRequest(QStringLiteral("ไฟล์สำรองข้อมูลไม่ถูกต้อง: ") + error);
+        return JsonReply::badRequest(kNotOurBackup);
     const ZipArchive::Member *database = nullptr;
     for (const ZipArchive::Member &member : *members) {
         if (member.name == DatabaseRoutes::backupMemberName() && member.data.startsWith(kSqliteMagic)) {

@@ -194,6 +194,20 @@ std::variant<QJsonObject, QHttpServerResponse> SaleRoutes::record(QSqlDatabase &
         return JsonReply::badRequest(draft.refusal);
     if (!finiteNumber(body.value(u"total")))
         return JsonReply::badRequest(QStringLiteral("ยอดรวมไม่ถูกต้อง"));
+    // A sale is rung into an open shift: one kept on a till past its shift's close is refused,
+    // and the till posts it again into its next shift (a repeat of a booked key never comes here).
+    // The seeds write a shift's bills after the fact, at their own times.
+    if (!when && body.value(u"shift_id").isDouble()) {
+        if (!ResourceSql::run(query, QStringLiteral("SELECT status FROM shifts WHERE id = ?"),
+                { body.value(u"shift_id").toInteger() }))
+            return databaseFailure();
+        if (query.next() && query.value(0).toString() != QLatin1String("open"))
+            return JsonReply::object(QJsonObject { { QStringLiteral("success"), false },
+                                         { QStringLiteral("message"), QStringLiteral("กะนี้ปิดแล้ว") },
+                                         { QStringLiteral("error"), QStringLiteral("กะนี้ปิดแล้ว") },
+                                         { QStringLiteral("error_code"), QStringLiteral("shift_closed") } },
+                HttpStatus::Conflict);
+    }
     const std::optional<QJsonObject> customer = SaleRoutes::customerOf(query, body.value(u"customer_id"));
     if (body.contains(u"customer_id") && !customer)
         return JsonReply::badRequest(QStringLiteral("ไม่พบลูกค้า"));

@@ -398,10 +398,18 @@ QHttpServerResponse handlePassword(const QString &connection, const RequestConte
 
     const QString salt = PasswordHash::newSalt();
     QSqlQuery update(db);
-    if (!ResourceSql::run(update,
-            QStringLiteral("UPDATE users SET password_hash = ?, password_salt = ?, updated_at = ? WHERE id = ?"),
-            { PasswordHash::hash(salt, next.toString()), salt, ResourceSql::nowText(), *id }))
+    if (!db.transaction())
         return databaseFailure();
+    bool done = ResourceSql::run(update,
+        QStringLiteral("UPDATE users SET password_hash = ?, password_salt = ?, updated_at = ? WHERE id = ?"),
+        { PasswordHash::hash(salt, next.toString()), salt, ResourceSql::nowText(), *id });
+    // A password set by an administrator (a lost or a leaked one) signs that user out everywhere.
+    if (done && !needCurrent)
+        done = ResourceSql::run(update, QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), { *id });
+    if (!done || !db.commit()) {
+        db.rollback();
+        return databaseFailure();
+    }
     return JsonReply::done(QStringLiteral("เปลี่ยนรหัสผ่านสำเร็จ"));
 }
 

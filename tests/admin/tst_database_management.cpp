@@ -170,6 +170,14 @@ private Q_SLOTS:
         QTest::newRow("trailing slash") << QByteArray("attachment; filename=\"backups/\"") << QString();
         QTest::newRow("no file name") << QByteArray("attachment") << QString();
         QTest::newRow("no header") << QByteArray() << QString();
+        // Over 255 bytes: cut between two characters as read (a consonant keeps its tone mark),
+        // the extension kept.
+        const QString thai = u"ก้"_s.repeated(60);
+        QTest::newRow("longer than a name can be")
+            << QByteArray("attachment; filename=\"") + thai.toUtf8() + ".zip\"" << u"ก้"_s.repeated(41) + u".zip"_s;
+        // "invoice<RLO>piz.exe" shows as "invoiceexe.zip"; an isolate mark is dropped as well.
+        QTest::newRow("text reordering marks")
+            << QByteArray("attachment; filename=\"invoice\xE2\x80\xAEpiz\xE2\x81\xA6.exe\"") << u"invoicepiz.exe"_s;
     }
 
     // Whatever the server names the file, it lands inside the downloads folder.
@@ -272,6 +280,9 @@ private Q_SLOTS:
         QVERIFY(failure);
         QCOMPARE(failure->statusCode(), std::optional<int>(400));
         QVERIFY(storetest::linesStartingWith(u"   Error details: "_s).size() == 1);
+        // The page shows the server's reason after "❌ กู้คืนข้อมูลล้มเหลว: ".
+        QVERIFY2(describeApiFailure(*failure).contains(u"ไฟล์นี้ไม่ใช่ไฟล์สำรองข้อมูลของร้านนี้"_s),
+            qPrintable(describeApiFailure(*failure)));
 
         const auto missing = run(service.restoreFromBackup(m_files.filePath(u"absent.zip"_s), u"absent.zip"_s));
         QVERIFY(missing.failedWith<AppError>());

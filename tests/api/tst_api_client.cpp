@@ -609,7 +609,31 @@ private Q_SLOTS:
         QVERIFY(!request.query.hasQueryItem(QStringLiteral("skip")));
         QCOMPARE(request.query.allQueryItemValues(QStringLiteral("id")),
             (QStringList { QStringLiteral("1"), QStringLiteral("2") }));
-        QCOMPARE(BaseApiService::segment(QStringLiteral("..")), QStringLiteral("%2E%2E"));
+    }
+
+    // "/users/" + segment("..") + "/password" once went out as "/password": a dot segment taken
+    // from data never leaves the client.
+    void encoding_dotSegmentsAreNotSent_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two dots") << QStringLiteral("..");
+        QTest::newRow("one dot") << QStringLiteral(".");
+    }
+    void encoding_dotSegmentsAreNotSent()
+    {
+        QFETCH(QString, text);
+        m_server->setFallback(ScriptedResponse::json(200, QJsonObject {}));
+        ProbeService service;
+        const auto sent = run(service.put(
+            QStringLiteral("/users/") + BaseApiService::segment(text) + QStringLiteral("/password"), QJsonObject {}));
+        QVERIFY(sent.failure);
+        const auto failure = sent.apiFailure();
+        QVERIFY(failure);
+        QVERIFY(failure->message().contains(QStringLiteral("cannot be sent as data")));
+        QCOMPARE(m_server->requestCount(), 0);
+        // Dots inside a segment are data like any other.
+        QVERIFY(run(service.get(QStringLiteral("/users/") + BaseApiService::segment(QStringLiteral("a..b")))).response);
+        QCOMPARE(m_server->lastRequest().rawPath, QByteArray("/api/users/a..b"));
     }
 
     // --- Methods and bodies ----------------------------------------------------------------------

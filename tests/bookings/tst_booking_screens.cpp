@@ -18,6 +18,7 @@
 #include "core/clock.h"
 #include "core/coro.h"
 #include "forwarding_proxy.h"
+#include "providers/login/auth_provider.h"
 #include "providers/products/product_provider.h"
 #include "providers/selling/cart_provider.h"
 #include "providers/shifts/shift_provider.h"
@@ -256,6 +257,45 @@ private Q_SLOTS:
         QCOMPARE(cart.items().first().quantity, 1.0);
         QTRY_VERIFY(program.snackText().contains(u"(1.000 "_s));
         QVERIFY(!PreferenceStore::value(ResourceTimerState::kStoreKey)->toObject().contains(QString::number(karaoke)));
+    }
+
+    // Stopped into the cart and the program stopped before payment: the next start brings the
+    // billed hour and a half back into the counter's cart once, and no timer bills it again.
+    void timerBillOutlivesTheProgram()
+    {
+        authtest::DeviceWorld counter;
+        core::TestClock clock(QDateTime(QDate::currentDate(), QTime(10, 0)));
+        const qint64 productId
+            = cell(u"SELECT id FROM products WHERE is_active = 1 ORDER BY id LIMIT 1"_s).toLongLong();
+        const qint64 room = addResource(u"ห้องคาราโอเกะ 3"_s, u"room"_s, productId);
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        {
+            Program program;
+            openCounter(program);
+            if (QTest::currentTestFailed())
+                return;
+            ResourceTimerScreen *timer = openTimer(program, 1);
+            QVERIFY(timer);
+            QTest::mouseClick(cardsIn(timer, u"resourceTile"_s).at(0), Qt::LeftButton);
+            confirmQuestion(program.window);
+            QTRY_VERIFY(timer->state().isRunning(room) && !timer->state().isBusy(room));
+            clock.advanceSecs(90 * 60);
+            QTest::mouseClick(cardsIn(timer, u"resourceTile"_s).at(0), Qt::LeftButton);
+            confirmQuestion(program.window);
+            QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/pos"_s, 15000);
+            QCOMPARE(program.scope().get<CartProvider>().items().size(), 1);
+        }
+        authtest::DeviceWorld::forgetStores();
+        Program next;
+        if (!QTest::qWaitFor([&] { return next.scope().get<AuthProvider>().isAuthenticated(); }, 5000))
+            programtest::logIn(next, u"cashier"_s, u"cashier1234"_s);
+        next.app->navigator().pushNamed(u"/pos"_s);
+        CartProvider &cart = next.scope().get<CartProvider>();
+        QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 1, 15000);
+        QCOMPARE(cart.items().first().quantity, 1.5);
+        QTRY_VERIFY_WITH_TIMEOUT(next.snackText().contains(u"กู้คืนตะกร้าที่ค้างไว้ 1 รายการ"_s), 15000);
+        QVERIFY(!PreferenceStore::value(ResourceTimerState::kStoreKey)->toObject().contains(QString::number(room)));
+        QVERIFY(cell(u"SELECT metadata FROM resources WHERE id = ?"_s, { room }).toString().contains(u"available"_s));
     }
 
     void resourceListAndForm()

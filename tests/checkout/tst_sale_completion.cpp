@@ -10,6 +10,7 @@
 #include "scripted_http_server.h"
 #include "services/login/auth_service.h"
 #include "services/settings/telegram_service.h"
+#include "services/storage/pending_write_store.h"
 #include "services/storage/storage_service.h"
 #include "standin_server.h"
 
@@ -217,7 +218,8 @@ private Q_SLOTS:
         QStringList paths;
         for (const auto &request : server.requests())
             paths << request.path;
-        // The top-up's 500 leaves it open: it is sent once more under the same key, then listed.
+        // The top-up's 500 leaves it open: it is sent once more under the same key, then listed as
+        // awaiting the server, and kept to be sent again at the next start.
         QCOMPARE(paths,
             (QStringList { u"/api/sales"_s, u"/api/customers/1/credit/top-up"_s, u"/api/customers/1/credit/top-up"_s,
                 u"/api/customers/1/credit/deduct"_s, u"/api/customer-packages/5/use"_s }));
@@ -234,7 +236,8 @@ private Q_SLOTS:
             40.0);
         QCOMPARE(
             server.requests(u"/api/customer-packages/5/use"_s).first().jsonObject().value(u"sale_id").toInteger(), 31);
-        QCOMPARE(cart.afterEffectFailures(), QStringList { u"เติม credit balance"_s });
+        QCOMPARE(cart.afterEffectFailures(), QStringList { u"รอผลจากเซิร์ฟเวอร์: เติม credit balance"_s });
+        QCOMPARE(PendingWriteStore::kept(u"after_effect:"_s).size(), 1);
         QVERIFY(!StorageService::loadPackageUsageTemp());
         QVERIFY(cart.items().isEmpty());
         QVERIFY(!cart.isProcessing());
@@ -289,7 +292,7 @@ private Q_SLOTS:
         cart.setSelectedCustomer(customer(1));
         cart.setPackageUsage(usage(5));
         QVERIFY(*run(cart.completeSale(std::nullopt)).value);
-        QCOMPARE(cart.afterEffectFailures(), QStringList { u"ใช้สิทธิ์แพ็คเกจ"_s });
+        QCOMPARE(cart.afterEffectFailures(), QStringList { u"รอผลจากเซิร์ฟเวอร์: ใช้สิทธิ์แพ็คเกจ"_s });
         QTRY_VERIFY(cart.items().isEmpty());
         // Kept apart from the cart's own record: clearing a cart, or new rights chosen for the next
         // sale, leave it.

@@ -126,7 +126,24 @@ inline std::optional<Posted> post(standin::StandinServer &shop, const SaleSpec &
     request.payments = { payment };
     request.shiftId = spec.shiftId;
     request.workerId = spec.workerId;
+    // A closed shift takes no new sale: its bills are rung while it is open and it closes again.
+    const auto setShiftStatus = [&shop, &spec](const QString &status) {
+        if (spec.shiftId)
+            sqlValue(
+                shop, QStringLiteral("UPDATE shifts SET status = '%1' WHERE id = %2").arg(status).arg(*spec.shiftId));
+    };
+    std::optional<QString> status;
+    if (spec.shiftId) {
+        QSqlQuery query(shop.database());
+        query.exec(QStringLiteral("SELECT status FROM shifts WHERE id = ") + QString::number(*spec.shiftId));
+        if (query.next())
+            status = query.value(0).toString();
+    }
+    if (status)
+        setShiftStatus(QStringLiteral("open"));
     const auto outcome = tasktest::run(SaleService().createSale(request));
+    if (status)
+        setShiftStatus(*status);
     if (!outcome.value || !outcome.value->id || !moveSale(shop, *outcome.value->id, spec.at))
         return std::nullopt;
     return Posted { *outcome.value->id, outcome.value->total, outcome.value->tax, outcome.value->subtotal };

@@ -21,12 +21,14 @@
 #include "screens/reports/sales_report_screen.h"
 #include "screens/reports/tax_report_screen.h"
 #include "screens/reports/worker_sales_report_screen.h"
+#include "services/storage/pending_write_store.h"
 #include "widgets/charts/bar_chart.h"
 #include "widgets/dialogs/date_range_picker_dialog.h"
 
 #include <QBuffer>
 #include <QDialog>
 #include <QImage>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -299,6 +301,11 @@ private Q_SLOTS:
             (list = program.page()->findChild<ExpenseListScreen *>()) && list->isVisible() && list->cards().size() == 5,
             30000);
         shoot(program, u"expense_list"_s);
+        PendingWriteStore::keep(u"expense:new"_s, u"k-2"_s, QJsonObject { { u"expense"_s, QJsonObject() } },
+            u"ค่าใช้จ่าย ค่าน้ำแข็ง 555.00 บาท"_s);
+        QTRY_VERIFY(testseam::named<QWidget>(list, u"expenseKeptBanner"_s)->isVisible());
+        shoot(program, u"expense_list_kept_expense"_s);
+        PendingWriteStore::end(u"expense:new"_s);
         QVERIFY(tasktest::run(
             list->state().applyFilters(u"utilities"_s, ExpenseListState::Range { today.addDays(-7), today }))
                     .done);

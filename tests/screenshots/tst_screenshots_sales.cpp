@@ -36,11 +36,13 @@
 #include "screens/sales/sale_list_model.h"
 #include "screens/sales/sales_list_screen.h"
 #include "services/sales/sale_service.h"
+#include "services/storage/pending_write_store.h"
 #include "services/storage/storage_service.h"
 #include "widgets/customer_selection_dialog.h"
 #include "widgets/form_field.h"
 
 #include <QComboBox>
+#include <QJsonArray>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -183,6 +185,14 @@ private Q_SLOTS:
         program.nav().push(detail);
         QTRY_VERIFY_WITH_TIMEOUT(detail->isVisible() && detail->state().face() == DebtDetailState::Face::shown, 30000);
         shoot(program, u"debt_detail"_s);
+        // A payment of it kept awaiting the server's answer: shown above the debt with its re-send.
+        const QString keptSlot = u"debt_payment:"_s + QString::number(*sold.value->id);
+        PendingWriteStore::keep(keptSlot, u"k-1"_s,
+            QJsonObject { { u"sale_ids"_s, QJsonArray { *sold.value->id } }, { u"amount"_s, 50 } },
+            u"ชำระ 50.00 บาท"_s);
+        QTRY_VERIFY(testseam::named<QWidget>(detail, u"debtPaymentKeptBanner"_s)->isVisible());
+        shoot(program, u"debt_detail_kept_payment"_s);
+        PendingWriteStore::end(keptSlot);
         auto *pay = new DebtPaymentAmountDialog(detail->state().remaining(), &program.window);
         pay->setAttribute(Qt::WA_DeleteOnClose);
         pay->open();

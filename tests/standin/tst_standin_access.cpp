@@ -6,10 +6,12 @@
 #include "access_rules.h"
 #include "standin_client.h"
 #include "standin_server.h"
+#include "wait_for.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -20,6 +22,37 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList kRoles { u"admin"_s, u"manager"_s, u"supervisor"_s, u"cashier"_s };
+
+// A connection that writes raw bytes and collects what comes back.
+struct RawConnection
+{
+    QTcpSocket socket;
+    QByteArray answer;
+
+    explicit RawConnection(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { answer += socket.readAll(); });
+        socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    }
+    bool send(const QByteArray &bytes)
+    {
+        if (!testsupport::waitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }))
+            return false;
+        socket.write(bytes);
+        return testsupport::waitFor([this] { return socket.bytesToWrite() == 0; });
+    }
+    bool answered() const { return answer.contains("\r\n\r\n"); }
+    int status() const { return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0; }
+    bool closed() const { return socket.state() == QAbstractSocket::UnconnectedState; }
+};
+
+QByteArray head(const QByteArray &path, const QString &token, const QByteArray &framing)
+{
+    QByteArray text = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+    if (!token.isEmpty())
+        text += "Authorization: " + StandinClient::bearer(token) + "\r\n";
+    return text + framing + "\r\n\r\n";
+}
 
 } // namespace
 
@@ -50,6 +83,9 @@ private slots:
     void theCameraAddressReachesOnlyTheCameraPageRoles();
     void bodiesOverTheLimit_data();
     void bodiesOverTheLimit();
+    void bodiesAreBoundedBeforeTheyAreRead_data();
+    void bodiesAreBoundedBeforeTheyAreRead();
+    void chunksStreamingPastTheLimitAreCutOff();
 };
 
 void TstStandinAccess::writesNeedTheRolesOfTheirScreens_data()
@@ -360,6 +396,89 @@ void TstStandinAccess::bodiesOverTheLimit()
     }
     // The server goes on answering.
     QCOMPARE(as(shop, u"cashier"_s, "GET", u"/api/categories"_s).status, 200);
+}
+
+void TstStandinAccess::bodiesAreBoundedBeforeTheyAreRead_data()
+{
+    QTest::addColumn<QString>("user"); // empty: no token; "stale": a token of no session
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<bool>("refused"); // 413 at once; otherwise the server waits for the body
+    constexpr qint64 kKiB = 1024;
+    constexpr qint64 kMiB = 1024 * kKiB;
+    QTest::newRow("no token, 64 KiB") << QString() << QByteArray("/api/auth/login") << 64 * kKiB << false;
+    QTest::newRow("no token, a byte more") << QString() << QByteArray("/api/auth/login") << 64 * kKiB + 1 << true;
+    QTest::newRow("no token, 400 MiB on a restore")
+        << QString() << QByteArray("/api/database/restore") << 400 * kMiB << true;
+    QTest::newRow("a token of no session") << u"stale"_s << QByteArray("/api/categories") << kMiB << true;
+    QTest::newRow("signed in, 16 MiB") << u"cashier"_s << QByteArray("/api/sales") << 16 * kMiB << false;
+    QTest::newRow("signed in, a byte more") << u"cashier"_s << QByteArray("/api/sales") << 16 * kMiB + 1 << true;
+    QTest::newRow("the administrator's restore, 400 MiB")
+        << u"admin"_s << QByteArray("/api/database/restore") << 400 * kMiB << false;
+    QTest::newRow("the administrator's restore, over --max-body-mib")
+        << u"admin"_s << QByteArray("/api/database/restore") << 512 * kMiB + 1 << true;
+    QTest::newRow("a cashier's restore, 100 MiB")
+        << u"cashier"_s << QByteArray("/api/database/restore") << 100 * kMiB << true;
+    QTest::newRow("a manager's product import, 100 MiB")
+        << u"manager"_s << QByteArray("/api/product-import/upload") << 100 * kMiB << false;
+}
+
+// Only the head is sent: a refused request is answered before its body could be read.
+void TstStandinAccess::bodiesAreBoundedBeforeTheyAreRead()
+{
+    QFETCH(QString, user);
+    QFETCH(QByteArray, path);
+    QFETCH(qint64, length);
+    QFETCH(bool, refused);
+    StandinServer shop;
+    QVERIFY2(shop.start(), qPrintable(shop.errorString()));
+    const QString token = user == u"stale"_s ? QString(64, u'a')
+        : user.isEmpty()                     ? QString()
+                                             : m_client.login(shop, user, user + u"1234"_s);
+    RawConnection connection(shop.port());
+    QVERIFY(connection.send(head(path, token, "Content-Length: " + QByteArray::number(length))));
+    if (refused) {
+        QVERIFY(testsupport::waitFor([&] { return connection.answered() && connection.closed(); }, 5000));
+        QCOMPARE(connection.status(), 413);
+        QVERIFY(connection.answer.contains("\"success\":false"));
+    } else {
+        QVERIFY(testsupport::holdsFor([&] { return connection.answer.isEmpty() && !connection.closed(); }, 300));
+    }
+    // The server goes on answering.
+    QCOMPARE(as(shop, u"cashier"_s, "GET", u"/api/categories"_s).status, 200);
+}
+
+void TstStandinAccess::chunksStreamingPastTheLimitAreCutOff()
+{
+    StandinServer shop;
+    QVERIFY2(shop.start(), qPrintable(shop.errorString()));
+    // Chunks within the limit reach the route as one body, and the connection serves the next
+    // request after it.
+    const QByteArray login = R"({"shop_name":"demo","username":"cashier","password":"cashier1234"})";
+    RawConnection fits(shop.port());
+    QVERIFY(fits.send(head("/api/auth/login", {}, "Transfer-Encoding: chunked") + QByteArray::number(20, 16) + "\r\n"
+        + login.left(20) + "\r\n" + QByteArray::number(login.size() - 20, 16) + "\r\n" + login.mid(20)
+        + "\r\n0\r\n\r\n"));
+    QVERIFY(testsupport::waitFor([&] { return fits.answered(); }));
+    QCOMPARE(fits.status(), 200);
+    fits.answer.clear();
+    QVERIFY(fits.send(head("/api/auth/login", {}, "Content-Length: 999999")));
+    QVERIFY(testsupport::waitFor([&] { return fits.answered() && fits.closed(); }, 5000));
+    QCOMPARE(fits.status(), 413);
+
+    // Without a token, 16 KiB chunks one after the other: cut off once they pass 64 KiB.
+    RawConnection streams(shop.port());
+    QVERIFY(streams.send(head("/api/auth/login", {}, "Transfer-Encoding: chunked")));
+    const QByteArray chunk = QByteArray::number(16 * 1024, 16) + "\r\n" + QByteArray(16 * 1024, 'x') + "\r\n";
+    int sent = 0;
+    while (sent < 64 && !streams.closed() && !streams.answered()) {
+        streams.socket.write(chunk);
+        testsupport::waitFor([&] { return streams.socket.bytesToWrite() == 0 || streams.closed(); });
+        ++sent;
+    }
+    QVERIFY(testsupport::waitFor([&] { return streams.answered() && streams.closed(); }, 5000));
+    QCOMPARE(streams.status(), 413);
+    QVERIFY2(sent < 16, qPrintable(QString::number(sent)));
 }
 
 QTEST_GUILESS_MAIN(TstStandinAccess)

@@ -84,6 +84,7 @@ private slots:
     void unknownPathsNeedAToken();
     void tokenExpires();
     void logoutEndsOnlyItsSession();
+    void aPasswordSetByTheAdministratorEndsThatUsersSessions();
     void profileHasNoSecrets();
     void sessionsKeepNoTokens();
     void routesSeeTheSignedInUser();
@@ -607,6 +608,31 @@ void TstStandinAuth::logoutEndsOnlyItsSession()
     QCOMPARE(shopCall("GET", QStringLiteral("/api/auth/profile"), first).status, 401);
     QCOMPARE(shopCall("POST", QStringLiteral("/api/auth/logout"), first).status, 401);
     QCOMPARE(categoriesStatus(second), 200);
+}
+
+// A leaked password replaced by the administrator must not leave the thief's session open.
+void TstStandinAuth::aPasswordSetByTheAdministratorEndsThatUsersSessions()
+{
+    StandinServer shop;
+    QVERIFY2(shop.start(), qPrintable(shop.errorString()));
+    const QString admin = m_client.login(shop);
+    const QString cashierHere = m_client.login(shop, u"cashier"_s, u"cashier1234"_s);
+    const QString cashierThere = m_client.login(shop, u"cashier"_s, u"cashier1234"_s);
+    const QString manager = m_client.login(shop, u"manager"_s, u"manager1234"_s);
+    const auto status = [&](const QString &token) {
+        return m_client
+            .call(shop.baseUrl(), "GET", u"/api/auth/profile"_s, {},
+                { { "Authorization", StandinClient::bearer(token) } })
+            .status;
+    };
+    const StandinClient::Result changed = m_client.call(shop.baseUrl(), "PUT", u"/api/users/3/password"_s,
+        R"({"new_password":"fresh-secret-1"})", { { "Authorization", StandinClient::bearer(admin) } });
+    QCOMPARE(changed.status, 200);
+    QCOMPARE(status(cashierHere), 401);
+    QCOMPARE(status(cashierThere), 401);
+    QCOMPARE(status(admin), 200);
+    QCOMPARE(status(manager), 200);
+    QVERIFY(!m_client.login(shop, u"cashier"_s, u"fresh-secret-1"_s).isEmpty());
 }
 
 void TstStandinAuth::profileHasNoSecrets()

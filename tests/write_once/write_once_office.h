@@ -17,4 +17,6 @@ public:
 private slots:
     void lostAnswerThenRetryAppliesOnce_data();
     void lostAnswerThenRetryAppliesOnce();
+    void keptWriteOutlivesItsForm_data();
+    void keptWriteOutlivesItsForm();
 };

@@ -1,5 +1,7 @@
 #include "write_once_sale.h"
 
+#include "write_once_fixtures.h"
+
 #include "../auth/auth_test_support.h"
 #include "../standin/standin_client.h"
 #include "core/clock.h"
@@ -37,6 +39,8 @@ using testsupport::ForwardingProxy;
 using Action = ForwardingProxy::Action;
 using Kind = WriteOnceSale::Kind;
 using Case = WriteOnceSale::Case;
+using wotest::creditCustomer;
+using wotest::line;
 
 Q_DECLARE_METATYPE(std::exception_ptr)
 
@@ -55,26 +59,6 @@ qint64 scalar(standin::StandinServer &shop, const QString &sql)
     if (!query.exec(sql) || !query.next())
         return -1;
     return query.value(0).toLongLong();
-}
-
-CartItem line(qint64 product, const QString &name, double quantity, double price)
-{
-    CartItem item;
-    item.productId = product;
-    item.productName = name;
-    item.quantity = quantity;
-    item.price = price;
-    return item;
-}
-
-Customer creditCustomer()
-{
-    Customer customer;
-    customer.id = 1;
-    customer.name = u"ลูกค้า"_s;
-    customer.phone = u"08"_s;
-    customer.creditBalance = 500;
-    return customer;
 }
 
 QJsonObject packageUsage(qint64 packageId)
@@ -443,20 +427,23 @@ void WriteOnceSale::eachWrite_isAppliedOnce_data()
     }
 }
 
+void WriteOnceSale::sellFirstSaleOfTheDay()
+{
+    // Its answer showed that the server honours keys.
+    CartProvider first;
+    first.items() = { line(3, u"สินค้า 3"_s, 1, 5) };
+    first.addPayment(1, u"เงินสด"_s, 5);
+    QVERIFY(authtest::runVoid(first.recalculateCartImmediate(false)).value);
+    QVERIFY(*run(first.completeSale(std::nullopt)).value);
+    first.finishPendingSale();
+}
+
 void WriteOnceSale::eachWrite_isAppliedOnce()
 {
     QFETCH(Kind, kind);
     QFETCH(Case, writeCase);
     m_proxy->setKeepAlive(writeCase == Case::KeepAliveClosed);
-    // A first sale of the day: its answer showed that the server honours keys.
-    {
-        CartProvider first;
-        first.items() = { line(3, u"สินค้า 3"_s, 1, 5) };
-        first.addPayment(1, u"เงินสด"_s, 5);
-        QVERIFY(authtest::runVoid(first.recalculateCartImmediate(false)).value);
-        QVERIFY(*run(first.completeSale(std::nullopt)).value);
-        first.finishPendingSale();
-    }
+    sellFirstSaleOfTheDay();
     prepare(kind);
     const qint64 before = appliedCount(kind);
     const QByteArray route = routeOf(kind);
@@ -464,9 +451,19 @@ void WriteOnceSale::eachWrite_isAppliedOnce()
     switch (writeCase) {
     case Case::DroppedThenRetry:
     case Case::GatewayTimeout:
-    case Case::KeepAliveClosed: {
-        const Action lost = writeCase == Case::GatewayTimeout ? Action::replace(504, "<html>504</html>", "text/html")
-                                                              : Action::dropAfterAnswer();
+    case Case::KeepAliveClosed:
+    case Case::Unsent408:
+    case Case::Unsent429:
+    case Case::Unsent502:
+    case Case::Unsent503: {
+        const int unsent = writeCase == Case::Unsent408 ? 408
+            : writeCase == Case::Unsent429              ? 429
+            : writeCase == Case::Unsent502              ? 502
+            : writeCase == Case::Unsent503              ? 503
+                                                        : 0;
+        const Action lost = unsent ? Action::answerUnsent(unsent, R"({"success":false,"message":"ลองใหม่"})")
+            : writeCase == Case::GatewayTimeout ? Action::replace(504, "<html>504</html>", "text/html")
+                                                : Action::dropAfterAnswer();
         // The first answer is lost after the server applied the write; so is the answer to the
         // sale's own second send, and to the first retry of a debt payment or drawer movement.
         // An after-effect's retry is the program's own second send.
@@ -599,8 +596,10 @@ void WriteOnceSale::oneRuleReadsEveryFailure_data()
     reused.insert(u"error_code"_s, WriteFailure::keyReusedCode());
     QTest::newRow("422: the key was used for another request") << answered(422, reused) << K::Ambiguous;
     QTest::newRow("422: a body the server refused") << answered(422, refused) << K::Refused;
-    QTest::newRow("409") << answered(409, refused) << K::Refused;
-    QTest::newRow("500") << answered(500, {}) << K::Ambiguous;
+    for (const int status : { 400, 401, 403, 404, 409, 413 })
+        QTest::addRow("%d: refused", status) << answered(status, refused) << K::Refused;
+    for (const int status : { 408, 429, 500, 502, 503 })
+        QTest::addRow("%d: left open", status) << answered(status, refused) << K::Ambiguous;
     QTest::newRow("504 of a gateway") << answered(504, {}) << K::Ambiguous;
     QTest::newRow("dropped connection") << std::make_exception_ptr(ApiFailure(ApiFailure::Kind::ConnectionError,
         u"closed"_s, {})) << K::Unreachable;

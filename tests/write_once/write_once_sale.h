@@ -43,7 +43,19 @@ public:
         DrawerIn,
         DrawerOut
     };
-    enum class Case { DroppedThenRetry, GatewayTimeout, KeepAliveClosed, KilledAfterWrite };
+    // The answer lost after the server applied the write (dropped, a gateway's 504, cut on a
+    // kept-alive connection, the program killed), or an unclear refusal before it reached the
+    // server (408, 429, 502, 503): each is settled by the retry under the same key.
+    enum class Case {
+        DroppedThenRetry,
+        GatewayTimeout,
+        KeepAliveClosed,
+        KilledAfterWrite,
+        Unsent408,
+        Unsent429,
+        Unsent502,
+        Unsent503
+    };
     Q_ENUM(Kind)
     Q_ENUM(Case)
 
@@ -61,6 +73,7 @@ private:
     qint64 openShift();
     qint64 sellOnCredit(double price);
     static void restart();
+    void sellFirstSaleOfTheDay();
 
     std::unique_ptr<authtest::DeviceWorld> m_world;
     std::unique_ptr<standin::StandinServer> m_shop;
@@ -84,4 +97,13 @@ private slots:
     void theTransport_neverSendsAWriteAgain();
     void oneRuleReadsEveryFailure_data();
     void oneRuleReadsEveryFailure();
+    void keptDebtPayment_isSettledBeforeANewOne_data();
+    void keptDebtPayment_isSettledBeforeANewOne();
+    void keptBulkPayment_holdsOnlyTheDebtsItPays();
+    void unclearAfterEffect_isAwaitedNotFailed_data();
+    void unclearAfterEffect_isAwaitedNotFailed();
+    void keptSale_meetsAClosedShift_data();
+    void keptSale_meetsAClosedShift();
+    void cartInProgress_comesBackToItsUserAndShift_data();
+    void cartInProgress_comesBackToItsUserAndShift();
 };

@@ -4,6 +4,7 @@
 
 #include "providers/bookings/resource_time_steps.h"
 #include "providers/settings/working_hours.h"
+#include "providers/shared/kept_write_text.h"
 #include "services/api/api_exceptions.h"
 
 #include <QLocale>
@@ -160,23 +161,51 @@ QCoro::Task<Outcome> BookingFormState::save(QString customerName, QString custom
                 m_sentRequest = request;
             }
             const BookingCreateRequest sent = *m_sentRequest;
-            const QString key = m_createKey.begin();
-            co_await m_bookings.createBooking(sent, key);
+            co_await m_bookings.createKeptBooking(sent);
             outcome = Outcome { true, QStringLiteral("สร้างการจองสำเร็จ") };
         }
     } catch (...) {
-        outcome = Outcome { false, QStringLiteral("เกิดข้อผิดพลาด: ") + describeCurrentFailure() };
         thrown = std::current_exception();
+        const std::optional<PendingWrite> kept = BookingProvider::keptBooking();
+        outcome = Outcome { false,
+            m_booking ? QStringLiteral("เกิดข้อผิดพลาด: ") + describeCurrentFailure()
+                      : keptwrite::failureText(thrown, kept ? kept->awaitingText() : QString()) };
     }
     if (!alive)
         co_return Outcome {};
-    if (!m_booking) {
-        if (thrown)
-            m_createKey.failed(thrown);
-        else
-            m_createKey.succeeded();
-    }
+    if (!m_booking)
+        m_sentUnclear = thrown && keptwrite::leftOpen(thrown);
     m_saving = false;
+    notifyListeners();
+    co_return outcome;
+}
+
+QString BookingFormState::keptText() const
+{
+    const std::optional<PendingWrite> kept = m_booking ? std::nullopt : BookingProvider::keptBooking();
+    return kept ? kept->awaitingText() : QString();
+}
+
+QCoro::Task<Outcome> BookingFormState::resendKept()
+{
+    const std::optional<PendingWrite> kept = BookingProvider::keptBooking();
+    if (m_saving || m_booking || !kept)
+        co_return Outcome {};
+    const QPointer<BookingFormState> alive(this);
+    m_saving = true;
+    notifyListeners();
+    Outcome outcome { true, QStringLiteral("สร้างการจองสำเร็จ") };
+    try {
+        co_await m_bookings.resendKeptBooking();
+    } catch (...) {
+        outcome = Outcome { false, keptwrite::failureText(std::current_exception(), kept->awaitingText()) };
+    }
+    if (!alive)
+        co_return outcome;
+    m_saving = false;
+    // The form's own create was that write: settled, it no longer holds the form.
+    if (!BookingProvider::keptBooking())
+        m_sentUnclear = false;
     notifyListeners();
     co_return outcome;
 }

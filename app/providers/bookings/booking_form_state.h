@@ -10,7 +10,6 @@
 #include "providers/bookings/booking_provider.h"
 #include "providers/bookings/resource_provider.h"
 #include "providers/settings/settings_provider.h"
-#include "providers/shared/action_key.h"
 #include "providers/shared/outcome.h"
 
 #include <QCoroTask>
@@ -42,7 +41,7 @@ public:
     bool isSaving() const { return m_saving; }
     // A new booking whose save ended without a definite answer: the next save sends what was sent
     // then, under the same key, whatever the form says.
-    bool isLocked() const { return m_createKey.isUnclear() && m_sentRequest.has_value(); }
+    bool isLocked() const { return m_sentUnclear && m_sentRequest.has_value(); }
     const std::optional<qint64> &resourceId() const { return m_resourceId; }
     const QString &status() const { return m_status; }
     const std::optional<QDate> &date() const { return m_date; }
@@ -65,6 +64,11 @@ public:
     static QString dateText(QDate date);
 
     QCoro::Task<Outcome> save(QString customerName, QString customerPhone, QString notes);
+    // A new booking of an earlier form or run kept awaiting the server's answer
+    // ("รอผลจากเซิร์ฟเวอร์: จอง …"); empty when none, and on an edit.
+    QString keptText() const;
+    // Sends it again with its own key and body ("ส่งอีกครั้ง").
+    QCoro::Task<Outcome> resendKept();
 
 private:
     Wheel wheel(TimeOfDay initial, TimeOfDay lower, TimeOfDay upper) const;
@@ -79,6 +83,6 @@ private:
     std::optional<TimeOfDay> m_start;
     std::optional<TimeOfDay> m_end;
     bool m_saving = false;
-    ActionKey m_createKey;
+    bool m_sentUnclear = false; // the create's answer was not definite (its write is kept on the device)
     std::optional<BookingCreateRequest> m_sentRequest;
 };

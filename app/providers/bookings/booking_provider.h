@@ -7,6 +7,7 @@
 #include "models/bookings/booking.h"
 #include "providers/bookings/held_records.h"
 #include "services/bookings/booking_service.h"
+#include "services/storage/pending_write_store.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -33,10 +34,20 @@ public:
     QCoro::Task<void> fetchBookings(
         std::optional<QString> date = std::nullopt, std::optional<QString> status = std::nullopt);
     QCoro::Task<Booking> createBooking(BookingCreateRequest request, QString idempotencyKey = {});
+    // A new booking as one kept write of the device: its key and body kept from here until a
+    // definite answer, so a form closed and opened again, or a restart, never books it twice. The
+    // same body again is the same write (sent with its key); another one is refused while a kept
+    // booking waits (PendingWriteStore::keptFirstText()).
+    QCoro::Task<Booking> createKeptBooking(BookingCreateRequest request);
+    // Sends the kept booking again as it was kept; refused when none is kept or it is being sent.
+    QCoro::Task<Booking> resendKeptBooking();
+    // The new booking kept awaiting the server's answer, if any.
+    static std::optional<PendingWrite> keptBooking();
     QCoro::Task<Booking> updateBooking(qint64 id, BookingUpdate update);
     QCoro::Task<void> deleteBooking(qint64 id);
 
 private:
+    QCoro::Task<Booking> sendKeptBooking(PendingWrite write);
     BookingService m_service;
     HeldRecords<Booking> m_held;
 };

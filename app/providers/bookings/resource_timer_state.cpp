@@ -244,21 +244,40 @@ QCoro::Task<ResourceTimerState::TimerOutcome> ResourceTimerState::stopNow(Resour
         }
     }
 
-    std::optional<QString> failure = co_await tellServer(resource, false, QDateTime());
+    std::optional<QString> failure;
+    // The billed time moves from the timer's record to the kept cart: the cart's row is written
+    // first, then the timer goes, so a kill at any moment leaves the time in one of them only.
+    if (made) {
+        co_await m_cart.flushKeptCart();
+        if (!alive)
+            co_return TimerOutcome {};
+        m_running.remove(resource.id);
+        m_elapsed.remove(resource.id);
+        try {
+            saveTimers();
+        } catch (...) {
+            failure = describeCurrentFailure();
+        }
+    }
+    std::optional<QString> told = co_await tellServer(resource, false, QDateTime());
     if (!alive)
         co_return TimerOutcome {};
+    if (told && !failure)
+        failure = told;
     // Unbilled, a stop the server did not take leaves the timer running; billed, it stops anyway,
     // so that the same time is never billed twice.
     if (failure && !made) {
         kLog.given(core::mark::cross, QStringLiteral("Error stopping resource: ") + *failure);
         co_return TimerOutcome { { false, QStringLiteral("เกิดข้อผิดพลาด: ") + *failure } };
     }
-    m_running.remove(resource.id);
-    m_elapsed.remove(resource.id);
-    try {
-        saveTimers();
-    } catch (...) {
-        failure = describeCurrentFailure();
+    if (!made) {
+        m_running.remove(resource.id);
+        m_elapsed.remove(resource.id);
+        try {
+            saveTimers();
+        } catch (...) {
+            failure = describeCurrentFailure();
+        }
     }
     notifyListeners();
     if (failure)

@@ -2,6 +2,7 @@
 
 #include "core/coro.h"
 #include "providers/selling/cart_provider.h"
+#include "providers/selling/kept_after_effects.h"
 #include "utils/number_format.h"
 
 #include <QCoroTimer>
@@ -380,11 +381,19 @@ QCoro::Task<bool> CheckoutState::_checkout()
     // After an answer that was not definite: whether the sale was found or posted again.
     if (m_cart.saleNotice())
         _show(*m_cart.saleNotice(), MessageKind::Info, 6000);
-    // The sale stands; after-effects that failed are listed for the cashier to follow up.
-    if (!m_cart.afterEffectFailures().isEmpty())
-        _show(QStringLiteral("บันทึกการขายแล้ว แต่ขั้นตอนต่อไปนี้ไม่สำเร็จ: ")
-                + m_cart.afterEffectFailures().join(QStringLiteral(", ")),
+    // The sale stands; after-effects the server refused are listed for the cashier to follow up,
+    // those still awaiting its answer apart: they are sent again by themselves, never by hand.
+    QStringList refused;
+    QStringList awaiting;
+    for (const QString &entry : m_cart.afterEffectFailures())
+        (keptafter::isAwaiting(entry) ? awaiting : refused) << entry;
+    if (!refused.isEmpty())
+        _show(QStringLiteral("บันทึกการขายแล้ว แต่ขั้นตอนต่อไปนี้ไม่สำเร็จ: ") + refused.join(QStringLiteral(", ")),
             MessageKind::Error, 8000);
+    if (!awaiting.isEmpty())
+        _show(QStringLiteral("บันทึกการขายแล้ว ") + awaiting.join(QStringLiteral(", "))
+                + QStringLiteral(" (จะส่งอีกครั้งโดยอัตโนมัติ)"),
+            MessageKind::Warning, 8000);
     if (m_hooks.printReceipt) {
         // The cart is application-wide: it outlives this state, and its record goes after the print.
         QPointer<CartProvider> cart(&m_cart);

@@ -2,6 +2,8 @@
 
 #include "core/coro.h"
 #include "services/api/api_exceptions.h"
+#include "services/api/write_failure.h"
+#include "utils/number_format.h"
 
 namespace {
 
@@ -119,6 +121,53 @@ QCoro::Task<void> CustomerProvider::adjustPointsManuallyStateless(
 {
     const std::shared_ptr<CustomerService> service = m_service;
     co_await service->manualPointsAdjustment(id, std::move(description), points, std::move(idempotencyKey));
+}
+
+namespace {
+
+QString keptPointsSlot(qint64 id)
+{
+    return QStringLiteral("manual_points:") + QString::number(id);
+}
+
+} // namespace
+
+std::optional<PendingWrite> CustomerProvider::keptPoints(qint64 id)
+{
+    return PendingWriteStore::load(keptPointsSlot(id));
+}
+
+QCoro::Task<void> CustomerProvider::adjustPointsKept(qint64 id, QString description, double points)
+{
+    const QJsonObject body { { QStringLiteral("description"), description }, { QStringLiteral("points"), points } };
+    const QString label = QStringLiteral("ปรับแต้ม ") + (points > 0 ? QStringLiteral("+") : QString())
+        + numfmt::formatGroupedUpTo(points) + QStringLiteral(" แต้ม");
+    const std::optional<PendingWrite> write = PendingWriteStore::begin(keptPointsSlot(id), body, label);
+    if (!write)
+        throw WriteFailure(WriteFailure::Kind::Refused, QStringLiteral("กำลังบันทึกการปรับแต้มอยู่"));
+    co_await sendKeptPoints(*write);
+}
+
+QCoro::Task<void> CustomerProvider::resendKeptPoints(qint64 id)
+{
+    const std::optional<PendingWrite> write = PendingWriteStore::resend(keptPointsSlot(id));
+    if (!write)
+        throw WriteFailure(WriteFailure::Kind::Refused, QStringLiteral("กำลังบันทึกการปรับแต้มอยู่"));
+    co_await sendKeptPoints(*write);
+}
+
+QCoro::Task<void> CustomerProvider::sendKeptPoints(PendingWrite write)
+{
+    // The service outlives this holder for the request: the kept write is ended either way.
+    const std::shared_ptr<CustomerService> service = m_service;
+    try {
+        co_await service->manualPointsAdjustment(write.slot.section(u':', 1).toLongLong(),
+            write.body.value(u"description").toString(), write.body.value(u"points").toDouble(), write.key);
+    } catch (...) {
+        PendingWriteStore::end(write.slot, std::current_exception());
+        throw;
+    }
+    PendingWriteStore::end(write.slot);
 }
 
 QCoro::Task<QJsonObject> CustomerProvider::getCreditTransactions(qint64 id, int page)

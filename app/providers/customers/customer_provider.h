@@ -4,6 +4,7 @@
 // other customer calls pass straight through its CustomerService. Failures land in error().
 #include "core/change_notifier.h"
 #include "services/customers/customer_service.h"
+#include "services/storage/pending_write_store.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -36,10 +37,21 @@ public:
     QCoro::Task<Customer> updateCustomerStateless(qint64 id, Customer customer);
     QCoro::Task<void> adjustPointsManuallyStateless(
         qint64 id, QString description, double points, QString idempotencyKey = {});
+    // A manual points adjustment as one kept write of the device (per customer): its key and body
+    // kept from here until a definite answer, so a dialog closed and opened again, or a restart,
+    // never applies it twice. The same body again is the same write (sent with its key); another
+    // one is refused while a kept one of the customer waits (PendingWriteStore::keptFirstText()).
+    QCoro::Task<void> adjustPointsKept(qint64 id, QString description, double points);
+    // Sends the customer's kept adjustment again as it was kept; refused when none is kept.
+    QCoro::Task<void> resendKeptPoints(qint64 id);
+    // The customer's adjustment kept awaiting the server's answer, if any.
+    static std::optional<PendingWrite> keptPoints(qint64 id);
     QCoro::Task<QJsonObject> getCreditTransactions(qint64 id, int page);
     void clearError();
 
 private:
+    QCoro::Task<void> sendKeptPoints(PendingWrite write);
+
     void _setLoadingPoints(bool loading);
     void _setError(const QString &text);
 

@@ -3,8 +3,10 @@
 #include "core/console_log.h"
 #include "providers/debts/debt_documents.h"
 #include "providers/debts/debt_print_records.h"
+#include "providers/debts/kept_debt_payments.h"
 #include "providers/sales/sales_provider.h"
 #include "providers/settings/settings_provider.h"
+#include "providers/shared/kept_write_text.h"
 #include "services/api/api_exceptions.h"
 #include "services/counting/document_service.h"
 #include "services/storage/storage_service.h"
@@ -22,6 +24,8 @@ DebtDetailState::DebtDetailState(qint64 debtId, SalesProvider &sales, SettingsPr
     , m_sales(&sales)
     , m_shop(&shop)
 {
+    // A kept payment of this debt may be settled elsewhere (the list, a start-up): follow it.
+    connect(&PendingWriteStore::changes(), &core::ChangeNotifier::changed, this, &DebtDetailState::notifyListeners);
 }
 
 DebtDetailState::Face DebtDetailState::face() const
@@ -149,7 +153,9 @@ QCoro::Task<Outcome> DebtDetailState::pay(int paymentType, double amount)
             throw AppError(QStringLiteral("the sales service is gone"));
         co_await m_sales->createDebtPayment(paymentType, amount, total, m_debtId);
     } catch (...) {
-        outcome.message = QStringLiteral("เกิดข้อผิดพลาด: ") + describeCurrentFailure();
+        const QList<PendingWrite> kept = SalesProvider::keptDebtPayments(m_debtId);
+        outcome.message
+            = keptwrite::failureText(std::current_exception(), kept.isEmpty() ? QString() : kept.last().awaitingText());
         if (alive) {
             m_paying = false;
             notifyListeners();
@@ -162,6 +168,32 @@ QCoro::Task<Outcome> DebtDetailState::pay(int paymentType, double amount)
     outcome.message = QStringLiteral("บันทึกการชำระเงินสำเร็จ");
     if (alive)
         co_await load();
+    co_return outcome;
+}
+
+QString DebtDetailState::keptPaymentsText() const
+{
+    return keptwrite::awaitingLines(SalesProvider::keptDebtPayments(m_debtId));
+}
+
+bool DebtDetailState::hasKeptPayment() const
+{
+    return !SalesProvider::keptDebtPayments(m_debtId).isEmpty();
+}
+
+QCoro::Task<Outcome> DebtDetailState::resendKept()
+{
+    const QPointer<DebtDetailState> alive(this);
+    Outcome outcome;
+    if (m_paying || !m_sales)
+        co_return outcome;
+    m_paying = true;
+    notifyListeners();
+    outcome = co_await debtpay::resendKept(m_sales, SalesProvider::keptDebtPayments(m_debtId));
+    if (!alive)
+        co_return outcome;
+    m_paying = false;
+    co_await load();
     co_return outcome;
 }
 

@@ -59,9 +59,15 @@ public:
     void loadProductsCache();
     QCoro::Task<void> load();
     // Records a payment of the amount with the type; a success reloads the debt. A second start
-    // while one runs is refused (an outcome without a message).
+    // while one runs is refused (an outcome without a message); so is a new payment while a kept
+    // one of this debt waits. An unclear answer tells the payment kept ("รอผลจากเซิร์ฟเวอร์: …").
     QCoro::Task<Outcome> pay(int paymentType, double amount);
     bool isPaying() const { return m_paying; }
+    // The kept payments of this debt whose answer is not known yet, one line each; empty when none.
+    QString keptPaymentsText() const;
+    bool hasKeptPayment() const;
+    // Sends the kept payments again ("ส่งอีกครั้ง"), each with its own key and body, then reloads.
+    QCoro::Task<Outcome> resendKept();
 
     // One print at a time: false while another runs.
     bool beginPrint();

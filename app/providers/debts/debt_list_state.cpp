@@ -3,7 +3,9 @@
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "providers/debts/debt_print_records.h"
+#include "providers/debts/kept_debt_payments.h"
 #include "providers/sales/sales_provider.h"
+#include "providers/shared/kept_write_text.h"
 #include "services/api/api_exceptions.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
@@ -36,6 +38,7 @@ DebtTabState::DebtTabState(Kind kind, SalesProvider &sales, QObject *parent)
     m_list.setFailureText([](const std::exception_ptr &failure) -> QString {
         return QStringLiteral("ไม่สามารถโหลดข้อมูลได้: ") + describeFailure(failure);
     });
+    connect(&PendingWriteStore::changes(), &core::ChangeNotifier::changed, this, &DebtTabState::notifyListeners);
 }
 
 DebtTabState::Face DebtTabState::face() const
@@ -326,6 +329,34 @@ double DebtTabState::bulkAmount() const
     return numfmt::roundTo(sum, 2);
 }
 
+QString DebtTabState::keptPaymentsText() const
+{
+    return keptwrite::awaitingLines(SalesProvider::keptDebtPayments());
+}
+
+bool DebtTabState::hasKeptPayment() const
+{
+    return !SalesProvider::keptDebtPayments().isEmpty();
+}
+
+QCoro::Task<Outcome> DebtTabState::resendKept()
+{
+    const QPointer<DebtTabState> alive(this);
+    Outcome outcome;
+    if (m_paying || !m_sales)
+        co_return outcome;
+    m_paying = true;
+    notifyListeners();
+    outcome = co_await debtpay::resendKept(m_sales, SalesProvider::keptDebtPayments());
+    if (!alive)
+        co_return outcome;
+    m_paying = false;
+    if (outcome.ok)
+        m_selection.clear();
+    co_await load();
+    co_return outcome;
+}
+
 QCoro::Task<Outcome> DebtTabState::payBulk(int paymentType)
 {
     const QPointer<DebtTabState> alive(this);
@@ -343,7 +374,9 @@ QCoro::Task<Outcome> DebtTabState::payBulk(int paymentType)
             throw AppError(QStringLiteral("the sales service is gone"));
         co_await m_sales->createDebtPayment(paymentType, amount, amount, std::nullopt, ids);
     } catch (...) {
-        outcome.message = QStringLiteral("เกิดข้อผิดพลาด: ") + describeCurrentFailure();
+        const QList<PendingWrite> kept = SalesProvider::keptDebtPayments();
+        outcome.message
+            = keptwrite::failureText(std::current_exception(), kept.isEmpty() ? QString() : kept.last().awaitingText());
         if (alive) {
             m_paying = false;
             notifyListeners();

@@ -91,8 +91,15 @@ public:
     // Pays the selected debts with the payment type, then empties the selection and reloads. A
     // failure keeps the selection and the list.
     // A second start while one runs is refused (an outcome without a message).
+    // A payment touching a debt whose kept payment waits is refused until that one is settled;
+    // an unclear answer tells the payment kept ("รอผลจากเซิร์ฟเวอร์: …").
     QCoro::Task<Outcome> payBulk(int paymentType);
     bool isPaying() const { return m_paying; }
+    // Every kept debt payment whose answer is not known yet, one line each; empty when none.
+    QString keptPaymentsText() const;
+    bool hasKeptPayment() const;
+    // Sends the kept payments again ("ส่งอีกครั้ง"), each with its own key and body, then reloads.
+    QCoro::Task<Outcome> resendKept();
 
 private:
     // The page the request names with this tab's filters; the whole answer is kept for the summary.

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "providers/expenses/expense_provider.h"
 #include "providers/settings/payment_method_provider.h"
+#include "providers/shared/kept_write_text.h"
 #include "services/api/api_exceptions.h"
 #include "utils/number_format.h"
 
@@ -216,15 +217,9 @@ QCoro::Task<ExpenseFormState::SaveOutcome> ExpenseFormState::save()
     const ExpenseInput input = *m_sentInput;
     bool saved = false;
     if (!m_expense) {
-        const QString key = m_key.begin();
-        if (m_sentBody)
-            saved = co_await expenses->createExpenseWithReceipt(*m_sentBody, key);
-        else
-            saved = co_await expenses->createExpense(input, key);
-        if (alive && saved)
-            m_key.succeeded();
-        else if (alive)
-            m_key.failed(expenses ? expenses->lastFailure() : std::exception_ptr());
+        saved = co_await expenses->createKeptExpense(input, m_sentBody);
+        if (alive && expenses)
+            m_sentUnclear = !saved && keptwrite::leftOpen(expenses->lastFailure());
     } else if (m_receipt) {
         saved = co_await expenses->updateExpenseWithReceipt(m_expense->id, input, *m_receipt);
     } else {
@@ -237,5 +232,10 @@ QCoro::Task<ExpenseFormState::SaveOutcome> ExpenseFormState::save()
     notifyListeners();
     if (saved)
         co_return SaveOutcome { Kind::saved, successText() };
+    if (!m_expense && expenses && expenses->lastFailure()) {
+        const std::optional<PendingWrite> kept = ExpenseProvider::keptExpense();
+        co_return SaveOutcome { Kind::failed,
+            keptwrite::failureText(expenses->lastFailure(), kept ? kept->awaitingText() : QString()) };
+    }
     co_return SaveOutcome { Kind::failed, QStringLiteral("เกิดข้อผิดพลาด: ") + error };
 }

@@ -7,7 +7,6 @@
 #include "models/expenses/expense.h"
 #include "models/shared/picked_file.h"
 #include "providers/expenses/expense_provider.h"
-#include "providers/shared/action_key.h"
 #include "providers/shared/outcome.h"
 
 #include <QCoroTask>
@@ -66,7 +65,7 @@ public:
     bool isSaving() const { return m_saving; }
     // A new expense whose save ended without a definite answer: the fields no longer count, and the
     // next save sends what was sent then, under the same key.
-    bool isLocked() const { return m_key.isUnclear(); }
+    bool isLocked() const { return m_sentUnclear; }
 
     // The seven categories, and the edited expense's own key when it is none of them.
     QList<Choice> categoryChoices() const;
@@ -108,9 +107,10 @@ private:
     QString m_notes;
     std::optional<PickedFile> m_receipt;
     bool m_saving = false;
-    // The create's key and what it sent, kept until the server's answer is definite: with a
-    // receipt, the whole multipart body (its boundary too), so a retry sends the same bytes.
-    ActionKey m_key;
+    // What the create sent, while its answer is not definite (the key and body are kept on the
+    // device by ExpenseProvider): with a receipt, the whole multipart body (its boundary too), so
+    // a retry from this form sends the same bytes.
+    bool m_sentUnclear = false;
     std::optional<ExpenseInput> m_sentInput;
     std::optional<MultipartBody> m_sentBody;
 };

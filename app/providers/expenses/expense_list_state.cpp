@@ -1,6 +1,7 @@
 #include "providers/expenses/expense_list_state.h"
 
 #include "providers/expenses/expense_provider.h"
+#include "providers/shared/kept_write_text.h"
 #include "utils/number_format.h"
 
 ExpenseListState::ExpenseListState(ExpenseProvider &expenses, QObject *parent)
@@ -8,6 +9,36 @@ ExpenseListState::ExpenseListState(ExpenseProvider &expenses, QObject *parent)
     , m_expenses(&expenses)
 {
     connect(&expenses, &ExpenseProvider::changed, this, &ExpenseListState::notifyListeners);
+    connect(&PendingWriteStore::changes(), &core::ChangeNotifier::changed, this, &ExpenseListState::notifyListeners);
+}
+
+QString ExpenseListState::keptText() const
+{
+    const std::optional<PendingWrite> kept = ExpenseProvider::keptExpense();
+    return kept ? kept->awaitingText() : QString();
+}
+
+QCoro::Task<Outcome> ExpenseListState::resendKept()
+{
+    const QPointer<ExpenseListState> alive(this);
+    const QPointer<ExpenseProvider> expenses = m_expenses;
+    const std::optional<PendingWrite> kept = ExpenseProvider::keptExpense();
+    Outcome outcome;
+    if (m_resending || !expenses || !kept)
+        co_return outcome;
+    m_resending = true;
+    notifyListeners();
+    const bool done = co_await expenses->resendKeptExpense();
+    if (!alive)
+        co_return outcome;
+    m_resending = false;
+    notifyListeners();
+    outcome.ok = done;
+    if (done)
+        outcome.message = QStringLiteral("บันทึกรายจ่ายสำเร็จ");
+    else if (expenses && expenses->lastFailure())
+        outcome.message = keptwrite::failureText(expenses->lastFailure(), kept->awaitingText());
+    co_return outcome;
 }
 
 ExpenseListState::Face ExpenseListState::face() const

@@ -44,6 +44,11 @@ public:
     static QString rangeText(const Range &range);
 
     QCoro::Task<void> load();
+    // The new expense kept awaiting the server's answer ("รอผลจากเซิร์ฟเวอร์: …"); empty when none.
+    QString keptText() const;
+    bool isResending() const { return m_resending; }
+    // Sends it again with its own key and body ("ส่งอีกครั้ง"); the list reloads after a success.
+    QCoro::Task<Outcome> resendKept();
     // The dialog's choice becomes the filters and the list loads again.
     QCoro::Task<void> applyFilters(std::optional<QString> category, std::optional<Range> range);
     QCoro::Task<void> removeCategory();
@@ -60,4 +65,5 @@ private:
     QPointer<ExpenseProvider> m_expenses;
     std::optional<QString> m_category;
     std::optional<Range> m_range;
+    bool m_resending = false;
 };

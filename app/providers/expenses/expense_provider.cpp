@@ -3,6 +3,8 @@
 #include "core/console_log.h"
 #include "core/json_reader.h"
 #include "services/api/api_exceptions.h"
+#include "services/api/write_failure.h"
+#include "utils/number_format.h"
 
 #include <QPointer>
 
@@ -183,6 +185,77 @@ QCoro::Task<bool> ExpenseProvider::createExpenseWithReceipt(
 QCoro::Task<bool> ExpenseProvider::createExpenseWithReceipt(MultipartBody body, QString idempotencyKey)
 {
     return change(discard(m_service.createExpenseWithReceipt(std::move(body), std::move(idempotencyKey))));
+}
+
+namespace {
+
+const QString kKeptExpenseSlot = QStringLiteral("expense:new");
+
+} // namespace
+
+std::optional<PendingWrite> ExpenseProvider::keptExpense()
+{
+    return PendingWriteStore::load(kKeptExpenseSlot);
+}
+
+void ExpenseProvider::refuseWrite(std::exception_ptr failure)
+{
+    m_lastFailure = failure;
+    try {
+        std::rethrow_exception(failure);
+    } catch (...) {
+        m_error = describeCurrentFailure();
+    }
+    kLog.failure(*m_error);
+    notifyListeners();
+}
+
+QCoro::Task<bool> ExpenseProvider::createKeptExpense(ExpenseInput input, std::optional<MultipartBody> receipt)
+{
+    QJsonObject body { { QStringLiteral("expense"), ExpenseService::expenseBody(input) } };
+    if (receipt) {
+        body.insert(QStringLiteral("receipt_type"), QString::fromLatin1(receipt->contentType));
+        body.insert(QStringLiteral("receipt"), QString::fromLatin1(receipt->bytes.toBase64()));
+    }
+    const QString label = QStringLiteral("ค่าใช้จ่าย ") + input.description + QStringLiteral(" ")
+        + numfmt::formatGrouped(input.amount) + QStringLiteral(" บาท");
+    std::optional<PendingWrite> write;
+    try {
+        write = PendingWriteStore::begin(kKeptExpenseSlot, body, label);
+        if (!write)
+            throw WriteFailure(WriteFailure::Kind::Refused, QStringLiteral("กำลังบันทึกค่าใช้จ่ายอยู่"));
+    } catch (...) {
+        refuseWrite(std::current_exception());
+        co_return false;
+    }
+    co_return co_await sendKeptExpense(*write);
+}
+
+QCoro::Task<bool> ExpenseProvider::resendKeptExpense()
+{
+    const std::optional<PendingWrite> write = PendingWriteStore::resend(kKeptExpenseSlot);
+    if (!write)
+        co_return false;
+    co_return co_await sendKeptExpense(*write);
+}
+
+QCoro::Task<bool> ExpenseProvider::sendKeptExpense(PendingWrite write)
+{
+    const QPointer<ExpenseProvider> alive(this);
+    QCoro::Task<void> operation = write.body.contains(u"receipt")
+        ? discard(m_service.createExpenseWithReceipt(
+            MultipartBody { write.body.value(u"receipt_type").toString().toLatin1(),
+                QByteArray::fromBase64(write.body.value(u"receipt").toString().toLatin1()) },
+            write.key))
+        : discard(m_service.postExpense(write.body.value(u"expense").toObject(), write.key));
+    const bool done = co_await change(std::move(operation));
+    if (!alive) {
+        // Gone before its answer was read: kept for the next start.
+        PendingWriteStore::end(write.slot, std::make_exception_ptr(WriteFailure(WriteFailure::Kind::Ambiguous, {})));
+        co_return done;
+    }
+    PendingWriteStore::end(write.slot, done ? std::exception_ptr() : m_lastFailure);
+    co_return done;
 }
 
 QCoro::Task<bool> ExpenseProvider::updateExpense(qint64 id, ExpenseInput input)

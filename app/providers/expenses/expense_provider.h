@@ -10,6 +10,7 @@
 #include "models/shared/picked_file.h"
 #include "providers/shared/latest_request.h"
 #include "services/expenses/expense_service.h"
+#include "services/storage/pending_write_store.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -56,6 +57,15 @@ public:
     QCoro::Task<bool> createExpenseWithReceipt(ExpenseInput input, PickedFile image, QString idempotencyKey = {});
     // The body as the form wrote it once for its save (ExpenseService::receiptBody), resent as it is.
     QCoro::Task<bool> createExpenseWithReceipt(MultipartBody body, QString idempotencyKey);
+    // A new expense as one kept write of the device: its key and body (with the receipt's bytes
+    // when it has one) kept from here until a definite answer, so a form closed and opened again,
+    // or a restart, never makes it twice. The same body again is the same write (sent with its
+    // key); another one is refused while a kept expense waits (PendingWriteStore::keptFirstText()).
+    QCoro::Task<bool> createKeptExpense(ExpenseInput input, std::optional<MultipartBody> receipt);
+    // Sends the kept expense again as it was kept ("ส่งอีกครั้ง"); false when none is kept.
+    QCoro::Task<bool> resendKeptExpense();
+    // The new expense kept awaiting the server's answer, if any.
+    static std::optional<PendingWrite> keptExpense();
     QCoro::Task<bool> updateExpense(qint64 id, ExpenseInput input);
     QCoro::Task<bool> updateExpenseWithReceipt(qint64 id, ExpenseInput input, PickedFile image);
     QCoro::Task<bool> deleteExpense(qint64 id);
@@ -74,6 +84,9 @@ private:
     QCoro::Task<void> loadOne(quint64 ticket, LatestRequest ExpenseProvider::*latest,
         std::optional<T> ExpenseProvider::*into, QCoro::Task<T> call);
     static QCoro::Task<void> discard(QCoro::Task<Expense> operation);
+    QCoro::Task<bool> sendKeptExpense(PendingWrite write);
+    // A failure of the store's refusal, taken as the latest failure of a write.
+    void refuseWrite(std::exception_ptr failure);
 
     ExpenseService m_service;
     QList<Expense> m_expenses;

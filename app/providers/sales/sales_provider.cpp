@@ -1,6 +1,7 @@
 #include "providers/sales/sales_provider.h"
 
 #include "services/storage/pending_write_store.h"
+#include "utils/number_format.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -56,23 +57,63 @@ QString SalesProvider::debtPaymentSlot(const QJsonObject &body)
     return QStringLiteral("debt_payment:") + texts.join(QLatin1Char(','));
 }
 
+QList<qint64> SalesProvider::debtIdsOf(const PendingWrite &write)
+{
+    QList<qint64> ids;
+    for (const QJsonValue &id : write.body.value(u"sale_ids").toArray())
+        ids.append(id.toInteger());
+    return ids;
+}
+
+QList<PendingWrite> SalesProvider::keptDebtPayments(std::optional<qint64> debtId)
+{
+    QList<PendingWrite> found;
+    for (const PendingWrite &write : PendingWriteStore::kept(QStringLiteral("debt_payment:"))) {
+        if (!debtId || debtIdsOf(write).contains(*debtId))
+            found.append(write);
+    }
+    return found;
+}
+
 QCoro::Task<QJsonObject> SalesProvider::createDebtPayment(int paymentType, double amount, double totalAmount,
     std::optional<qint64> saleId, std::optional<QList<qint64>> saleIds)
 {
     // A body that cannot be sent fails here, before anything is kept.
     const QJsonObject body = DebtService::debtPaymentBody(paymentType, amount, totalAmount, saleId, saleIds);
     const QString slot = debtPaymentSlot(body);
-    const std::optional<PendingWrite> write = PendingWriteStore::begin(slot, body);
+    // A kept payment of any of these debts is settled first: the remaining it leaves is not known.
+    for (const qint64 id : debtIdsOf(PendingWrite { slot, {}, body, {}, {} })) {
+        for (const PendingWrite &kept : keptDebtPayments(id)) {
+            if (kept.slot != slot)
+                throw WriteFailure(WriteFailure::Kind::Refused, PendingWriteStore::keptFirstText());
+        }
+    }
+    const QString label
+        = QStringLiteral("ชำระ ") + numfmt::formatGrouped(body.value(u"amount").toDouble()) + QStringLiteral(" บาท");
+    const std::optional<PendingWrite> write = PendingWriteStore::begin(slot, body, label);
     if (!write)
         throw WriteFailure(WriteFailure::Kind::Refused, kDebtPaymentRunning);
+    co_return co_await sendDebtPayment(*write);
+}
+
+QCoro::Task<QJsonObject> SalesProvider::resendDebtPayment(QString slot)
+{
+    const std::optional<PendingWrite> write = PendingWriteStore::resend(slot);
+    if (!write)
+        throw WriteFailure(WriteFailure::Kind::Refused, kDebtPaymentRunning);
+    co_return co_await sendDebtPayment(*write);
+}
+
+QCoro::Task<QJsonObject> SalesProvider::sendDebtPayment(PendingWrite write)
+{
     QJsonObject data;
     try {
-        data = co_await m_debts.recordDebtPayment(write->body, write->key);
+        data = co_await m_debts.recordDebtPayment(write.body, write.key);
     } catch (...) {
-        PendingWriteStore::end(slot, std::current_exception());
+        PendingWriteStore::end(write.slot, std::current_exception());
         throw;
     }
-    PendingWriteStore::end(slot);
+    PendingWriteStore::end(write.slot);
     co_return data;
 }
 

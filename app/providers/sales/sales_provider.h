@@ -5,6 +5,9 @@
 #include "core/change_notifier.h"
 #include "services/debts/debt_service.h"
 #include "services/sales/sale_service.h"
+#include "services/storage/pending_write_store.h"
+
+#include <QList>
 
 #include <QCoroTask>
 #include <optional>
@@ -25,13 +28,22 @@ public:
     QCoro::Task<QJsonObject> getDebts(int page, DebtQuery filters = {});
     QCoro::Task<QJsonObject> getDebtSaleById(qint64 saleId);
     // One payment action of the debt (or debts): its key and body are kept on the device from
-    // here until a definite answer, and a payment of the same debts started again meanwhile
-    // (a second tap, after a time-out or a restart) sends the kept body with the kept key, so
-    // it is recorded once. A second start while its request runs fails (WriteFailure, refused).
+    // here until a definite answer, and the same payment started again meanwhile (a second tap,
+    // after a time-out or a restart) sends the kept body with the kept key, so it is recorded
+    // once. Another payment touching a debt whose kept payment waits is refused (WriteFailure,
+    // refused, PendingWriteStore::keptFirstText()) until that one is settled; so is a second
+    // start while its request runs.
     QCoro::Task<QJsonObject> createDebtPayment(int paymentType, double amount, double totalAmount,
         std::optional<qint64> saleId = std::nullopt, std::optional<QList<qint64>> saleIds = std::nullopt);
+    // Sends the kept payment of the slot again as it was kept; fails (refused) when none is kept
+    // or its request runs.
+    QCoro::Task<QJsonObject> resendDebtPayment(QString slot);
     // The kept-write slot of a debt payment body: "debt_payment:" + its sale ids in order.
     static QString debtPaymentSlot(const QJsonObject &body);
+    // The kept debt payments that pay the debt (every kept one without an id), oldest first.
+    static QList<PendingWrite> keptDebtPayments(std::optional<qint64> debtId = std::nullopt);
+    // The sale ids a kept debt payment pays.
+    static QList<qint64> debtIdsOf(const PendingWrite &write);
     QCoro::Task<QJsonObject> getDebtPayments(int page, std::optional<int> paymentType = std::nullopt,
         std::optional<QString> startDate = std::nullopt, std::optional<QString> endDate = std::nullopt);
     QCoro::Task<QJsonObject> getDebtPaymentById(qint64 paymentId);
@@ -39,6 +51,8 @@ public:
     SaleService &service() { return m_service; }
 
 private:
+    QCoro::Task<QJsonObject> sendDebtPayment(PendingWrite write);
+
     SaleService m_service;
     DebtService m_debts;
 };

@@ -5,6 +5,7 @@
 #include "models/selling/pending_sale.h"
 #include "providers/selling/cart_host.h"
 #include "providers/selling/cart_state.h"
+#include "providers/selling/kept_after_effects.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/stock/stock_quantity_provider.h"
 #include "services/api/api_exceptions.h"
@@ -12,6 +13,7 @@
 #include "services/customers/customer_package_service.h"
 #include "services/customers/customer_service.h"
 #include "services/settings/telegram_service.h"
+#include "services/storage/pending_write_store.h"
 #include "services/storage/storage_service.h"
 #include "utils/number_format.h"
 
@@ -96,6 +98,13 @@ QString CartAfterEffects::stepKey(const QString &saleKey, const char *step, int 
     return saleKey + QLatin1Char('-') + QLatin1String(step) + QLatin1Char('-') + QString::number(number);
 }
 
+QCoro::Task<QStringList> CartAfterEffects::settleKept()
+{
+    ensureServices();
+    QStringList left = co_await keptafter::settleAll(m_customerService, m_packageService);
+    co_return left;
+}
+
 bool CartAfterEffects::_sendAgain(const std::exception_ptr &failure, int attempt)
 {
     return attempt < kAttempts && !WriteFailure::nothingApplied(failure);
@@ -112,16 +121,24 @@ QCoro::Task<QStringList> CartAfterEffects::creditTopUp(Sale sale, QString saleKe
         if (!isCreditTopUpLine(line) || sale.payments.isEmpty())
             continue;
         const QString key = stepKey(saleKey, PendingSale::kCreditTopUp, ++number);
+        const QString description = QStringLiteral("Credit top-up from sale #") + sale.billNumber.value_or(QString());
         for (int attempt = 1;; ++attempt) {
             try {
-                co_await service->topUpCredit(*sale.customerId, line.total(), sale.payments.first().methodId, sale.id,
-                    QStringLiteral("Credit top-up from sale #") + sale.billNumber.value_or(QString()), key);
+                co_await service->topUpCredit(
+                    *sale.customerId, line.total(), sale.payments.first().methodId, sale.id, description, key);
                 break;
             } catch (const std::exception &failure) {
                 if (_sendAgain(std::current_exception(), attempt))
                     continue;
                 kLog.failure(QStringLiteral("Credit top-up failed: ") + describeFailure(failure));
-                failed << QStringLiteral("เติม credit balance");
+                const QJsonObject call { { QStringLiteral("kind"), QStringLiteral("credit_top_up") },
+                    { QStringLiteral("customer_id"), *sale.customerId }, { QStringLiteral("amount"), line.total() },
+                    { QStringLiteral("payment_method_id"), sale.payments.first().methodId },
+                    { QStringLiteral("sale_id"), sale.id ? QJsonValue(*sale.id) : QJsonValue() },
+                    { QStringLiteral("description"), description } };
+                failed << keptafter::ended(std::current_exception(), QStringLiteral("เติม credit balance"), key, call,
+                    QStringLiteral("เติม credit balance ") + numfmt::formatGrouped(line.total())
+                        + QStringLiteral(" บาท (") + sale.billNumber.value_or(QString()) + u')');
                 break;
             }
         }
@@ -140,16 +157,22 @@ QCoro::Task<QStringList> CartAfterEffects::creditDeduction(Sale sale, QString sa
         if (!isCreditPayment(payment))
             continue;
         const QString key = stepKey(saleKey, PendingSale::kCreditDeduction, ++number);
+        const QString description = QStringLiteral("Payment for sale #") + sale.billNumber.value_or(QString());
         for (int attempt = 1;; ++attempt) {
             try {
-                co_await service->deductCredit(*sale.customerId, payment.amount,
-                    QStringLiteral("Payment for sale #") + sale.billNumber.value_or(QString()), sale.id, key);
+                co_await service->deductCredit(*sale.customerId, payment.amount, description, sale.id, key);
                 break;
             } catch (const std::exception &failure) {
                 if (_sendAgain(std::current_exception(), attempt))
                     continue;
                 kLog.failure(QStringLiteral("Credit deduction failed: ") + describeFailure(failure));
-                failed << QStringLiteral("หัก credit balance");
+                const QJsonObject call { { QStringLiteral("kind"), QStringLiteral("credit_deduction") },
+                    { QStringLiteral("customer_id"), *sale.customerId }, { QStringLiteral("amount"), payment.amount },
+                    { QStringLiteral("sale_id"), sale.id ? QJsonValue(*sale.id) : QJsonValue() },
+                    { QStringLiteral("description"), description } };
+                failed << keptafter::ended(std::current_exception(), QStringLiteral("หัก credit balance"), key, call,
+                    QStringLiteral("หัก credit balance ") + numfmt::formatGrouped(payment.amount)
+                        + QStringLiteral(" บาท (") + sale.billNumber.value_or(QString()) + u')');
                 break;
             }
         }
@@ -181,7 +204,11 @@ QCoro::Task<QStringList> CartAfterEffects::customerPackages(Sale sale, bool hadC
                     if (_sendAgain(std::current_exception(), attempt))
                         continue;
                     kLog.failure(QStringLiteral("Customer package creation failed: ") + describeFailure(failure));
-                    failed << QStringLiteral("สร้างแพ็คเกจลูกค้า");
+                    const QJsonObject call { { QStringLiteral("kind"), QStringLiteral("customer_package") },
+                        { QStringLiteral("customer_id"), *sale.customerId },
+                        { QStringLiteral("promotion_id"), promotion->id } };
+                    failed << keptafter::ended(std::current_exception(), QStringLiteral("สร้างแพ็คเกจลูกค้า"), key, call,
+                        QStringLiteral("สร้างแพ็คเกจลูกค้า (") + sale.billNumber.value_or(QString()) + u')');
                     break;
                 }
             }
@@ -231,7 +258,10 @@ QCoro::Task<QStringList> CartAfterEffects::packageRights(Sale sale, QString sale
                 if (_sendAgain(std::current_exception(), attempt))
                     continue;
                 kLog.failure(QStringLiteral("Package usage failed: ") + describeFailure(failure));
-                failed << QStringLiteral("ใช้สิทธิ์แพ็คเกจ");
+                // Kept among the unsent ones either way (below), and sent again with its key.
+                failed << (WriteFailure::nothingApplied(std::current_exception())
+                        ? QStringLiteral("ใช้สิทธิ์แพ็คเกจ")
+                        : PendingWrite { {}, {}, {}, {}, QStringLiteral("ใช้สิทธิ์แพ็คเกจ") }.awaitingText());
                 break;
             }
         }

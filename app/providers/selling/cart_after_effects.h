@@ -35,6 +35,9 @@ public:
     QCoro::Task<QStringList> customerPackages(Sale sale, bool hadCustomer, QString saleKey);
     QCoro::Task<QStringList> packageRights(Sale sale, QString saleKey);
     QCoro::Task<QStringList> stockDeduction(QList<CartItem> lines);
+    // The after-effects of earlier sales kept after an unclear answer, sent again with their keys
+    // (keptafter::settleAll); answers those still not done.
+    QCoro::Task<QStringList> settleKept();
 
     // A shop setting that holds "enabled" (in any case).
     bool settingOn(const QString &name) const;

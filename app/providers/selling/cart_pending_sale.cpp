@@ -12,12 +12,14 @@
 #include "services/api/api_exceptions.h"
 #include "services/api/base_api_service.h"
 #include "services/api/keyed_write_servers.h"
+#include "services/api/write_answer.h"
 #include "services/sales/sale_service.h"
 #include "services/selling/pending_sale_store.h"
 #include "services/storage/storage_service.h"
 #include "utils/date_time.h"
 
 #include <QJsonArray>
+#include <QUuid>
 
 namespace {
 
@@ -30,6 +32,7 @@ constexpr int kMaxLookUpPages = 500;
 
 const QString kLookUpFailed
     = QStringLiteral("ยังไม่ทราบว่าการขายถูกบันทึกหรือไม่ (ตรวจสอบกับเซิร์ฟเวอร์ไม่ได้) รายการนี้จะถูกตรวจสอบอีกครั้งก่อนการขายครั้งถัดไป: ");
+const QString kClosedShift = QStringLiteral("ขายไว้ในกะที่ปิดแล้ว เปิดกะใหม่เพื่อบันทึก");
 const QString kStillOpen = QStringLiteral("ยังไม่ทราบว่าการขายถูกบันทึกหรือไม่ รายการนี้จะถูกตรวจสอบอีกครั้งก่อนการขายครั้งถัดไป: ");
 
 std::optional<qint64> cashierId()
@@ -104,6 +107,8 @@ QCoro::Task<CartPendingSale::PostResult> CartPendingSale::_postOnce()
     } catch (...) {
         result.kind = SalePostFailure::kindOf(std::current_exception());
         result.failure = describeCurrentFailure();
+        result.shiftClosed = result.kind == SalePostFailure::Kind::Refused
+            && writeErrorCodeOf(std::current_exception()) == u"shift_closed";
     }
     co_return result;
 }
@@ -153,7 +158,7 @@ QCoro::Task<Sale> CartPendingSale::post(SaleRequest request)
     const bool retry
         = m_pending && m_pendingIsThisCart && !m_pending->isRecorded() && PendingSale::sameSale(m_pending->body, body);
     if (m_pending && !retry) {
-        const Outcome earlier = co_await _settle();
+        const Outcome earlier = co_await _settle(request.shiftId);
         if (!alive)
             throw AppError(QStringLiteral("the cart is gone"));
         if (earlier == Outcome::Unresolved)
@@ -299,14 +304,14 @@ QCoro::Task<void> CartPendingSale::_restoreCart(bool keepKey)
     co_await m_pricing.calculateNow(true);
 }
 
-QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settle()
+QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settle(std::optional<qint64> openShift)
 {
     auto alive = core::aliveGuard(m_host.hostObject());
     _load();
     if (!m_pending)
         co_return Outcome::None;
     if (!m_pending->isRecorded()) {
-        const Outcome open = co_await _settleOpen();
+        const Outcome open = co_await _settleOpen(openShift);
         if (!alive || open != Outcome::Recorded)
             co_return alive ? open : Outcome::Unresolved;
     }
@@ -324,7 +329,43 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settle()
     co_return Outcome::Recorded;
 }
 
-QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settleOpen()
+QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_intoOpenShift(std::optional<qint64> openShift)
+{
+    auto alive = core::aliveGuard(m_host.hostObject());
+    const QJsonValue keptShift = m_pending->body.value(u"shift_id");
+    if (!openShift || (keptShift.isDouble() && keptShift.toInteger() == *openShift)) {
+        // Paid in a shift that was closed before its answer was known: it waits for the next one.
+        m_host._setError(kClosedShift);
+        co_return Outcome::Unresolved;
+    }
+    // A new write: the booked key of the closed shift's attempt answers that refusal for good.
+    m_pending->body.insert(QStringLiteral("shift_id"), *openShift);
+    m_pending->shiftId = openShift;
+    m_pending->key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    PendingSaleStore::save(*m_pending);
+    kPendingLog.line(
+        core::mark::refresh, QStringLiteral("Sale of a closed shift posted into shift ") + QString::number(*openShift));
+    const PostResult result = co_await _postOnce();
+    if (!alive)
+        co_return Outcome::Unresolved;
+    if (result.sale) {
+        _noteRecorded(*result.sale);
+        co_return Outcome::Recorded;
+    }
+    if (result.kind != SalePostFailure::Kind::Refused) {
+        m_host._setError(kStillOpen + result.failure);
+        co_return Outcome::Unresolved;
+    }
+    if (result.shiftClosed) {
+        m_host._setError(kClosedShift);
+        co_return Outcome::Unresolved;
+    }
+    kPendingLog.warning(QStringLiteral("Pending sale refused: ") + result.failure);
+    co_await _restoreCart(false);
+    co_return Outcome::Restored;
+}
+
+QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settleOpen(std::optional<qint64> openShift)
 {
     auto alive = core::aliveGuard(m_host.hostObject());
     if (_serverHonoursKeys()) {
@@ -340,6 +381,10 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settleOpen()
         if (result.kind != SalePostFailure::Kind::Refused) {
             m_host._setError(kStillOpen + result.failure);
             co_return Outcome::Unresolved;
+        }
+        if (result.shiftClosed) {
+            const Outcome moved = co_await _intoOpenShift(openShift);
+            co_return moved;
         }
         kPendingLog.warning(QStringLiteral("Pending sale refused: ") + result.failure);
         co_await _restoreCart(false);
@@ -366,7 +411,7 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settleOpen()
     co_return Outcome::Restored;
 }
 
-QCoro::Task<CartPendingSale::Outcome> CartPendingSale::resolve()
+QCoro::Task<CartPendingSale::Outcome> CartPendingSale::resolve(std::optional<qint64> openShift)
 {
     // No other completion may overlap: none while a sale is being posted.
     if (!m_state.beginProcessing())
@@ -375,10 +420,20 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::resolve()
     m_host.notifyCartChanged();
     Outcome outcome = Outcome::Unresolved;
     try {
-        outcome = co_await _settle();
+        outcome = co_await _settle(openShift);
     } catch (const std::exception &failure) {
         if (alive)
             m_host._setError(kLookUpFailed + describeFailure(failure));
+    }
+    if (!alive)
+        co_return outcome;
+    // After-effects of earlier sales left unclear go again with their keys before new sales.
+    try {
+        const QStringList left = co_await m_afterEffects.settleKept();
+        if (!left.isEmpty())
+            kPendingLog.warning(QStringLiteral("After-effects not settled yet: ") + left.join(QStringLiteral(", ")));
+    } catch (const std::exception &failure) {
+        kPendingLog.failure(QStringLiteral("Kept after-effects not read: ") + describeFailure(failure));
     }
     if (!alive)
         co_return outcome;

@@ -37,6 +37,8 @@ public:
         CartPricing &pricing);
 
     bool hasPending() const { return m_pending.has_value(); }
+    // The cart on the counter is the pending sale's own (its record keeps it).
+    bool holdsThisCart() const { return m_pending.has_value() && m_pendingIsThisCart; }
     const std::optional<Sale> &recoveredSale() const { return m_recoveredSale; }
     void forgetRecoveredSale() { m_recoveredSale.reset(); }
     const std::optional<QString> &saleNotice() const { return m_saleNotice; }
@@ -46,7 +48,10 @@ public:
 
     QCoro::Task<Sale> post(SaleRequest request);
     QCoro::Task<QStringList> runAfterEffects();
-    QCoro::Task<Outcome> resolve();
+    // Settles the pending sale at the start of the counter. A sale the server refuses because its
+    // shift was closed meanwhile waits ("ขายไว้ในกะที่ปิดแล้ว เปิดกะใหม่เพื่อบันทึก") until a shift is
+    // open on this terminal (`openShift`), and is then posted into that shift once, under a new key.
+    QCoro::Task<Outcome> resolve(std::optional<qint64> openShift = std::nullopt);
     void finish();
 
 private:
@@ -56,14 +61,18 @@ private:
         std::optional<Sale> sale;
         SalePostFailure::Kind kind = SalePostFailure::Kind::Ambiguous;
         QString failure;
+        bool shiftClosed = false; // refused: the sale's shift was closed
     };
     QCoro::Task<PostResult> _postOnce();
     QCoro::Task<Sale> _postWithKey(bool unclearBefore);
     QCoro::Task<std::optional<Sale>> _lookUp(PendingSale pending);
-    QCoro::Task<Outcome> _settle();
+    QCoro::Task<Outcome> _settle(std::optional<qint64> openShift);
     // A pending sale not known to be recorded, at start or before the next sale: posted again
     // with its key where the server honours keys, else looked up by its content.
-    QCoro::Task<Outcome> _settleOpen();
+    QCoro::Task<Outcome> _settleOpen(std::optional<qint64> openShift);
+    // The pending sale was refused as its shift is closed: posted into the open shift under a new
+    // key, or kept until one is open.
+    QCoro::Task<Outcome> _intoOpenShift(std::optional<qint64> openShift);
     // Drops the pending sale and gives its cart back (keeping its key for the same sale paid
     // again, when asked).
     QCoro::Task<void> _restoreCart(bool keepKey);

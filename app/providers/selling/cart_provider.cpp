@@ -5,6 +5,7 @@
 #include "providers/settings/settings_provider.h"
 #include "services/api/api_exceptions.h"
 #include "services/sales/sale_service.h"
+#include "services/selling/kept_cart_store.h"
 #include "services/settings/payment_method_service.h"
 #include "services/storage/storage_service.h"
 
@@ -30,6 +31,27 @@ CartProvider::CartProvider(QObject *parent)
     , m_pending(*this, m_state, m_saleService, kClockDrift, m_afterEffects, m_heldBills, m_pricing)
     , m_completion(*this, m_state, m_afterEffects, m_pending)
 {
+    connect(this, &core::ChangeNotifier::changed, this, [this] { m_keeper.cartChanged(); });
+}
+
+QCoro::Task<int> CartProvider::restoreKeptCart()
+{
+    if (!m_state.items.isEmpty()) {
+        m_keeper.cartChanged();
+        co_return 0;
+    }
+    const std::optional<KeptCart> kept = m_keeper.takeKept();
+    if (!kept)
+        co_return 0;
+    auto alive = core::aliveGuard(this);
+    _takeSnapshot(kept->cart, false);
+    m_state.saleNote1 = kept->saleNote1;
+    m_state.saleNote2 = kept->saleNote2;
+    notifyListeners();
+    co_await m_pricing.calculateNow(true);
+    if (!alive)
+        co_return 0;
+    co_return int(m_state.items.size());
 }
 
 CartProvider::~CartProvider() = default;

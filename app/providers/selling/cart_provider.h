@@ -15,6 +15,7 @@
 #include "providers/selling/cart_display_push.h"
 #include "providers/selling/cart_held_bills.h"
 #include "providers/selling/cart_host.h"
+#include "providers/selling/cart_keeper.h"
 #include "providers/selling/cart_lines.h"
 #include "providers/selling/cart_pending_sale.h"
 #include "providers/selling/cart_pricing.h"
@@ -252,7 +253,10 @@ public:
     // receipt); not recorded -> its cart comes back (parked as a held bill when another cart is in
     // progress) and keeps its key for the same sale paid again; not known (no definite answer,
     // the look-up failed) -> it stays, errorMessage says so.
-    QCoro::Task<PendingOutcome> resolvePendingSale() { return m_pending.resolve(); }
+    QCoro::Task<PendingOutcome> resolvePendingSale(std::optional<qint64> openShift = std::nullopt)
+    {
+        return m_pending.resolve(openShift);
+    }
     bool hasPendingSale() const { return m_pending.hasPending(); }
     // The sale an earlier run recorded, whose receipt was not yet printed.
     const std::optional<Sale> &recoveredSale() const { return m_pending.recoveredSale(); }
@@ -262,6 +266,16 @@ public:
     const std::optional<QString> &saleNotice() const { return m_pending.saleNotice(); }
     // The completed sale's receipt is done (printed, or none to print): its record goes.
     void finishPendingSale() { m_pending.finish(); }
+
+    // ---- The cart in progress, kept on the device as it changes (CartKeeper) ----
+    // At the start of the counter, into an empty cart: the cart a killed or restarted run of the
+    // same user rang up in the shift still open on this terminal. Answers its number of lines
+    // (0: nothing restored).
+    QCoro::Task<int> restoreKeptCart();
+    // The kept cart goes: the one the counter started with was settled as a pending sale.
+    void forgetKeptCart() { m_keeper.forget(); }
+    // Every change so far is in the store (before something that must not outlive it is dropped).
+    QCoro::Task<void> flushKeptCart() { return m_keeper.flush(); }
 
     // Product names for the promotions' descriptions (the selling screen's catalogue); none
     // until the screen hands one in.
@@ -325,4 +339,5 @@ private:
     CartAfterEffects m_afterEffects;
     CartPendingSale m_pending;
     CartCompletion m_completion;
+    CartKeeper m_keeper { m_state, m_pending }; // last: its final write ends before the parts go
 };

@@ -14,6 +14,7 @@
 #include "services/storage/secure_store.h"
 #include "services/storage/storage_service.h"
 #include "utils/date_time.h"
+#include "utils/number_format.h"
 
 #include <QJsonDocument>
 #include <QTimer>
@@ -203,7 +204,9 @@ QCoro::Task<QJsonObject> ShiftProvider::addDrawerCashRecord(
     const QString slot = drawerCashSlot(shiftId);
     const QJsonObject movement { { QStringLiteral("operation"), operation }, { QStringLiteral("amount"), amount },
         { QStringLiteral("reason"), reason } };
-    const std::optional<PendingWrite> write = PendingWriteStore::begin(slot, movement);
+    const QString label = (operation == u"out" ? QStringLiteral("เงินออก ") : QStringLiteral("เงินเข้า "))
+        + numfmt::formatGrouped(amount) + QStringLiteral(" บาท");
+    const std::optional<PendingWrite> write = PendingWriteStore::begin(slot, movement, label);
     if (!write)
         throw WriteFailure(WriteFailure::Kind::Refused, QStringLiteral("กำลังบันทึกเงินเข้าออกลิ้นชักอยู่"));
     const QString keptOperation = write->body.value(u"operation").toString();
@@ -237,6 +240,17 @@ std::optional<QJsonObject> ShiftProvider::pendingDrawerCash(qint64 shiftId)
         kLog.failure(QStringLiteral("Kept drawer movement not read: ") + describeFailure(failure));
     }
     return std::nullopt;
+}
+
+QString ShiftProvider::pendingDrawerCashText(qint64 shiftId)
+{
+    try {
+        if (const std::optional<PendingWrite> write = PendingWriteStore::load(drawerCashSlot(shiftId)))
+            return write->awaitingText();
+    } catch (const std::exception &failure) {
+        kLog.failure(QStringLiteral("Kept drawer movement not read: ") + describeFailure(failure));
+    }
+    return {};
 }
 
 QCoro::Task<QJsonObject> ShiftProvider::reportCall(QString name, qint64 shiftId, ReportCall call)

@@ -74,6 +74,8 @@ public:
     // The movement of the shift kept after an answer that was not definite ({"operation",
     // "amount", "reason"}), which its dialog shows and sends again as it was.
     static std::optional<QJsonObject> pendingDrawerCash(qint64 shiftId);
+    // "รอผลจากเซิร์ฟเวอร์: เงินเข้า 50.00 บาท" for that movement; empty when none is kept.
+    static QString pendingDrawerCashText(qint64 shiftId);
     // The kept-write slot of the shift's drawer movements ("drawer_cash:" + id).
     static QString drawerCashSlot(qint64 shiftId);
 

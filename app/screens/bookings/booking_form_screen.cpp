@@ -8,10 +8,12 @@
 #include "core/ui/dialog_frame.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
+#include "providers/shared/kept_write_text.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/form_rows.h"
+#include "widgets/kept_write_banner.h"
 #include "widgets/page_scaffold.h"
 
 #include <QComboBox>
@@ -56,6 +58,10 @@ BookingFormScreen::BookingFormScreen(core::AppScope &scope, std::optional<Bookin
     setObjectName(QStringLiteral("BookingFormScreen"));
     PageScaffold *scaffold = PageScaffold::fill(
         this, m_state.isEditing() ? QStringLiteral("แก้ไขการจอง") : QStringLiteral("สร้างการจองใหม่"));
+    // A new booking kept awaiting the server's answer is settled before another is made.
+    m_kept = new KeptWriteBanner(QStringLiteral("booking"), scaffold->body());
+    connect(m_kept, &KeptWriteBanner::resendRequested, this, [this] { core::runDetached(resendKept(), kOwner); });
+    scaffold->bodyLayout()->addWidget(m_kept);
     const PageScaffold::Column column = scaffold->addScrollingColumn(1);
     QWidget *content = column.content;
     const std::optional<Booking> &held = m_state.booking();
@@ -129,6 +135,7 @@ QCoro::Task<void> BookingFormScreen::loadResources()
 
 void BookingFormScreen::refresh()
 {
+    m_kept->show(m_state.keptText(), m_state.isSaving());
     const QList<Resource> &resources = m_state.resources();
     if (m_resource->count() != resources.size()) {
         m_resource->clear();
@@ -212,6 +219,17 @@ QCoro::Task<void> BookingFormScreen::pickEnd()
     const std::optional<TimeOfDay> time = co_await askTime(m_state.endWheel());
     if (alive && time)
         m_state.chooseEnd(*time);
+}
+
+QCoro::Task<void> BookingFormScreen::resendKept()
+{
+    const QPointer<BookingFormScreen> alive(this);
+    const Outcome outcome = co_await m_state.resendKept();
+    if (alive && !outcome.message.isEmpty())
+        core::showSnack(this, outcome.message,
+            outcome.ok                                   ? core::SnackKind::Success
+                : keptwrite::isAwaiting(outcome.message) ? core::SnackKind::Warning
+                                                         : core::SnackKind::Error);
 }
 
 QCoro::Task<void> BookingFormScreen::submit()

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
+class KeptWriteBanner;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -32,6 +33,7 @@ public:
     QCoro::Task<void> submit();
 
 private:
+    QCoro::Task<void> resendKept();
     void refresh();
     QCoro::Task<void> loadResources();
     QCoro::Task<std::optional<TimeOfDay>> askTime(BookingFormState::Wheel wheel);
@@ -46,4 +48,5 @@ private:
     QComboBox *m_status = nullptr;
     QPlainTextEdit *m_notes = nullptr;
     QPushButton *m_save = nullptr;
+    KeptWriteBanner *m_kept = nullptr;
 };

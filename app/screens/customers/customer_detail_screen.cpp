@@ -9,6 +9,7 @@
 #include "models/customers/customer_form_rules.h"
 #include "providers/customers/customer_provider.h"
 #include "providers/settings/settings_provider.h"
+#include "providers/shared/kept_write_text.h"
 #include "screens/customers/customer_form_screen.h"
 #include "screens/customers/customer_list_model.h"
 #include "screens/customers/customer_packages_tab.h"
@@ -20,6 +21,7 @@
 #include "widgets/card_kit.h"
 #include "widgets/detail_kit.h"
 #include "widgets/empty_page.h"
+#include "widgets/kept_write_banner.h"
 #include "widgets/list_page_kit.h"
 
 #include <QFrame>
@@ -219,6 +221,10 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     m_pointsCount->setObjectName(QStringLiteral("pointsHeaderCount"));
     header.row->addWidget(m_pointsCount);
     pointsColumn->addWidget(header.frame);
+    m_pointsKept = new KeptWriteBanner(QStringLiteral("points"), points);
+    connect(m_pointsKept, &KeptWriteBanner::resendRequested, this,
+        [this] { core::runDetached(_resendKeptPoints(), kOwner); });
+    pointsColumn->addWidget(m_pointsKept);
     m_pointsArea = new QStackedWidget(points);
     m_pointsArea->addWidget(emptypage::make(QStringLiteral("star_border"), QStringLiteral("ยังไม่มีประวัติการใช้แต้ม"),
         QStringLiteral("แต้มจะถูกเพิ่มเมื่อลูกค้าซื้อสินค้า"), QStringLiteral("pointsEmpty"), m_pointsArea)
@@ -284,6 +290,7 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     scaffold->bodyLayout()->addLayout(fabRow);
 
     connect(&m_provider, &core::ChangeNotifier::changed, this, &CustomerDetailScreen::rebuild);
+    connect(&PendingWriteStore::changes(), &core::ChangeNotifier::changed, this, &CustomerDetailScreen::rebuild);
     connect(m_state, &core::ChangeNotifier::changed, this, &CustomerDetailScreen::rebuild);
     connect(&m_scope.get<SettingsProvider>(), &core::ChangeNotifier::changed, this, &CustomerDetailScreen::rebuild);
     rebuild();
@@ -464,6 +471,8 @@ void CustomerDetailScreen::rebuildInfo(const Customer &customer)
 
 void CustomerDetailScreen::rebuildPoints(const Customer &customer)
 {
+    const std::optional<PendingWrite> kept = CustomerProvider::keptPoints(m_customer.id);
+    m_pointsKept->show(kept ? kept->awaitingText() : QString(), m_resendingPoints);
     m_pointsTotal->setText(
         QStringLiteral("แต้มรวม: ") + numfmt::formatFixed(customer.totalPoints, 2) + QStringLiteral(" แต้ม"));
     const std::optional<Pagination> &page = m_provider.pointsPagination();
@@ -523,6 +532,37 @@ QCoro::Task<void> CustomerDetailScreen::_showManualPointsDialog()
         co_return;
     core::showSnack(this, QStringLiteral("ปรับแต้มสำเร็จ"), core::SnackBarHost::Kind::Success);
     co_await m_provider.refreshCustomerPoints(m_customer.id);
+}
+
+QCoro::Task<void> CustomerDetailScreen::_resendKeptPoints()
+{
+    if (m_resendingPoints)
+        co_return;
+    const QPointer<CustomerDetailScreen> alive(this);
+    const qint64 id = m_customer.id;
+    const std::optional<PendingWrite> kept = CustomerProvider::keptPoints(id);
+    if (!kept)
+        co_return;
+    m_resendingPoints = true;
+    rebuild();
+    std::exception_ptr failure;
+    try {
+        co_await m_provider.resendKeptPoints(id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    m_resendingPoints = false;
+    rebuild();
+    if (failure) {
+        const QString text = keptwrite::failureText(failure, kept->awaitingText());
+        core::showSnack(this, text,
+            keptwrite::isAwaiting(text) ? core::SnackBarHost::Kind::Warning : core::SnackBarHost::Kind::Error);
+        co_return;
+    }
+    core::showSnack(this, QStringLiteral("ปรับแต้มสำเร็จ"), core::SnackBarHost::Kind::Success);
+    co_await m_provider.refreshCustomerPoints(id);
 }
 
 void CustomerDetailScreen::rebuildCredit(const Customer &customer)

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <optional>
 
+class KeptWriteBanner;
 class CustomerPackagesTab;
 class CustomerProvider;
 class QLabel;
@@ -52,6 +53,7 @@ public:
     static QString memberCode(qint64 id);
 
 private:
+    QCoro::Task<void> _resendKeptPoints();
     friend struct testseam::Access<CustomerDetailScreen>;
 
     // dd/MM/yyyy HH:mm of the time as parsed; dd/MM/yyyy of a date text, the text itself otherwise.
@@ -84,6 +86,8 @@ private:
     QLabel *m_pointsTotal = nullptr;
     QLabel *m_pointsCount = nullptr;
     QStackedWidget *m_pointsArea = nullptr;
+    KeptWriteBanner *m_pointsKept = nullptr;
+    bool m_resendingPoints = false;
     QListWidget *m_pointsList = nullptr;
     QPushButton *m_adjust = nullptr;
     QLabel *m_creditBalance = nullptr;

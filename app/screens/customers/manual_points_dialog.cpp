@@ -5,10 +5,14 @@
 #include "core/ui/snack_bar_host.h"
 #include "models/customers/customer_form_rules.h"
 #include "providers/customers/customer_provider.h"
+#include "providers/shared/kept_write_text.h"
 #include "screens/users/user_display.h"
 #include "services/api/api_exceptions.h"
+#include "theme/app_theme.h"
+#include "utils/number_format.h"
 #include "widgets/form_field.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -46,13 +50,33 @@ ManualPointsDialog::ManualPointsDialog(CustomerProvider &provider, qint64 custom
     m_save = frame.addAction(QStringLiteral("บันทึก"), QStringLiteral("manualPointsSave"));
     connect(m_save, &QPushButton::clicked, this,
         [this] { core::runDetached(save(), QStringLiteral("ManualPointsDialog")); });
+    m_kept = new QLabel(this);
+    m_kept->setObjectName(QStringLiteral("manualPointsKept"));
+    m_kept->setTextFormat(Qt::PlainText);
+    m_kept->setWordWrap(true);
+    AppTheme::setVariant(m_kept, QStringLiteral("warning"));
+    column->insertWidget(0, m_kept);
+    lockToKept();
+}
+
+void ManualPointsDialog::lockToKept()
+{
+    const std::optional<PendingWrite> kept = CustomerProvider::keptPoints(m_customerId);
+    m_locked = kept.has_value();
+    m_kept->setVisible(m_locked);
+    if (kept) {
+        m_kept->setText(kept->awaitingText());
+        m_points->setText(numfmt::formatShortest(kept->body.value(u"points").toDouble()));
+        m_reason->setText(kept->body.value(u"description").toString());
+    }
+    refreshBusy();
 }
 
 void ManualPointsDialog::refreshBusy()
 {
     setBusy(m_saving);
-    m_points->setEnabled(!m_saving && !m_key.isUnclear());
-    m_reason->setEnabled(!m_saving && !m_key.isUnclear());
+    m_points->setEnabled(!m_saving && !m_locked);
+    m_reason->setEnabled(!m_saving && !m_locked);
     m_cancel->setEnabled(!m_saving);
     m_save->setEnabled(!m_saving);
     m_save->setText(m_saving ? QStringLiteral("กำลังบันทึก...") : QStringLiteral("บันทึก"));
@@ -64,24 +88,23 @@ QCoro::Task<void> ManualPointsDialog::save()
         co_return;
     const QPointer<ManualPointsDialog> alive(this);
     m_fieldErrors.clear();
-    // An adjustment whose answer was lost goes again as it was sent, under its key.
-    if (!m_key.isUnclear()) {
+    // A kept adjustment goes again as it was kept, under its key.
+    if (!m_locked) {
         const bool pointsOk = m_points->validate();
         if (!m_reason->validate() || !pointsOk)
             co_return;
-        m_sentPoints = m_points->value().trimmed().toDouble();
-        m_sentReason = m_reason->value().trimmed();
     }
-    const QString key = m_key.begin();
     m_saving = true;
     refreshBusy();
-    const double points = m_sentPoints;
-    const QString reason = m_sentReason;
+    const double points = m_points->value().trimmed().toDouble();
+    const QString reason = m_reason->value().trimmed();
     try {
-        co_await m_provider.adjustPointsManuallyStateless(m_customerId, reason, points, key);
+        if (m_locked)
+            co_await m_provider.resendKeptPoints(m_customerId);
+        else
+            co_await m_provider.adjustPointsKept(m_customerId, reason, points);
         if (!alive)
             co_return;
-        m_key.succeeded();
         m_applied = points;
         m_saving = false;
         refreshBusy();
@@ -90,10 +113,9 @@ QCoro::Task<void> ManualPointsDialog::save()
     } catch (const ValidationException &refusal) {
         if (!alive)
             co_return;
-        m_key.failed(std::current_exception());
         m_fieldErrors.set(refusal.fieldErrors());
         m_saving = false;
-        refreshBusy();
+        lockToKept();
         m_points->validate();
         m_reason->validate();
         core::showSnack(this, refusal.errorMessage(), core::SnackBarHost::Kind::Warning);
@@ -101,10 +123,11 @@ QCoro::Task<void> ManualPointsDialog::save()
     } catch (...) {
         if (!alive)
             co_return;
-        m_key.failed(std::current_exception());
-        core::showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
-            core::SnackBarHost::Kind::Error);
+        const std::optional<PendingWrite> kept = CustomerProvider::keptPoints(m_customerId);
+        const QString text = keptwrite::failureText(std::current_exception(), kept ? kept->awaitingText() : QString());
+        core::showSnack(this, text,
+            keptwrite::isAwaiting(text) ? core::SnackBarHost::Kind::Warning : core::SnackBarHost::Kind::Error);
     }
     m_saving = false;
-    refreshBusy();
+    lockToKept();
 }

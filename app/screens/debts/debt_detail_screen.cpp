@@ -14,6 +14,7 @@
 #include "screens/debts/debt_dialogs.h"
 #include "screens/debts/debt_view_kit.h"
 #include "theme/app_theme.h"
+#include "widgets/kept_write_banner.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
@@ -70,6 +71,9 @@ DebtDetailScreen::DebtDetailScreen(core::AppScope &scope, qint64 debtId, QWidget
     m_faces
         = debtview::pageFaces(m_scaffold->body(), QStringLiteral("debtDetail"), QStringLiteral("ไม่พบข้อมูล"), QString());
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadDebtDetails(), kOwner); });
+    m_kept = new KeptWriteBanner(QStringLiteral("debtPayment"), m_scaffold->body());
+    connect(m_kept, &KeptWriteBanner::resendRequested, this, [this] { core::runDetached(_resendKept(), kOwner); });
+    m_scaffold->bodyLayout()->addWidget(m_kept);
     m_scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
 
     connect(m_state, &DebtDetailState::changed, this, &DebtDetailScreen::rebuild);
@@ -93,6 +97,7 @@ void DebtDetailScreen::rebuild()
 {
     m_scaffold->setTitle(m_state->title());
     rebuildActions();
+    m_kept->show(m_state->keptPaymentsText(), m_state->isPaying());
     const DebtDetailState::Face face = m_state->face();
     m_faces.show(int(face), m_state->error());
     listpage::clearLayout(m_faces.rows);
@@ -282,6 +287,11 @@ QCoro::Task<void> DebtDetailScreen::_showPaymentDialog(double amount)
     if (!alive || !chosen)
         co_return;
     co_await debtview::payBehindProgress(this, m_state->pay(chosen->first, chosen->second));
+}
+
+QCoro::Task<void> DebtDetailScreen::_resendKept()
+{
+    co_await debtview::payBehindProgress(this, m_state->resendKept());
 }
 
 QCoro::Task<void> DebtDetailScreen::_printPdf()

@@ -11,6 +11,7 @@ class DebtDetailState;
 class PageScaffold;
 class QPushButton;
 class QToolButton;
+class KeptWriteBanner;
 class QVBoxLayout;
 
 namespace core {
@@ -30,6 +31,7 @@ public:
 private:
     QCoro::Task<void> _loadDebtDetails();
     QCoro::Task<void> _showPaymentDialog(double amount);
+    QCoro::Task<void> _resendKept();
     QCoro::Task<void> _printPdf();
     QCoro::Task<void> _printDotMatrix();
     QCoro::Task<void> _navigateToDocument();
@@ -46,4 +48,5 @@ private:
     QToolButton *m_dotMatrix = nullptr;
     debtview::PageFaces m_faces;
     QPushButton *m_pay = nullptr;
+    KeptWriteBanner *m_kept = nullptr;
 };

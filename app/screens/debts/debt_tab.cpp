@@ -16,6 +16,7 @@
 #include "utils/date_time.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
+#include "widgets/kept_write_banner.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/tap_row.h"
 
@@ -71,6 +72,9 @@ DebtTab::DebtTab(DebtTabState::Kind kind, core::AppScope &scope, QWidget *parent
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadDebts(), kOwner); });
     m_faces.rows->setContentsMargins(AppTheme::kPageMargin, AppTheme::kGap, AppTheme::kPageMargin, AppTheme::kGap);
     m_faces.rows->setSpacing(AppTheme::kGap);
+    m_kept = new KeptWriteBanner(QStringLiteral("debtList"), this);
+    connect(m_kept, &KeptWriteBanner::resendRequested, this, [this] { core::runDetached(_resendKept(), kOwner); });
+    column->addWidget(m_kept);
     column->addWidget(m_faces.stack, 1);
 
     connect(m_state, &DebtTabState::changed, this, &DebtTab::rebuild);
@@ -170,6 +174,7 @@ void DebtTab::rebuildSummary()
 
 void DebtTab::rebuild()
 {
+    m_kept->show(m_state->keptPaymentsText(), m_state->isPaying());
     if (m_state->kind() == DebtTabState::Kind::all)
         rebuildFilterBar();
     else
@@ -351,6 +356,11 @@ QCoro::Task<void> DebtTab::_showBulkPaymentDialog()
     if (!alive || !type)
         co_return;
     co_await debtview::payBehindProgress(this, m_state->payBulk(*type));
+}
+
+QCoro::Task<void> DebtTab::_resendKept()
+{
+    co_await debtview::payBehindProgress(this, m_state->resendKept());
 }
 
 void DebtTab::_openDetail(qint64 id)

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
+class KeptWriteBanner;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -38,6 +39,7 @@ protected:
 private:
     QCoro::Task<void> _showFilterDialog();
     QCoro::Task<void> _showBulkPaymentDialog();
+    QCoro::Task<void> _resendKept();
     void _applyDaysFilter();
     void _openDetail(qint64 id);
 
@@ -51,6 +53,7 @@ private:
 
     core::AppScope &m_scope;
     DebtTabState *m_state = nullptr;
+    KeptWriteBanner *m_kept = nullptr;
     bool m_started = false;
     QWidget *m_top = nullptr;
     QHBoxLayout *m_chips = nullptr;

@@ -3,6 +3,7 @@
 #include "core/console_log.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
+#include "providers/shared/kept_write_text.h"
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
@@ -223,7 +224,10 @@ QCoro::Task<void> debtview::payBehindProgress(QWidget *page, QCoro::Task<Outcome
         progress->deleteLater();
     if (!alive || outcome.message.isEmpty())
         co_return;
-    core::showSnack(page, outcome.message, outcome.ok ? core::SnackKind::Success : core::SnackKind::Error);
+    const core::SnackKind kind = outcome.ok      ? core::SnackKind::Success
+        : keptwrite::isAwaiting(outcome.message) ? core::SnackKind::Warning
+                                                 : core::SnackKind::Error;
+    core::showSnack(page, outcome.message, kind);
 }
 
 QCoro::Task<void> debtview::savePdf(QWidget *page, QCoro::Task<QByteArray> making, QString fileName, PdfWords words,

@@ -9,6 +9,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/expenses/expense_provider.h"
+#include "providers/shared/kept_write_text.h"
 #include "screens/expenses/expense_detail_screen.h"
 #include "screens/expenses/expense_form_screen.h"
 #include "screens/expenses/expense_look.h"
@@ -19,6 +20,7 @@
 #include "widgets/dialogs/date_range_picker_dialog.h"
 #include "widgets/empty_page.h"
 #include "widgets/floating_button_anchor.h"
+#include "widgets/kept_write_banner.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/tap_frame.h"
@@ -28,6 +30,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -90,6 +93,9 @@ ExpenseListScreen::ExpenseListScreen(core::AppScope &scope, QWidget *parent)
     connect(reload, &QToolButton::clicked, this, [this] { run(m_state.load()); });
 
     QWidget *body = scaffold->body();
+    m_kept = new KeptWriteBanner(QStringLiteral("expense"), body);
+    connect(m_kept, &KeptWriteBanner::resendRequested, this, [this] { run(resendKept()); });
+    scaffold->bodyLayout()->addWidget(m_kept);
     auto *content = new QWidget(body);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -163,12 +169,25 @@ QList<QFrame *> ExpenseListScreen::cards() const
     return listpage::framesIn(m_cardColumn);
 }
 
+QCoro::Task<void> ExpenseListScreen::resendKept()
+{
+    const QPointer<ExpenseListScreen> alive(this);
+    const Outcome outcome = co_await m_state.resendKept();
+    if (!alive || outcome.message.isEmpty())
+        co_return;
+    core::showSnack(this, outcome.message,
+        outcome.ok                                   ? core::SnackKind::Success
+            : keptwrite::isAwaiting(outcome.message) ? core::SnackKind::Warning
+                                                     : core::SnackKind::Error);
+}
+
 void ExpenseListScreen::refresh()
 {
     using Face = ExpenseListState::Face;
     const Face face = m_state.face();
     const ExpenseProvider &expenses = m_state.expenses();
     m_faces->show(face == Face::loading, face == Face::failed ? expenses.error() : std::nullopt, face == Face::empty);
+    m_kept->show(m_state.keptText(), m_state.isResending());
     m_sum->setText(m_state.sumText());
     m_count->setText(m_state.countText());
     rebuildChips();

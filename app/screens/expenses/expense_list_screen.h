@@ -8,6 +8,7 @@
 #include <QList>
 #include <QWidget>
 
+class KeptWriteBanner;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -41,6 +42,7 @@ public:
     QCoro::Task<void> deleteExpense(Expense expense);
 
 private:
+    QCoro::Task<void> resendKept();
     void run(QCoro::Task<void> task);
     void refresh();
     void rebuildCards();
@@ -57,5 +59,6 @@ private:
     QHBoxLayout *m_chipRow = nullptr;
     QVBoxLayout *m_cardColumn = nullptr;
     QPushButton *m_addButton = nullptr;
+    KeptWriteBanner *m_kept = nullptr;
     QList<Expense> m_shown;
 };

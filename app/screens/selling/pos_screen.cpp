@@ -291,10 +291,24 @@ QCoro::Task<void> POSScreen::_initializeHeldBills()
 QCoro::Task<void> POSScreen::_resolvePendingSale()
 {
     QPointer<POSScreen> self(this);
-    const CartProvider::PendingOutcome outcome = co_await m_cart.resolvePendingSale();
+    // A sale kept from a shift that closed meanwhile goes into the shift open now.
+    const std::optional<Shift> shift = m_shifts.currentShift();
+    const std::optional<qint64> openShift = shift && shift->isOpen() ? std::optional<qint64>(shift->id) : std::nullopt;
+    const CartProvider::PendingOutcome outcome = co_await m_cart.resolvePendingSale(openShift);
+    if (!self)
+        co_return;
+    // The cart rung up before a kill or restart comes back, unless a pending sale settled it.
+    int restored = 0;
+    if (outcome == CartProvider::PendingOutcome::None)
+        restored = co_await m_cart.restoreKeptCart();
+    else
+        m_cart.forgetKeptCart();
     auto *bar = self ? core::SnackBarHost::of(self) : nullptr;
     if (!bar)
         co_return;
+    if (restored > 0)
+        self->_enqueue({ QStringLiteral("กู้คืนตะกร้าที่ค้างไว้ ") + QString::number(restored) + QStringLiteral(" รายการ"),
+            int(Kind::Info), kPendingMessageMs });
     // Through the counter's queue, for a while, beside the total and the pay button.
     if (outcome == CartProvider::PendingOutcome::Restored) {
         Message payAgain { QStringLiteral("การขายครั้งก่อนไม่ได้ถูกบันทึก นำรายการกลับมาแล้ว กรุณาชำระเงินอีกครั้ง"),

@@ -97,6 +97,9 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 }
 
 // What the client answers to a redirect to another scheme, host or port.
+const QString kDotSegmentRefused
+    = QStringLiteral("ข้อมูล \".\" หรือ \"..\" ใช้เป็นส่วนหนึ่งของที่อยู่ไม่ได้ จึงไม่ได้ส่งคำขอ (A path segment of \".\" or \"..\" "
+                     "cannot be sent as data)");
 const QString kRedirectRefused = QStringLiteral(
     "เซิร์ฟเวอร์ส่งต่อคำขอไปยังเซิร์ฟเวอร์อื่น จึงไม่ดำเนินการต่อ (The server redirected the request to another server, "
     "which is refused)");
@@ -552,6 +555,13 @@ void ApiTransport::resetBodyLimits()
 QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
 {
     QUrl url = buildUrl(call.baseUrl, call.path, call.query);
+    // QUrl reads "%2E" as "." and the request line drops dot segments, so a segment of "." or
+    // ".." taken from data would reach another route ("/users/../password" is "/password").
+    // No address can carry such a segment as data: the request is not sent.
+    const QStringList segments = url.path(QUrl::FullyDecoded).split(QLatin1Char('/'));
+    if (segments.contains(QStringLiteral("..")) || segments.contains(QStringLiteral(".")))
+        throw ApiFailure(ApiFailure::Kind::Unknown, kDotSegmentRefused,
+            ApiRequestInfo { call.method, call.path, call.baseUrl, url, {} });
     // Written out once: a redirect sends these same bytes on.
     if (call.multipartBody.isEmpty() && !call.multipart.isEmpty())
         call.multipartBody = MultipartBody::of(call.multipart);

@@ -46,3 +46,20 @@ std::optional<int> writeStatusOf(const std::exception_ptr &failure)
     }
     return std::nullopt;
 }
+
+QString writeErrorCodeOf(const std::exception_ptr &failure)
+{
+    const std::exception_ptr cause = writeFailureCause(failure);
+    if (!cause)
+        return {};
+    try {
+        std::rethrow_exception(cause);
+    } catch (const WriteFailure &written) {
+        return written.errorCode();
+    } catch (const ApiFailure &api) {
+        if (api.response() && api.response()->data.isObject())
+            return api.response()->data.toObject().value(u"error_code").toString();
+    } catch (...) {
+    }
+    return {};
+}

@@ -3,6 +3,8 @@
 // service's message): a refusal (nothing was applied, so the action's key can go and the next
 // attempt is a new action) or an unclear end (it may have been applied: the action keeps its key
 // and its body, and a retry sends both again, so the server applies it at most once).
+#include <QString>
+
 #include <exception>
 #include <optional>
 
@@ -12,3 +14,5 @@ enum class WriteAnswer { Refused, Unclear };
 WriteAnswer writeAnswerOf(const std::exception_ptr &failure);
 // The HTTP status the failure (or the transport's failure nested in it) answered; none without one.
 std::optional<int> writeStatusOf(const std::exception_ptr &failure);
+// The "error_code" of the server's answer to the failed write (nested or not); empty without one.
+QString writeErrorCodeOf(const std::exception_ptr &failure);

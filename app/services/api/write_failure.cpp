@@ -3,15 +3,21 @@
 #include "core/json_reader.h"
 #include "services/api/api_failure.h"
 
-WriteFailure::WriteFailure(Kind kind, QString message)
+WriteFailure::WriteFailure(Kind kind, QString message, QString errorCode)
     : AppError(std::move(message))
     , m_kind(kind)
+    , m_errorCode(std::move(errorCode))
 {
 }
 
 QString WriteFailure::keyReusedCode()
 {
     return QStringLiteral("idempotency_key_reused");
+}
+
+bool WriteFailure::isUnclearStatus(int status)
+{
+    return status == 408 || status == 429 || status >= 500;
 }
 
 bool WriteFailure::isKeyUsedForAnotherRequest(const ApiFailure &failure)
@@ -39,7 +45,8 @@ WriteFailure::Kind WriteFailure::kindOf(const std::exception_ptr &failure)
         if (isKeyUsedForAnotherRequest(api))
             return Kind::Ambiguous;
         const std::optional<int> status = api.statusCode();
-        if (api.kind() == ApiFailure::Kind::BadCertificate || (status && *status >= 400 && *status < 500))
+        if (api.kind() == ApiFailure::Kind::BadCertificate
+            || (status && *status >= 400 && *status < 500 && !isUnclearStatus(*status)))
             return Kind::Refused;
         return Kind::Ambiguous;
     } catch (const core::JsonError &) {

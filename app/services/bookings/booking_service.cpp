@@ -170,13 +170,18 @@ QCoro::Task<PaginationResponse<Booking>> BookingService::getBookings(int pageSiz
 
 QCoro::Task<Booking> BookingService::createBooking(BookingCreateRequest request, QString idempotencyKey) const
 {
+    return postBooking(request.toJson(), std::move(idempotencyKey));
+}
+
+QCoro::Task<Booking> BookingService::postBooking(QJsonObject body, QString idempotencyKey) const
+{
     const QString op = QStringLiteral("สร้างการจอง");
     try {
         logOperation(QStringLiteral("กำลังสร้างการจองใหม่"),
-            said(QStringLiteral("resource_id: ") + QString::number(request.resourceId)));
+            said(QStringLiteral("resource_id: ") + QString::number(body.value(u"resource_id").toInteger())));
         RequestOptions options;
         options.idempotencyKey = idempotencyKey;
-        const ApiResponse answer = co_await post(QStringLiteral("/bookings"), request.toJson(), options);
+        const ApiResponse answer = co_await post(QStringLiteral("/bookings"), body, options);
         Booking created = Booking::fromJson(unwrapped(bookingAnswerBody(answer).value(u"data")));
         logSuccess(QStringLiteral("สร้างการจองสำเร็จ"));
         co_return created;

@@ -71,6 +71,8 @@ public:
     QCoro::Task<PaginationResponse<Booking>> getBookings(int pageSize, BookingQuery query = {}) const;
     // Under the "Idempotency-Key" of the user's save when one is given.
     QCoro::Task<Booking> createBooking(BookingCreateRequest request, QString idempotencyKey = {}) const;
+    // The same for a body as BookingCreateRequest::toJson wrote it (a kept write sent again).
+    QCoro::Task<Booking> postBooking(QJsonObject body, QString idempotencyKey) const;
     QCoro::Task<Booking> updateBooking(qint64 id, BookingUpdate update) const;
     // A cancellation: the server keeps the booking as "cancelled".
     QCoro::Task<void> deleteBooking(qint64 id) const;

@@ -2,6 +2,7 @@
 
 #include "core/json_reader.h"
 #include "services/api/api_exceptions.h"
+#include "services/api/write_failure.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 
@@ -144,9 +145,14 @@ QCoro::Task<Expense> ExpenseService::getExpenseById(qint64 id) const
 
 QCoro::Task<Expense> ExpenseService::createExpense(ExpenseInput input, QString idempotencyKey) const
 {
+    return postExpense(expenseBody(input), std::move(idempotencyKey));
+}
+
+QCoro::Task<Expense> ExpenseService::postExpense(QJsonObject body, QString idempotencyKey) const
+{
     RequestOptions options;
     options.idempotencyKey = std::move(idempotencyKey);
-    const ApiResponse answer = co_await post(QStringLiteral("/expenses"), expenseBody(input), std::move(options));
+    const ApiResponse answer = co_await post(QStringLiteral("/expenses"), body, std::move(options));
     co_return Expense::fromJson(acceptedData(answer.data, QStringLiteral("Failed to create expense")));
 }
 
@@ -199,7 +205,7 @@ QCoro::Task<Expense> ExpenseService::sendWithReceipt(
         rethrowIfOwnerGone();
         // An error status still carries the server's words; a transport failure, or a server or
         // gateway failure that says nothing of the write, goes on as it is.
-        if (!failure.response() || failure.statusCode().value_or(0) >= 500)
+        if (!failure.response() || WriteFailure::isUnclearStatus(failure.statusCode().value_or(500)))
             throw;
         answer = *failure.response();
     }

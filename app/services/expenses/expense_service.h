@@ -48,6 +48,8 @@ public:
     QCoro::Task<Expense> getExpenseById(qint64 id) const;
     // A create carries the "Idempotency-Key" of the user's save when one is given.
     QCoro::Task<Expense> createExpense(ExpenseInput input, QString idempotencyKey = {}) const;
+    // A create of a body as expenseBody wrote it (a kept write sent again as it was kept).
+    QCoro::Task<Expense> postExpense(QJsonObject body, QString idempotencyKey) const;
     QCoro::Task<Expense> updateExpense(qint64 id, ExpenseInput input) const;
     // The upload answers count only with 201 (create) or 200 (update).
     QCoro::Task<Expense> createExpenseWithReceipt(

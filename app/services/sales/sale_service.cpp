@@ -4,6 +4,7 @@
 #include "core/json_reader.h"
 #include "services/api/answer_shape.h"
 #include "services/api/aside_reading.h"
+#include "services/api/write_answer.h"
 #include "utils/number_format.h"
 
 #include <QJsonArray>
@@ -109,10 +110,11 @@ QCoro::Task<Sale> SaleService::recordSale(QJsonObject body, QString idempotencyK
     } catch (...) {
         rethrowIfOwnerGone();
         const SalePostFailure::Kind kind = SalePostFailure::kindOf(std::current_exception());
+        const QString code = writeErrorCodeOf(std::current_exception());
         try {
             handleError(std::current_exception(), op);
         } catch (const AppError &mapped) {
-            throw SalePostFailure(kind, mapped.message());
+            throw SalePostFailure(kind, mapped.message(), code);
         }
         throw;
     }

@@ -3,6 +3,7 @@
 #include "core/console_log.h"
 #include "core/json_reader.h"
 #include "services/api/api_exceptions.h"
+#include "services/selling/kept_cart_store.h"
 #include "services/selling/pending_sale_store.h"
 #include "services/storage/preference_store.h"
 #include "services/storage/secure_store.h"
@@ -125,6 +126,8 @@ void CacheManager::clearOnLogout(CacheContext &context)
         kLog.line(core::mark::wastebasket, QStringLiteral("Stock quantities cache cleared"));
         // The sales this device recorded belong to the session; a pending sale itself stays.
         PendingSaleStore::clearRecordedSales();
+        // The cart in progress was the signed-in user's.
+        KeptCartStore::clear();
         kLog.line(core::mark::cabinet, QStringLiteral("Logout cache clearing completed"));
     } catch (const std::exception &error) {
         kLog.line(core::mark::cross, QStringLiteral("Error clearing caches on logout: ") + describeFailure(error));

@@ -1,0 +1,26 @@
+#include "providers/debts/kept_debt_payments.h"
+
+#include "providers/sales/sales_provider.h"
+#include "providers/shared/kept_write_text.h"
+
+namespace debtpay {
+
+QCoro::Task<Outcome> resendKept(QPointer<SalesProvider> sales, QList<PendingWrite> writes)
+{
+    Outcome outcome;
+    for (const PendingWrite &write : std::as_const(writes)) {
+        if (!sales)
+            co_return outcome;
+        try {
+            co_await sales->resendDebtPayment(write.slot);
+        } catch (...) {
+            outcome.message = keptwrite::failureText(std::current_exception(), write.awaitingText());
+            co_return outcome;
+        }
+    }
+    outcome.ok = true;
+    outcome.message = QStringLiteral("บันทึกการชำระเงินสำเร็จ");
+    co_return outcome;
+}
+
+} // namespace debtpay

@@ -1,0 +1,20 @@
+#pragma once
+// The re-send of kept debt payments, shared by the debt's detail and the debt list: each kept
+// payment is sent again with its own key and body, oldest first, stopping at the first that is
+// still not settled. Stateless.
+#include "providers/shared/outcome.h"
+#include "services/storage/pending_write_store.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+
+class SalesProvider;
+
+namespace debtpay {
+
+// Ok when every one was answered as recorded ("บันทึกการชำระเงินสำเร็จ"); else what the first
+// unsettled one tells: still awaiting ("รอผลจากเซิร์ฟเวอร์: …") or refused (dropped, "เกิดข้อผิดพลาด: …").
+QCoro::Task<Outcome> resendKept(QPointer<SalesProvider> sales, QList<PendingWrite> writes);
+
+} // namespace debtpay
