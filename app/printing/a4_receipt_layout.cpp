@@ -311,6 +311,13 @@ private:
                 names << payment.methodName;
             lines << PdfSpan { QStringLiteral("ชำระ: ") + names.join(QStringLiteral(", ")), bold, s.shade };
         }
+        // A refund of a credit sale was taken off its debt first: the paper says how much, and
+        // what was paid out.
+        if (sale.isRefund && sale.debtReduced && numfmt::toSatang(*sale.debtReduced) > 0)
+            lines << PdfSpan { QStringLiteral("ลดยอดหนี้ ") + numfmt::formatGrouped(*sale.debtReduced)
+                    + QStringLiteral(" บาท คืนเงิน ") + numfmt::formatGrouped(sale.paidOut.value_or(0))
+                    + QStringLiteral(" บาท"),
+                bold, s.shade };
         return linesBox(lines, y, width, kMargin, draw, height, s.tint, s.theme);
     }
 

@@ -5,6 +5,8 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "routes/customer_ledger_routes.h"
+#include "routes/debt_routes.h"
 #include "routes/sale_figures.h"
 #include "routes/sale_routes.h"
 #include "shop_day.h"
@@ -241,21 +243,54 @@ QVariant openShiftOf(QSqlDatabase &db, const RequestContext &ctx)
     return query.value(0).toLongLong();
 }
 
-// The money paid back, one row per payment of the body (negative, as the shift reports count
-// refunds); without payments the whole refund with no method.
-bool storeRefundPayments(QSqlQuery &query, qint64 bill, const QJsonArray &payments, double total)
+// The refund's payments as sent, each checked; none when one is not a payment or the amounts do
+// not come to `total` on whole satang (the refund would pay out other money than it refunds).
+std::optional<QJsonArray> refundPaymentsOf(const QJsonValue &sent, double total)
 {
-    if (payments.isEmpty())
-        return ResourceSql::run(query,
-            QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount) VALUES (?, NULL, ?)"),
-            { bill, -total });
-    for (const QJsonValue &value : payments) {
+    if (!sent.isArray())
+        return std::nullopt;
+    qint64 sum = 0;
+    for (const QJsonValue &value : sent.toArray()) {
         const QJsonObject payment = value.toObject();
-        const QVariant method
-            = payment.value(u"method_id").isDouble() ? QVariant(payment.value(u"method_id").toInteger()) : QVariant();
-        if (!ResourceSql::run(query,
-                QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount) VALUES (?, ?, ?)"),
-                { bill, method, -money(std::abs(payment.value(u"amount").toDouble())) }))
+        if (!payment.value(u"method_id").isDouble() || !finiteNumber(payment.value(u"amount"))
+            || payment.value(u"amount").toDouble() < 0)
+            return std::nullopt;
+        sum += std::llround(money(payment.value(u"amount").toDouble()) * 100);
+    }
+    if (sum != std::llround(total * 100))
+        return std::nullopt;
+    return sent.toArray();
+}
+
+// The pay-later method the sale's debt was made of; none when it has no pay-later payment.
+QVariant creditMethodOf(QSqlQuery &query, const QJsonObject &sale)
+{
+    for (const QJsonValue &value : sale.value(u"payments").toArray()) {
+        const qint64 method = value[u"method_id"].toInteger(-1);
+        if (ResourceSql::run(query, QStringLiteral("SELECT name, code FROM payment_methods WHERE id = ?"), { method })
+            && query.next() && SaleFigures::isCreditMethod(query.value(0).toString(), query.value(1).toString()))
+            return method;
+    }
+    return {};
+}
+
+// The money of a refund, one row per part (negative, as the shift reports count refunds): what it
+// took off the sale's debt on the sale's pay-later method, and what it paid out in the methods
+// sent, in their order after the debt's part. So the drawer moves only by cash paid out.
+bool storeRefundPayments(
+    QSqlQuery &query, qint64 bill, const QJsonArray &payments, double debtReduced, const QVariant &creditMethod)
+{
+    const QString insert
+        = QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount) VALUES (?, ?, ?)");
+    if (debtReduced > 0 && !ResourceSql::run(query, insert, { bill, creditMethod, -debtReduced }))
+        return false;
+    double toDebt = debtReduced;
+    for (const QJsonValue &value : payments) {
+        const double amount = money(value[u"amount"].toDouble());
+        const double onDebt = std::min(amount, toDebt);
+        toDebt = money(toDebt - onDebt);
+        const double out = money(amount - onDebt);
+        if (out > 0 && !ResourceSql::run(query, insert, { bill, value[u"method_id"].toInteger(), -out }))
             return false;
     }
     return true;
@@ -316,15 +351,26 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
     // sale took: a refund sending its lines' share of the discounts gives back exactly that.
     const RefundBounds bounds = refundBoundsOf(*sale, asked);
     const double total = money(bounds.gross - discounts);
+    if (total < 0)
+        return JsonReply::badRequest(QStringLiteral("ส่วนลดของการคืนเงินเกินยอดสินค้าที่คืน"));
     const double ceiling = bounds.ceiling;
     if (std::llround(total * 100) > std::llround(ceiling * 100))
         return JsonReply::badRequest(QStringLiteral("ยอดคืนเงินเกินยอดที่ลูกค้าชำระ (สูงสุด ฿")
             + QLocale(QLocale::English, QLocale::UnitedStates).toString(ceiling, 'f', 2) + QStringLiteral(")"));
+    const std::optional<QJsonArray> payments = refundPaymentsOf(body.value(u"payments"), total);
+    if (!payments)
+        return JsonReply::badRequest(QStringLiteral("ยอดชำระคืนต้องเท่ากับยอดคืนเงิน ฿")
+            + QLocale(QLocale::English, QLocale::UnitedStates).toString(total, 'f', 2));
     const double tax = SaleFigures::of(refundLines, discounts, total, SaleFigures::ratesOf(db)).tax;
+    // A refund is taken off what the sale still owes first; only the rest is paid out.
+    const double debtBefore = DebtRoutes::remainingOf(query, *sale);
+    const double debtReduced = money(std::min(total, debtBefore));
+    const double paidOut = money(total - debtReduced);
+    const QVariant creditMethod = debtReduced > 0 ? creditMethodOf(query, *sale) : QVariant();
 
     // The money paid back as the refund bill keeps it: each payment with its method's name.
     QJsonArray paidBack;
-    for (const QJsonValue &value : body.value(u"payments").toArray()) {
+    for (const QJsonValue &value : *payments) {
         QJsonObject payment = value.toObject();
         ResourceSql::run(query, QStringLiteral("SELECT name FROM payment_methods WHERE id = ?"),
             { payment.value(u"method_id").toInteger() });
@@ -348,7 +394,8 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
         { QStringLiteral("is_refund"), true }, { QStringLiteral("original_sale_id"), id },
         { QStringLiteral("original_bill_number"), sale->value(u"bill_number") },
         { QStringLiteral("refund_reason"), body.value(u"refund_reason") }, { QStringLiteral("items"), refundLines },
-        { QStringLiteral("payments"), paidBack }, { QStringLiteral("discounts"), body.value(u"discounts").toArray() },
+        { QStringLiteral("payments"), paidBack }, { QStringLiteral("debt_reduced"), debtReduced },
+        { QStringLiteral("paid_out"), paidOut }, { QStringLiteral("discounts"), body.value(u"discounts").toArray() },
         { QStringLiteral("has_discount"), discounts > 0 }, { QStringLiteral("subtotal"), -money(total - tax) },
         { QStringLiteral("tax"), -tax }, { QStringLiteral("total"), -total },
         { QStringLiteral("status"), QStringLiteral("completed") },
@@ -370,6 +417,25 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
         returned.append(back);
         markRefunded(*sale, namedItems.at(at).toObject(), quantity);
     }
+    if (debtReduced > 0) {
+        sale->insert(QStringLiteral("debt_reduced"), money(sale->value(u"debt_reduced").toDouble() + debtReduced));
+        *sale = DebtRoutes::withFigures(query, *sale);
+    }
+    // The points the refunded goods earned go back: in proportion to the money refunded, and
+    // whatever is left of them when the sale is refunded in full.
+    const double earned = sale->value(u"points_earned").toDouble();
+    const double reversedBefore = sale->value(u"points_reversed").toDouble();
+    double reversed = 0;
+    if (earned > 0 && sale->value(u"customer_id").isDouble()) {
+        const double saleTotal = sale->value(u"total").toDouble();
+        const bool full = sale->value(u"refund_info").toObject().value(u"is_fully_refunded").toBool();
+        reversed = full || saleTotal <= 0
+            ? earned - reversedBefore
+            : std::min(std::round(earned * total / saleTotal + 1e-9), earned - reversedBefore);
+        reversed = std::max(reversed, 0.0);
+        sale->insert(QStringLiteral("points_reversed"), reversedBefore + reversed);
+        bill.insert(QStringLiteral("points_reversed"), reversed);
+    }
     const bool ok = SaleRoutes::lowerStock(query, *location, returned, now) && storeRecord(query, id, *sale)
         && ResourceSql::run(query,
             QStringLiteral("INSERT INTO sales (id, bill_number, user_id, customer_id, shift_id, total_amount,"
@@ -377,7 +443,11 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
             { next, billNumber, bill.value(u"user_id").toInteger(),
                 sale->value(u"customer_id").isDouble() ? QVariant(sale->value(u"customer_id").toInteger()) : QVariant(),
                 shift, -total, now, compactText(bill) })
-        && storeRefundPayments(query, next, body.value(u"payments").toArray(), total);
+        && storeRefundPayments(query, next, *payments, debtReduced, creditMethod)
+        && (reversed <= 0
+            || CustomerLedgerRoutes::addPoints(query,
+                { sale->value(u"customer_id").toInteger(), -reversed, QStringLiteral("refund"),
+                    QStringLiteral("คืนสินค้า ") + billNumber, next, billNumber, now }));
     if (!ok || !db.commit()) {
         db.rollback();
         return databaseFailure();

@@ -235,6 +235,20 @@ private Q_SLOTS:
         saveFirstPage(document, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
     }
 
+    // A refund of a credit sale says what it took off the debt and what it paid out.
+    void refundOfADebtSaysBothParts()
+    {
+        Sale sale = saleOf({ salelines::line(1, u"กาแฟเย็น"_s, 30, 2) });
+        sale.isRefund = true;
+        sale.payments = { Payment { 4, u"ติดหนี้"_s, 60 } };
+        sale.debtReduced = 10;
+        sale.paidOut = 50;
+        const QString text = readBack(receipt(sale, {})).pages.value(0);
+        QVERIFY2(has(text, u"ลดยอดหนี้ 10.00 บาท คืนเงิน 50.00 บาท"_s), qPrintable(text));
+        sale.debtReduced = 0;
+        QVERIFY(!has(readBack(receipt(sale, {})).pages.value(0), u"ลดยอดหนี้"_s));
+    }
+
     void receiptLinesAndTotals()
     {
         CartItem weighed = salelines::line(1, u"หมูสามชั้น"_s, 80, 1.25);

@@ -342,6 +342,59 @@ private Q_SLOTS:
         }
     }
 
+    // A sale with a pay-later payment is refunded on the pay-later method first (its refund lowers
+    // the debt); any other sale keeps the cash default, and so does one whose pay-later method is off.
+    void preselectedMethod_data()
+    {
+        QTest::addColumn<QStringList>("paidWith");
+        QTest::addColumn<bool>("payLaterActive");
+        QTest::addColumn<qint64>("id");
+        QTest::newRow("cash and pay-later") << QStringList { u"เงินสด"_s, u"ติดหนี้"_s } << true << 4LL;
+        QTest::newRow("all on debt") << QStringList { u"Debt"_s } << true << 4LL;
+        QTest::newRow("cash only") << QStringList { u"เงินสด"_s } << true << 1LL;
+        QTest::newRow("pay-later switched off") << QStringList { u"ติดหนี้"_s } << false << 1LL;
+    }
+    void preselectedMethod()
+    {
+        QFETCH(QStringList, paidWith);
+        QFETCH(bool, payLaterActive);
+        QFETCH(qint64, id);
+        Sale sale = saleOf({ line(1, 1, 100) });
+        for (const QString &name : paidWith)
+            sale.payments.append(Payment { 0, name, 50 });
+        RefundState state(sale, {});
+        const QList<PaymentMethod> methods { method(1, u"เงินสด"_s), method(2, u"โอนเงิน"_s),
+            method(4, u"ติดหนี้"_s, payLaterActive) };
+        QCOMPARE(state.preselectedMethod(methods).id, id);
+    }
+
+    // What the refund's success says: the debt's part and the money paid out when a debt was lowered.
+    void successText_data()
+    {
+        QTest::addColumn<QString>("billNumber");
+        QTest::addColumn<double>("debtReduced");
+        QTest::addColumn<double>("paidOut");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("paid out") << u"RF-1"_s << 0.0 << 40.0 << u"คืนเงินสำเร็จ: RF-1"_s;
+        QTest::newRow("part off the debt")
+            << u"RF-2"_s << 10.0 << 50.0 << u"คืนเงินสำเร็จ: RF-2 ลดยอดหนี้ 10.00 บาท คืนเงิน 50.00 บาท"_s;
+        QTest::newRow("all off the debt, no number")
+            << QString() << 40.0 << 0.0 << u"คืนเงินสำเร็จ (ไม่ได้รับเลขบิลคืนเงิน) ลดยอดหนี้ 40.00 บาท คืนเงิน 0.00 บาท"_s;
+    }
+    void successText()
+    {
+        QFETCH(QString, billNumber);
+        QFETCH(double, debtReduced);
+        QFETCH(double, paidOut);
+        QFETCH(QString, text);
+        RefundState::RefundOutcome outcome;
+        outcome.ok = true;
+        outcome.billNumber = billNumber;
+        outcome.debtReduced = debtReduced;
+        outcome.paidOut = paidOut;
+        QCOMPARE(outcome.successText(), text);
+    }
+
     // The whole posting against the stand-in: priced by the server, the discount taken off,
     // one payment of the refund amount, the goods back, and the "cancel_bill" record only
     // while the shop asks for it (without a shift when none is open).
@@ -443,7 +496,7 @@ private Q_SLOTS:
             QJsonObject { { u"success"_s, true },
                 { u"data"_s, QJsonArray { ShopSettings(1, u"log_dubious"_s, u"log"_s, u"enabled"_s).toJson() } } });
         server.respondJson("POST", "/api/sales/calculate", 200, calculationAnswer(46.73, 3.27, 50));
-        QJsonObject bill { { u"id"_s, 9 }, { u"total"_s, -50 } };
+        QJsonObject bill { { u"id"_s, 9 }, { u"total"_s, -50 }, { u"debt_reduced"_s, 20 }, { u"paid_out"_s, 30 } };
         if (withNumber)
             bill.insert(u"bill_number"_s, u"RF-9"_s);
         server.respond("POST", "/api/sales/5/refund",
@@ -469,6 +522,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 10000);
         QVERIFY(outcome->value && outcome->value->ok);
         QCOMPARE(outcome->value->billNumber, withNumber ? u"RF-9"_s : QString());
+        QCOMPARE(outcome->value->debtReduced, 20.0);
+        QCOMPARE(outcome->value->paidOut, 30.0);
         QTRY_COMPARE(server.requestCount("POST", "/api/dubious-logs"), 1);
         const QJsonObject record = server.requests(u"/api/dubious-logs").first().jsonObject();
         QCOMPARE(record.value(u"operation_type"_s).toString(), u"cancel_bill"_s);

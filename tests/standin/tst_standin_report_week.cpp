@@ -200,7 +200,8 @@ private Q_SLOTS:
                 QCOMPARE(row[u"total_amount"_s].toDouble(), 3 * 34.0 - 7);
             }
 
-        // Cost and profit: sales before discount, the discounts beside them, cost at the time of sale.
+        // Cost and profit: the sales as the sales report counts them, the discounts beside them,
+        // the VAT out of the revenue, cost at the time of sale.
         const QJsonObject profitReport = data(u"/api/sales/reports/cost-profit?group_by=product&"_s + m_week);
         const QJsonObject profit = profitReport.value(u"summary"_s).toObject();
         const double cost = sqlNumber(
@@ -208,11 +209,14 @@ private Q_SLOTS:
             " * CASE WHEN total_amount < 0 THEN -1 ELSE 1 END) FROM sales, json_each(sales.record, '$.items') l"
             " WHERE shift_id = ?"_s,
             { shift });
-        QCOMPARE(profit.value(u"total_sales"_s).toDouble() - profit.value(u"total_discount"_s).toDouble(), sold);
+        QCOMPARE(profit.value(u"total_sales"_s).toDouble(), summary.value(u"total_sales"_s).toDouble());
         QCOMPARE(profit.value(u"total_discount"_s).toDouble(), 7 * 5.0);
+        QVERIFY(sameMoney(profit.value(u"total_tax"_s).toDouble(), summary.value(u"total_tax"_s).toDouble()));
+        const double revenue = sold - summary.value(u"total_tax"_s).toDouble();
+        QVERIFY(sameMoney(profit.value(u"net_revenue"_s).toDouble(), revenue));
         QVERIFY2(sameMoney(profit.value(u"total_cost"_s).toDouble(), cost),
             qPrintable(QString::number(profit.value(u"total_cost"_s).toDouble()) + u" "_s + QString::number(cost)));
-        QVERIFY(sameMoney(profit.value(u"total_profit"_s).toDouble(), sold - cost));
+        QVERIFY(sameMoney(profit.value(u"total_profit"_s).toDouble(), revenue - cost));
         double rows = 0;
         for (const QJsonValue &row : profitReport.value(u"data"_s).toArray())
             rows += row[u"total_profit"_s].toDouble();

@@ -71,6 +71,8 @@ struct Payment final
     // Paid in notes and coins, so change can be handed out of it: the method with id 1, or one
     // whose name holds "เงินสด" or "cash".
     bool isCash() const;
+    // Put on the customer's debt: the method named "ติดหนี้" or "debt" (any case).
+    bool isPayLater() const;
     // What the drawer hands back for these payments of a bill of `due`: what they pay above it,
     // never more than their cash part (a debt, a transfer or a card gives no change), never
     // below 0; to the satang.
@@ -138,6 +140,10 @@ struct Sale final
     bool isDebt = false;
     std::optional<double> paidAmount;
     std::optional<double> remainingAmount;
+    // A refund's parts: what it took off its sale's debt and what it paid out ("debt_reduced",
+    // "paid_out"; read only).
+    std::optional<double> debtReduced;
+    std::optional<double> paidOut;
     std::optional<QDateTime> dueDate;
     std::optional<QString> saleNote1;
     std::optional<QString> saleNote2;

@@ -388,6 +388,31 @@ PaymentMethod RefundState::defaultPaymentMethod(const QList<PaymentMethod> &meth
     return methods.isEmpty() ? builtInCash() : methods.first();
 }
 
+PaymentMethod RefundState::preselectedMethod(const QList<PaymentMethod> &methods) const
+{
+    const bool payLater = std::any_of(
+        m_sale.payments.cbegin(), m_sale.payments.cend(), [](const Payment &payment) { return payment.isPayLater(); });
+    if (payLater) {
+        for (const PaymentMethod &method : methods) {
+            Payment named;
+            named.methodName = method.name;
+            if (method.isActive && named.isPayLater())
+                return method;
+        }
+    }
+    return defaultPaymentMethod(methods);
+}
+
+QString RefundState::RefundOutcome::successText() const
+{
+    QString text = billNumber.isEmpty() ? QStringLiteral("คืนเงินสำเร็จ (ไม่ได้รับเลขบิลคืนเงิน)")
+                                        : QStringLiteral("คืนเงินสำเร็จ: ") + billNumber;
+    if (numfmt::toSatang(debtReduced) > 0)
+        text += QStringLiteral(" ลดยอดหนี้ ") + numfmt::formatFixed(debtReduced, 2) + QStringLiteral(" บาท คืนเงิน ")
+            + numfmt::formatFixed(paidOut, 2) + QStringLiteral(" บาท");
+    return text;
+}
+
 QList<QJsonObject> RefundState::refundItems() const
 {
     QList<QJsonObject> items;
@@ -488,6 +513,14 @@ QCoro::Task<RefundState::RefundOutcome> RefundState::post(Posting posting)
             = co_await service.createRefund(posting.saleId, posting.items, payments, sent, posting.idempotencyKey);
         const QJsonValue number = bill.value(u"bill_number");
         outcome.billNumber = number.isNull() ? QString() : number.toVariant().toString();
+        const QJsonValue reduced = bill.value(u"debt_reduced");
+        const QJsonValue paidOut = bill.value(u"paid_out");
+        outcome.debtReduced = reduced.isDouble() && std::isfinite(reduced.toDouble())
+            ? std::max(numfmt::roundTo(reduced.toDouble(), 2), 0.0)
+            : 0.0;
+        outcome.paidOut = paidOut.isDouble() && std::isfinite(paidOut.toDouble())
+            ? std::max(numfmt::roundTo(paidOut.toDouble(), 2), 0.0)
+            : numfmt::roundTo(posting.amount - outcome.debtReduced, 2);
     } catch (...) {
         outcome.message = describeCurrentFailure();
         outcome.failure = std::current_exception();

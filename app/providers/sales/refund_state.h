@@ -51,6 +51,13 @@ public:
     struct RefundOutcome : ThrownOutcome
     {
         QString billNumber;
+        // What the refund took off the sale's debt and what it paid out ("debt_reduced",
+        // "paid_out" of the answer; an answer without them paid out the whole amount).
+        double debtReduced = 0;
+        double paidOut = 0;
+        // "คืนเงินสำเร็จ: <bill>", and the debt's part and the paid-out part when the refund
+        // lowered a debt.
+        QString successText() const;
     };
 
     RefundState(Sale sale, Links links, QObject *parent = nullptr);
@@ -139,6 +146,9 @@ public:
     // The first method whose id is 1 or whose lower-case name holds "เงินสด" or "cash", else the
     // first; the built-in cash method (id 1) for an empty list. Active or not.
     static PaymentMethod defaultPaymentMethod(const QList<PaymentMethod> &methods);
+    // What the refund dialog preselects for this sale: for a sale with a pay-later payment the
+    // active pay-later method (its refund lowers the debt first), else defaultPaymentMethod.
+    PaymentMethod preselectedMethod(const QList<PaymentMethod> &methods) const;
     static PaymentMethod builtInCash();
     // {"product_id", "quantity", "price"} and "packaging_id" for a packaging line: the sale line
     // each refund line comes from.

@@ -100,7 +100,7 @@ QCoro::Task<void> RefundScreen::_showRefundConfirmationDialog()
     if (!alive)
         co_return;
     const QList<PaymentMethod> methods = cart.paymentMethods();
-    PaymentMethod chosen = RefundState::defaultPaymentMethod(methods);
+    PaymentMethod chosen = m_state->preselectedMethod(methods);
 
     auto *dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("refundConfirmDialog"));
@@ -172,10 +172,7 @@ QCoro::Task<void> RefundScreen::_processRefund(PaymentMethod method, double show
         co_return;
     }
     // A refund recorded without its number is still done: say so rather than show an error.
-    core::showSnack(this,
-        outcome.billNumber.isEmpty() ? QStringLiteral("คืนเงินสำเร็จ (ไม่ได้รับเลขบิลคืนเงิน)")
-                                     : QStringLiteral("คืนเงินสำเร็จ: ") + outcome.billNumber,
-        Kind::Success);
+    core::showSnack(this, outcome.successText(), Kind::Success);
     // No page before the refund (its detail, this screen) can be gone back to.
     if (auto *navigator = core::Navigator::of(this))
         navigator->removeAllAndPush(QStringLiteral("/sales"));
