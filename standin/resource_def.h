@@ -76,6 +76,9 @@ struct ResourceDef
     QStringList filterColumns; // query keys that filter by exact value
     QList<Reference> blockingReferences; // a delete answers 409 while any of these rows exist
     QList<Reference> ownedRows; // deleted together with the record
+    // What else keeps a record from being deleted, one text per kind (as "related_records" lists
+    // them); a delete answers 409 while it gives any.
+    std::function<QStringList(QSqlDatabase &db, qint64 id)> deleteBlockers;
     QString orderBy = QStringLiteral("id");
     bool descending = false;
     ListStyle listStyle = ListStyle::Paged;

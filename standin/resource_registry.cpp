@@ -519,6 +519,8 @@ QHttpServerResponse ResourceRegistry::handleDelete(const ResourceDef &def, const
         related.append(label + QLatin1Char(' ') + QString::number(n) + QStringLiteral(" รายการ"));
         tables.append(QJsonObject { { QStringLiteral("table"), reference.table }, { QStringLiteral("count"), n } });
     }
+    if (def.deleteBlockers)
+        related.append(def.deleteBlockers(db, *id));
     if (!related.isEmpty()) {
         return JsonReply::deleteRefused(
             QStringLiteral("ไม่สามารถลบ") + def.title + QStringLiteral("ได้ เนื่องจากมีข้อมูลที่เกี่ยวข้อง"), related, tables);

@@ -269,6 +269,20 @@ ResourceDef ShopResources::paymentMethods()
     def.orderBy = QStringLiteral("display_order");
     def.listStyle = ListStyle::Plain;
     def.nestedWriteAnswer = true;
+    // A method that sales, refunds or wallet top-ups were paid with names their money: deleting it
+    // would leave those payments without a method (and a shift's cash without its cash).
+    def.blockingReferences = {
+        { QStringLiteral("sale_payments"), QStringLiteral("payment_method_id"), QStringLiteral("การชำระเงินของบิล") },
+        { QStringLiteral("customer_credit_transactions"), QStringLiteral("payment_method_id"),
+            QStringLiteral("รายการเครดิตลูกค้า") },
+    };
+    def.deleteBlockers = [](QSqlDatabase &db, qint64 id) {
+        QSqlQuery query(db);
+        if (ResourceSql::run(query, QStringLiteral("SELECT is_system FROM payment_methods WHERE id = ?"), { id })
+            && query.next() && query.value(0).toInt() != 0)
+            return QStringList { QStringLiteral("วิธีการชำระเงินของระบบ") };
+        return QStringList();
+    };
     return def;
 }
 
