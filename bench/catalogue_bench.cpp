@@ -1,6 +1,7 @@
-// The counter's catalogue with 100,000 products: loading the cached rows into records with their
-// barcode index (against reading and parsing the same bytes, nothing else), a barcode look-up, a
-// three-letter search of the grid, and one edited product written into the cache.
+// The counter's catalogue with 100,000 products (and its load and search with 300,000 and
+// 1,000,000): loading the cached rows into records with their barcode index (against reading and
+// parsing the same bytes, nothing else), a barcode look-up, a three-letter search of the grid, and
+// one edited product written into the cache.
 #include "core/console_log.h"
 #include "providers/products/product_provider.h"
 #include "services/products/product_cache_store.h"
@@ -9,6 +10,7 @@
 #include "store_bench_main.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,11 +24,14 @@ namespace {
 
 const char *const kWords[] = { "Coke", "Pepsi", "Water", "Chips", "Noodle", "Rice", "Soap", "Milk", "Tea", "Beer" };
 
-// Stores `count` products in the cache form, each with two price-list prices.
+// Stores `count` products in the cache form, each with two price-list prices, written as the
+// fetch writes them: batch by batch in one transaction.
 void generateCatalogue(int count)
 {
     const QDateTime created = QDateTime::fromString(QStringLiteral("2024-01-01T08:00:00.000Z"), Qt::ISODate);
-    QJsonArray rows;
+    ProductCacheStore::Writer writer;
+    QList<QByteArray> rows;
+    QList<qint64> ids;
     for (int i = 0; i < count; ++i) {
         Product product;
         product.id = i + 1;
@@ -50,9 +55,15 @@ void generateCatalogue(int count)
             price.updatedAt = created;
             product.pricelistPrices.append(price);
         }
-        rows.append(product.toJson());
+        rows.append(QJsonDocument(product.toJson()).toJson(QJsonDocument::Compact));
+        ids.append(product.id);
+        if (rows.size() == 10000 || i + 1 == count) {
+            writer.append(rows, ids);
+            rows.clear();
+            ids.clear();
+        }
     }
-    StorageService::saveProducts(rows);
+    writer.commit();
 }
 
 // The catalogue is generated once, in a child process, before this process opens the device
@@ -84,18 +95,38 @@ void BM_CatalogueLoadBaseline(benchmark::State &state)
     }
 }
 
+// The process's resident memory now, in bytes.
+double residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() * 1024.0;
+    }
+    return 0;
+}
+
 void BM_CatalogueLoad(benchmark::State &state)
 {
     storeCatalogue(int(state.range(0)));
     resetPeakResident();
+    double perProduct = 0;
     for (auto _ : state) {
+        const double before = residentBytes();
         ProductCatalogue catalogue;
         catalogue.load();
         if (catalogue.products().size() != state.range(0))
             state.SkipWithError("the catalogue did not load whole");
         benchmark::DoNotOptimize(catalogue.findActiveByBarcode(QStringLiteral("8850000000001")));
+        // The catalogue in memory, records, barcode index and search form together, as the first
+        // load finds it (later ones reuse the memory the last one freed).
+        if (perProduct == 0)
+            perProduct = (residentBytes() - before) / double(state.range(0));
     }
     state.counters["peak_rss_mb"] = peakResidentMb();
+    state.counters["bytes_per_product"] = perProduct;
 }
 
 void BM_BarcodeLookup(benchmark::State &state)
@@ -119,8 +150,14 @@ void BM_FilterProducts(benchmark::State &state)
     if (provider.products().size() != state.range(0))
         state.SkipWithError("the catalogue did not load whole");
     provider.setSearchQuery(QStringLiteral("pep"));
+    // The filter's answer as positions in the catalogue, as a view reads it; the copies of the
+    // records the older call makes are counted apart.
     for (auto _ : state)
-        benchmark::DoNotOptimize(provider.filteredProducts());
+        benchmark::DoNotOptimize(provider.filteredPositions());
+    QElapsedTimer copying;
+    copying.start();
+    benchmark::DoNotOptimize(provider.filteredProducts());
+    state.counters["records_ms"] = double(copying.nsecsElapsed()) / 1e6;
 }
 
 void BM_ProductCacheUpdate(benchmark::State &state)
@@ -141,6 +178,11 @@ BENCHMARK(BM_CatalogueLoad)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarcodeLookup)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilterProducts)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProductCacheUpdate)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The large shops: each size is stored once, before its own runs.
+BENCHMARK(BM_CatalogueLoad)->Arg(300000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueLoad)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarcodeLookup)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilterProducts)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -1,8 +1,10 @@
-// The stock report of two locations of 50,000 lines each: a new keyword filtering every location's
-// lines with the filtered totals (the holder loaded once from a local server over a real socket),
-// and the answer's "data" read into records with each line's diagnostic console block written by
-// the program's console to a file, beside a bare parse of the same answer; and the window's
-// longest wait while the report of every location loads from a local server (a child process).
+// The stock report of two locations (50,000 lines each, and 500,000 each for the large shop): a new
+// keyword filtering every location's lines with the filtered totals (the holder loaded once from a
+// local server over a real socket); the answer's "data" read into records with each line's
+// diagnostic console block written by the program's console to a null device, beside a bare parse
+// of the same answer; what that console block costs when the console goes to a file; and the
+// window's longest wait while the report of every location loads from a local server (a child
+// process).
 #include "answer_server.h"
 #include "config/local_mode_config.h"
 #include "core/console_log.h"
@@ -31,16 +33,18 @@
 namespace {
 
 constexpr int kLinesPerLocation = 50000;
+constexpr int kLargeShopLines = 1000000;
 const char *const kWords[] = { "Coke", "Pepsi", "Water", "Chips", "Noodle", "Rice", "Soap", "Milk", "Tea", "Beer" };
 
-// The "data" of "/stock-locations/all/products" for two locations.
-QJsonObject allLocationsData()
+// The "data" of "/stock-locations/all/products" for two locations of `lines` / 2 lines each.
+QJsonObject allLocationsData(int lines = 2 * kLinesPerLocation)
 {
+    const int perLocation = lines / 2;
     QJsonArray locations;
     for (int location = 1; location <= 2; ++location) {
         QJsonArray products;
-        for (int i = 0; i < kLinesPerLocation; ++i) {
-            const int id = (location - 1) * kLinesPerLocation + i + 1;
+        for (int i = 0; i < perLocation; ++i) {
+            const int id = (location - 1) * perLocation + i + 1;
             static const char *const kStatuses[] = { "normal", "low_stock", "out_of_stock", "over_stock" };
             products.append(QJsonObject { { QStringLiteral("product_id"), id },
                 { QStringLiteral("product_name"),
@@ -124,40 +128,71 @@ void BM_StockReportFilter(benchmark::State &state)
     state.counters["shown"] = double(report.filteredProducts().size());
 }
 
-void BM_StockReportRead(benchmark::State &state)
+// Runs `work` with the program's console (stderr) going to `path`: a file, as when its lines are
+// kept in a log, or the null device, so that only the console's own work counts, not the disk's.
+template <class Work> void withConsoleTo(const QString &path, Work &&work)
 {
-    const QJsonObject data = allLocationsData();
-    QTemporaryDir folder;
-    QFile log(folder.filePath(QStringLiteral("console.log")));
-    if (!log.open(QIODevice::WriteOnly)) {
-        state.SkipWithError("no log file");
+    QFile target(path);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    }
-    // The program's console (stderr) goes to a file, as when its lines are kept in a log.
     std::fflush(stderr);
     const int console = ::dup(STDERR_FILENO);
-    ::dup2(log.handle(), STDERR_FILENO);
+    ::dup2(target.handle(), STDERR_FILENO);
     core::ConsoleLog::setSink(nullptr);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(AllStockLocationReport::fromJson(data));
+    work();
     std::fflush(stderr);
     core::ConsoleLog::setSink([](const QString &) {});
     ::dup2(console, STDERR_FILENO);
     ::close(console);
-    state.counters["log_mb"] = double(QFileInfo(log).size()) / (1024.0 * 1024.0) / double(state.iterations());
 }
 
-QByteArray allLocationsAnswer()
+void BM_StockReportRead(benchmark::State &state)
+{
+    const QJsonObject data = allLocationsData(int(state.range(0)));
+    withConsoleTo(QStringLiteral("/dev/null"), [&] {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(AllStockLocationReport::fromJson(data));
+    });
+}
+
+// The console block's own cost with the console to a file: each run reads the answer twice, its
+// lines once to the null device and once to a file, and counts the difference.
+void BM_StockReportConsole(benchmark::State &state)
+{
+    const QJsonObject data = allLocationsData(int(state.range(0)));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("console.log"));
+    for (auto _ : state) {
+        QElapsedTimer took;
+        qint64 toNull = 0;
+        qint64 toFile = 0;
+        withConsoleTo(QStringLiteral("/dev/null"), [&] {
+            took.start();
+            benchmark::DoNotOptimize(AllStockLocationReport::fromJson(data));
+            toNull = took.nsecsElapsed();
+        });
+        withConsoleTo(file, [&] {
+            took.start();
+            benchmark::DoNotOptimize(AllStockLocationReport::fromJson(data));
+            toFile = took.nsecsElapsed();
+        });
+        state.SetIterationTime(double(std::max<qint64>(0, toFile - toNull)) / 1e9);
+        state.counters["read_to_file_ms"] = double(toFile) / 1e6;
+    }
+    state.counters["log_mb"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0) / double(state.iterations());
+}
+
+QByteArray allLocationsAnswer(int lines = 2 * kLinesPerLocation)
 {
     return QJsonDocument(
-        QJsonObject { { QStringLiteral("success"), true }, { QStringLiteral("data"), allLocationsData() } })
+        QJsonObject { { QStringLiteral("success"), true }, { QStringLiteral("data"), allLocationsData(lines) } })
         .toJson(QJsonDocument::Compact);
 }
 
 // The least reading the same answer can cost: its bytes parsed by QJsonDocument, nothing more.
 void BM_StockReportReadBaseline(benchmark::State &state)
 {
-    const QByteArray body = allLocationsAnswer();
+    const QByteArray body = allLocationsAnswer(int(state.range(0)));
     for (auto _ : state) {
         const QJsonDocument parsed = QJsonDocument::fromJson(body);
         benchmark::DoNotOptimize(parsed.isObject());
@@ -187,8 +222,10 @@ uistall::Job stockReportStall()
 } // namespace
 
 BENCHMARK(BM_StockReportFilter)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StockReportRead)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StockReportReadBaseline)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockReportRead)->Arg(100000)->Arg(kLargeShopLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockReportReadBaseline)->Arg(100000)->Arg(kLargeShopLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockReportConsole)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockReportConsole)->Arg(kLargeShopLines)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -119,10 +119,11 @@ const QList<AccessRule> &AccessRules::table()
         // packages, whoever sells.
         { QStringLiteral("/api/customers"), all, all },
         { QStringLiteral("/api/customer-packages"), all, all },
-        // Points are given or taken by hand only by the back office's senior roles.
-        { QStringLiteral("/api/customers/:id/points/manual"), {}, { kAdmin, kManager, kSupervisor } },
-        // Every role's counter writes the log; only administrators read it (the dubious-log report).
-        { QStringLiteral("/api/dubious-logs"), admin, all },
+        // Points are given or taken by hand from the customer detail, which every role opens.
+        { QStringLiteral("/api/customers/:id/points/manual"), {}, all },
+        // Every role's counter writes the log; the roles of the camera viewer, which shows it
+        // beside the pictures, read it.
+        { QStringLiteral("/api/dubious-logs"), management, all },
         // The dashboard opens for every role; the close of a shift asks for the low-stock list.
         { QStringLiteral("/api/dashboard"), all, {} },
         // The cost and profit and the purchase expense reports are for the management (a rule on

@@ -48,7 +48,7 @@ QHttpServerResponse JsonReply::validationFailed(const QMap<QString, QStringList>
         = errors.isEmpty() ? QStringLiteral("ข้อมูลไม่ถูกต้อง") : errors.first().value(0, QStringLiteral("ข้อมูลไม่ถูกต้อง"));
     return object(QJsonObject { { QStringLiteral("success"), false },
                       { QStringLiteral("error_code"), QStringLiteral("VALIDATION_ERROR") },
-                      { QStringLiteral("error"), QStringLiteral("Validation failed") },
+                      { QStringLiteral("error"), QStringLiteral("ข้อมูลไม่ถูกต้อง") },
                       { QStringLiteral("message"), message }, { QStringLiteral("errors"), fields } },
         HttpStatus::BadRequest);
 }

@@ -67,3 +67,15 @@ bool RequestContext::hasAnyRole(const QStringList &roles) const
 }
 
 } // namespace standin
+
+namespace standin {
+
+bool RequestContext::streamBody(std::function<std::optional<QByteArray>()> parts) const
+{
+    if (!m_streamSlot)
+        return false;
+    *m_streamSlot = std::move(parts);
+    return true;
+}
+
+} // namespace standin

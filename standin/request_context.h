@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrlQuery>
 
+#include <functional>
 #include <optional>
 
 namespace standin {
@@ -61,6 +62,12 @@ public:
     // True when a user is signed in and their role is one of the given texts (compared exactly).
     bool hasAnyRole(const QStringList &roles) const;
 
+    // Where a route may hand its body's producer to be sent as it is made (streamed_body.h); the
+    // server that dispatched the request sets it. streamBody answers false when there is none (a
+    // test dispatching directly), and the route then answers whole.
+    void setStreamSlot(std::function<std::optional<QByteArray>()> *slot) { m_streamSlot = slot; }
+    bool streamBody(std::function<std::optional<QByteArray>()> parts) const;
+
 private:
     const QHttpServerRequest &m_request;
     QString m_path;
@@ -68,6 +75,7 @@ private:
     QHash<QString, QString> m_params;
     QUrlQuery m_query;
     std::optional<AuthUser> m_user;
+    std::function<std::optional<QByteArray>()> *m_streamSlot = nullptr;
 };
 
 } // namespace standin

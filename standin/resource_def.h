@@ -76,10 +76,16 @@ struct ResourceDef
     QStringList filterColumns; // query keys that filter by exact value
     QList<Reference> blockingReferences; // a delete answers 409 while any of these rows exist
     QList<Reference> ownedRows; // deleted together with the record
+    // What else keeps a record from being deleted, one text per kind (as "related_records" lists
+    // them); a delete answers 409 while it gives any.
+    std::function<QStringList(QSqlDatabase &db, qint64 id)> deleteBlockers;
     QString orderBy = QStringLiteral("id");
     bool descending = false;
     ListStyle listStyle = ListStyle::Paged;
     bool allRoute = true; // GET path + "/all": every matching record, unpaged
+    // The unpaged answer is sent as it is read (id order only), for a list as long as a whole
+    // catalogue; only for a resource no route rewrites the answer of.
+    bool streamsAll = false;
     // A create or update answers the record one level further down: {"data":{"data":{…}}}.
     bool nestedWriteAnswer = false;
     // Creates and updates may also come as multipart/form-data: text fields by column, and a

@@ -1,5 +1,7 @@
 #include "resource_registry.h"
 
+#include "streamed_body.h"
+
 #include "form_body.h"
 
 #include "json_reply.h"
@@ -241,6 +243,51 @@ QHttpServerResponse ResourceRegistry::handleAll(const ResourceDef &def, const Re
     SqlWhere where;
     if (std::optional<QHttpServerResponse> refusal = buildWhere(def, context, &where))
         return std::move(*refusal);
+    // In id order the list is sent as it is read, a batch at a time after the last id sent, so a
+    // catalogue of any size is never held whole; a batch sees the writes made before it.
+    if (def.streamsAll && def.orderBy == QLatin1String("id") && !def.descending) {
+        struct Sending
+        {
+            qint64 lastId = 0;
+            bool started = false;
+            bool ended = false;
+            bool first = true;
+        };
+        auto sending = std::make_shared<Sending>();
+        const BodyParts parts = [this, &def, where, sending]() -> std::optional<QByteArray> {
+            if (sending->ended)
+                return std::nullopt;
+            if (!sending->started) {
+                sending->started = true;
+                return QByteArrayLiteral(R"({"success":true,"data":[)");
+            }
+            SqlWhere batch = where;
+            batch.add(def.table + QStringLiteral(".id > ?"), { sending->lastId });
+            QByteArray json;
+            qsizetype count = 0;
+            const auto sink = [&](const QList<QJsonObject> &records) {
+                for (const QJsonObject &record : records) {
+                    if (!sending->first)
+                        json.append(',');
+                    sending->first = false;
+                    json.append(QJsonDocument(record).toJson(QJsonDocument::Compact));
+                    sending->lastId = record.value(u"id").toInteger();
+                    ++count;
+                }
+            };
+            QSqlError error;
+            if (!readRecords(def, batch.sql() + orderSql(def) + QStringLiteral(" LIMIT 2000"), batch.values,
+                    RecordScope::List, sink, &error))
+                throw std::runtime_error(error.text().toStdString());
+            if (count == 0) {
+                sending->ended = true;
+                return QByteArrayLiteral("]}");
+            }
+            return json;
+        };
+        if (context.streamBody(parts))
+            return JsonReply::success(QJsonObject()); // only its status is sent
+    }
     QSqlError error;
     const std::optional<QByteArray> records = recordsJson(def, where.sql() + orderSql(def), where.values, &error);
     if (!records)
@@ -472,6 +519,8 @@ QHttpServerResponse ResourceRegistry::handleDelete(const ResourceDef &def, const
         related.append(label + QLatin1Char(' ') + QString::number(n) + QStringLiteral(" รายการ"));
         tables.append(QJsonObject { { QStringLiteral("table"), reference.table }, { QStringLiteral("count"), n } });
     }
+    if (def.deleteBlockers)
+        related.append(def.deleteBlockers(db, *id));
     if (!related.isEmpty()) {
         return JsonReply::deleteRefused(
             QStringLiteral("ไม่สามารถลบ") + def.title + QStringLiteral("ได้ เนื่องจากมีข้อมูลที่เกี่ยวข้อง"), related, tables);

@@ -2,6 +2,7 @@
 
 #include "json_reply.h"
 #include "router.h"
+#include "streamed_body.h"
 
 #include <QDateTime>
 #include <QHttpServerResponder>
@@ -49,13 +50,14 @@ quint16 RoutedHttpServer::listenGated(const QHostAddress &host, quint16 port, Bo
 bool RoutedHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     // A handler fault must not take the whole stand-in down with the request.
+    BodyParts streamed;
     QHttpServerResponse response = [&]() -> QHttpServerResponse {
         if (request.body().size() > m_maxBodyBytes) {
             return JsonReply::failure(HttpStatus::PayloadTooLarge,
                 QStringLiteral("ข้อมูลที่ส่งมามีขนาดเกิน ") + QString::number(m_maxBodyBytes) + QStringLiteral(" ไบต์"));
         }
         try {
-            return m_router.dispatch(request);
+            return m_router.dispatch(request, &streamed);
         } catch (const std::exception &error) {
             return JsonReply::failure(HttpStatus::InternalServerError, QString::fromUtf8(error.what()));
         } catch (...) {
@@ -63,10 +65,15 @@ bool RoutedHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSock
         }
     }();
     // As a real server does: its clock, which clients compare with theirs.
-    response.setHeader(QByteArrayLiteral("Date"),
-        QLocale::c()
-            .toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
-            .toLatin1());
+    const QByteArray date
+        = QLocale::c()
+              .toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+              .toLatin1();
+    if (streamed) {
+        StreamedBody::start(socket, std::move(streamed), date);
+        return true;
+    }
+    response.setHeader(QByteArrayLiteral("Date"), date);
     response.write(makeResponder(request, socket));
     return true;
 }

@@ -128,7 +128,8 @@ std::optional<QHttpServerResponse> Router::runGuards(const QStringList &segments
     return std::nullopt;
 }
 
-QHttpServerResponse Router::dispatch(const QHttpServerRequest &request) const
+QHttpServerResponse Router::dispatch(
+    const QHttpServerRequest &request, std::function<std::optional<QByteArray>()> *stream) const
 {
     const QStringList segments = pathSegments(request.url().path(QUrl::FullyEncoded));
     const QString path = QLatin1Char('/') + segments.join(QLatin1Char('/'));
@@ -162,6 +163,7 @@ QHttpServerResponse Router::dispatch(const QHttpServerRequest &request) const
     }
 
     RequestContext context(request, path, std::move(bestParams), best->pattern);
+    context.setStreamSlot(stream);
     if (best->access == RouteAccess::Guarded) {
         if (std::optional<QHttpServerResponse> refusal = runGuards(segments, context))
             return std::move(*refusal);

@@ -42,7 +42,10 @@ public:
 
     // Answers a request: the matched handler's response, a guard's refusal, 404 for an unknown path
     // or 405 for a known path with another method.
-    QHttpServerResponse dispatch(const QHttpServerRequest &request) const;
+    // `stream`, when given, is where a route may hand a body to be sent as it is made
+    // (RequestContext::streamBody); the response then carries only the answer's status.
+    QHttpServerResponse dispatch(
+        const QHttpServerRequest &request, std::function<std::optional<QByteArray>()> *stream = nullptr) const;
 
     // Every registered route, in registration order.
     struct RouteEntry

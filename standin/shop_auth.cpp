@@ -13,7 +13,7 @@ namespace standin {
 
 namespace {
 
-const QString kLoginRefused = QStringLiteral("Invalid username or password");
+const QString kLoginRefused = QStringLiteral("ชื่อผู้ใช้หรือรหัสผ่านไม่ถูกต้อง");
 const QString kTokenRefused = QStringLiteral("Invalid or expired token");
 
 QHttpServerResponse unauthorized(const QString &message)
@@ -171,7 +171,7 @@ QHttpServerResponse ShopAuth::handleLogin(const RequestContext &context)
 {
     const std::optional<QJsonObject> body = context.jsonBody();
     if (!body)
-        return JsonReply::badRequest(QStringLiteral("Request body must be a JSON object"));
+        return JsonReply::badRequest(QStringLiteral("ข้อมูลที่ส่งต้องเป็นออบเจ็กต์ JSON"));
     const QString shopName = body->value(u"shop_name").toString();
     const QString username = body->value(u"username").toString();
     const QString password = body->value(u"password").toString();
@@ -218,7 +218,7 @@ QHttpServerResponse ShopAuth::handleProfile(const RequestContext &context) const
 QHttpServerResponse ShopAuth::handleLogout(const RequestContext &context)
 {
     closeSession(bearerToken(context));
-    return JsonReply::done(QStringLiteral("Logged out"));
+    return JsonReply::done(QStringLiteral("ออกจากระบบแล้ว"));
 }
 
 } // namespace standin

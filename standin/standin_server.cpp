@@ -174,7 +174,8 @@ bool StandinServer::openDatabase()
                 && SerialRoutes::seed(db, ResourceSql::nowText(), &m_error)
                 && ExpirationRoutes::seed(db, ResourceSql::nowText(), &m_error)))
         && (!m_options.demoCounting || CountingRoutes::seed(db, ResourceSql::nowText(), &m_error))
-        && (!m_options.demoCounting || DocumentRoutes::seed(db, ResourceSql::nowText(), &m_error));
+        && (!m_options.demoCounting || DocumentRoutes::seed(db, ResourceSql::nowText(), &m_error))
+        && StockRoutes::settleSeeded(db, &m_error);
 }
 
 bool StandinServer::seedProduction(QSqlDatabase &db)

@@ -193,11 +193,11 @@ public:
             m_canvas.text(QRectF(blockX + kBlockWidth / 2, y, kBlockWidth / 2, 0), value, font, color, Qt::AlignRight);
             y += h + 2;
         };
-        summary(QStringLiteral("ยอดรวม:"), A4Style::amount(sale.subtotalBeforeDiscount()), Qt::black);
+        summary(QStringLiteral("ยอดรวม:"), A4Style::amount(sale.amountBeforeVat()), Qt::black);
         const double discount = sale.totalDiscount();
         if (discount > 0)
             summary(QStringLiteral("ส่วนลด:"), QStringLiteral("- ") + A4Style::amount(discount), kDiscountRed);
-        if (sale.tax > 0)
+        if (numfmt::toSatang(sale.tax) != 0) // a refund's VAT is negative
             summary(a4receipt::vatLabel(m_data.vatRate), A4Style::amount(sale.tax), Qt::black);
         m_canvas.rule(blockX, y, blockX + kBlockWidth, y, kRowLine, 0.5);
         y += 4;
@@ -311,6 +311,13 @@ private:
                 names << payment.methodName;
             lines << PdfSpan { QStringLiteral("ชำระ: ") + names.join(QStringLiteral(", ")), bold, s.shade };
         }
+        // A refund of a credit sale was taken off its debt first: the paper says how much, and
+        // what was paid out.
+        if (sale.isRefund && sale.debtReduced && numfmt::toSatang(*sale.debtReduced) > 0)
+            lines << PdfSpan { QStringLiteral("ลดยอดหนี้ ") + numfmt::formatGrouped(*sale.debtReduced)
+                    + QStringLiteral(" บาท คืนเงิน ") + numfmt::formatGrouped(sale.paidOut.value_or(0))
+                    + QStringLiteral(" บาท"),
+                bold, s.shade };
         return linesBox(lines, y, width, kMargin, draw, height, s.tint, s.theme);
     }
 

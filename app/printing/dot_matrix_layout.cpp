@@ -284,14 +284,14 @@ public:
         LineColumn lines(m_metrics, out, QPointF(c.footerX, c.footerY), 0);
         if (c.showSubtotal)
             lines.add(QStringLiteral("subtotal"), c.subtotalX, c.subtotalY,
-                labelled(labels, QStringLiteral("ยอดรวม: "), amount(sale.subtotalBeforeDiscount())), 10);
+                labelled(labels, QStringLiteral("ยอดรวม: "), amount(sale.amountBeforeVat())), 10);
         if (c.showDiscount)
             lines.add(QStringLiteral("discount"), c.discountX, kLineGap,
                 labelled(labels, QStringLiteral("ส่วนลด: "), amount(sale.totalDiscount())), 10);
-        if (c.showTax && sale.tax > 0)
+        if (c.showTax && numfmt::toSatang(sale.tax) != 0)
             lines.add(QStringLiteral("tax"), c.taxX, kLineGap,
                 labelled(labels, QStringLiteral("ภาษี: "), amount(sale.tax)), 10);
-        if (c.showVatRate && sale.tax > 0)
+        if (c.showVatRate && numfmt::toSatang(sale.tax) != 0)
             lines.add(QStringLiteral("vatRate"), c.vatRateX, kLineGap,
                 labelled(labels, QStringLiteral("อัตราภาษี: "), numfmt::formatFixed(m_data.vatRate, 0) + u'%'), 10);
         lines.skip(kFooterGap);

@@ -12,10 +12,16 @@
 namespace {
 
 constexpr double kWidgetMmPerInch = 25.4;
+constexpr int kNarrowPaperMm = 58;
+constexpr double kNarrowHeadMm = 48; // a 58 mm roll's head: 384 dots at 203 dpi
+
 // The body and the header and footer blocks sit this far in from the column's sides. The column
-// is drawn kShiftLeft dots left of the paper's edge, so what is to print whole keeps at least
+// is drawn shiftLeft dots left of the paper's edge, so what is to print whole keeps at least
 // that much (and 2 dots more) from its left side: the shop lines and the logo too.
-const print::Insets kBodyInsets { ReceiptWidget::kShiftLeft + 2, 8 };
+print::Insets bodyInsetsFor(const PrintSettings &settings)
+{
+    return { ReceiptWidget::shiftLeft(settings) + 2, 8 };
+}
 
 QString amountText(double amount)
 {
@@ -104,9 +110,26 @@ ReceiptWidget::ReceiptWidget(ReceiptContent content, PrintSettings settings, QIm
 {
 }
 
+bool ReceiptWidget::isNarrowPaper(const PrintSettings &settings)
+{
+    return settings.paperWidthMm == kNarrowPaperMm;
+}
+
+double ReceiptWidget::headDots(const PrintSettings &settings)
+{
+    return std::round(kNarrowHeadMm * double(settings.dpi) / kWidgetMmPerInch);
+}
+
 double ReceiptWidget::columnWidth(const PrintSettings &settings)
 {
+    if (isNarrowPaper(settings))
+        return headDots(settings);
     return (settings.paperWidthMm - 4) * double(settings.dpi) / kWidgetMmPerInch - 16;
+}
+
+double ReceiptWidget::shiftLeft(const PrintSettings &settings)
+{
+    return isNarrowPaper(settings) ? 0 : kShiftLeft;
 }
 
 print::TextStyle ReceiptWidget::_orderLineStyle() const
@@ -151,19 +174,19 @@ print::Column ReceiptWidget::build() const
     // 1. The logo, fitted into its box keeping its proportions, and into the printed width; one
     // that did not load takes no space.
     if (m_settings.showLogo && present(m_content.logoUrl) && !m_logo.isNull()) {
-        const double printed = column.width() - kBodyInsets.left - kBodyInsets.right;
+        const double printed = column.width() - bodyInsetsFor(m_settings).left - bodyInsetsFor(m_settings).right;
         const QSize box(qRound(std::min(m_settings.logoMaxWidth * dotsPerMm, std::floor(printed))),
             qRound(m_settings.logoMaxHeight * dotsPerMm));
         const QImage fitted = m_logo.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         if (!fitted.isNull()) {
             column.gap(4);
-            column.image(fitted, kBodyInsets);
+            column.image(fitted, bodyInsetsFor(m_settings));
             column.gap(2);
         }
     }
 
     // 2–4. The shop lines, centred.
-    const print::Insets shopInsets = kBodyInsets;
+    const print::Insets shopInsets = bodyInsetsFor(m_settings);
     auto shopLine = [&](const QString &text, double size, bool bold) {
         print::TextStyle style;
         style.size = size;
@@ -183,7 +206,7 @@ print::Column ReceiptWidget::build() const
     // 5. The header text.
     if (present(m_settings.headerText)) {
         column.gap(4);
-        column.text(*m_settings.headerText, headerStyle(), Qt::AlignHCenter, kBodyInsets);
+        column.text(*m_settings.headerText, headerStyle(), Qt::AlignHCenter, bodyInsetsFor(m_settings));
         column.gap(4);
         column.gap(20);
     }
@@ -195,7 +218,7 @@ print::Column ReceiptWidget::build() const
     }
 
     // 7. The body.
-    print::Column body(column.width() - kBodyInsets.left - kBodyInsets.right);
+    print::Column body(column.width() - bodyInsetsFor(m_settings).left - bodyInsetsFor(m_settings).right);
     body.gap(4);
     const print::TextStyle lineStyle = _orderLineStyle();
     if (present(m_content.cashierName)) {
@@ -229,7 +252,7 @@ print::Column ReceiptWidget::build() const
         for (const ReceiptDiscountLine &discount : *m_content.discounts)
             _buildDiscountLine(body, discount.description, discount.amount);
     }
-    if (m_content.vatAmount > 0) {
+    if (numfmt::toSatang(m_content.vatAmount) != 0) {
         _buildTotalLine(body, QStringLiteral("ภาษีมูลค่าเพิ่ม (") + wholeText(m_content.vatRate) + QStringLiteral("%)"),
             m_content.vatAmount);
     }
@@ -248,7 +271,7 @@ print::Column ReceiptWidget::build() const
         _buildPointsLine(body, *m_content.pointsEarned);
     }
     body.gap(4);
-    column.row({ { &body, kBodyInsets.left } });
+    column.row({ { &body, bodyInsetsFor(m_settings).left } });
 
     // 8. What is left of the customer's prepaid packages.
     if (m_content.packageRights && !m_content.packageRights->isEmpty())
@@ -258,7 +281,7 @@ print::Column ReceiptWidget::build() const
     if (present(m_settings.footerText)) {
         column.gap(20);
         column.gap(4);
-        column.text(*m_settings.footerText, footerStyle(), Qt::AlignHCenter, kBodyInsets);
+        column.text(*m_settings.footerText, footerStyle(), Qt::AlignHCenter, bodyInsetsFor(m_settings));
         column.gap(4);
     }
     column.gap(2);
@@ -330,7 +353,7 @@ void ReceiptWidget::_buildPointsLine(print::Column &body, double points) const
 
 void ReceiptWidget::buildPackageRights(print::Column &column) const
 {
-    print::Column block(column.width() - kBodyInsets.left - kBodyInsets.right);
+    print::Column block(column.width() - bodyInsetsFor(m_settings).left - bodyInsetsFor(m_settings).right);
     block.gap(8);
     block.rule(1);
     block.gap(4);
@@ -357,5 +380,5 @@ void ReceiptWidget::buildPackageRights(print::Column &column) const
         block.gap(4);
     }
     block.gap(4);
-    column.row({ { &block, kBodyInsets.left } });
+    column.row({ { &block, bodyInsetsFor(m_settings).left } });
 }

@@ -14,10 +14,15 @@ public:
     // `logo` is the shop's logo as loaded (null when there is none or it did not load).
     ReceiptWidget(ReceiptContent content, PrintSettings settings, QImage logo = {});
 
-    // The column (paper width − 4 mm) × dpi / 25.4 − 16 dots wide, whatever the renderer's box.
+    // The column (paper width − 4 mm) × dpi / 25.4 − 16 dots wide, whatever the renderer's box;
+    // on a 58 mm roll exactly the head's width (headDots), so nothing is drawn beyond the head.
     static double columnWidth(const PrintSettings &settings);
-    // How far left of the renderer's box the column is drawn.
+    // How far left of the renderer's box the column is drawn: kShiftLeft, none on a 58 mm roll.
     static constexpr double kShiftLeft = 22;
+    static double shiftLeft(const PrintSettings &settings);
+    // A 58 mm roll, whose print head is 48 mm: headDots = 48 × dpi / 25.4 rounded (384 at 203 dpi).
+    static bool isNarrowPaper(const PrintSettings &settings);
+    static double headDots(const PrintSettings &settings);
 
     print::Column build() const;
 

@@ -233,7 +233,7 @@ QString formatQuantity(double quantity, bool isWeight)
 
 QString formatCounterBaht(double value)
 {
-    return QStringLiteral("฿") + formatGrouped(value, 2);
+    return formatBaht(value);
 }
 
 QString taxLabel(const QString &taxWord, double vatRate)

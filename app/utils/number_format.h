@@ -36,8 +36,8 @@ QString formatUpTo(double value, int decimals);
 
 // Baht amount with the currency sign before the digits: "฿1,234.50", negatives "-฿1,234.50".
 QString formatBaht(double value);
-// The counter's form: "฿" then the grouped amount with two decimals, a minus after the sign
-// ("฿1,234.50", "฿-5.00").
+// The counter's form: the same as formatBaht ("฿1,234.50", "-฿5.00"): the minus goes before the
+// sign, as on every other amount.
 QString formatCounterBaht(double value);
 
 // Whole satang (hundredths) of an amount, after snapping: used to compare money for equality

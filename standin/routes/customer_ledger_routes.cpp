@@ -134,17 +134,16 @@ QHttpServerResponse manualPoints(const QString &connection, const RequestContext
         return databaseFailure();
     if (!query.next())
         return JsonReply::notFound(QStringLiteral("ไม่พบลูกค้า"));
-    const double after = query.value(0).toDouble() + points.toDouble();
-    const QString now = ResourceSql::nowText();
+    const double before = query.value(0).toDouble();
+    const double after = before + points.toDouble();
+    if (after < -1e-9)
+        return JsonReply::validationFailed({ { QStringLiteral("points"),
+            { QStringLiteral("แต้มคงเหลือไม่พอ: ลูกค้ามี ") + QString::number(before, 'g', 12)
+                + QStringLiteral(" แต้ม") } } });
     if (!db.transaction())
         return databaseFailure();
-    const bool ok
-        = ResourceSql::run(query, QStringLiteral("UPDATE customers SET total_points = ?, updated_at = ? WHERE id = ?"),
-              { after, now, id })
-        && ResourceSql::run(query,
-            QStringLiteral("INSERT INTO customer_point_history (customer_id, points, type, description, created_at)"
-                           " VALUES (?, ?, 'manual', ?, ?)"),
-            { id, points.toDouble(), description, now });
+    const bool ok = CustomerLedgerRoutes::addPoints(
+        query, { id, points.toDouble(), QStringLiteral("manual"), description, {}, {}, ResourceSql::nowText() });
     if (!ok || !db.commit()) {
         db.rollback();
         return databaseFailure();
@@ -206,10 +205,31 @@ bool CustomerLedgerRoutes::seed(QSqlDatabase &db, const QString &now, QString *e
     };
     const bool ok = add(100, QStringLiteral("earned"), QStringLiteral("ซื้อสินค้า"), QStringLiteral("B0001"))
         && add(60, QStringLiteral("earned"), QStringLiteral("ซื้อสินค้า"), QStringLiteral("B0002"))
-        && add(-10, QStringLiteral("used"), QStringLiteral("ใช้แต้มเป็นส่วนลด"), QStringLiteral("B0003"));
+        && add(-10, QStringLiteral("used"), QStringLiteral("ใช้แต้มเป็นส่วนลด"), QStringLiteral("B0003"))
+        // Balances brought in with the customers are their first entry.
+        && ResourceSql::run(query,
+            QStringLiteral("INSERT INTO customer_point_history (customer_id, points, type, description, created_at)"
+                           " SELECT c.id, c.total_points - COALESCE((SELECT SUM(h.points) FROM customer_point_history h"
+                           " WHERE h.customer_id = c.id), 0), 'manual', 'ยอดแต้มยกมา', ? FROM customers c"
+                           " WHERE ABS(c.total_points - COALESCE((SELECT SUM(h.points) FROM customer_point_history h"
+                           " WHERE h.customer_id = c.id), 0)) > 1e-9"),
+            { now });
     if (!ok && error)
         *error = query.lastError().text();
     return ok;
+}
+
+bool CustomerLedgerRoutes::addPoints(QSqlQuery &query, const PointsEntry &entry)
+{
+    return ResourceSql::run(query,
+               QStringLiteral("INSERT INTO customer_point_history (customer_id, sale_id, points, type, description,"
+                              " bill_number, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               { entry.customerId, entry.saleId, entry.points, entry.type, entry.description, entry.billNumber,
+                   entry.at })
+        && ResourceSql::run(query,
+            QStringLiteral("UPDATE customers SET total_points = (SELECT COALESCE(SUM(points), 0) FROM"
+                           " customer_point_history WHERE customer_id = ?), updated_at = ? WHERE id = ?"),
+            { entry.customerId, entry.at, entry.customerId });
 }
 
 void CustomerLedgerRoutes::install(StandinServer &server)

@@ -9,6 +9,7 @@
 #include "routes/customer_import_routes.h"
 #include "routes/customer_ledger_routes.h"
 #include "routes/customer_package_report_routes.h"
+#include "routes/debt_routes.h"
 #include "shop_day.h"
 #include "standin_server.h"
 
@@ -56,6 +57,32 @@ ResourceDef customers()
     def.orderBy = QStringLiteral("created_at");
     def.descending = true;
     def.allRoute = false;
+    def.blockingReferences = {
+        { QStringLiteral("customer_packages"), QStringLiteral("customer_id"), QStringLiteral("แพ็กเกจของลูกค้า") },
+        { QStringLiteral("customer_point_history"), QStringLiteral("customer_id"), QStringLiteral("ประวัติแต้มสะสม") },
+        { QStringLiteral("customer_credit_transactions"), QStringLiteral("customer_id"),
+            QStringLiteral("รายการเครดิตของลูกค้า") },
+    };
+    // What the customer still owes or is owed goes with the record: a customer with an open debt
+    // or a wallet balance stays.
+    def.deleteBlockers = [](QSqlDatabase &db, qint64 id) {
+        QStringList blockers;
+        QSqlQuery query(db);
+        QList<QJsonObject> sales;
+        if (ResourceSql::run(query, QStringLiteral("SELECT record FROM sales WHERE customer_id = ?"), { id }))
+            while (query.next())
+                sales.append(recordOf(query.value(0)));
+        qint64 open = 0;
+        for (const QJsonObject &sale : std::as_const(sales))
+            if (DebtRoutes::remainingOf(query, sale) > 0)
+                ++open;
+        if (open > 0)
+            blockers.append(QStringLiteral("หนี้ค้างชำระ ") + QString::number(open) + QStringLiteral(" รายการ"));
+        if (ResourceSql::run(query, QStringLiteral("SELECT credit_balance FROM customers WHERE id = ?"), { id })
+            && query.next() && std::llround(query.value(0).toDouble() * 100) > 0)
+            blockers.append(QStringLiteral("ยอดเครดิตคงเหลือ"));
+        return blockers;
+    };
     return def;
 }
 

@@ -268,7 +268,7 @@ QHttpServerResponse resetTransactions(StandinServer &server, const RequestContex
     const std::optional<QJsonObject> body = ctx.jsonBody();
     const QJsonValue token = body ? body->value(QStringLiteral("confirm_token")) : QJsonValue();
     if (!token.isString() || token.toString() != QLatin1String(database_reset::kConfirmPhrase))
-        return JsonReply::badRequest(QStringLiteral("Invalid confirmation token"));
+        return JsonReply::badRequest(QStringLiteral("รหัสยืนยันไม่ถูกต้อง"));
 
     QSqlDatabase db = server.database();
     QString error;

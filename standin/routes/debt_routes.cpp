@@ -41,17 +41,19 @@ QHash<qint64, double> paidBySale(QSqlQuery &query)
     return paid;
 }
 
-// A credit sale with what is paid and still owed, and its status from them.
+// A credit sale with what is paid and still owed, and its status from them. Refunds of the sale
+// took their part off the debt first ("debt_reduced" on the sale, the sum of its refunds' parts).
 QJsonObject debtWithFigures(QJsonObject sale, double paid)
 {
     const double owed = SaleFigures::creditPartOf(sale);
-    const double remaining = std::max(money(owed - paid), 0.0);
+    const double reduced = sale.value(u"debt_reduced").toDouble();
+    const double remaining = std::max(money(owed - paid - reduced), 0.0);
     sale.insert(QStringLiteral("paid_amount"), money(paid));
     sale.insert(QStringLiteral("remaining_amount"), remaining);
     QString status = QStringLiteral("debt");
     if (remaining <= 0)
         status = QStringLiteral("completed");
-    else if (paid > 0)
+    else if (paid > 0 || reduced > 0)
         status = QStringLiteral("partial");
     sale.insert(QStringLiteral("status"), status);
     return sale;
@@ -215,13 +217,30 @@ struct DebtShare
 
 } // namespace
 
+double DebtRoutes::remainingOf(QSqlQuery &query, const QJsonObject &sale)
+{
+    if (!sale.value(u"due_date").isString())
+        return 0;
+    const QHash<qint64, double> paid = paidBySale(query);
+    return debtWithFigures(sale, paid.value(sale.value(u"id").toInteger())).value(u"remaining_amount").toDouble();
+}
+
+QJsonObject DebtRoutes::withFigures(QSqlQuery &query, const QJsonObject &sale)
+{
+    if (!sale.value(u"due_date").isString())
+        return sale;
+    const QHash<qint64, double> paid = paidBySale(query);
+    return debtWithFigures(sale, paid.value(sale.value(u"id").toInteger()));
+}
+
 std::variant<QJsonObject, QHttpServerResponse> DebtRoutes::pay(QSqlDatabase &db, const QJsonObject &body,
     const std::optional<AuthUser> &user, const std::optional<QDateTime> &when)
 {
     const QJsonArray ids = body.value(u"sale_ids").toArray();
     if (ids.isEmpty())
         return JsonReply::badRequest(QStringLiteral("ต้องระบุ sale_ids"));
-    if (!finiteNumber(body.value(u"amount")) || money(body.value(u"amount").toDouble()) <= 0)
+    // Below one satang is no payment: it is refused, never rounded up into one.
+    if (!finiteNumber(body.value(u"amount")) || body.value(u"amount").toDouble() < 0.01 - 1e-9)
         return JsonReply::badRequest(QStringLiteral("จำนวนเงินต้องมากกว่า 0"));
     const qint64 type = body.value(u"payment_type").toInteger(0);
     if (type < 1 || type > 4)

@@ -8,8 +8,8 @@
 //        sales in order, each one's remaining amount lowered and its status set to "partial" or
 //        "completed"; refused for an amount of 0 or less, above what the sales still owe, a type
 //        other than 1 to 4 or a sale that is no open debt. A sale owes its pay-later payments only
-//        (its "total" stays the bill's). A type 1 payment (cash put in the drawer) is a drawer
-//        "in" of the taker's open shift, so the shift's expected cash holds it.
+//        (its "total" stays the bill's), less what its refunds took off the debt. A type 1 payment (cash put in the
+//        drawer) is a drawer "in" of the taker's open shift, so the shift's expected cash holds it.
 //   GET  "/api/debt-payments" paged ("page", "limit", "payment_type", "start_date", "end_date")
 //   GET  "/api/debt-payments/:id" with "sales_details"
 // Every figure is worked out from the recorded sales and payments.
@@ -19,6 +19,7 @@
 #include <QHttpServerResponse>
 #include <QJsonObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
 #include <optional>
@@ -39,6 +40,12 @@ public:
     static bool seed(QSqlDatabase &db, QString *error);
     // Records a debt payment as "POST /api/debt-payments" does, taken by `user` at `when` (now
     // when none): the payment as the route answers it, or its refusal.
+    // What a credit sale still owes: its pay-later part less its debt payments and what its
+    // refunds took off ("debt_reduced"); 0 for a sale with no due date.
+    static double remainingOf(QSqlQuery &query, const QJsonObject &sale);
+    // The sale with its debt figures ("paid_amount", "remaining_amount", "status") worked out
+    // again; a sale with no due date as it is.
+    static QJsonObject withFigures(QSqlQuery &query, const QJsonObject &sale);
     static std::variant<QJsonObject, QHttpServerResponse> pay(QSqlDatabase &db, const QJsonObject &body,
         const std::optional<AuthUser> &user, const std::optional<QDateTime> &when = std::nullopt);
 };

@@ -400,10 +400,10 @@ QHttpServerResponse serveReceipt(const Store &store, const RequestContext &ctx)
 {
     const QString name = ctx.param(QStringLiteral("file"));
     if (!isReceiptName(name))
-        return JsonReply::notFound(QStringLiteral("File not found"));
+        return JsonReply::notFound(QStringLiteral("ไม่พบไฟล์"));
     QFile file(QDir(store->folder()).filePath(name));
     if (!file.open(QIODevice::ReadOnly))
-        return JsonReply::notFound(QStringLiteral("File not found"));
+        return JsonReply::notFound(QStringLiteral("ไม่พบไฟล์"));
     const QString extension = name.mid(name.lastIndexOf(u'.') + 1);
     const QByteArray type = extension == u"png" ? QByteArrayLiteral("image/png")
         : extension == u"gif"                   ? QByteArrayLiteral("image/gif")

@@ -69,27 +69,27 @@ QHttpServerResponse createLot(QSqlDatabase db, const RequestContext &context)
     };
     const QJsonValue lot = body.value(u"lot_number");
     if (!lot.isString() || lot.toString().isEmpty())
-        refuse(QStringLiteral("lot_number is required"));
+        refuse(QStringLiteral("ต้องระบุเลขล็อต"));
     const QJsonValue product = body.value(u"product_id");
     QSqlQuery query(db);
     if (!product.isDouble()
         || !ResourceSql::run(query, QStringLiteral("SELECT id FROM products WHERE id = ?"), { product.toInteger() })
         || !query.next())
-        refuse(QStringLiteral("product_id does not name a product"));
+        refuse(QStringLiteral("ไม่พบสินค้าที่ระบุ"));
     const QDate day = QDate::fromString(body.value(u"expiration_date").toString(), Qt::ISODate);
     if (!day.isValid())
-        refuse(QStringLiteral("expiration_date must be a date (YYYY-MM-DD)"));
+        refuse(QStringLiteral("วันหมดอายุต้องเป็นวันที่ (YYYY-MM-DD)"));
     if (!errors.isEmpty())
-        return JsonReply::object(QJsonObject { { QStringLiteral("success"), false },
-                                     { QStringLiteral("error"), QStringLiteral("Validation failed") },
-                                     { QStringLiteral("errors"), errors } },
+        return JsonReply::object(
+            QJsonObject { { QStringLiteral("success"), false },
+                { QStringLiteral("error"), QStringLiteral("ข้อมูลไม่ถูกต้อง") }, { QStringLiteral("errors"), errors } },
             HttpStatus::UnprocessableEntity);
     const QString now = ResourceSql::nowText();
     if (!ResourceSql::run(query,
             QStringLiteral("INSERT INTO product_expirations (lot_number, product_id, expiration_date, created_at,"
                            " updated_at) VALUES (?, ?, ?, ?, ?)"),
             { lot.toString(), product.toInteger(), day.toString(Qt::ISODate), now, now }))
-        return lotFailure(HttpStatus::InternalServerError, QStringLiteral("database failure"));
+        return lotFailure(HttpStatus::InternalServerError, QStringLiteral("ฐานข้อมูลขัดข้อง"));
     const QJsonArray created = lotsWhere(db, QStringLiteral(" WHERE e.id = ?"), { query.lastInsertId() });
     return enveloped(created.first(), HttpStatus::Created);
 }
@@ -100,9 +100,9 @@ QHttpServerResponse deleteLot(QSqlDatabase db, const RequestContext &context)
     ResourceSql::run(query, QStringLiteral("DELETE FROM product_expirations WHERE id = ?"),
         { context.intParam(QStringLiteral("id")).value_or(-1) });
     if (query.numRowsAffected() <= 0)
-        return lotFailure(HttpStatus::NotFound, QStringLiteral("Product expiration not found"));
-    return JsonReply::object(QJsonObject { { QStringLiteral("success"), true },
-        { QStringLiteral("message"), QStringLiteral("Product expiration deleted") } });
+        return lotFailure(HttpStatus::NotFound, QStringLiteral("ไม่พบล็อตวันหมดอายุ"));
+    return JsonReply::object(QJsonObject {
+        { QStringLiteral("success"), true }, { QStringLiteral("message"), QStringLiteral("ลบล็อตวันหมดอายุแล้ว") } });
 }
 
 QHttpServerResponse expiringLots(QSqlDatabase db, const RequestContext &context)

@@ -93,7 +93,7 @@ bool completeWhenReceived(QSqlDatabase &db, qint64 id, const QDate &day)
     if (!ResourceSql::run(query,
             QStringLiteral(
                 "SELECT o.po_number, COALESCE(s.name, o.supplier_name), COALESCE(o.subtotal, o.total_amount),"
-                " COALESCE(o.tax, 0) FROM purchase_orders o LEFT JOIN suppliers s ON s.id = o.supplier_id"
+                " COALESCE(o.tax, 0), o.order_date FROM purchase_orders o LEFT JOIN suppliers s ON s.id = o.supplier_id"
                 " WHERE o.id = ?"),
             { id })
         || !query.next())
@@ -102,12 +102,16 @@ bool completeWhenReceived(QSqlDatabase &db, qint64 id, const QDate &day)
     const QString supplier = query.value(1).toString();
     const double subtotal = query.value(2).toDouble();
     const double tax = query.value(3).toDouble();
+    // The purchase tax is the order's: it is dated by the order, not by the day its goods came.
+    const QDate ordered = QDate::fromString(query.value(4).toString().left(10), Qt::ISODate);
     const QString instant = receivedInstant(day);
+    const QString taxDate
+        = ordered.isValid() ? ShopDay::text(QDateTime(ordered, QTime(12, 0), ShopDay::zone())) : instant;
     return ResourceSql::run(query,
                QStringLiteral("UPDATE purchase_orders SET status = 'received', received_at = ?, updated_at = ?"
                               " WHERE id = ?"),
                { instant, now, id })
-        && TaxReportRoutes::addPurchase(db, number, supplier, instant, subtotal, tax);
+        && TaxReportRoutes::addPurchase(db, number, supplier, taxDate, subtotal, tax);
 }
 
 } // namespace

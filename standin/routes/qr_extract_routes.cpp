@@ -55,7 +55,7 @@ QJsonObject QrExtractRoutes::answerFor(const QString &qrType, const QString &pay
     const QHash<QString, QString> additional = fieldsOf(top.value(QStringLiteral("62")));
     if (!top.contains(QStringLiteral("00")) || !top.contains(QStringLiteral("30")))
         return { { QStringLiteral("success"), false },
-            { QStringLiteral("error"), QStringLiteral("Not a merchant QR code") } };
+            { QStringLiteral("error"), QStringLiteral("ไม่ใช่ QR ของร้านค้า") } };
     if (qrType == u"maemanee") {
         return { { QStringLiteral("success"), true },
             { QStringLiteral("BILLER_ID"), textOrNull(billPayment, QStringLiteral("01")) },
@@ -80,7 +80,7 @@ QJsonObject QrExtractRoutes::answerFor(const QString &qrType, const QString &pay
             { QStringLiteral("REFERENCE_2"), textOrNull(billPayment, QStringLiteral("03")) },
             { QStringLiteral("BILL_NUMBER"), textOrNull(additional, QStringLiteral("07")) } };
     }
-    return { { QStringLiteral("success"), false }, { QStringLiteral("error"), QStringLiteral("Unknown qr_type") } };
+    return { { QStringLiteral("success"), false }, { QStringLiteral("error"), QStringLiteral("ไม่รู้จัก qr_type") } };
 }
 
 void QrExtractRoutes::install(Router &router)
@@ -91,7 +91,7 @@ void QrExtractRoutes::install(Router &router)
             const std::optional<QByteArray> file = multipartFile(ctx, QByteArrayLiteral("file"));
             if (!file)
                 return JsonReply::object({ { QStringLiteral("success"), false },
-                                             { QStringLiteral("error"), QStringLiteral("No file uploaded") } },
+                                             { QStringLiteral("error"), QStringLiteral("ไม่ได้อัปโหลดไฟล์") } },
                     HttpStatus::BadRequest);
             const QString payload = decode(*file);
             if (payload.isEmpty())

@@ -57,6 +57,8 @@ struct Bill
     std::optional<qint64> customerId;
     QJsonArray items;
     double itemsTotal = 0;
+    double tax = 0; // the VAT the bill collected (no sign)
+    double discount = 0; // its discounts as given (no sign)
 };
 
 std::optional<QList<Bill>> billsIn(QSqlDatabase &db, const DayRange &range)
@@ -81,9 +83,14 @@ std::optional<QList<Bill>> billsIn(QSqlDatabase &db, const DayRange &range)
         bill.username = query.value(3).toString();
         if (!query.value(4).isNull())
             bill.customerId = query.value(4).toLongLong();
-        bill.items = recordOf(query.value(5)).value(u"items").toArray();
+        const QJsonObject record = recordOf(query.value(5));
+        bill.items = record.value(u"items").toArray();
         for (const QJsonValue &line : std::as_const(bill.items))
             bill.itemsTotal += line.toObject().value(u"total").toDouble();
+        bill.tax = std::abs(record.value(u"tax").toDouble());
+        for (const QJsonValue &discount : record.value(u"discounts").toArray())
+            bill.discount += std::abs(discount[u"amount"].toDouble());
+        bill.discount = money(bill.discount);
         bills.append(bill);
     }
     return bills;
@@ -272,11 +279,36 @@ QString periodKey(const QDate &day, const QString &groupBy)
 struct ProfitGroup
 {
     QString label;
-    double revenue = 0;
+    double sales = 0; // the bills' totals, discounts off and VAT in, as the sales report counts them
     double discount = 0;
+    double tax = 0;
     double cost = 0;
     QSet<QString> bills;
 };
+
+// A bill's VAT shared over its taxed lines in proportion to what they took, the remainder on
+// the last taxed one; 0 for an untaxed line.
+QList<double> taxSharesOf(const Bill &bill, const QList<double> &taken)
+{
+    QList<double> shares(taken.size(), 0.0);
+    double base = 0;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < taken.size(); ++i)
+        if (bill.items.at(i)[u"use_tax"].toBool(true)) {
+            base += taken.at(i);
+            last = i;
+        }
+    double shared = 0;
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (!bill.items.at(i)[u"use_tax"].toBool(true))
+            continue;
+        shares[i] = i == last ? money(std::abs(bill.tax) - shared)
+            : base != 0       ? money(std::abs(bill.tax) * taken.at(i) / base)
+                              : 0.0;
+        shared = money(shared + shares.at(i));
+    }
+    return shares;
+}
 
 QHttpServerResponse costProfit(QSqlDatabase &db, const RequestContext &ctx)
 {
@@ -298,13 +330,14 @@ QHttpServerResponse costProfit(QSqlDatabase &db, const RequestContext &ctx)
         const QString billKey = QString::number(at);
         if (bill.total >= 0)
             ++transactions;
-        // The bill's discount (a refund's given back) shared over its lines, so each group's
+        // The bill's total, its discounts and its VAT shared over its lines, so each group's
         // figures add up to the bill's.
         QList<double> lineTotals;
         for (const QJsonValue &value : bill.items)
             lineTotals.append(std::abs(value[u"total"].toDouble()));
-        const QList<double> shares
-            = SaleFigures::discountShares(lineTotals, money(bill.itemsTotal - std::abs(bill.total)));
+        const QList<double> discounts = SaleFigures::discountShares(lineTotals, bill.discount);
+        const QList<double> taken = SaleFigures::discountShares(lineTotals, std::abs(bill.total));
+        const QList<double> taxes = taxSharesOf(bill, taken);
         for (qsizetype i = 0; i < bill.items.size(); ++i) {
             const QJsonObject line = bill.items.at(i).toObject();
             const qint64 product = line.value(u"product_id").toInteger();
@@ -312,8 +345,9 @@ QHttpServerResponse costProfit(QSqlDatabase &db, const RequestContext &ctx)
                 = q.groupBy == u"product" ? QString::number(product) : periodKey(bill.time.date(), q.groupBy);
             ProfitGroup &group = groups[key];
             group.label = q.groupBy == u"product" ? line.value(u"product_name").toString() : key;
-            group.revenue += lineTotal(bill, line);
-            group.discount += lineSign(bill) * shares.at(i);
+            group.sales += lineSign(bill) * taken.at(i);
+            group.discount += lineSign(bill) * discounts.at(i);
+            group.tax += lineSign(bill) * taxes.at(i);
             // The cost the line was sold at; a line recorded before that was kept takes today's.
             const double unitCost
                 = line.value(u"cost").isDouble() ? line.value(u"cost").toDouble() : costs.value(product);
@@ -324,37 +358,41 @@ QHttpServerResponse costProfit(QSqlDatabase &db, const RequestContext &ctx)
     QList<ProfitGroup> ordered = groups.values();
     if (q.groupBy == u"product")
         std::stable_sort(ordered.begin(), ordered.end(),
-            [](const ProfitGroup &a, const ProfitGroup &b) { return a.revenue > b.revenue; });
+            [](const ProfitGroup &a, const ProfitGroup &b) { return a.sales > b.sales; });
+    // Profit is what the sales brought in net of their discounts and of the VAT they collect for
+    // the state, less what the goods cost, for VAT-inclusive and VAT-exclusive bills alike.
+    const auto figures = [](double sales, double discount, double tax, double cost) {
+        const double revenue = money(sales - tax);
+        const double profit = money(revenue - cost);
+        return QJsonObject { { QStringLiteral("total_sales"), money(sales) },
+            { QStringLiteral("total_discount"), money(discount) }, { QStringLiteral("total_tax"), money(tax) },
+            { QStringLiteral("net_revenue"), revenue }, { QStringLiteral("total_cost"), money(cost) },
+            { QStringLiteral("total_profit"), profit },
+            { QStringLiteral("profit_margin"), marginOf(profit, revenue) } };
+    };
     QJsonArray items;
-    double revenue = 0;
+    double sales = 0;
     double discount = 0;
+    double tax = 0;
     double cost = 0;
     for (const ProfitGroup &group : std::as_const(ordered)) {
-        revenue += group.revenue;
+        sales += group.sales;
         discount += group.discount;
+        tax += group.tax;
         cost += group.cost;
-        const double profit = money(group.revenue - group.discount - group.cost);
-        items.append(QJsonObject { { QStringLiteral("label"), group.label },
-            { QStringLiteral("total_sales"), money(group.revenue) },
-            { QStringLiteral("total_discount"), money(group.discount) },
-            { QStringLiteral("total_cost"), money(group.cost) }, { QStringLiteral("total_profit"), profit },
-            { QStringLiteral("profit_margin"), marginOf(profit, money(group.revenue)) },
-            { QStringLiteral("transaction_count"), qint64(group.bills.size()) } });
+        QJsonObject item = figures(group.sales, group.discount, group.tax, group.cost);
+        item.insert(QStringLiteral("label"), group.label);
+        item.insert(QStringLiteral("transaction_count"), qint64(group.bills.size()));
+        items.append(item);
     }
-    // Profit is what the sales brought in after their discounts, less what the goods cost.
-    const double profit = money(revenue - discount - cost);
+    QJsonObject summary = figures(sales, discount, tax, cost);
+    summary.insert(QStringLiteral("total_transactions"), transactions);
     return JsonReply::success(QJsonObject { { QStringLiteral("report_type"), QStringLiteral("cost_profit") },
         { QStringLiteral("group_by"), q.groupBy },
         { QStringLiteral("period"),
             QJsonObject { { QStringLiteral("start_date"), q.range.first.toString(Qt::ISODate) },
                 { QStringLiteral("end_date"), q.range.last.toString(Qt::ISODate) } } },
-        { QStringLiteral("summary"),
-            QJsonObject { { QStringLiteral("total_sales"), money(revenue) },
-                { QStringLiteral("total_discount"), money(discount) }, { QStringLiteral("total_cost"), money(cost) },
-                { QStringLiteral("total_profit"), profit },
-                { QStringLiteral("profit_margin"), marginOf(profit, money(revenue)) },
-                { QStringLiteral("total_transactions"), transactions } } },
-        { QStringLiteral("data"), items } });
+        { QStringLiteral("summary"), summary }, { QStringLiteral("data"), items } });
 }
 
 // The report's "total_quantity" is a JSON integer: received quantities rounded once, after summing.
@@ -383,13 +421,15 @@ QHttpServerResponse purchaseExpense(QSqlDatabase &db, const RequestContext &ctx)
     // received before receipts were kept line by line counts its lines as received.
     if (!ResourceSql::run(query,
             QStringLiteral(
-                "SELECT r.purchase_order_id, r.received_date, r.product_id, p.name, p.barcode, r.quantity, i.unit_cost"
+                "SELECT r.purchase_order_id, r.received_date, r.product_id, p.name, p.barcode, r.quantity, i.unit_cost,"
+                " o.is_tax_exclusive, o.subtotal, o.tax"
                 " FROM purchase_order_receipts r JOIN purchase_order_items i ON i.id = r.purchase_order_item_id"
+                " JOIN purchase_orders o ON o.id = r.purchase_order_id"
                 " LEFT JOIN products p ON p.id = r.product_id"
                 " UNION ALL"
                 " SELECT o.id, o.received_at, i.product_id, p.name, p.barcode,"
                 " CASE WHEN COALESCE(i.received_quantity, 0) > 0 THEN i.received_quantity ELSE i.quantity END,"
-                " i.unit_cost"
+                " i.unit_cost, o.is_tax_exclusive, o.subtotal, o.tax"
                 " FROM purchase_orders o JOIN purchase_order_items i ON i.purchase_order_id = o.id"
                 " LEFT JOIN products p ON p.id = i.product_id"
                 " WHERE o.status = 'received' AND o.received_at IS NOT NULL"
@@ -410,7 +450,14 @@ QHttpServerResponse purchaseExpense(QSqlDatabase &db, const RequestContext &ctx)
         const qint64 order = query.value(0).toLongLong();
         const qint64 product = query.value(2).toLongLong();
         const double pieces = query.value(5).toDouble();
-        const double spent = pieces * query.value(6).toDouble();
+        // Every order's expense net of VAT: an order priced with VAT in is brought to its net by
+        // its own subtotal and tax.
+        const double subtotal = query.value(8).toDouble();
+        const double orderTax = query.value(9).toDouble();
+        const double net = query.value(7).toInt() == 0 && subtotal > 0 && orderTax > 0 && subtotal + orderTax > 0
+            ? subtotal / (subtotal + orderTax)
+            : 1.0;
+        const double spent = pieces * query.value(6).toDouble() * net;
         const bool byProduct = q.groupBy == u"product";
         const QString key = byProduct ? QString::number(product) : periodKey(day, q.groupBy);
         ExpenseGroup &group = groups[key];

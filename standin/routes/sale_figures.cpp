@@ -68,8 +68,9 @@ SaleFigures SaleFigures::of(const QJsonArray &lines, double discount, double tot
     tax = money(tax);
     const double gross = net + tax;
     if (discount != 0 && gross > 0)
-        tax = tax * (gross - discount) / gross;
+        tax = (gross - discount) / gross * tax;
     SaleFigures result;
+    result.goods = money(gross);
     result.tax = std::max(money(tax), 0.0);
     result.subtotal = money(total - result.tax);
     return result;

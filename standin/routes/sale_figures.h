@@ -15,6 +15,9 @@ struct SaleFigures final
 {
     double subtotal = 0; // the total less its VAT
     double tax = 0;
+    // The goods before the bill discount: the lines' rounded nets and VATs summed (with the VAT
+    // on top when prices exclude it), so a bill comes to goods − discount.
+    double goods = 0;
 
     struct Rates
     {

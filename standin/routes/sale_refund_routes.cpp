@@ -5,6 +5,8 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "routes/customer_ledger_routes.h"
+#include "routes/debt_routes.h"
 #include "routes/sale_figures.h"
 #include "routes/sale_routes.h"
 #include "shop_day.h"
@@ -122,34 +124,87 @@ void markRefunded(QJsonObject &sale, const QJsonObject &item, double quantity)
             { QStringLiteral("has_partial_refund"), partial && !full }, { QStringLiteral("refundable"), !full } });
 }
 
-// What the sale took for each of its lines: the line's total less its share of the bill's
-// discounts, shared in proportion to the line totals with the rounding remainder on the last line.
-QList<double> takenByLine(const QJsonObject &sale)
+qint64 refundSatang(double amount)
 {
-    const QJsonArray lines = sale.value(u"items").toArray();
-    double discount = 0;
-    for (const QJsonValue &entry : sale.value(u"discounts").toArray())
-        discount += entry[u"amount"].toDouble();
-    QList<double> totals;
-    for (const QJsonValue &line : lines)
-        totals.append(line[u"total"].toDouble());
-    const QList<double> shares = SaleFigures::discountShares(totals, discount);
-    QList<double> taken;
-    for (qsizetype i = 0; i < totals.size(); ++i)
-        taken.append(totals.at(i) - shares.at(i));
-    return taken;
+    return std::llround(amount * 100);
 }
 
-// The most a refund of `items` may pay back: for the quantities each item takes of the lines it
-// names (in order, after what was refunded before), what the sale took for them.
-double refundCeiling(const QJsonObject &sale, const QJsonArray &items)
+// `amount` shared over the weights in proportion, the rounding remainder on the last one.
+QList<qint64> sharedOut(qint64 amount, const QList<qint64> &weights)
+{
+    qint64 whole = 0;
+    for (const qint64 weight : weights)
+        whole += weight;
+    QList<qint64> shares(weights.size(), 0);
+    if (whole == 0 || weights.isEmpty())
+        return shares;
+    qint64 given = 0;
+    for (qsizetype i = 0; i + 1 < weights.size(); ++i) {
+        shares[i] = std::llround(double(amount) * double(weights.at(i)) / double(whole));
+        given += shares.at(i);
+    }
+    shares.last() = amount - given;
+    return shares;
+}
+
+// What each sale line came to before the bill's discounts (`gross`) and what the sale took for it
+// (`paid`), in satang: the bill before its discounts (its total and discounts, so VAT added on top
+// of the prices is in it) and the discounts each shared over the lines in proportion to their
+// totals, the remainder on the last line.
+struct LineAmounts
+{
+    QList<qint64> gross;
+    QList<qint64> paid;
+};
+
+LineAmounts lineAmountsOf(const QJsonObject &sale)
+{
+    qint64 discount = 0;
+    for (const QJsonValue &entry : sale.value(u"discounts").toArray())
+        discount += refundSatang(entry[u"amount"].toDouble());
+    QList<qint64> totals;
+    qint64 whole = 0;
+    for (const QJsonValue &line : sale.value(u"items").toArray()) {
+        totals.append(refundSatang(line[u"price"].toDouble() * line[u"quantity"].toDouble()));
+        whole += totals.constLast();
+    }
+    const double total = sale.value(u"total").toDouble();
+    LineAmounts amounts;
+    amounts.gross = sharedOut(total > 0 ? refundSatang(total) + discount : whole, totals);
+    const QList<qint64> discounts = sharedOut(discount, totals);
+    for (qsizetype i = 0; i < totals.size(); ++i)
+        amounts.paid.append(amounts.gross.at(i) - discounts.at(i));
+    return amounts;
+}
+
+// A step's share of `whole` (a line's satang) for `take` units after `before` were refunded: the
+// share up to the units after it less the share up to those before, each rounded; the step that
+// returns the last units takes the rest, so the steps of a line add up to `whole`.
+qint64 stepShare(qint64 whole, double sold, double before, double take)
+{
+    const auto upTo
+        = [&](double units) { return units >= sold - kEpsilon ? whole : std::llround(double(whole) * units / sold); };
+    return upTo(std::min(before + take, sold)) - upTo(before);
+}
+
+// What a refund of `items` comes to before the discounts (`gross`) and the most it may pay back
+// (`ceiling`): for the quantities each item takes of the lines it names (in order, after what was
+// refunded before), the step shares of the lines' amounts.
+struct RefundBounds
+{
+    double gross = 0;
+    double ceiling = 0;
+};
+
+RefundBounds refundBoundsOf(const QJsonObject &sale, const QJsonArray &items)
 {
     const QJsonArray lines = sale.value(u"items").toArray();
-    const QList<double> taken = takenByLine(sale);
+    const LineAmounts amounts = lineAmountsOf(sale);
     QList<double> refunded;
     for (const QJsonValue &line : lines)
         refunded.append(line[u"refunded_quantity"].toDouble());
-    double ceiling = 0;
+    qint64 gross = 0;
+    qint64 ceiling = 0;
     for (const QJsonValue &value : items) {
         const QJsonObject item = value.toObject();
         double quantity = item.value(u"quantity").toDouble();
@@ -161,12 +216,13 @@ double refundCeiling(const QJsonObject &sale, const QJsonArray &items)
             const double take = std::min(quantity, sold - refunded[i]);
             if (take <= 0)
                 continue;
-            ceiling += taken.at(i) * take / sold;
+            gross += stepShare(amounts.gross.at(i), sold, refunded[i], take);
+            ceiling += stepShare(amounts.paid.at(i), sold, refunded[i], take);
             refunded[i] += take;
             quantity -= take;
         }
     }
-    return money(ceiling);
+    return { double(gross) / 100, double(std::max(ceiling, qint64(0))) / 100 };
 }
 
 // The open shift a refund belongs to, as a shop server files it: the cashier's own open shift,
@@ -187,21 +243,54 @@ QVariant openShiftOf(QSqlDatabase &db, const RequestContext &ctx)
     return query.value(0).toLongLong();
 }
 
-// The money paid back, one row per payment of the body (negative, as the shift reports count
-// refunds); without payments the whole refund with no method.
-bool storeRefundPayments(QSqlQuery &query, qint64 bill, const QJsonArray &payments, double total)
+// The refund's payments as sent, each checked; none when one is not a payment or the amounts do
+// not come to `total` on whole satang (the refund would pay out other money than it refunds).
+std::optional<QJsonArray> refundPaymentsOf(const QJsonValue &sent, double total)
 {
-    if (payments.isEmpty())
-        return ResourceSql::run(query,
-            QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount) VALUES (?, NULL, ?)"),
-            { bill, -total });
-    for (const QJsonValue &value : payments) {
+    if (!sent.isArray())
+        return std::nullopt;
+    qint64 sum = 0;
+    for (const QJsonValue &value : sent.toArray()) {
         const QJsonObject payment = value.toObject();
-        const QVariant method
-            = payment.value(u"method_id").isDouble() ? QVariant(payment.value(u"method_id").toInteger()) : QVariant();
-        if (!ResourceSql::run(query,
-                QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount) VALUES (?, ?, ?)"),
-                { bill, method, -money(std::abs(payment.value(u"amount").toDouble())) }))
+        if (!payment.value(u"method_id").isDouble() || !finiteNumber(payment.value(u"amount"))
+            || payment.value(u"amount").toDouble() < 0)
+            return std::nullopt;
+        sum += std::llround(money(payment.value(u"amount").toDouble()) * 100);
+    }
+    if (sum != std::llround(total * 100))
+        return std::nullopt;
+    return sent.toArray();
+}
+
+// The pay-later method the sale's debt was made of; none when it has no pay-later payment.
+QVariant creditMethodOf(QSqlQuery &query, const QJsonObject &sale)
+{
+    for (const QJsonValue &value : sale.value(u"payments").toArray()) {
+        const qint64 method = value[u"method_id"].toInteger(-1);
+        if (ResourceSql::run(query, QStringLiteral("SELECT name, code FROM payment_methods WHERE id = ?"), { method })
+            && query.next() && SaleFigures::isCreditMethod(query.value(0).toString(), query.value(1).toString()))
+            return method;
+    }
+    return {};
+}
+
+// The money of a refund, one row per part (negative, as the shift reports count refunds): what it
+// took off the sale's debt on the sale's pay-later method, and what it paid out in the methods
+// sent, in their order after the debt's part. So the drawer moves only by cash paid out.
+bool storeRefundPayments(
+    QSqlQuery &query, qint64 bill, const QJsonArray &payments, double debtReduced, const QVariant &creditMethod)
+{
+    const QString insert
+        = QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount) VALUES (?, ?, ?)");
+    if (debtReduced > 0 && !ResourceSql::run(query, insert, { bill, creditMethod, -debtReduced }))
+        return false;
+    double toDebt = debtReduced;
+    for (const QJsonValue &value : payments) {
+        const double amount = money(value[u"amount"].toDouble());
+        const double onDebt = std::min(amount, toDebt);
+        toDebt = money(toDebt - onDebt);
+        const double out = money(amount - onDebt);
+        if (out > 0 && !ResourceSql::run(query, insert, { bill, value[u"method_id"].toInteger(), -out }))
             return false;
     }
     return true;
@@ -225,7 +314,6 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
     // The refund's lines, priced and sized as the first sale line each item names.
     QJsonArray refundLines;
     QJsonArray namedItems;
-    double gross = 0;
     for (qsizetype at = 0; at < asked.size(); ++at) {
         const QJsonObject item = asked.at(at).toObject();
         const qint64 product = item.value(u"product_id").toInteger();
@@ -250,7 +338,6 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
                 line.remove(QString::fromLatin1(key));
             line.insert(QStringLiteral("quantity"), quantity);
             line.insert(QStringLiteral("total"), money(line.value(u"price").toDouble() * quantity));
-            gross += line.value(u"total").toDouble();
             refundLines.append(line);
             namedItems.append(item);
             break;
@@ -259,12 +346,38 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
     double discounts = 0;
     for (const QJsonValue &discount : body.value(u"discounts").toArray())
         discounts += discount.toObject().value(u"amount").toDouble();
-    const double total = money(gross - discounts);
-    const double ceiling = refundCeiling(*sale, asked);
+    // The refund's lines come to their share of what the bill came to before its discounts (VAT
+    // added on top of the prices included), and it may pay back at most their share of what the
+    // sale took: a refund sending its lines' share of the discounts gives back exactly that.
+    const RefundBounds bounds = refundBoundsOf(*sale, asked);
+    const double total = money(bounds.gross - discounts);
+    if (total < 0)
+        return JsonReply::badRequest(QStringLiteral("ส่วนลดของการคืนเงินเกินยอดสินค้าที่คืน"));
+    const double ceiling = bounds.ceiling;
     if (std::llround(total * 100) > std::llround(ceiling * 100))
         return JsonReply::badRequest(QStringLiteral("ยอดคืนเงินเกินยอดที่ลูกค้าชำระ (สูงสุด ฿")
             + QLocale(QLocale::English, QLocale::UnitedStates).toString(ceiling, 'f', 2) + QStringLiteral(")"));
+    const std::optional<QJsonArray> payments = refundPaymentsOf(body.value(u"payments"), total);
+    if (!payments)
+        return JsonReply::badRequest(QStringLiteral("ยอดชำระคืนต้องเท่ากับยอดคืนเงิน ฿")
+            + QLocale(QLocale::English, QLocale::UnitedStates).toString(total, 'f', 2));
     const double tax = SaleFigures::of(refundLines, discounts, total, SaleFigures::ratesOf(db)).tax;
+    // A refund is taken off what the sale still owes first; only the rest is paid out.
+    const double debtBefore = DebtRoutes::remainingOf(query, *sale);
+    const double debtReduced = money(std::min(total, debtBefore));
+    const double paidOut = money(total - debtReduced);
+    const QVariant creditMethod = debtReduced > 0 ? creditMethodOf(query, *sale) : QVariant();
+
+    // The money paid back as the refund bill keeps it: each payment with its method's name.
+    QJsonArray paidBack;
+    for (const QJsonValue &value : *payments) {
+        QJsonObject payment = value.toObject();
+        ResourceSql::run(query, QStringLiteral("SELECT name FROM payment_methods WHERE id = ?"),
+            { payment.value(u"method_id").toInteger() });
+        if (query.next())
+            payment.insert(QStringLiteral("method_name"), query.value(0).toString());
+        paidBack.append(payment);
+    }
 
     const std::optional<qint64> location = SaleRoutes::stockLocation(query, ctx);
     if (!location)
@@ -281,8 +394,8 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
         { QStringLiteral("is_refund"), true }, { QStringLiteral("original_sale_id"), id },
         { QStringLiteral("original_bill_number"), sale->value(u"bill_number") },
         { QStringLiteral("refund_reason"), body.value(u"refund_reason") }, { QStringLiteral("items"), refundLines },
-        { QStringLiteral("payments"), body.value(u"payments").toArray() },
-        { QStringLiteral("discounts"), body.value(u"discounts").toArray() },
+        { QStringLiteral("payments"), paidBack }, { QStringLiteral("debt_reduced"), debtReduced },
+        { QStringLiteral("paid_out"), paidOut }, { QStringLiteral("discounts"), body.value(u"discounts").toArray() },
         { QStringLiteral("has_discount"), discounts > 0 }, { QStringLiteral("subtotal"), -money(total - tax) },
         { QStringLiteral("tax"), -tax }, { QStringLiteral("total"), -total },
         { QStringLiteral("status"), QStringLiteral("completed") },
@@ -304,6 +417,25 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
         returned.append(back);
         markRefunded(*sale, namedItems.at(at).toObject(), quantity);
     }
+    if (debtReduced > 0) {
+        sale->insert(QStringLiteral("debt_reduced"), money(sale->value(u"debt_reduced").toDouble() + debtReduced));
+        *sale = DebtRoutes::withFigures(query, *sale);
+    }
+    // The points the refunded goods earned go back: in proportion to the money refunded, and
+    // whatever is left of them when the sale is refunded in full.
+    const double earned = sale->value(u"points_earned").toDouble();
+    const double reversedBefore = sale->value(u"points_reversed").toDouble();
+    double reversed = 0;
+    if (earned > 0 && sale->value(u"customer_id").isDouble()) {
+        const double saleTotal = sale->value(u"total").toDouble();
+        const bool full = sale->value(u"refund_info").toObject().value(u"is_fully_refunded").toBool();
+        reversed = full || saleTotal <= 0
+            ? earned - reversedBefore
+            : std::min(std::round(earned * total / saleTotal + 1e-9), earned - reversedBefore);
+        reversed = std::max(reversed, 0.0);
+        sale->insert(QStringLiteral("points_reversed"), reversedBefore + reversed);
+        bill.insert(QStringLiteral("points_reversed"), reversed);
+    }
     const bool ok = SaleRoutes::lowerStock(query, *location, returned, now) && storeRecord(query, id, *sale)
         && ResourceSql::run(query,
             QStringLiteral("INSERT INTO sales (id, bill_number, user_id, customer_id, shift_id, total_amount,"
@@ -311,7 +443,11 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
             { next, billNumber, bill.value(u"user_id").toInteger(),
                 sale->value(u"customer_id").isDouble() ? QVariant(sale->value(u"customer_id").toInteger()) : QVariant(),
                 shift, -total, now, compactText(bill) })
-        && storeRefundPayments(query, next, body.value(u"payments").toArray(), total);
+        && storeRefundPayments(query, next, *payments, debtReduced, creditMethod)
+        && (reversed <= 0
+            || CustomerLedgerRoutes::addPoints(query,
+                { sale->value(u"customer_id").toInteger(), -reversed, QStringLiteral("refund"),
+                    QStringLiteral("คืนสินค้า ") + billNumber, next, billNumber, now }));
     if (!ok || !db.commit()) {
         db.rollback();
         return databaseFailure();

@@ -6,7 +6,11 @@
 //         total) recorded for the sale; each product's quantity goes back to the stock of the
 //         cashier's location, and the sale's lines carry "refunded_quantity",
 //         "available_to_refund" and "is_fully_refunded", the sale its "refund_info". A quantity
-//         above what is left to refund, an unknown product or a refund bill is refused.
+//         above what is left to refund, an unknown product or a refund bill is refused, and so
+//         are payments that do not come to the refund's total on whole satang. The refund is
+//         taken off what a credit sale still owes first ("debt_reduced", on the sale's pay-later
+//         method) and only the rest is paid out in the methods sent ("paid_out"); the sale keeps
+//         the sum of its refunds' "debt_reduced".
 namespace standin {
 
 class StandinServer;

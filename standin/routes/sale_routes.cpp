@@ -6,6 +6,7 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "routes/customer_ledger_routes.h"
 #include "routes/sale_figures.h"
 #include "shop_day.h"
 #include "standin_server.h"
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -50,6 +52,7 @@ struct SaleDraft
     QString refusal;
     double paid = 0; // every payment
     double credit = 0; // the pay-later payments
+    double cash = 0; // the cash payments, the only ones change can come out of
     bool hasCredit = false;
 };
 
@@ -67,7 +70,8 @@ SaleDraft draftOf(QSqlQuery &query, const QJsonObject &body)
             draft.refusal = QStringLiteral("รายการสินค้าไม่ถูกต้อง");
             return draft;
         }
-        ResourceSql::run(query, QStringLiteral("SELECT name, product_type, use_tax, cost FROM products WHERE id = ?"),
+        ResourceSql::run(query,
+            QStringLiteral("SELECT name, product_type, use_tax, cost, is_weight FROM products WHERE id = ?"),
             { line.value(u"product_id").toInteger() });
         if (!query.next()) {
             draft.refusal = QStringLiteral("ไม่พบสินค้า ID ") + QString::number(line.value(u"product_id").toInteger());
@@ -76,6 +80,8 @@ SaleDraft draftOf(QSqlQuery &query, const QJsonObject &body)
         line.insert(QStringLiteral("product_name"), query.value(0).toString());
         line.insert(QStringLiteral("product_type"), query.value(1).toLongLong());
         line.insert(QStringLiteral("use_tax"), query.value(2).toInt() != 0);
+        // Kept with the line, so every paper of the sale shows a weighed quantity to the gram.
+        line.insert(QStringLiteral("is_weight"), query.value(4).toInt() != 0);
         // The unit cost at the time of sale, for the profit reports; a packaging unit costs its pieces.
         const double perPackage
             = line.value(u"packaging_id").toInteger() > 0 && line.value(u"quantity_per_package").toDouble() > 0
@@ -92,7 +98,8 @@ SaleDraft draftOf(QSqlQuery &query, const QJsonObject &body)
     }
     for (const QJsonValue &value : body.value(u"payments").toArray()) {
         QJsonObject payment = value.toObject();
-        if (!payment.value(u"method_id").isDouble() || !finiteNumber(payment.value(u"amount"))) {
+        if (!payment.value(u"method_id").isDouble() || !finiteNumber(payment.value(u"amount"))
+            || payment.value(u"amount").toDouble() < 0) {
             draft.refusal = QStringLiteral("การชำระเงินไม่ถูกต้อง");
             return draft;
         }
@@ -105,6 +112,8 @@ SaleDraft draftOf(QSqlQuery &query, const QJsonObject &body)
         payment.insert(QStringLiteral("method_name"), query.value(0).toString());
         const double amount = payment.value(u"amount").toDouble();
         draft.paid += amount;
+        if (SaleFigures::isCashMethod(query.value(0).toString(), query.value(1).toString()))
+            draft.cash += amount;
         if (SaleFigures::isCreditMethod(query.value(0).toString(), query.value(1).toString())) {
             draft.credit += amount;
             draft.hasCredit = true;
@@ -112,6 +121,35 @@ SaleDraft draftOf(QSqlQuery &query, const QJsonObject &body)
         draft.payments.append(payment);
     }
     return draft;
+}
+
+// Why the money of a sale does not add up, compared on whole satang; none when it does: the total
+// is the goods less the discounts, the pay-later part at most what the other payments leave of
+// the bill, no other method above the bill, change only out of the cash paid, and the payments
+// less the change the total.
+std::optional<QString> moneyRefusalOf(
+    const SaleDraft &draft, const SaleFigures &figures, double discount, double total, const QJsonValue &changeValue)
+{
+    const auto satang = [](double amount) { return std::llround(money(amount) * 100); };
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const double expected = money(figures.goods - discount);
+    if (satang(total) != satang(expected) || satang(total) < 0)
+        return QStringLiteral("ยอดรวมไม่ตรงกับรายการสินค้าและส่วนลด (ควรเป็น ฿") + english.toString(expected, 'f', 2)
+            + QStringLiteral(")");
+    if (!changeValue.isUndefined() && !changeValue.isNull() && !finiteNumber(changeValue))
+        return QStringLiteral("เงินทอนไม่ถูกต้อง");
+    const double change = std::max(changeValue.toDouble(), 0.0);
+    const double others = money(draft.paid - draft.credit);
+    if (draft.hasCredit && satang(draft.credit) > satang(std::max(total - others, 0.0)))
+        return QStringLiteral("ยอดติดหนี้ต้องไม่เกินยอดคงเหลือ ฿")
+            + english.toString(std::max(money(total - others), 0.0), 'f', 2);
+    if (satang(draft.paid - draft.cash) > satang(total))
+        return QStringLiteral("ยอดชำระที่ไม่ใช่เงินสดต้องไม่เกินยอดที่ต้องชำระ");
+    if (satang(change) > satang(draft.cash))
+        return QStringLiteral("เงินทอนต้องไม่เกินเงินสดที่รับ");
+    if (satang(draft.paid) - satang(change) != satang(total))
+        return QStringLiteral("ยอดชำระหักเงินทอนไม่เท่ากับยอดรวม ฿") + english.toString(total, 'f', 2);
+    return std::nullopt;
 }
 
 } // namespace
@@ -198,6 +236,9 @@ std::variant<QJsonObject, QHttpServerResponse> SaleRoutes::record(QSqlDatabase &
     for (const QJsonValue &entry : body.value(u"discount_list").toArray())
         discount += entry[u"amount"].toDouble();
     const SaleFigures figures = SaleFigures::of(draft.items, discount, total, SaleFigures::ratesOf(db));
+    if (const std::optional<QString> refusal
+        = moneyRefusalOf(draft, figures, discount, total, body.value(u"change_amount")))
+        return JsonReply::badRequest(*refusal);
     const QString now = when ? ShopDay::text(*when) : ResourceSql::nowText();
     if (!db.transaction())
         return databaseFailure();
@@ -235,10 +276,16 @@ std::variant<QJsonObject, QHttpServerResponse> SaleRoutes::record(QSqlDatabase &
     }
 
     bool ok = SaleRoutes::lowerStock(query, *location, draft.items, now);
-    if (ok && customer && (deducted > 0 || earned > 0))
-        ok = ResourceSql::run(query,
-            QStringLiteral("UPDATE customers SET total_points = total_points - ? + ?, updated_at = ? WHERE id = ?"),
-            { deducted, earned, now, customer->value(u"id").toInteger() });
+    // The points the bill uses and earns are the customer's ledger entries, so the balance is
+    // explained by them.
+    if (ok && customer && deducted > 0)
+        ok = CustomerLedgerRoutes::addPoints(query,
+            { customer->value(u"id").toInteger(), -deducted, QStringLiteral("used"), QStringLiteral("ใช้แต้มเป็นส่วนลด"),
+                next, billNumber, now });
+    if (ok && customer && earned > 0)
+        ok = CustomerLedgerRoutes::addPoints(query,
+            { customer->value(u"id").toInteger(), earned, QStringLiteral("earned"), QStringLiteral("ซื้อสินค้า"), next,
+                billNumber, now });
     if (customer)
         sale.insert(QStringLiteral("customer"), *SaleRoutes::customerOf(query, body.value(u"customer_id")));
     ok = ok

@@ -8,6 +8,11 @@
 //        with "method_name", and the customer. Points asked for are taken from the customer (never
 //        more than they hold) and the points the bill earns are credited to them; a sale on
 //        credit owes only its pay-later payments; the change goes on the cash payment only.
+//        Refused unless the money adds up on whole satang: "total" is the lines less the
+//        discounts (with the VAT on top when prices exclude it), the payments less
+//        "change_amount" are the total, change comes out of cash only and never above it, no
+//        other method pays above the bill, and a pay-later payment is at most what the other
+//        payments leave of the bill.
 //   GET  "/api/sales" paged ("page", "per_page", "bill_number", "start_date", "end_date", "user_id")
 //   GET  "/api/sales/:id"
 #include "request_context.h"

@@ -3,6 +3,7 @@
 #include "json_reply.h"
 #include "resource_sql.h"
 #include "route_kit.h"
+#include "routes/shift_sales.h"
 
 #include <QJsonObject>
 #include <QSqlError>
@@ -175,13 +176,16 @@ QHttpServerResponse handleClose(const QString &connectionName, const RequestCont
     if (shift->value(QStringLiteral("status")).toString() != QLatin1String("open"))
         return JsonReply::failure(HttpStatus::Conflict, QStringLiteral("กะนี้ปิดไปแล้ว"));
 
+    // The record keeps the shift's sales as its reports count them.
+    const std::optional<ShiftSales> sales = ShiftSales::of(db, *shiftId);
+    if (!sales)
+        return databaseFailure();
     const QString now = ResourceSql::nowText();
     QSqlQuery update(db);
     if (!ResourceSql::run(update,
             QStringLiteral("UPDATE shifts SET status = 'closed', end_time = ?, closing_balance = ?,"
-                           " total_sales = COALESCE(total_sales, 0), updated_at = ?"
-                           " WHERE id = ? AND status = 'open'"),
-            { now, *closing, now, *shiftId }))
+                           " total_sales = ?, updated_at = ? WHERE id = ? AND status = 'open'"),
+            { now, *closing, sales->totalSales(), now, *shiftId }))
         return databaseFailure();
     const std::optional<QJsonObject> closed = findShift(db, QStringLiteral("shifts.id = ?"), { *shiftId }, &failed);
     if (failed || !closed)

@@ -1,6 +1,8 @@
 #include "routes/shift_sales.h"
 
 #include "resource_sql.h"
+#include "route_kit.h"
+#include "routes/sale_figures.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -31,22 +33,24 @@ std::optional<ShiftSales> ShiftSales::of(QSqlDatabase &db, qint64 shiftId)
         || !paymentColumns.contains(QStringLiteral("sale_id")))
         return sales;
 
+    // The shift's sales are its bills less its refunds (a refund bill's total is negative), the
+    // basis every figure of the reports shares.
     QSqlQuery totals(db);
     if (!ResourceSql::run(totals,
-            QStringLiteral("SELECT COUNT(*), COALESCE(SUM(total_amount), 0) FROM sales WHERE shift_id = ?"
-                           " AND total_amount >= 0"),
+            QStringLiteral("SELECT COALESCE(SUM(CASE WHEN total_amount >= 0 THEN 1 ELSE 0 END), 0),"
+                           " COALESCE(SUM(total_amount), 0) FROM sales WHERE shift_id = ?"),
             { shiftId })
         || !totals.next())
         return std::nullopt;
     sales.m_transactions = totals.value(0).toLongLong();
-    sales.m_totalSales = totals.value(1).toDouble();
+    sales.m_totalSales = money(totals.value(1).toDouble());
 
     const bool hasChange = paymentColumns.contains(QStringLiteral("change_amount"));
     // A method's sales are what stayed in the till: the change handed back is netted out.
     const QString kept = hasChange ? QStringLiteral("p.amount - p.change_amount") : QStringLiteral("p.amount");
     QSqlQuery methods(db);
     if (!ResourceSql::run(methods,
-            QStringLiteral("SELECT COALESCE(pm.name, 'ไม่ระบุ'),"
+            QStringLiteral("SELECT COALESCE(pm.name, 'ไม่ระบุ'), COALESCE(pm.code, ''),"
                            " COALESCE(SUM(CASE WHEN p.amount >= 0 THEN ")
                 + kept
                 + QStringLiteral(" ELSE 0 END), 0),"
@@ -59,14 +63,19 @@ std::optional<ShiftSales> ShiftSales::of(QSqlDatabase &db, qint64 shiftId)
             { shiftId }))
         return std::nullopt;
     while (methods.next()) {
-        Method method { methods.value(0).toString(), methods.value(1).toDouble(), methods.value(2).toDouble(),
-            methods.value(3).toLongLong() };
-        // Net of change, as each method's "sales_amount" is, so the methods' shares add up to 100 %.
-        sales.m_received += method.salesAmount;
-        sales.m_change += methods.value(4).toDouble();
+        Method method { methods.value(0).toString(), money(methods.value(2).toDouble()),
+            money(methods.value(3).toDouble()), methods.value(4).toLongLong() };
+        // Money received is what stayed in the shop of each method, net of change and of what
+        // refunds paid back; what a pay-later sale left owing was never received.
+        if (!SaleFigures::isCreditMethod(method.name, methods.value(1).toString()))
+            sales.m_received += method.salesAmount - method.refundAmount;
+        sales.m_change += methods.value(5).toDouble();
         sales.m_refunds += method.refundAmount;
         sales.m_methods.append(method);
     }
+    sales.m_received = money(sales.m_received);
+    sales.m_change = money(sales.m_change);
+    sales.m_refunds = money(sales.m_refunds);
     return sales;
 }
 
@@ -75,7 +84,7 @@ QJsonObject ShiftSales::paymentsReport() const
     QJsonArray payments;
     double cash = 0;
     for (const Method &method : m_methods) {
-        const double net = method.salesAmount - method.refundAmount;
+        const double net = money(method.salesAmount - method.refundAmount);
         if (method.name.compare(QStringLiteral("cash"), Qt::CaseInsensitive) == 0 || method.name == u"เงินสด")
             cash += net;
         payments.append(QJsonObject { { QStringLiteral("method_name"), method.name },

@@ -1,7 +1,9 @@
 #pragma once
 // The sales of one shift as its reports count them: per payment method the amounts taken and
-// refunded, and the shift's totals. Read from the shop's recorded sales when the database holds
-// them; a shop without sales reports zeros.
+// refunded, and the shift's totals, all on one basis: refunds taken off, and what pay-later sales
+// left owing not counted as money received. So the methods' net amounts add up to the sales total
+// and the money received is what the shop holds. Read from the shop's recorded sales when the
+// database holds them; a shop without sales reports zeros.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>

@@ -168,6 +168,7 @@ ResourceDef ShopResources::products()
 {
     ResourceDef def;
     def.path = QStringLiteral("/api/products");
+    def.streamsAll = true; // a whole catalogue, of any size
     def.table = QStringLiteral("products");
     def.title = QStringLiteral("สินค้า");
     def.columns = {
@@ -268,6 +269,20 @@ ResourceDef ShopResources::paymentMethods()
     def.orderBy = QStringLiteral("display_order");
     def.listStyle = ListStyle::Plain;
     def.nestedWriteAnswer = true;
+    // A method that sales, refunds or wallet top-ups were paid with names their money: deleting it
+    // would leave those payments without a method (and a shift's cash without its cash).
+    def.blockingReferences = {
+        { QStringLiteral("sale_payments"), QStringLiteral("payment_method_id"), QStringLiteral("การชำระเงินของบิล") },
+        { QStringLiteral("customer_credit_transactions"), QStringLiteral("payment_method_id"),
+            QStringLiteral("รายการเครดิตลูกค้า") },
+    };
+    def.deleteBlockers = [](QSqlDatabase &db, qint64 id) {
+        QSqlQuery query(db);
+        if (ResourceSql::run(query, QStringLiteral("SELECT is_system FROM payment_methods WHERE id = ?"), { id })
+            && query.next() && query.value(0).toInt() != 0)
+            return QStringList { QStringLiteral("วิธีการชำระเงินของระบบ") };
+        return QStringList();
+    };
     return def;
 }
 

@@ -189,7 +189,7 @@ using State = std::shared_ptr<SettingsState>;
 
 QHttpServerResponse endpointMissing()
 {
-    return JsonReply::notFound(QStringLiteral("Not found"));
+    return JsonReply::notFound(QStringLiteral("ไม่พบ"));
 }
 
 // The older server's single object: its fixed members, the address as "shop_address" and the
@@ -252,7 +252,7 @@ QHttpServerResponse getSetting(const State &state, const RequestContext &ctx)
     if (!error.isEmpty())
         return databaseFailure(error);
     if (!record)
-        return JsonReply::notFound(QStringLiteral("Setting not found"));
+        return JsonReply::notFound(QStringLiteral("ไม่พบการตั้งค่า"));
     return JsonReply::success(*record);
 }
 
@@ -285,7 +285,7 @@ QHttpServerResponse putLegacy(const State &state, const RequestContext &ctx)
 {
     const std::optional<QJsonObject> body = ctx.jsonBody();
     if (!body)
-        return JsonReply::badRequest(QStringLiteral("Body must be a JSON object"));
+        return JsonReply::badRequest(QStringLiteral("ข้อมูลที่ส่งต้องเป็นออบเจ็กต์ JSON"));
     QString error;
     for (auto it = body->constBegin(); it != body->constEnd(); ++it) {
         const QString name = it.key() == QLatin1String("shop_address") ? QStringLiteral("address") : it.key();

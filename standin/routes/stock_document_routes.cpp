@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -182,6 +183,10 @@ QString adjustmentLines(QSqlQuery &query, const QJsonValue &value, qint64 id, QJ
         const std::optional<ProductFacts> product = productOf(query, productId);
         if (!product)
             return QStringLiteral("ไม่พบสินค้า ID ") + QString::number(productId);
+        // One count per product a sheet: two lines of it would apply two differences to one stock.
+        if (std::any_of(lines.cbegin(), lines.cend(),
+                [productId](const QJsonValue &counted) { return counted[u"product_id"].toInteger() == productId; }))
+            return QStringLiteral("สินค้าซ้ำในใบปรับสต็อก ID ") + QString::number(productId);
         const double system = line.value(u"system_quantity").toDouble();
         const double counted = line.value(u"counted_quantity").toDouble();
         const double difference = counted - system;
@@ -381,6 +386,12 @@ std::optional<QHttpServerResponse> takeTransferBody(QSqlQuery &query, const Requ
         errors.insert(QStringLiteral("to_location_id"), { QStringLiteral("ไม่พบคลังปลายทาง") });
     if (from && to && body->value(u"from_location_id").toInteger() == body->value(u"to_location_id").toInteger())
         errors.insert(QStringLiteral("to_location_id"), { QStringLiteral("ต้นทางและปลายทางต้องไม่เหมือนกัน") });
+    // Goods go into a location that is in use, never into one switched off.
+    if (to
+        && ResourceSql::run(query, QStringLiteral("SELECT is_active FROM stock_locations WHERE id = ?"),
+            { body->value(u"to_location_id").toInteger() })
+        && query.next() && query.value(0).toInt() == 0)
+        errors.insert(QStringLiteral("to_location_id"), { QStringLiteral("คลังปลายทางถูกปิดใช้งาน") });
     const QJsonValue items = body->value(u"items");
     if (!items.isArray() || items.toArray().isEmpty())
         errors.insert(QStringLiteral("items"), { QStringLiteral("ต้องมีรายการสินค้าอย่างน้อยหนึ่งรายการ") });

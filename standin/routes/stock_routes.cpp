@@ -333,6 +333,43 @@ bool StockRoutes::seed(QSqlDatabase &db, QString *error)
     return false;
 }
 
+bool StockRoutes::settleSeeded(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery query(db);
+    const QString defaultLocation
+        = QStringLiteral("(SELECT id FROM stock_locations WHERE is_default = 1 ORDER BY id LIMIT 1)");
+    // One pass over the location rows (summed by product), touching only the products they do
+    // not explain, so a large catalogue seeded whole costs little here.
+    const QString sums
+        = QStringLiteral("(SELECT product_id, SUM(quantity) AS located FROM location_stock GROUP BY product_id) sums");
+    const bool ok
+        = ResourceSql::run(query,
+              QStringLiteral("INSERT INTO location_stock (stock_location_id, product_id, quantity, updated_at)"
+                             " SELECT ")
+                  + defaultLocation
+                  + QStringLiteral(", p.id, 0, p.updated_at FROM products p WHERE NOT EXISTS"
+                                   " (SELECT 1 FROM location_stock l WHERE l.product_id = p.id)"),
+              {})
+        && ResourceSql::run(query,
+            QStringLiteral("INSERT INTO location_stock (stock_location_id, product_id, quantity, updated_at)"
+                           " SELECT ")
+                + defaultLocation
+                + QStringLiteral(", p.id, p.stock_quantity - sums.located, p.updated_at FROM products p, ") + sums
+                + QStringLiteral(" WHERE sums.product_id = p.id AND ABS(p.stock_quantity - sums.located) > 1e-9"
+                                 " ON CONFLICT(stock_location_id, product_id) DO UPDATE SET quantity = quantity"
+                                 " + excluded.quantity"),
+            {})
+        && ResourceSql::run(query, QStringLiteral("UPDATE location_stock SET quantity = 0 WHERE quantity < 0"), {})
+        && ResourceSql::run(query,
+            QStringLiteral("UPDATE products SET stock_quantity = sums.located FROM ") + sums
+                + QStringLiteral(" WHERE sums.product_id = products.id AND ABS(products.stock_quantity - sums.located)"
+                                 " > 1e-9"),
+            {});
+    if (!ok && error)
+        *error = query.lastError().text();
+    return ok;
+}
+
 bool StockRoutes::seedBackStore(QSqlDatabase &db, const QString &now, QString *error)
 {
     QSqlQuery query(db);

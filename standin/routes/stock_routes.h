@@ -28,6 +28,10 @@ public:
     static bool seed(QSqlDatabase &db, QString *error);
     // A second, not default location holding stock of part of the catalogue (the demo shop).
     static bool seedBackStore(QSqlDatabase &db, const QString &now, QString *error);
+    // The last step of a demo seed: the default location holds whatever part of a product's stock
+    // no location row accounts for, no location starts below zero, and every product's stock is
+    // the sum of its locations' stock.
+    static bool settleSeeded(QSqlDatabase &db, QString *error);
 };
 
 } // namespace standin

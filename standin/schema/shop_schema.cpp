@@ -74,6 +74,7 @@ const char *const kStatements[] = {
     " stock_location_id INTEGER NOT NULL REFERENCES stock_locations(id),"
     " product_id INTEGER NOT NULL REFERENCES products(id) ON DELETE CASCADE, quantity REAL NOT NULL DEFAULT 0,"
     " updated_at TEXT NOT NULL, PRIMARY KEY (stock_location_id, product_id))",
+    "CREATE INDEX IF NOT EXISTS location_stock_product ON location_stock(product_id)",
 
     "CREATE TABLE IF NOT EXISTS product_notes ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, note_message TEXT NOT NULL, sequence INTEGER NOT NULL DEFAULT 0,"

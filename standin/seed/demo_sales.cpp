@@ -2,6 +2,7 @@
 
 #include "resource_sql.h"
 #include "route_kit.h"
+#include "routes/sale_figures.h"
 #include "routes/sale_routes.h"
 #include "routes/tax_report_routes.h"
 #include "shop_day.h"
@@ -28,6 +29,7 @@ struct SeedProduct
     QString name;
     double price = 0;
     double cost = 0;
+    bool useTax = true;
 };
 
 bool seedRun(QSqlQuery &query, const QString &sql, const QVariantList &values, QString *error)
@@ -50,11 +52,13 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
 {
     QSqlQuery query(db);
     QList<SeedProduct> products;
-    if (!seedRun(query, QStringLiteral("SELECT id, name, price, cost FROM products ORDER BY id LIMIT 12"), {}, error))
+    if (!seedRun(query, QStringLiteral("SELECT id, name, price, cost, use_tax FROM products ORDER BY id LIMIT 12"), {},
+            error))
         return false;
     while (query.next())
         products.append({ query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toDouble(),
-            query.value(3).toDouble() });
+            query.value(3).toDouble(), query.value(4).toInt() != 0 });
+    const SaleFigures::Rates rates = SaleFigures::ratesOf(db);
     QList<qint64> sellers;
     if (!seedRun(query, QStringLiteral("SELECT id FROM users WHERE username IN ('manager', 'cashier') ORDER BY id"), {},
             error))
@@ -96,17 +100,20 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
     const QDate today = now.toTimeZone(ShopDay::zone()).date();
     for (int back = days - 1; back >= 0; --back) {
         const QDate day = today.addDays(-back);
-        const QDateTime midnight(day, QTime(0, 0), ShopDay::zone());
         const int count = 4 + int(random.bounded(6));
+        // The shop trades from 08:00 to 21:00; today's bills fall in the part of that gone by
+        // (none before the shop opens).
+        const QDateTime opens(day, QTime(8, 0), ShopDay::zone());
+        const QDateTime shuts = std::min(QDateTime(day, QTime(21, 0), ShopDay::zone()), now.addSecs(-60));
+        const qint64 open = opens.secsTo(shuts);
         QList<QDateTime> times;
         for (int n = 0; n < count; ++n) {
-            const QTime at(8 + int(random.bounded(12)), int(random.bounded(60)));
-            // Today's bills fall in the part of the shop's day gone by, so that "today" has sales
-            // at any hour, just after midnight too.
-            times.append(day == today
-                    ? midnight.addSecs(qint64(at.msecsSinceStartOfDay() / 1000) * midnight.secsTo(now) / 86400)
-                    : QDateTime(day, at, ShopDay::zone()));
+            const qint64 into = qint64(random.bounded(13 * 60)) * 60; // a minute of the 13 hours
+            if (open > 0)
+                times.append(opens.addSecs(into * open / (13 * 3600)));
         }
+        if (times.isEmpty())
+            continue;
         std::sort(times.begin(), times.end());
         std::optional<AuthUser> seller = storedUser(db, sellers.at(back % sellers.size()));
         if (!seller)
@@ -130,10 +137,12 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
                 const SeedProduct &p = products.at(random.bounded(products.size()));
                 const int quantity = 1 + int(random.bounded(4));
                 total += money(p.price * quantity);
-                items.append(QJsonObject { { QStringLiteral("product_id"), p.id },
-                    { QStringLiteral("quantity"), quantity }, { QStringLiteral("price"), p.price } });
+                items.append(
+                    QJsonObject { { QStringLiteral("product_id"), p.id }, { QStringLiteral("quantity"), quantity },
+                        { QStringLiteral("price"), p.price }, { QStringLiteral("use_tax"), p.useTax } });
             }
-            total = money(total);
+            // The bill comes to its goods as the shop's VAT rule sums them, line by line.
+            total = SaleFigures::of(items, 0, 0, rates).goods;
             const qint64 method = methods.at(random.bounded(methods.size()));
             // Cash is tendered in notes of 100 with the change handed back; other methods pay exact.
             const double tendered = method == methods.first() ? std::ceil(total / 100.0) * 100.0 : total;
@@ -200,8 +209,8 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
         }
         const qint64 id = query.lastInsertId().toLongLong();
         // Its purchase invoice: the goods' cost before VAT, 7 % on top.
-        if (!TaxReportRoutes::addPurchase(db, number, QStringLiteral("บริษัท ค้าส่งตัวอย่าง จำกัด"), shopTimeText(received),
-                money(total), money(total * 0.07))) {
+        if (!TaxReportRoutes::addPurchase(db, number, QStringLiteral("บริษัท ค้าส่งตัวอย่าง จำกัด"),
+                shopTimeText(received.addDays(-1)), money(total), money(total * 0.07))) {
             db.rollback();
             return false;
         }

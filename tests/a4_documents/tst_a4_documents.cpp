@@ -235,6 +235,20 @@ private Q_SLOTS:
         saveFirstPage(document, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
     }
 
+    // A refund of a credit sale says what it took off the debt and what it paid out.
+    void refundOfADebtSaysBothParts()
+    {
+        Sale sale = saleOf({ salelines::line(1, u"กาแฟเย็น"_s, 30, 2) });
+        sale.isRefund = true;
+        sale.payments = { Payment { 4, u"ติดหนี้"_s, 60 } };
+        sale.debtReduced = 10;
+        sale.paidOut = 50;
+        const QString text = readBack(receipt(sale, {})).pages.value(0);
+        QVERIFY2(has(text, u"ลดยอดหนี้ 10.00 บาท คืนเงิน 50.00 บาท"_s), qPrintable(text));
+        sale.debtReduced = 0;
+        QVERIFY(!has(readBack(receipt(sale, {})).pages.value(0), u"ลดยอดหนี้"_s));
+    }
+
     void receiptLinesAndTotals()
     {
         CartItem weighed = salelines::line(1, u"หมูสามชั้น"_s, 80, 1.25);
@@ -258,10 +272,11 @@ private Q_SLOTS:
         for (const QString &expected : { u"1.250 kg"_s, u"80.00"_s, u"100.00"_s, u"1,250.50"_s, u"3,751.50"_s,
                  u"(แพ็ค 6 ขวด)"_s, u"8850999111222"_s, u"บาร์โค้ด"_s, u"ภาษีมูลค่าเพิ่ม 7%:"_s, u"14.02"_s, u"- 10.00"_s,
                  u"เงินทอน:"_s, u"5,000.00"_s, u"หน้า 1/1"_s, u"(สมชาย ใจดี)"_s, u"ร้านออร์เดโล่"_s, u"ขอบคุณที่ใช้บริการ"_s,
-                 u"Thank you for your business"_s, u"ยอดรวม:"_s, u"3,971.50"_s, u"3,961.50"_s })
+                 u"Thank you for your business"_s, u"ยอดรวม:"_s, u"3,947.48"_s, u"3,961.50"_s })
             QVERIFY2(has(text, expected), qPrintable(comparable(expected) + u" missing from:\n"_s + comparable(text)));
-        // The subtotal is the lines' before the discount, so the subtotal less it is the total.
-        QVERIFY(!has(text, u"3,947.48"_s));
+        // The subtotal is what was charged less its VAT (the discount is already inside it), so
+        // subtotal + VAT = total; the lines before the discount are not a row of their own.
+        QVERIFY(!has(text, u"3,971.50"_s));
 
         // The barcode column switched off: five columns.
         A4ReceiptConfig noBarcode;

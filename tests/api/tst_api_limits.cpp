@@ -9,6 +9,8 @@
 #include "services/api/api_exceptions.h"
 #include "services/api/public_json_call.h"
 #include "services/login/auth_service.h"
+#include "services/products/catalogue_stream.h"
+#include "services/products/product_cache_store.h"
 #include "services/products/product_service.h"
 #include "services/promotions/promotion_service.h"
 #include "services/users/user_service.h"
@@ -20,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -29,6 +32,8 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 using namespace std::chrono_literals;
 using namespace apitest;
@@ -378,38 +383,58 @@ private Q_SLOTS:
                 + QStringLiteral(" and was refused)"));
     }
 
-    // The whole catalogue alone has a larger limit of its own: read past the JSON limit, refused
-    // past its own, as its bytes arrive.
-    void bodyLimit_theCatalogueHasItsOwn_data()
+    // The whole catalogue reads as it streams, past every body limit, into the device cache; a
+    // product past the record limit, one product too many or an answer cut short refuses it and
+    // leaves the cache as it was.
+    void catalogue_readsAsItStreams_data()
     {
-        QTest::addColumn<int>("products");
         QTest::addColumn<bool>("chunked");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("past the JSON limit") << 10 << false << true;
-        QTest::newRow("past its own limit") << 60 << false << false;
-        QTest::newRow("past its own limit, chunked") << 60 << true << false;
+        QTest::addColumn<qsizetype>("recordLimit");
+        QTest::addColumn<qint64>("countLimit");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QString>("failure"); // a part of its text; null: read whole
+        for (const bool chunked : { false, true }) {
+            const char *way = chunked ? ", chunked" : "";
+            QTest::addRow("past the JSON limit%s", way)
+                << chunked << qsizetype(1024 * 1024) << qint64(60) << false << QString();
+            QTest::addRow("a product past its limit%s", way)
+                << chunked << qsizetype(200) << qint64(60) << false << QStringLiteral("200 bytes");
+            QTest::addRow("one product too many%s", way)
+                << chunked << qsizetype(1024 * 1024) << qint64(59) << false << QStringLiteral("59 records");
+            QTest::addRow("cut short%s", way) << chunked << qsizetype(1024 * 1024) << qint64(60) << true
+                                              << QStringLiteral(""); // unreadable, in the user's words
+        }
     }
 
-    void bodyLimit_theCatalogueHasItsOwn()
+    void catalogue_readsAsItStreams()
     {
-        QFETCH(int, products);
         QFETCH(bool, chunked);
-        QFETCH(bool, accepted);
+        QFETCH(qsizetype, recordLimit);
+        QFETCH(qint64, countLimit);
+        QFETCH(bool, cut);
+        QFETCH(QString, failure);
         ApiTransport::setBodyLimits(1024, 1024);
-        ApiTransport::setCatalogueBodyLimit(16 * 1024);
-        const QByteArray body = catalogueAnswer(products);
-        QVERIFY(body.size() > 1024 && (accepted == (body.size() < 16 * 1024)));
+        CatalogueStream::setLimits(recordLimit, countLimit);
+        const auto restore = qScopeGuard([] { CatalogueStream::resetLimits(); });
+        ProductCacheStore::saveRows({ QByteArrayLiteral("{\"id\":1}") }, { 1 });
+        QByteArray body = catalogueAnswer(60);
+        if (cut)
+            body.chop(40);
         m_server->respond("GET", "/api/products/all",
             chunked ? ::chunked(body) : ScriptedResponse::raw(200, body, "application/json"));
-        const auto out = tasktest::run(ProductService().getAllProductsWithRows());
-        if (accepted) {
+        const auto out = tasktest::run(ProductService().getAllProductsIntoCache());
+        if (failure.isNull()) {
             QVERIFY2(out.value, qPrintable(out.failureText()));
-            QCOMPARE(out.value->products.size(), products);
-            QCOMPARE(out.value->cacheRows.size(), products);
+            QCOMPARE(out.value->products.size(), 60);
+            QCOMPARE(out.value->products.last().id, 60);
+            QCOMPARE(ProductCacheStore::rowCount(), 60);
+            QVERIFY(out.value->revision == ProductCacheStore::revision());
+            QCOMPARE(out.value->byBarcode.value(u"88560"_s), QList<qsizetype> { 59 });
             return;
         }
         QVERIFY(out.failedWith<AppError>());
-        QVERIFY2(out.failureText().contains(u"16 KiB"), qPrintable(out.failureText()));
+        QVERIFY2(out.failureText().contains(failure), qPrintable(out.failureText()));
+        QCOMPARE(ProductCacheStore::rowCount(), 1);
     }
 
     // An endless answer from a server that sends as fast as it is read: refused at the limit as
@@ -471,7 +496,7 @@ private Q_SLOTS:
         const FloodServer server(catalogueAnswer(60000));
         LocalModeConfig::setLocalMode(server.baseUrl() + QStringLiteral("/api"), QStringLiteral("test"));
         ProductService service;
-        auto out = tasktest::start(service.getAllProductsWithRows());
+        auto out = tasktest::start(service.getAllProductsIntoCache());
         const qint64 longestGap = longestStandstillUntil([&out] { return out->done; }, 60000);
         QVERIFY(out->done);
         QVERIFY2(out->value, qPrintable(out->failureText()));

@@ -85,8 +85,9 @@ private Q_SLOTS:
         QCOMPARE(cart.subtotal(), 93.46);
         QCOMPARE(cart.tax(), 6.54);
         cart.addAmountDiscount(10);
-        QVERIFY(std::fabs(cart.subtotalAfterDiscount() - 84.114) < 1e-9);
-        QVERIFY(std::fabs(cart.taxAfterDiscount() - 5.886) < 1e-9);
+        // The VAT after the discount to the satang (6.54 × 90 / 100 = 5.886), the net what is left.
+        QCOMPARE(cart.taxAfterDiscount(), 5.89);
+        QCOMPARE(cart.subtotalAfterDiscount(), 84.11);
         QVERIFY(std::fabs(cart.grandTotal() - 90) < 1e-9);
         cart.addPayment(1, u"เงินสด"_s, 89.99);
         QVERIFY(cart.canCheckout());

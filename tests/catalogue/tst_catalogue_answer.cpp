@@ -1,7 +1,8 @@
-// The whole catalogue's answer read straight from its bytes: the same products, the same lines for
-// the ones left out and the same rest of the answer as a JSON document of the whole body gives;
-// cache rows that read back to the same products and keep none of the answer's other keys; and
-// every answer in another shape left to the usual parse.
+// The whole catalogue's answer read as its bytes arrive, in chunks of any size: the same products,
+// the same lines for the ones left out and the same rest of the answer as a JSON document of the
+// whole body gives; cache rows that read back to the same products and keep none of the answer's
+// other keys; batches that bound what is held; answers in another shape failing; and the limits
+// on one record and on the count.
 #include "core/json_reader.h"
 #include "models/products/product.h"
 #include "models/products/product_answer_reader.h"
@@ -9,7 +10,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -64,6 +68,34 @@ WholeReading wholeReading(const QByteArray &body)
     return reading;
 }
 
+// The stream's reading of a body handed over in chunks of `chunk` bytes.
+struct StreamReading
+{
+    QJsonObject envelope;
+    QList<Product> products;
+    QList<QByteArray> rows;
+    QStringList skipped;
+    qsizetype largestBatch = 0;
+};
+
+StreamReading streamed(const QByteArray &body, qsizetype chunk, qsizetype recordLimit = 1024 * 1024,
+    qint64 countLimit = core::JsonListStream::kDefaultCountLimit)
+{
+    StreamReading reading;
+    ProductAnswerReader reader(
+        [&reading](ProductAnswerReader::Batch &batch) {
+            reading.largestBatch = std::max(reading.largestBatch, batch.products.size());
+            reading.products.append(batch.products);
+            reading.rows.append(batch.rows);
+        },
+        recordLimit, countLimit);
+    for (qsizetype at = 0; at < body.size(); at += chunk)
+        reader.take(QByteArrayView(body).sliced(at, std::min(chunk, body.size() - at)));
+    reading.envelope = reader.finish();
+    reading.skipped = reader.skipped();
+    return reading;
+}
+
 QByteArray cacheText(Product product)
 {
     product.packagings.clear(); // the cache form has none
@@ -109,11 +141,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(int, quickRows);
         const WholeReading expected = wholeReading(body);
-        const std::optional<ProductAnswerReader::Result> read = ProductAnswerReader().read(body);
-        QVERIFY(read);
-        QCOMPARE(read->envelope, expected.envelope);
-        QCOMPARE(read->skipped, expected.skipped);
-        QCOMPARE(read->products.size(), expected.products.size());
+        const std::optional<StreamReading> read = streamed(body, body.size() + 1);
+        // Whole, and cut at every kind of place: inside texts, escapes, keys, numbers and blanks.
+        for (const qsizetype chunk : { body.size() + 1, qsizetype(1), qsizetype(7), qsizetype(64) }) {
+            const StreamReading cut = streamed(body, chunk);
+            QCOMPARE(cut.envelope, expected.envelope);
+            QCOMPARE(cut.skipped, expected.skipped);
+            QCOMPARE(cut.rows, read->rows);
+        }
         QCOMPARE(read->rows.size(), read->products.size());
         int quick = 0;
         ProductRowReader rows;
@@ -135,9 +170,9 @@ private Q_SLOTS:
         QCOMPARE(quick, quickRows);
     }
 
-    // A long list is read in shares on several threads: the same products, in order, and the
-    // lines of the ones left out in order, wherever they fall.
-    void longListsReadOnSeveralThreads()
+    // A long list is handed on in batches, in order, with the lines of the ones left out in
+    // order, wherever they fall.
+    void longListsComeInBatches()
     {
         QList<QByteArray> elements;
         for (int i = 0; i < 20000; ++i) {
@@ -152,31 +187,43 @@ private Q_SLOTS:
         }
         const QByteArray body = answerOf(elements);
         const WholeReading expected = wholeReading(body);
-        const std::optional<ProductAnswerReader::Result> read = ProductAnswerReader().read(body);
-        QVERIFY(read);
-        QCOMPARE(read->skipped, expected.skipped);
-        QCOMPARE(read->skipped.size(), 3);
-        QCOMPARE(read->products.size(), expected.products.size());
-        QCOMPARE(read->rows.size(), expected.products.size());
+        const StreamReading read = streamed(body, 4096);
+        QCOMPARE(read.skipped, expected.skipped);
+        QCOMPARE(read.skipped.size(), 3);
+        QCOMPARE(read.largestBatch, ProductAnswerReader::kBatchSize);
+        QCOMPARE(read.products.size(), expected.products.size());
+        QCOMPARE(read.rows.size(), expected.products.size());
         ProductRowReader rows;
-        for (qsizetype i = 0; i < read->products.size(); ++i) {
-            QCOMPARE(read->products.at(i).id, expected.products.at(i).id);
-            QCOMPARE(read->products.at(i).name, expected.products.at(i).name);
-            QCOMPARE(rows.read(read->rows.at(i)).id, expected.products.at(i).id);
+        for (qsizetype i = 0; i < read.products.size(); ++i) {
+            QCOMPARE(read.products.at(i).id, expected.products.at(i).id);
+            QCOMPARE(read.products.at(i).name, expected.products.at(i).name);
+            QCOMPARE(rows.read(read.rows.at(i)).id, expected.products.at(i).id);
         }
     }
 
-    // Answers read as usual instead: their errors (or their reading) are the usual ones.
-    void leavesOtherShapesToTheUsualParse_data()
+    // One record past its limit, or one record too many, refuses the answer; at the limits it reads.
+    void limitsOnOneRecordAndTheCount()
+    {
+        const QByteArray product = serverProduct();
+        const QByteArray body = answerOf({ product, product, product });
+        QCOMPARE(streamed(body, 100, product.size(), 3).products.size(), 3);
+        QVERIFY_THROWS_EXCEPTION(core::JsonListStream::TooLarge, streamed(body, 100, product.size() - 1, 3));
+        QVERIFY_THROWS_EXCEPTION(core::JsonListStream::TooLarge, streamed(body, 100, product.size(), 2));
+        // The members beside the list are bounded as well.
+        const QByteArray padded = "{\"message\":\"" + QByteArray(product.size(), 'x') + "\",\"data\":[]}";
+        QVERIFY_THROWS_EXCEPTION(core::JsonListStream::TooLarge, streamed(padded, 100, product.size(), 3));
+    }
+
+    // Bytes that cannot be such an answer fail it, wherever the chunks are cut; an answer whose
+    // "data" is missing or no list reads, and its reader says so.
+    void failsOtherShapes_data()
     {
         QTest::addColumn<QByteArray>("body");
         const QByteArray product = serverProduct();
         QTest::newRow("a list") << QByteArray("[" + product + "]");
-        QTest::newRow("no data") << QByteArray("{\"success\":true}");
-        QTest::newRow("empty object") << QByteArray("{}");
-        QTest::newRow("data not a list") << QByteArray("{\"data\":{\"id\":1}}");
         QTest::newRow("data twice") << QByteArray("{\"data\":[],\"data\":[" + product + "]}");
-        QTest::newRow("an escaped key") << QByteArray("{\"d\\u0061ta\":[],\"data\":[" + product + "]}");
+        QTest::newRow("an escaped key spelling the list twice")
+            << QByteArray("{\"d\\u0061ta\":[],\"data\":[" + product + "]}");
         QTest::newRow("cut short") << answerOf({ product }).chopped(2);
         QTest::newRow("text after the answer") << answerOf({ product }) + "x";
         QTest::newRow("a comma too many") << QByteArray("{\"data\":[" + product + ",]}");
@@ -188,10 +235,33 @@ private Q_SLOTS:
                                                                    "}");
     }
 
-    void leavesOtherShapesToTheUsualParse()
+    void failsOtherShapes()
     {
         QFETCH(QByteArray, body);
-        QVERIFY(!ProductAnswerReader().read(body));
+        for (const qsizetype chunk : { body.size() + 1, qsizetype(1), qsizetype(5) })
+            QVERIFY_THROWS_EXCEPTION(core::JsonError, streamed(body, chunk));
+    }
+
+    void readsWhatItsReaderRefuses_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QJsonObject>("envelope");
+        QTest::newRow("no data") << QByteArray("{\"success\":true}") << QJsonObject { { u"success"_s, true } };
+        QTest::newRow("empty object") << QByteArray(" {} ") << QJsonObject();
+        QTest::newRow("data not a list") << QByteArray("{\"data\":{\"id\":1}}")
+                                         << QJsonObject { { u"data"_s, QJsonObject { { u"id"_s, 1 } } } };
+        QTest::newRow("refused") << QByteArray("{\"success\":false,\"message\":\"no\",\"data\":[]}")
+                                 << QJsonObject { { u"success"_s, false }, { u"message"_s, u"no"_s },
+                                        { u"data"_s, QJsonArray() } };
+    }
+
+    void readsWhatItsReaderRefuses()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QJsonObject, envelope);
+        const StreamReading read = streamed(body, 3);
+        QCOMPARE(read.envelope, envelope);
+        QVERIFY(read.products.isEmpty());
     }
 };
 

@@ -62,10 +62,11 @@ class TstCatalogueStandin final : public QObject
     Q_OBJECT
 
 private:
-    void startShop(const QString &user = u"admin"_s)
+    void startShop(const QString &user = u"admin"_s, int extraProducts = 0)
     {
         standin::StandinOptions options;
         options.dataFolder = m_files.path();
+        options.extraProducts = extraProducts;
         m_shop = std::make_unique<standin::StandinServer>(options);
         QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
         const QString token = m_client.login(*m_shop, user, user + u"1234"_s);
@@ -128,6 +129,23 @@ private Q_SLOTS:
         m_shop->stop();
         run(provider.loadProducts());
         QVERIFY(provider.products().isEmpty());
+    }
+
+    // The stand-in sends the whole catalogue as it reads it, batch after batch: every product
+    // arrives once, in id order, and the holder stores them all.
+    void aLargeCatalogueArrivesWholeAcrossBatches()
+    {
+        m_shop.reset();
+        startShop(u"admin"_s, 4500);
+        QSqlQuery count(m_shop->database());
+        QVERIFY(count.exec(u"SELECT COUNT(*), MAX(id) FROM products"_s) && count.next());
+        ProductProvider provider;
+        run(provider.loadProducts());
+        QCOMPARE(provider.products().size(), count.value(0).toLongLong());
+        QCOMPARE(provider.products().last().id, count.value(1).toLongLong());
+        for (qsizetype i = 1; i < provider.products().size(); ++i)
+            QVERIFY(provider.products().at(i - 1).id < provider.products().at(i).id);
+        QCOMPARE(ProductCacheStore::rowCount(), provider.products().size());
     }
 
     void oneUnreadableProductIsLeftOutOfTheCatalogue()

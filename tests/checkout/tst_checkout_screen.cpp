@@ -182,17 +182,72 @@ private Q_SLOTS:
         QVERIFY(amountField);
         QTest::keyClicks(amountField, u"1205"_s);
         QTRY_COMPARE(cart().payments().size(), 1);
-        QCOMPARE(cart().payments().first().amount, 120.0); // the first text that covered the due
+        // Added when "120" covered the due, then it followed the typing: what was typed is paid.
+        QCOMPARE(cart().payments().first().amount, 1205.0);
         QCOMPARE(state.changeAmount(), std::optional<double>(1085));
         QTest::keyClick(amountField, Qt::Key_Backspace);
         QCOMPARE(cart().payments().size(), 1);
-        // Two confirmations at once post one sale.
+        QCOMPARE(cart().payments().first().amount, 120.0);
+        QTest::keyClicks(amountField, u"0"_s);
+        QCOMPARE(cart().payments().size(), 1);
+        QCOMPARE(cart().payments().first().amount, 1200.0);
+        QCOMPARE(state.changeAmount(), std::optional<double>(1080));
+        // Two confirmations at once post one sale, of the amount the field says.
         auto first = tasktest::start(state.handleCheckout());
         auto second = tasktest::start(state.handleCheckout());
         QTRY_VERIFY_WITH_TIMEOUT(first->done && second->done, 20000);
         QVERIFY(*first->value);
         QVERIFY(!*second->value);
         QCOMPARE(salesCount(*m_shop), 1);
+        const QJsonObject sale = lastSale(*m_shop);
+        QCOMPARE(sale.value(u"received_amount").toDouble(), 1200.0);
+        QCOMPARE(sale.value(u"change_amount").toDouble(), 1080.0);
+        QCOMPARE(sale.value(u"payments").toArray().at(0)[u"amount"].toDouble(), 1200.0);
+    }
+
+    // Emptying the field takes its payment away; typing again adds it once more.
+    void anEmptiedFieldTakesItsPaymentAway()
+    {
+        fillCart();
+        CheckoutScreen *screen = openCheckout();
+        auto *amountField = testseam::named<QLineEdit>(screen, u"checkoutAmount"_s);
+        QVERIFY(amountField);
+        QTest::keyClicks(amountField, u"150"_s);
+        QTRY_COMPARE(cart().payments().size(), 1);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(amountField, Qt::Key_Backspace);
+        QCOMPARE(cart().payments().size(), 0);
+        QTest::keyClicks(amountField, u"200"_s);
+        QTRY_COMPARE(cart().payments().size(), 1);
+        QCOMPARE(cart().payments().first().amount, 200.0);
+    }
+
+    // A transfer or a card pays no more than what is left: a digit that would pass it is not
+    // taken, and the field says why.
+    void aNonCashAmountNeverPassesWhatIsLeft()
+    {
+        fillCart();
+        CheckoutScreen *screen = openCheckout();
+        CheckoutState &state = screen->state();
+        auto *amountField = testseam::named<QLineEdit>(screen, u"checkoutAmount"_s);
+        auto *error = testseam::named<QLabel>(screen, u"checkoutAmountError"_s);
+        QVERIFY(amountField && error);
+        cart().addPayment(1, u"เงินสด"_s, 20);
+        std::optional<PaymentMethod> transfer;
+        for (const PaymentMethod &method : cart().paymentMethods())
+            if (!Payment { method.id, method.name, 0 }.isCash() && !CheckoutState::isDebtMethod(method.name))
+                transfer = method;
+        QVERIFY(transfer);
+        state.selectMethod(*transfer);
+        QTest::keyClicks(amountField, u"101"_s); // 100 is left
+        QCOMPARE(amountField->text(), u"10"_s);
+        QCOMPARE(state.amountText(), u"10"_s);
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), u"ยอดชำระเกินยอดคงเหลือ"_s);
+        QTest::keyClick(amountField, Qt::Key_0);
+        QCOMPARE(state.amountText(), u"100"_s);
+        QTRY_VERIFY(!error->isVisible());
+        QCOMPARE(state.changeAmount(), std::nullopt); // a transfer gives no change
     }
 
     // The change is the typed cash less what the other payments leave to pay, on the screen,

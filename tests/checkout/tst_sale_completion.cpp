@@ -107,6 +107,13 @@ private Q_SLOTS:
                                                          << 0.0 << u"กรุณาเลือกลูกค้าก่อนชำระด้วย Customer Credit Balance"_s;
         QTest::newRow("received 0.02 short") << plain << QList<Payment> { { 1, u"เงินสด"_s, 100 } } << 99.98
                                              << u"Received amount must be >= total amount"_s;
+        // Only cash gives change: a transfer or a debt above the bill is refused before it is
+        // posted, in the shop server's words.
+        const QString nonCash = u"ยอดชำระที่ไม่ใช่เงินสดต้องไม่เกินยอดที่ต้องชำระ"_s;
+        QTest::newRow("a transfer above the bill")
+            << plain << QList<Payment> { { 2, u"โอนเงิน"_s, 500 } } << 0.0 << nonCash;
+        QTest::newRow("cash and a transfer above the bill")
+            << plain << QList<Payment> { { 1, u"เงินสด"_s, 50 }, { 2, u"โอนเงิน"_s, 100.01 } } << 0.0 << nonCash;
     }
     void refusalsInOrder()
     {

@@ -4,6 +4,8 @@
 #include "config/local_mode_config.h"
 #include "standin_server.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -37,6 +39,16 @@ inline QVariant cell(const standin::StandinServer &shop, const QString &sql, con
         query.addBindValue(value);
     query.exec();
     return query.next() ? query.value(0) : QVariant();
+}
+
+// The stored record of the shop's newest sale or refund bill whose number starts with
+// `billPrefix` ("INV", "RF"); empty when there is none.
+inline QJsonObject lastRecord(const standin::StandinServer &shop, const QString &billPrefix)
+{
+    const QVariant record
+        = cell(shop, QStringLiteral("SELECT record FROM sales WHERE bill_number LIKE ? ORDER BY id DESC LIMIT 1"),
+            { QString(billPrefix + u'%') });
+    return QJsonDocument::fromJson(record.toString().toUtf8()).object();
 }
 
 } // namespace standintest

@@ -3,7 +3,7 @@
 // due, exact button and change), what the shop records, and what the printed receipt says (its
 // model's texts; one receipt is also compared with a golden picture). Cash with change, split
 // payments whose exact button pays the rest, pay later cut to what is due, a points redemption
-// that leaves with its customer, and refunds capped at what the sale took.
+// that leaves with its customer, and refunds giving back their lines' share of what the sale took.
 #include "../api/api_test_support.h"
 #include "../common/named_widget.h"
 #include "../common/printed_pictures.h"
@@ -82,15 +82,6 @@ enum class Refund { None, Whole, OneUnit };
 using Lines = QList<Line>;
 using Steps = QList<Step>;
 using Paid = QList<std::pair<qint64, double>>; // method id, amount
-
-// The stored record of the shop's sale or refund bill, newest first.
-QJsonObject lastRecord(standin::StandinServer &shop, const QString &billPrefix)
-{
-    const QVariant record
-        = standintest::cell(shop, u"SELECT record FROM sales WHERE bill_number LIKE ? ORDER BY id DESC LIMIT 1"_s,
-            { QString(billPrefix + u'%') });
-    return QJsonDocument::fromJson(record.toString().toUtf8()).object();
-}
 
 qint64 salesCount(standin::StandinServer &shop)
 {
@@ -268,7 +259,7 @@ private:
     // follow the clock, are fixed for the golden picture.
     ReceiptContent receiptOfLastSale(bool fixedStamp = false)
     {
-        const Sale sale = Sale::fromJson(lastRecord(*m_shop, u"INV"_s));
+        const Sale sale = Sale::fromJson(standintest::lastRecord(*m_shop, u"INV"_s));
         ReceiptContent receipt
             = SaleReceipt::build(sale, m_scope->get<SettingsProvider>(), QDateTime(QDate(2026, 12, 17), QTime(10, 54)));
         if (fixedStamp) {
@@ -339,7 +330,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("due");
         QTest::addColumn<double>("afterDiscount"); // the cart panel's row; the record's subtotal
         QTest::addColumn<double>("tax");
-        QTest::addColumn<double>("before"); // the receipt's ยอดรวม
+        QTest::addColumn<double>("before"); // the lines before the discounts
         QTest::addColumn<Paid>("paid");
         QTest::addColumn<double>("change");
         QTest::addColumn<Refund>("refund");
@@ -388,7 +379,7 @@ private Q_SLOTS:
             << 6.81 << 114.0 << Paid { { kCash, 500 } } << 396.0 << Refund::Whole << 104.0 << 104.0;
         QTest::newRow("a bill discount, one unit refunded")
             << Lines { { 1, 3, 20 }, { 2, 1, 54 } } << 10.0 << Steps { { S::Tap, 0, u"รับพอดี"_s } } << 104.0 << 97.19
-            << 6.81 << 114.0 << Paid { { kCash, 104 } } << 0.0 << Refund::OneUnit << 18.25 << 10.0;
+            << 6.81 << 114.0 << Paid { { kCash, 104 } } << 0.0 << Refund::OneUnit << 18.25 << 18.25;
     }
 
     void basketsAgreeOnScreenRecordAndPaper()
@@ -463,7 +454,7 @@ private Q_SLOTS:
         QCOMPARE(salesCount(*m_shop), salesBefore + 1);
 
         // The record.
-        const QJsonObject record = lastRecord(*m_shop, u"INV"_s);
+        const QJsonObject record = standintest::lastRecord(*m_shop, u"INV"_s);
         QCOMPARE(record.value(u"total").toDouble(), due);
         QCOMPARE(record.value(u"tax").toDouble(), tax);
         QCOMPARE(record.value(u"subtotal").toDouble(), afterDiscount);
@@ -480,8 +471,9 @@ private Q_SLOTS:
         QCOMPARE(pointsOf(1), pointsBefore[0] + (buyer == 1 ? earned : 0));
         QCOMPARE(pointsOf(2), pointsBefore[1] + (buyer == 2 ? earned : 0));
 
-        // The paper: from the subtotal before discounts down to the change, the record's figures.
-        QStringList expected { u"ยอดรวม"_s, amount(before) };
+        // The paper: from the subtotal (the amount before VAT of what was charged; the discounts
+        // listed under it are already inside it) down to the change, the record's figures.
+        QStringList expected { u"ยอดรวม"_s, amount(afterDiscount) };
         for (const QJsonValue &entry : record.value(u"discounts").toArray())
             expected << entry[u"description"].toString() << u'-' + amount(entry[u"amount"].toDouble());
         expected << u"ภาษีมูลค่าเพิ่ม (7%)"_s << amount(tax) << u"รวมทั้งสิ้น"_s << amount(due);
@@ -495,8 +487,8 @@ private Q_SLOTS:
 
         if (refund == Refund::None)
             return;
-        // The refund: the whole discount selection stays the cashier's, but nothing above what
-        // the customer paid for the lines taken back goes out.
+        // The refund: the lines taken back give back their share of what the sale took, their
+        // share of the discount going with them.
         RefundState state(Sale::fromJson(record), {});
         if (refund == Refund::Whole) {
             for (qsizetype i = 0; i < lines.size(); ++i)
@@ -506,18 +498,13 @@ private Q_SLOTS:
         }
         QVERIFY(!tasktest::run(state.calculate()).value->has_value());
         QCOMPARE(state.refundCap(), cap);
-        QCOMPARE(state.blocker(), RefundState::Blocker::aboveCap);
-        const QJsonObject refundBefore = lastRecord(*m_shop, u"RF"_s);
-        const auto refused = tasktest::run(state.process(RefundState::builtInCash()));
-        QVERIFY(refused.value && !refused.value->ok);
-        QCOMPARE(refused.value->message, u"ยอดคืนเงินเกินยอดที่ลูกค้าชำระ (สูงสุด ฿"_s + numfmt::formatGrouped(cap) + u')');
-        QCOMPARE(lastRecord(*m_shop, u"RF"_s), refundBefore); // refused before the post
-        state.toggleDiscount(state.sale().discounts.first());
         QCOMPARE(state.blocker(), RefundState::Blocker::none);
+        QCOMPARE(state.refundAmount(), refunded);
         const auto posted = tasktest::run(state.process(RefundState::builtInCash()));
         QVERIFY2(posted.value && posted.value->ok, qPrintable(posted.value ? posted.value->message : QString()));
-        const QJsonObject bill = lastRecord(*m_shop, u"RF"_s);
+        const QJsonObject bill = standintest::lastRecord(*m_shop, u"RF"_s);
         QCOMPARE(bill.value(u"payments").toArray().at(0)[u"amount"].toDouble(), refunded);
+        QCOMPARE(bill.value(u"total").toDouble(), -refunded);
     }
 
     // A deduction the customer's balance does not cover is refused before anything is posted.

@@ -412,13 +412,15 @@ private Q_SLOTS:
         QCOMPARE(view->model()->rowCount(), 1);
     }
 
-    void aCashierIsRefusedPointsAndCreditLimits()
+    // The customer detail, which offers points by hand, opens for a cashier too: the points go
+    // in; the credit limit stays the management's.
+    void aCashierGivesPointsButIsRefusedCreditLimits()
     {
         signIn(u"cashier"_s, u"cashier1234"_s);
         const CustomerService service;
         const auto points = tasktest::run(service.manualPointsAdjustment(1, u"ของขวัญ"_s, 10));
-        QVERIFY(points.failure);
-        QCOMPARE(cell(*m_world->shop, u"SELECT total_points FROM customers WHERE id = 1"_s).toDouble(), 150.0);
+        QVERIFY(points.value);
+        QCOMPARE(cell(*m_world->shop, u"SELECT total_points FROM customers WHERE id = 1"_s).toDouble(), 160.0);
 
         Customer wholesale = *tasktest::run(service.getCustomer(2)).value;
         wholesale.name = u"ร้านส่งดีมาก"_s;

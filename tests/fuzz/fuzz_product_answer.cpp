@@ -26,9 +26,31 @@ QString shown(const QJsonObject &object)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray body = fuzz::bytesOf(data, size);
-    ProductAnswerReader reader;
-    const std::optional<ProductAnswerReader::Result> result = reader.read(body);
-    if (!result)
+    struct
+    {
+        QJsonObject envelope;
+        QList<Product> products;
+        QList<QByteArray> rows;
+        QStringList skipped;
+    } read;
+    const auto *result = &read;
+    try {
+        ProductAnswerReader reader([&read](ProductAnswerReader::Batch &batch) {
+            read.products.append(batch.products);
+            read.rows.append(batch.rows);
+        });
+        // Cut in two where the first byte says, so that a record spans chunks.
+        const qsizetype cut = body.isEmpty() ? 0 : qsizetype(quint8(body.front())) % (body.size() + 1);
+        reader.take(QByteArrayView(body).first(cut));
+        reader.take(QByteArrayView(body).sliced(cut));
+        read.envelope = reader.finish();
+        read.skipped = reader.skipped();
+    } catch (const core::JsonError &) {
+        return 0;
+    } catch (const core::JsonListStream::TooLarge &) {
+        return 0;
+    }
+    if (!read.envelope.value(u"data").isArray())
         return 0;
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);

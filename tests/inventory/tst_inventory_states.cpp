@@ -400,7 +400,7 @@ private Q_SLOTS:
                 { u"LOT-3"_s, 2, picked } })).value;
         QCOMPARE(bulk.success, 2);
         QCOMPARE(bulk.failed, 1);
-        QCOMPARE(bulk.errors, QStringList { u"LOT-2: Exception: product_id does not name a product"_s });
+        QCOMPARE(bulk.errors, QStringList { u"LOT-2: Exception: ไม่พบสินค้าที่ระบุ"_s });
         QCOMPARE(lots.expirations().first().lotNumber, u"LOT-3"_s);
 
         // A list answered 200 with "success" false keeps the lots and says so twice over.
@@ -420,7 +420,7 @@ private Q_SLOTS:
         QVERIFY(*run(lots.deleteProductExpiration(first)).value);
         QCOMPARE(lots.expirations().size(), shown - 1);
         QVERIFY(!*run(lots.deleteProductExpiration(first)).value);
-        QCOMPARE(lots.error().value_or(QString()), u"Exception: Product expiration not found"_s);
+        QCOMPARE(lots.error().value_or(QString()), u"Exception: ไม่พบล็อตวันหมดอายุ"_s);
 
         // The report of lots expiring soon, as the server counts it.
         run(lots.loadExpiringProducts(365));

@@ -15,6 +15,8 @@
 #include "printing/print_fonts.h"
 #include "providers/printing/print_settings_provider.h"
 #include "providers/printing/printer_provider.h"
+#include "providers/sales/sale_reprint.h"
+#include "providers/shifts/shift_summary_print.h"
 #include "services/printing/printer_service.h"
 #include "services/printing/receipt_print_service.h"
 #include "services/printing/receipt_renderer_service.h"
@@ -130,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(outcome.value && outcome.value->printed());
         QVERIFY(!m_sdk->callTexts().contains(kDrawerPulse));
         for (const QSize &size : sizesOf(m_sdk->printedImages()))
-            QCOMPARE(size.width(), 406);
+            QCOMPARE(size.width(), 384); // the 58 mm head's dots
     }
 
     void cafeModePrintsTheOrderTicketFirst()
@@ -239,7 +241,12 @@ private Q_SLOTS:
         auto receipt = tasktest::start(service.printSaleReceipt(sale()));
         QVERIFY(testsupport::waitFor([this] { return !m_sdk->printedImages().isEmpty(); }, 30000));
         QVERIFY(tasktest::finish(receipt, 10000));
-        QCOMPARE(receipt->value->status, PrintOutcome::Status::failed);
+        // The strip went out: the printer may have printed it, so it is not reported as failed,
+        // and the reprint and the shift summary say to look at the paper first.
+        QCOMPARE(receipt->value->status, PrintOutcome::Status::unconfirmed);
+        const QString look = u"ส่งไปเครื่องพิมพ์แล้วแต่ไม่ได้รับการยืนยัน กรุณาตรวจสอบกระดาษก่อนพิมพ์ซ้ำ"_s;
+        QCOMPARE(SaleReprint::noticeFor(*receipt->value, PrintSettings()).text, look);
+        QCOMPARE(ShiftSummaryPrint::noticeFor(*receipt->value).text, look);
         PrinterService printer;
         const auto stuck = tasktest::run(printer.openCashDrawer(), 10000);
         QCOMPARE(stuck.value, std::optional<bool>(false));

@@ -106,11 +106,11 @@ private Q_SLOTS:
         QTest::addColumn<double>("width");
         QTest::addColumn<int>("pixels");
         QTest::newRow("80 mm, 203 dpi") << 80 << 203 << 607.4 << 608;
-        QTest::newRow("58 mm, 203 dpi: 6 % less") << 58 << 203 << 405.7 << 406;
+        QTest::newRow("58 mm, 203 dpi: the head's 384 dots") << 58 << 203 << 384.0 << 384;
         QTest::newRow("57 mm: not narrowed") << 57 << 203 << 423.6 << 424;
         QTest::newRow("59 mm: not narrowed") << 59 << 203 << 439.6 << 440;
         QTest::newRow("80 mm, 250 dpi") << 80 << 250 << 748.0 << 749;
-        QTest::newRow("58 mm, 250 dpi") << 58 << 250 << 499.6 << 500;
+        QTest::newRow("58 mm, 250 dpi: a 48 mm head") << 58 << 250 << 472.0 << 472;
     }
 
     void boxWidthPerPaper()
@@ -285,7 +285,7 @@ private Q_SLOTS:
         QFETCH(ReceiptContent, content);
         QFETCH(QImage, logo);
         const print::Column column = ReceiptWidget(content, settings, logo).build();
-        const double paperLeft = ReceiptWidget::kShiftLeft;
+        const double paperLeft = ReceiptWidget::shiftLeft(settings);
         const double paperRight = paperLeft + std::ceil(ReceiptRendererService::pixelWidth(settings));
         std::vector<print::Column::Ink> pieces;
         for (const print::Column::Ink &piece : column.inkBoxes()) {

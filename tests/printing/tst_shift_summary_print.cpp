@@ -266,7 +266,7 @@ private Q_SLOTS:
         QVERIFY(strips.size() >= 3);
         const QImage narrow
             = ReceiptRendererService::drawShiftSummary(summary, settings.copyWith({ .paperWidthMm = 58 }), logo);
-        QCOMPARE(narrow.width(), 406);
+        QCOMPARE(narrow.width(), 384); // the 58 mm head's dots
         QVERIFY(narrow.save(printedpictures::outputFolder() + u"/shift-summary-58mm.png"_s));
     }
 
@@ -275,7 +275,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("paper");
         QTest::addColumn<int>("width");
-        QTest::newRow("58mm") << u"58mm"_s << 500; // 0.94 × 250 dpi × 54 mm
+        QTest::newRow("58mm") << u"58mm"_s << 472; // a 48 mm head at 250 dpi
         QTest::newRow("80mm") << u"80mm"_s << 749; // 250 dpi × 76 mm
     }
     void anOperatingSystemPrinterAtItsPaperAnd250Dpi()
@@ -319,7 +319,7 @@ private Q_SLOTS:
         const QList<QSize> sizes = printedpictures::sizesOf(road.sdk->printedImages());
         QVERIFY(sizes.size() >= 2);
         for (const QSize &size : sizes)
-            QCOMPARE(size.width(), 406);
+            QCOMPARE(size.width(), 384);
 
         // A strip that fails stops the rest; a port that does not open prints nothing.
         road.sdk->clearCalls();

@@ -128,14 +128,16 @@ private Q_SLOTS:
                 { { 2, 2, {} } }, {} },
             { "2 packs of 12 received as 1.5 packs", { packed(1, 4, 24, 12) }, { { 0, u"1.5"_s } }, { { 1, 18.0, {} } },
                 {} },
-            { "1.333 packs of 12 as ordered", { packed(1, 4, 15.996, 12) }, {}, { { 1, 15.996, {} } }, {} },
+            // Packs that make part of a piece cannot be received: nothing is sent.
+            { "1.333 packs of 12 as ordered", { packed(1, 4, 15.996, 12) }, {}, {}, {} },
+            { "the rest in packs: 1.13 packs of 12 is 13.56 pieces", { packedRest(1, 4, 24, 12, 10.5) },
+                { { 0, u"1.2"_s }, { 0, u"1.13"_s } }, {}, {} },
+            { "0.875 packs of 12", { packed(1, 4, 24, 12) }, { { 0, u"0.875"_s } }, {}, {} },
+            { "1.25 packs of 12 are 15 pieces", { packed(1, 4, 24, 12) }, { { 0, u"1.25"_s } }, { { 1, 15.0, {} } },
+                {} },
             // The field shows what it sends, and what it shows can be typed back.
             { "13.5 still to come typed as shown", { orderLine(1, 4, 24, 10.5) }, { { 0, u"13.5"_s } },
                 { { 1, 13.5, {} } }, {} },
-            { "the rest in packs typed back as shown (1.13)", { packedRest(1, 4, 24, 12, 10.5) },
-                { { 0, u"1.2"_s }, { 0, u"1.13"_s } }, { { 1, 13.5, {} } }, {} },
-            { "another pack count is taken as typed", { packedRest(1, 4, 24, 12, 10.5) }, { { 0, u"1.1"_s } },
-                { { 1, 13.2, {} } }, {} },
             { "after a partial receipt the rest comes",
                 { orderLine(1, 4, 5, 3), orderLine(2, 4, 4, 4), orderLine(3, 4, 2, 2.5) }, {}, { { 1, 2, {} } }, {} },
             { "a serial shortfall blocks the whole receipt", { orderLine(1, 4, 5), orderLine(2, 9, 3) },
@@ -166,6 +168,7 @@ private Q_SLOTS:
             }
             const GoodsReceiptState::Check check = state.check();
             QVERIFY2(check.serialProblems == c.problems, c.name);
+            QVERIFY2(check.partPieces == (c.sent.isEmpty() && c.problems.isEmpty() && state.cartonError(0)), c.name);
             QVERIFY2(check.payload.has_value() == !c.sent.isEmpty(), c.name);
             if (!check.payload)
                 continue;
@@ -228,8 +231,15 @@ private Q_SLOTS:
         QCOMPARE(state.fieldText(5), u"1"_s); // 0.9995 to three decimals
         state.setFieldText(0, u"1.5"_s);
         QCOMPARE(state.piecesHint(0), u"= 18 ชิ้น"_s);
+        QCOMPARE(state.cartonError(0), std::nullopt);
+        // What the hint would round is refused under the field instead.
+        state.setFieldText(0, u"1.13"_s);
+        QCOMPARE(state.piecesHint(0), QString());
+        QCOMPARE(state.cartonError(0), std::optional<QString>(u"จำนวนลังต้องได้ชิ้นเต็ม"_s));
+        QCOMPARE(state.cartonError(2), std::nullopt); // not counted in packs
         state.setFieldText(0, QString());
         QCOMPARE(state.piecesHint(0), QString());
+        QCOMPARE(state.cartonError(0), std::nullopt);
     }
 
     void typedTextIsKeptToANumber_data()

@@ -245,46 +245,77 @@ private Q_SLOTS:
         QCOMPARE(rows.value(1).toDouble(), -50.0);
     }
 
-    // The server's total (its sign dropped) less the selected discounts; below 0 cannot be
-    // confirmed. A scripted shop answers the total, a negative one included.
-    void refundAmountWithSelectedDiscounts_data()
+    // A step gives back the chosen units' share of what the sale took, each discount's share going
+    // with them (ticked, whatever is tapped); the step that returns a line's last units gives back
+    // the rest, so the steps of a sale give back its total.
+    void refundStepsShareTheDiscounts_data()
     {
-        QTest::addColumn<double>("answeredTotal");
-        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<CartItem>("sold"); // with what earlier steps refunded
+        QTest::addColumn<QList<double>>("discounts");
+        QTest::addColumn<double>("total"); // what the sale took
+        QTest::addColumn<double>("take");
         QTest::addColumn<double>("amount");
-        QTest::addColumn<RefundState::Blocker>("blocker");
-        QTest::newRow("no discount") << 100.0 << QList<int>() << 100.0 << RefundState::Blocker::none;
-        QTest::newRow("discount of 20") << 100.0 << QList<int> { 0 } << 80.0 << RefundState::Blocker::none;
-        QTest::newRow("negative total") << -100.0 << QList<int> { 0 } << 80.0 << RefundState::Blocker::none;
-        QTest::newRow("both discounts") << 100.0 << QList<int> { 0, 1 } << 0.0 << RefundState::Blocker::none;
-        QTest::newRow("below zero") << 100.0 << QList<int> { 0, 1, 2 } << -0.01 << RefundState::Blocker::negativeAmount;
+        QTest::addColumn<QList<double>>("shares");
+        const auto sold = [](double quantity, double price, double before) {
+            CartItem item = line(1, quantity, price);
+            item.refundedQuantity = before;
+            return item;
+        };
+        // 4 coffees at 15.00 less 10.00, paid 50.00.
+        QTest::newRow("the first coffee")
+            << sold(4, 15, 0) << QList<double> { 10 } << 50.0 << 1.0 << 12.5 << QList<double> { 2.5 };
+        QTest::newRow("then the other three")
+            << sold(4, 15, 1) << QList<double> { 10 } << 50.0 << 3.0 << 37.5 << QList<double> { 7.5 };
+        QTest::newRow("all three units of a 309.69 sale")
+            << sold(3, 110, 0) << QList<double> { 20.31 } << 309.69 << 3.0 << 309.69 << QList<double> { 20.31 };
+        QTest::newRow("two discounts in proportion")
+            << sold(2, 150, 0) << QList<double> { 20, 80 } << 200.0 << 1.0 << 100.0 << QList<double> { 10, 40 };
+        // 5 x 20.00 with 7 % added less 10.00: the bill before the discount is 107.00.
+        QTest::newRow("VAT added on top")
+            << sold(5, 20, 0) << QList<double> { 10 } << 97.0 << 2.0 << 38.8 << QList<double> { 4 };
+        QTest::newRow("a third of 100.00")
+            << sold(3, 100.0 / 3, 0) << QList<double>() << 100.0 << 1.0 << 33.33 << QList<double>();
+        QTest::newRow("the second third")
+            << sold(3, 100.0 / 3, 1) << QList<double>() << 100.0 << 1.0 << 33.34 << QList<double>();
+        QTest::newRow("the last third: the rest")
+            << sold(3, 100.0 / 3, 2) << QList<double>() << 100.0 << 1.0 << 33.33 << QList<double>();
     }
 
-    void refundAmountWithSelectedDiscounts()
+    void refundStepsShareTheDiscounts()
     {
-        QFETCH(double, answeredTotal);
-        QFETCH(QList<int>, selected);
+        QFETCH(CartItem, sold);
+        QFETCH(QList<double>, discounts);
+        QFETCH(double, total);
+        QFETCH(double, take);
         QFETCH(double, amount);
-        QFETCH(RefundState::Blocker, blocker);
+        QFETCH(QList<double>, shares);
         authtest::DeviceWorld world;
         testsupport::ScriptedHttpServer server;
         QVERIFY(server.isListening());
         LocalModeConfig::setLocalMode(server.url(u"/api"_s).toString(), u"demo"_s);
-        server.respondJson("POST", "/api/sales/calculate", 200, calculationAnswer(93.46, 6.54, answeredTotal));
-        const QList<Discount> discounts { discount(1, 20), discount(2, 80), discount(std::nullopt, 0.01) };
-        // A sale that took more than any refund here, so the cap stays out of the way.
-        RefundState state(saleOf({ line(1, 2, 150) }, discounts), {});
-        QCOMPARE(state.blocker(), RefundState::Blocker::noItems);
-        state.setQuantity(0, 2);
-        QCOMPARE(state.blocker(), RefundState::Blocker::notCalculated);
+        server.respondJson("POST", "/api/sales/calculate", 200, calculationAnswer(93.46, 6.54, 100));
+        QList<Discount> given;
+        for (qsizetype i = 0; i < discounts.size(); ++i)
+            given.append(discount(i + 1, discounts.at(i)));
+        Sale sale = saleOf({ sold }, given);
+        sale.total = total;
+        RefundState state(sale, {});
+        state.setQuantity(0, take);
+        QCOMPARE(state.refundAmount(), 0.0); // nothing before the shop priced the lines
         const auto calculated = run(state.calculate());
         QVERIFY2(calculated.value && !calculated.value->has_value(),
             qPrintable(calculated.value && *calculated.value ? **calculated.value : calculated.failureText()));
-        for (int index : selected)
-            state.toggleDiscount(discounts.at(index));
+        for (const Discount &entry : std::as_const(given)) {
+            state.toggleDiscount(entry); // changes nothing
+            QVERIFY(state.isDiscountSelected(entry));
+        }
         QCOMPARE(state.refundAmount(), amount);
-        QCOMPARE(state.blocker(), blocker);
-        QCOMPARE(state.selectedDiscounts().size(), selected.size());
+        QCOMPARE(state.refundCap(), amount);
+        QCOMPARE(state.blocker(), RefundState::Blocker::none);
+        QList<double> sent;
+        for (const Discount &entry : state.selectedDiscounts())
+            sent.append(entry.amount);
+        QCOMPARE(sent, shares);
     }
 
     void defaultPaymentMethod_data()
@@ -309,6 +340,59 @@ private Q_SLOTS:
             QCOMPARE(chosen.name, u"เงินสด"_s);
             QVERIFY(chosen.isActive && !chosen.isSystem);
         }
+    }
+
+    // A sale with a pay-later payment is refunded on the pay-later method first (its refund lowers
+    // the debt); any other sale keeps the cash default, and so does one whose pay-later method is off.
+    void preselectedMethod_data()
+    {
+        QTest::addColumn<QStringList>("paidWith");
+        QTest::addColumn<bool>("payLaterActive");
+        QTest::addColumn<qint64>("id");
+        QTest::newRow("cash and pay-later") << QStringList { u"เงินสด"_s, u"ติดหนี้"_s } << true << 4LL;
+        QTest::newRow("all on debt") << QStringList { u"Debt"_s } << true << 4LL;
+        QTest::newRow("cash only") << QStringList { u"เงินสด"_s } << true << 1LL;
+        QTest::newRow("pay-later switched off") << QStringList { u"ติดหนี้"_s } << false << 1LL;
+    }
+    void preselectedMethod()
+    {
+        QFETCH(QStringList, paidWith);
+        QFETCH(bool, payLaterActive);
+        QFETCH(qint64, id);
+        Sale sale = saleOf({ line(1, 1, 100) });
+        for (const QString &name : paidWith)
+            sale.payments.append(Payment { 0, name, 50 });
+        RefundState state(sale, {});
+        const QList<PaymentMethod> methods { method(1, u"เงินสด"_s), method(2, u"โอนเงิน"_s),
+            method(4, u"ติดหนี้"_s, payLaterActive) };
+        QCOMPARE(state.preselectedMethod(methods).id, id);
+    }
+
+    // What the refund's success says: the debt's part and the money paid out when a debt was lowered.
+    void successText_data()
+    {
+        QTest::addColumn<QString>("billNumber");
+        QTest::addColumn<double>("debtReduced");
+        QTest::addColumn<double>("paidOut");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("paid out") << u"RF-1"_s << 0.0 << 40.0 << u"คืนเงินสำเร็จ: RF-1"_s;
+        QTest::newRow("part off the debt")
+            << u"RF-2"_s << 10.0 << 50.0 << u"คืนเงินสำเร็จ: RF-2 ลดยอดหนี้ 10.00 บาท คืนเงิน 50.00 บาท"_s;
+        QTest::newRow("all off the debt, no number")
+            << QString() << 40.0 << 0.0 << u"คืนเงินสำเร็จ (ไม่ได้รับเลขบิลคืนเงิน) ลดยอดหนี้ 40.00 บาท คืนเงิน 0.00 บาท"_s;
+    }
+    void successText()
+    {
+        QFETCH(QString, billNumber);
+        QFETCH(double, debtReduced);
+        QFETCH(double, paidOut);
+        QFETCH(QString, text);
+        RefundState::RefundOutcome outcome;
+        outcome.ok = true;
+        outcome.billNumber = billNumber;
+        outcome.debtReduced = debtReduced;
+        outcome.paidOut = paidOut;
+        QCOMPARE(outcome.successText(), text);
     }
 
     // The whole posting against the stand-in: priced by the server, the discount taken off,
@@ -337,8 +421,8 @@ private Q_SLOTS:
         RefundState state(*sale, { nullptr, &settings, nullptr, &dubious });
         state.setQuantity(0, 2);
         QVERIFY(!run(state.calculate()).value->has_value());
-        state.toggleDiscount(sale->discounts.first());
-        QCOMPARE(state.refundAmount(), 80.0);
+        // Two of three units of 150.00 less 20.00 give back two thirds of 130.00.
+        QCOMPARE(state.refundAmount(), 86.67);
 
         const auto outcome = run(state.process(RefundState::defaultPaymentMethod({})));
         QVERIFY(outcome.value && outcome.value->ok);
@@ -349,8 +433,11 @@ private Q_SLOTS:
         QVERIFY(refund.exec(u"SELECT record FROM sales WHERE bill_number = '"_s + outcome.value->billNumber + u"'"_s));
         QVERIFY(refund.next());
         const QJsonObject bill = QJsonDocument::fromJson(refund.value(0).toString().toUtf8()).object();
-        QCOMPARE(bill.value(u"payments"_s).toArray().first().toObject().value(u"amount"_s).toDouble(), 80.0);
+        QCOMPARE(bill.value(u"payments"_s).toArray().first().toObject().value(u"amount"_s).toDouble(), 86.67);
+        QCOMPARE(bill.value(u"total"_s).toDouble(), -86.67);
+        // The discount's share went with the lines: 100.00 of lines, 13.33 of the discount.
         QCOMPARE(bill.value(u"discounts"_s).toArray().size(), 1);
+        QCOMPARE(bill.value(u"discounts"_s).toArray().first()[u"amount"_s].toDouble(), 13.33);
 
         QSqlQuery logs(shop.server.database());
         // The shop makes its log table at the first record.
@@ -359,7 +446,7 @@ private Q_SLOTS:
         QCOMPARE(logged, logging);
         if (logging) {
             QCOMPARE(logs.value(0).toString(), u"cancel_bill"_s);
-            QCOMPARE(logs.value(1).toDouble(), 80.0);
+            QCOMPARE(logs.value(1).toDouble(), 86.67);
             QCOMPARE(logs.value(2).toString(), u"เลขบิล "_s + outcome.value->billNumber);
             QVERIFY(logs.value(3).isNull());
             QCOMPARE(logs.value(4).toLongLong(), *sale->id);
@@ -409,7 +496,7 @@ private Q_SLOTS:
             QJsonObject { { u"success"_s, true },
                 { u"data"_s, QJsonArray { ShopSettings(1, u"log_dubious"_s, u"log"_s, u"enabled"_s).toJson() } } });
         server.respondJson("POST", "/api/sales/calculate", 200, calculationAnswer(46.73, 3.27, 50));
-        QJsonObject bill { { u"id"_s, 9 }, { u"total"_s, -50 } };
+        QJsonObject bill { { u"id"_s, 9 }, { u"total"_s, -50 }, { u"debt_reduced"_s, 20 }, { u"paid_out"_s, 30 } };
         if (withNumber)
             bill.insert(u"bill_number"_s, u"RF-9"_s);
         server.respond("POST", "/api/sales/5/refund",
@@ -435,6 +522,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 10000);
         QVERIFY(outcome->value && outcome->value->ok);
         QCOMPARE(outcome->value->billNumber, withNumber ? u"RF-9"_s : QString());
+        QCOMPARE(outcome->value->debtReduced, 20.0);
+        QCOMPARE(outcome->value->paidOut, 30.0);
         QTRY_COMPARE(server.requestCount("POST", "/api/dubious-logs"), 1);
         const QJsonObject record = server.requests(u"/api/dubious-logs").first().jsonObject();
         QCOMPARE(record.value(u"operation_type"_s).toString(), u"cancel_bill"_s);

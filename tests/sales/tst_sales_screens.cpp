@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -72,7 +73,7 @@ private:
         request.changeAmount = 50;
         Payment cash;
         cash.methodId = 1;
-        cash.amount = 150;
+        cash.amount = 200; // tendered: the change comes out of it
         request.payments = { cash };
         const auto sale = authtest::run(SaleService().createSale(request));
         if (!sale.value) {
@@ -289,6 +290,67 @@ private Q_SLOTS:
         QCOMPARE(list->filter().startDate, std::optional<QDate>(today.addDays(-30)));
     }
 
+    // A sale paid 30 in cash and 70 on the customer's debt: its refund dialog starts on the
+    // pay-later method, the 40.00 refunded comes off the debt, and the message says so.
+    void creditSaleRefundedOffItsDebt()
+    {
+        standin::StandinOptions options;
+        options.demoDebts = true; // the pay-later method "ติดหนี้" (id 4)
+        m_shop = std::make_unique<standin::StandinServer>(options);
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        logIn(program);
+        SaleRequest request;
+        CartItem first;
+        first.productId = 1;
+        first.quantity = 1;
+        first.price = 40;
+        CartItem second = first;
+        second.productId = 2;
+        second.price = 60;
+        request.items = { first, second };
+        request.total = request.receivedAmount = 100;
+        request.payments = { Payment { 1, u"เงินสด"_s, 30 }, Payment { 4, u"ติดหนี้"_s, 70 } };
+        request.customerId = 1;
+        request.dueDate = u"2030-12-31"_s;
+        const auto recorded = authtest::run(SaleService().createSale(request));
+        QVERIFY2(recorded.value && recorded.value->id, qPrintable(recorded.failureText()));
+        const Sale sale = *authtest::run(SaleService().getSale(*recorded.value->id)).value;
+        auto *refund = new RefundScreen(program.scope(), sale);
+        program.app->navigator().push(refund);
+        QTRY_VERIFY(refund->isVisible());
+        QTRY_COMPARE(refund->findChildren<QWidget *>(u"refundOriginalLine"_s).size(), 2);
+        QTest::mouseClick(refund->findChildren<QWidget *>(u"refundOriginalLine"_s).first(), Qt::LeftButton);
+        QDialog *quantity = nullptr;
+        QTRY_VERIFY((quantity = testseam::shownDialog<QDialog>(*refund, u"refundQuantityDialog"_s)) != nullptr);
+        QTest::mouseClick(quantity->findChild<QPushButton *>(u"refundQuantitySave"_s), Qt::LeftButton);
+        auto *confirmButton = testseam::named<QPushButton>(refund, u"refundConfirm"_s);
+        QVERIFY(confirmButton);
+        QTRY_VERIFY_WITH_TIMEOUT(refund->state().isCalculationCurrent() && confirmButton->isVisible(), 20000);
+        QCOMPARE(refund->state().refundAmount(), 40.0);
+        QTest::mouseClick(confirmButton, Qt::LeftButton);
+        QDialog *confirm = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (confirm = refund->findChild<QDialog *>(u"refundConfirmDialog"_s)) != nullptr && confirm->isVisible(),
+            20000);
+        QRadioButton *checked = nullptr;
+        for (QRadioButton *radio : confirm->findChildren<QRadioButton *>())
+            if (radio->isChecked())
+                checked = radio;
+        QVERIFY(checked);
+        QCOMPARE(checked->text(), u"ติดหนี้"_s);
+        program.screenshot(u"sale_refund_of_a_debt"_s);
+        QTest::mouseClick(confirm->findChild<QPushButton *>(u"refundConfirmYes"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/sales"_s, 20000);
+        QVERIFY2(program.snackText().endsWith(u" ลดยอดหนี้ 40.00 บาท คืนเงิน 0.00 บาท"_s), qPrintable(program.snackText()));
+        QSqlQuery owed(m_shop->database());
+        QVERIFY(owed.exec(
+            u"SELECT json_extract(record, '$.remaining_amount') FROM sales WHERE id = "_s + QString::number(*sale.id)));
+        QVERIFY(owed.next());
+        QCOMPARE(owed.value(0).toDouble(), 30.0);
+    }
+
     void cartonRefundedAndQuantityLoweredAtOnce()
     {
         Program program;
@@ -366,9 +428,9 @@ private Q_SLOTS:
         QCOMPARE(stockOf(1), before - 27 + 24 + 1);
     }
 
-    // The tax row names the shop's rate; a refund whose selected discounts exceed it cannot be
-    // confirmed.
-    void shopRateAndNegativeRefund()
+    // The tax row names the shop's rate; a refund takes its lines' share of the sale's discount,
+    // ticked, whatever is tapped.
+    void shopRateAndRefundShare()
     {
         Program program;
         logIn(program, u"admin"_s, u"admin1234"_s);
@@ -392,13 +454,15 @@ private Q_SLOTS:
         refund->state().setQuantity(0, 1);
         QVERIFY(authtest::run(refund->state().calculate()).value);
         refund->state().toggleDiscount(big);
-        QCOMPARE(refund->state().blocker(), RefundState::Blocker::negativeAmount);
-        auto *confirmButton = testseam::named<QPushButton>(refund, u"refundConfirm"_s);
-        QVERIFY(confirmButton);
-        QTest::mouseClick(confirmButton, Qt::LeftButton);
-
-        QTRY_COMPARE(program.snackText(), refund->state().blockerText(RefundState::Blocker::negativeAmount));
-        QVERIFY(!refund->findChild<QDialog *>(u"refundConfirmDialog"_s));
+        QVERIFY(refund->state().isDiscountSelected(big));
+        // One of three units of a bill of 150.00 that came to 210.00 before its 60.00 off.
+        QCOMPARE(refund->state().blocker(), RefundState::Blocker::none);
+        QCOMPARE(refund->state().refundAmount(), 50.0);
+        QTRY_VERIFY(refund->findChild<QWidget *>(u"refundBill"_s));
+        QStringList shown;
+        for (const QLabel *label : refund->findChild<QWidget *>(u"refundBill"_s)->findChildren<QLabel *>())
+            shown << label->text();
+        QVERIFY2(shown.contains(u"+20.00"_s), qPrintable(shown.join(u" | ")));
     }
 };
 

@@ -131,7 +131,10 @@ private Q_SLOTS:
         QCOMPARE(shop.stockOf(1), before - 2);
         const QJsonObject rest { { u"product_id"_s, 2 }, { u"quantity"_s, 1 } };
         const QJsonObject two { { u"product_id"_s, 1 }, { u"quantity"_s, 2 } };
-        QVERIFY(run(service.createRefund(*sale->id, { two, rest }, { payment })).value);
+        // The refund pays out what it refunds: 2 × 50 + 20.
+        const QJsonObject wholeRest { { u"method_id"_s, 1 }, { u"amount"_s, 120 } };
+        QVERIFY(run(service.createRefund(*sale->id, { two, rest }, { payment })).failure);
+        QVERIFY(run(service.createRefund(*sale->id, { two, rest }, { wholeRest })).value);
         QCOMPARE(shop.stockOf(1), before);
         after = *run(service.getSale(*sale->id)).value;
         QVERIFY(after.items.at(0).isFullyRefunded && after.items.at(1).isFullyRefunded);

@@ -85,7 +85,7 @@ private Q_SLOTS:
         request.changeAmount = 50;
         Payment cash;
         cash.methodId = 1;
-        cash.amount = 100;
+        cash.amount = 150; // tendered: the 50 change comes out of it
         Payment transfer;
         transfer.methodId = 2;
         transfer.amount = 50;

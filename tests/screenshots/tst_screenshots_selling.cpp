@@ -158,6 +158,17 @@ private Q_SLOTS:
         QVERIFY(checkout->state().editAmount(u"50"_s));
         QVERIFY(tasktest::run(checkout->state().addPayment()).done);
         shoot(program, u"checkout_split"_s);
+        // A transfer above what is left is not taken, and the field says why.
+        for (const PaymentMethod &method : cart.paymentMethods()) {
+            if (!CheckoutState::isDebtMethod(method.name) && !CheckoutState::isPromptPayMethod(method.name)
+                && !Payment { method.id, method.name, 0 }.isCash()) {
+                checkout->state().selectMethod(method);
+                break;
+            }
+        }
+        QVERIFY(!checkout->state().editAmount(u"100"_s));
+        QVERIFY(checkout->state().amountError());
+        shoot(program, u"checkout_above_what_is_left"_s);
         // Pay later for more than is left: the amount is cut to the rest, and no change shows.
         for (const PaymentMethod &method : cart.paymentMethods()) {
             if (CheckoutState::isDebtMethod(method.name))

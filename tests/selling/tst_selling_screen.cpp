@@ -319,6 +319,20 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(cartPanel->cards().size(), lines, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!cart.isCalculating() && cart.lastCalculation().has_value(), 15000);
         m_host->screenshot(u"selling-30-lines"_s);
+
+        // The panel follows the cart by change: a changed line keeps its card, shown anew; a
+        // removed line takes only its own card, the cards after it take their new places; a
+        // recalculation makes no card.
+        const QList<CartItemCard *> before = cartPanel->cards();
+        cart.updateItemQuantityAt(1, 3);
+        QCOMPARE(cartPanel->cards(), before);
+        QCOMPARE(testseam::named<QLabel>(before.at(1), u"cartItemQuantity"_s)->text().right(1), u"3"_s);
+        cart.removeItemAt(0);
+        QCOMPARE(cartPanel->cards(), before.mid(1));
+        for (qsizetype i = 0; i < cartPanel->cards().size(); ++i)
+            QCOMPARE(cartPanel->cards().at(i)->index(), i);
+        QTRY_VERIFY_WITH_TIMEOUT(!cart.isCalculating(), 15000);
+        QCOMPARE(cartPanel->cards(), before.mid(1));
     }
 
     void lineEditorChangesTheLine()

@@ -164,7 +164,7 @@ private Q_SLOTS:
         const auto drawer = run(shifts.getShiftDrawerCashRecords(shift.id));
         QVERIFY2(report.value && payments.value, qPrintable(payments.failureText()));
         const QJsonObject summary = payments.value->value(u"summary"_qs).toObject();
-        QCOMPARE(summary.value(u"total_amount"_qs).toDouble(), 401.9);
+        QCOMPARE(summary.value(u"total_amount"_qs).toDouble(), 300.0); // the sale less its refund
         QCOMPARE(summary.value(u"total_change_amount"_qs).toDouble(), 300.0);
         QCOMPARE(summary.value(u"total_refund_amount"_qs).toDouble(), 101.9);
         QCOMPARE(summary.value(u"net_cash_collected"_qs).toDouble(), 98.1);

@@ -77,7 +77,7 @@ private slots:
     void readsAnswerEveryRoleOfTheirScreens();
     void everyGuardedRouteHasARule();
     void everyWriteRouteRefusesTheRolesItDoesNotAdmit();
-    void dubiousLogsAreReadByAdministratorsOnly();
+    void dubiousLogsAreReadByTheCameraViewersRoles();
     void paymentSettingsAreWrittenByAdministratorsOnly_data();
     void paymentSettingsAreWrittenByAdministratorsOnly();
     void theCameraAddressReachesOnlyTheCameraPageRoles();
@@ -112,8 +112,9 @@ void TstStandinAccess::writesNeedTheRolesOfTheirScreens_data()
     QTest::newRow("manager deletes a payment method")
         << u"manager"_s << QByteArray("DELETE") << u"/api/payment-methods/1"_s << QByteArray() << 403
         << u"/api/payment-methods/1"_s << 200;
-    QTest::newRow("admin deletes a payment method") << u"admin"_s << QByteArray("DELETE") << u"/api/payment-methods/1"_s
-                                                    << QByteArray() << 200 << u"/api/payment-methods/1"_s << 404;
+    // An unused method of the shop's own (cash is the system's and stays).
+    QTest::newRow("admin deletes a payment method") << u"admin"_s << QByteArray("DELETE") << u"/api/payment-methods/3"_s
+                                                    << QByteArray() << 200 << u"/api/payment-methods/3"_s << 404;
 
     const QByteArray category = R"({"name":"ขนม"})";
     QTest::newRow("supervisor renames a category")
@@ -281,12 +282,13 @@ void TstStandinAccess::everyWriteRouteRefusesTheRolesItDoesNotAdmit()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"\n"_s)));
 }
 
-void TstStandinAccess::dubiousLogsAreReadByAdministratorsOnly()
+void TstStandinAccess::dubiousLogsAreReadByTheCameraViewersRoles()
 {
     StandinServer shop;
     QVERIFY2(shop.start(), qPrintable(shop.errorString()));
     for (const QString &role : kRoles)
-        QCOMPARE(as(shop, role, "GET", u"/api/dubious-logs"_s).status, role == u"admin"_s ? 200 : 403);
+        QCOMPARE(as(shop, role, "GET", u"/api/dubious-logs"_s).status,
+            role == u"admin"_s || role == u"manager"_s ? 200 : 403);
     // Every role's counter still writes it.
     QVERIFY(as(shop, u"cashier"_s, "POST", u"/api/dubious-logs"_s, R"({"operation_type":"open_drawer"})").status / 100
         == 2);

@@ -211,7 +211,7 @@ void TstStandinAuth::login()
     QCOMPARE(result.status, status);
     QCOMPARE(result.body.value(u"success").toBool(), status == 200);
     if (status == 401)
-        QCOMPARE(result.body.value(u"error").toString(), QStringLiteral("Invalid username or password"));
+        QCOMPARE(result.body.value(u"error").toString(), QStringLiteral("ชื่อผู้ใช้หรือรหัสผ่านไม่ถูกต้อง"));
     if (status != 200)
         return;
 
@@ -239,7 +239,7 @@ void TstStandinAuth::inactiveUsersCannotLogIn()
     const StandinClient::Result refused = m_client.call(shop.baseUrl(), "POST", QStringLiteral("/api/auth/login"),
         loginBody(u"demo"_s, u"cashier"_s, u"cashier1234"_s));
     QCOMPARE(refused.status, 401);
-    QCOMPARE(refused.body.value(u"error").toString(), QStringLiteral("Invalid username or password"));
+    QCOMPARE(refused.body.value(u"error").toString(), QStringLiteral("ชื่อผู้ใช้หรือรหัสผ่านไม่ถูกต้อง"));
 
     QVERIFY(query.exec(QStringLiteral("UPDATE users SET is_active = 1, deleted_at = '2024-05-01T00:00:00Z'"
                                       " WHERE username = 'cashier'")));

@@ -149,10 +149,13 @@ private Q_SLOTS:
         QVERIFY(!sell({ saleLine(1, 38, 10) }, { paidBy(kCash, 500) }, 380,
             { { u"shift_id"_s, shift }, { u"change_amount"_s, 120 } })
                      .isEmpty());
-        // A transfer of the exact amount with a stray change figure books no change.
-        QVERIFY(!sell({ saleLine(2, 10, 20) }, { paidBy(kTransfer, 200) }, 200,
+        // A transfer of the exact amount with a stray change figure is refused: no change comes
+        // out of a transfer.
+        QVERIFY(sell({ saleLine(2, 10, 20) }, { paidBy(kTransfer, 200) }, 200,
             { { u"shift_id"_s, shift }, { u"change_amount"_s, 50 } })
-                     .isEmpty());
+                    .isEmpty());
+        QVERIFY(
+            !sell({ saleLine(2, 10, 20) }, { paidBy(kTransfer, 200) }, 200, { { u"shift_id"_s, shift } }).isEmpty());
         QCOMPARE(standintest::cell(*m_shop,
                      u"SELECT COALESCE(SUM(change_amount), 0) FROM sale_payments WHERE payment_method_id = ?"_s,
                      { kTransfer })
@@ -192,7 +195,11 @@ private Q_SLOTS:
         QFETCH(double, earned);
         QString error;
         QVERIFY2(ShopSettingsRoutes::store(*m_shop, u"points_per_unit"_s, perUnit, &error), qPrintable(error));
-        // The demo's credit sales earned the customer points too: start from a known balance.
+        // The demo's credit sales earned the customer points too: start from a known balance, an
+        // entry of the ledger as every balance is.
+        standintest::cell(*m_shop,
+            u"INSERT INTO customer_point_history (customer_id, points, type, created_at)"
+            " SELECT id, 150 - total_points, 'manual', '2026-01-01 09:00:00' FROM customers WHERE id = 1"_s);
         standintest::cell(*m_shop, u"UPDATE customers SET total_points = 150 WHERE id = 1"_s);
         const double before = points(1);
         QCOMPARE(before, 150.0);
@@ -212,6 +219,9 @@ private Q_SLOTS:
         }
         QCOMPARE(sold.body.value(u"data"_s)[u"points_earned"_s].toDouble(), earned);
         QCOMPARE(points(1), before - deduct + earned);
+        QCOMPARE(standintest::cell(*m_shop, u"SELECT SUM(points) FROM customer_point_history WHERE customer_id = 1"_s)
+                     .toDouble(),
+            points(1));
     }
 
     // A refund is refused above what the sale took for its lines: the line totals less the bill's
@@ -244,7 +254,8 @@ private Q_SLOTS:
         QVERIFY(id > 0);
         QJsonObject body {
             { u"items"_s, QJsonArray { QJsonObject { { u"product_id"_s, product }, { u"quantity"_s, quantity } } } },
-            { u"refund_reason"_s, u"ชำรุด"_s }
+            { u"refund_reason"_s, u"ชำรุด"_s },
+            { u"payments"_s, QJsonArray { paidBy(kCash, 100 * quantity - discount) } }
         };
         if (discount > 0)
             body.insert(u"discounts"_s, QJsonArray { QJsonObject { { u"amount"_s, discount } } });

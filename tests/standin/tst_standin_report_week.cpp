@@ -200,7 +200,8 @@ private Q_SLOTS:
                 QCOMPARE(row[u"total_amount"_s].toDouble(), 3 * 34.0 - 7);
             }
 
-        // Cost and profit: sales before discount, the discounts beside them, cost at the time of sale.
+        // Cost and profit: the sales as the sales report counts them, the discounts beside them,
+        // the VAT out of the revenue, cost at the time of sale.
         const QJsonObject profitReport = data(u"/api/sales/reports/cost-profit?group_by=product&"_s + m_week);
         const QJsonObject profit = profitReport.value(u"summary"_s).toObject();
         const double cost = sqlNumber(
@@ -208,11 +209,14 @@ private Q_SLOTS:
             " * CASE WHEN total_amount < 0 THEN -1 ELSE 1 END) FROM sales, json_each(sales.record, '$.items') l"
             " WHERE shift_id = ?"_s,
             { shift });
-        QCOMPARE(profit.value(u"total_sales"_s).toDouble() - profit.value(u"total_discount"_s).toDouble(), sold);
+        QCOMPARE(profit.value(u"total_sales"_s).toDouble(), summary.value(u"total_sales"_s).toDouble());
         QCOMPARE(profit.value(u"total_discount"_s).toDouble(), 7 * 5.0);
+        QVERIFY(sameMoney(profit.value(u"total_tax"_s).toDouble(), summary.value(u"total_tax"_s).toDouble()));
+        const double revenue = sold - summary.value(u"total_tax"_s).toDouble();
+        QVERIFY(sameMoney(profit.value(u"net_revenue"_s).toDouble(), revenue));
         QVERIFY2(sameMoney(profit.value(u"total_cost"_s).toDouble(), cost),
             qPrintable(QString::number(profit.value(u"total_cost"_s).toDouble()) + u" "_s + QString::number(cost)));
-        QVERIFY(sameMoney(profit.value(u"total_profit"_s).toDouble(), sold - cost));
+        QVERIFY(sameMoney(profit.value(u"total_profit"_s).toDouble(), revenue - cost));
         double rows = 0;
         for (const QJsonValue &row : profitReport.value(u"data"_s).toArray())
             rows += row[u"total_profit"_s].toDouble();
@@ -228,15 +232,23 @@ private Q_SLOTS:
         const QJsonObject expenses = data(u"/api/expenses/report?"_s + m_week);
         QCOMPARE(expenses.value(u"total_amount"_s).toDouble(), 200.5);
 
-        // The shift: every bill in it, cash net of change and the refund, the debt's cash in the drawer.
+        // The shift: every bill in it less the refund, cash net of change and the refund, the
+        // debt's cash in the drawer; the methods' net amounts add up to the sales, and what was
+        // received leaves out what the credit sale left owing.
         const QJsonObject shiftPayments = data(u"/api/shifts/%1/payments"_s.arg(shift));
         const QJsonObject shiftSummary = shiftPayments.value(u"summary"_s).toObject();
-        QCOMPARE(shiftSummary.value(u"total_amount"_s).toDouble(), 7 * (34 + 40) + 110.0);
+        QCOMPARE(shiftSummary.value(u"total_amount"_s).toDouble(), 7 * (34 + 40) + 110.0 - 7);
         QCOMPARE(shiftSummary.value(u"net_cash_collected"_s).toDouble(), 7 * 34 + 60 - 7.0);
-        double shares = 0;
-        for (const QJsonValue &method : shiftPayments.value(u"payments"_s).toArray())
-            shares += method[u"sales_amount"_s].toDouble();
-        QCOMPARE(shares, shiftSummary.value(u"total_received_amount"_s).toDouble());
+        double nets = 0;
+        double received = 0;
+        for (const QJsonValue &method : shiftPayments.value(u"payments"_s).toArray()) {
+            nets += method[u"net_amount"_s].toDouble();
+            const QString name = method[u"method_name"_s].toString().toLower();
+            if (name != u"ติดหนี้"_s && name != u"debt"_s)
+                received += method[u"net_amount"_s].toDouble();
+        }
+        QVERIFY(sameMoney(nets, shiftSummary.value(u"total_amount"_s).toDouble()));
+        QVERIFY(sameMoney(received, shiftSummary.value(u"total_received_amount"_s).toDouble()));
         const QJsonObject drawer = data(u"/api/shifts/%1/drawer-cash"_s.arg(shift)).value(u"summary"_s).toObject();
         QCOMPARE(drawer.value(u"total_in"_s).toDouble(), 20.0);
 

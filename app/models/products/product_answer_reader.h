@@ -1,49 +1,60 @@
 #pragma once
-// Reads the whole catalogue's answer ({"success": true, "data": [product, ...], ...}) straight from
-// its bytes into Product records and their cache rows, without a JSON document of the whole body:
-// 100,000 products are about 75 MiB of answer. Each product the quick row reader can read is read
-// by it, its cache row made of the answer's own text; any other goes through QJsonDocument and
-// Product::fromJson, as the answer would whole, its row written from the record. The rest of the
-// answer (everything but the list) is parsed as usual. An answer in another shape (not an object,
-// no "data" list, malformed anywhere, a key written with escapes) is left to the caller's usual
-// parse, so every answer reads, and fails, as before. A long list is read on a few threads, each
-// its own share of the elements. Called on a worker thread; one per answer.
+// Reads the whole catalogue's answer ({"success": true, "data": [product, ...], ...}) as its bytes
+// arrive, product by product, into Product records and their cache rows, handed on in batches:
+// only one batch and the product being read are kept, never the answer. Each product the quick
+// row reader can read is read by it, its cache row made of the answer's own text; any other goes
+// through QJsonDocument and Product::fromJson, as the answer would whole, its row written from the
+// record. A product that does not read as one is left out with a console line; bytes that are not
+// JSON fail the whole answer. The rest of the answer (everything but the list) is parsed at the
+// end as usual. Runs on one worker thread; one per answer.
+#include "core/json_list_stream.h"
 #include "models/products/product.h"
+#include "models/products/product_row_reader.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QStringList>
-#include <optional>
-#include <vector>
+#include <functional>
 
 class ProductAnswerReader final
 {
 public:
-    struct Result
+    struct Batch
     {
-        QJsonObject envelope; // the answer's object, its "data" an empty list
         QList<Product> products; // the readable ones, in order
         QList<QByteArray> rows; // each product's cache row
-        QStringList skipped; // a console line for each element that cannot be read
     };
+    // Takes a batch's contents (it may move them away).
+    using BatchSink = std::function<void(Batch &batch)>;
 
-    // None when the body is not in the shape read here.
-    std::optional<Result> read(QByteArrayView body);
+    static constexpr qsizetype kBatchSize = 2000;
+
+    explicit ProductAnswerReader(BatchSink sink, qsizetype recordLimit = core::JsonListStream::kDefaultRecordLimit,
+        qint64 countLimit = core::JsonListStream::kDefaultCountLimit);
+
+    // The next bytes; throws core::JsonError for bytes that are not such an answer and
+    // core::JsonListStream::TooLarge past a limit.
+    void take(QByteArrayView chunk);
+    // After the last chunk: hands on the last batch and answers the answer's object with its
+    // "data" an empty list.
+    QJsonObject finish();
+
+    qint64 elementsRead() const { return m_list.count(); }
+    // A console line for each element left out, in order.
+    const QStringList &skipped() const { return m_skipped; }
 
     // The console line of a list element left out: its position, its "id" and why.
     static QString skippedLine(qsizetype element, const QJsonValue &item, const QString &failure);
 
 private:
-    struct Share;
-    enum class ElementReading { Read, Skipped, Malformed };
+    void readElement(QByteArrayView element, qint64 index);
+    void flush();
 
-    bool splitList();
-    bool readElements(Result &result);
-    static ElementReading readElement(
-        Share &share, QByteArrayView element, qsizetype index, Product &product, QByteArray &row);
-
-    std::vector<QByteArrayView> m_elements; // the list's elements, found before they are read
-    const char *m_p = nullptr;
-    const char *m_end = nullptr;
+    BatchSink m_sink;
+    core::JsonListStream m_list;
+    ProductRowReader m_rows;
+    QByteArray m_row;
+    Batch m_batch;
+    QStringList m_skipped;
 };

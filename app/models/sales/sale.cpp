@@ -250,6 +250,12 @@ bool Payment::isCash() const
     return methodId == 1 || name.contains(QStringLiteral("เงินสด")) || name.contains(QLatin1String("cash"));
 }
 
+bool Payment::isPayLater() const
+{
+    const QString name = methodName.trimmed().toLower();
+    return name == u"debt" || name == QStringLiteral("ติดหนี้");
+}
+
 double Payment::cashChange(const QList<Payment> &payments, double due)
 {
     qint64 paid = 0;
@@ -348,6 +354,8 @@ Sale Sale::fromJson(const QJsonObject &json)
     sale.isDebt = trueFlag(json, QLatin1StringView("is_debt"));
     sale.paidAmount = _parseDoubleSafely(json.value(QLatin1StringView("paid_amount")));
     sale.remainingAmount = _parseDoubleSafely(json.value(QLatin1StringView("remaining_amount")));
+    sale.debtReduced = _parseDoubleSafely(json.value(QLatin1StringView("debt_reduced")));
+    sale.paidOut = _parseDoubleSafely(json.value(QLatin1StringView("paid_out")));
     sale.dueDate = _parseDateTimeSafely(json.value(QLatin1StringView("due_date")));
     sale.saleNote1 = text(json.value(QLatin1StringView("sale_note1")));
     sale.saleNote2 = text(json.value(QLatin1StringView("sale_note2")));
@@ -379,9 +387,14 @@ double Sale::totalDiscount() const
     return sum;
 }
 
-double Sale::subtotalBeforeDiscount() const
+double Sale::amountBeforeVat() const
 {
-    qint64 sum = numfmt::toSatang(total);
+    return double(numfmt::toSatang(total) - numfmt::toSatang(tax)) / 100;
+}
+
+double Sale::amountBeforeVatAndDiscounts() const
+{
+    qint64 sum = numfmt::toSatang(total) - numfmt::toSatang(tax);
     for (const Discount &discount : discounts)
         sum += numfmt::toSatang(discount.amount);
     return double(sum) / 100;

@@ -71,6 +71,8 @@ struct Payment final
     // Paid in notes and coins, so change can be handed out of it: the method with id 1, or one
     // whose name holds "เงินสด" or "cash".
     bool isCash() const;
+    // Put on the customer's debt: the method named "ติดหนี้" or "debt" (any case).
+    bool isPayLater() const;
     // What the drawer hands back for these payments of a bill of `due`: what they pay above it,
     // never more than their cash part (a debt, a transfer or a card gives no change), never
     // below 0; to the satang.
@@ -138,6 +140,10 @@ struct Sale final
     bool isDebt = false;
     std::optional<double> paidAmount;
     std::optional<double> remainingAmount;
+    // A refund's parts: what it took off its sale's debt and what it paid out ("debt_reduced",
+    // "paid_out"; read only).
+    std::optional<double> debtReduced;
+    std::optional<double> paidOut;
     std::optional<QDateTime> dueDate;
     std::optional<QString> saleNote1;
     std::optional<QString> saleNote2;
@@ -148,7 +154,11 @@ struct Sale final
     QJsonObject toJson() const;
 
     double totalDiscount() const;
-    // What the bill came to before its discounts: its total and the discounts, to the satang.
-    // Every receipt prints it as its subtotal, so the subtotal less the discounts is the total.
-    double subtotalBeforeDiscount() const;
+    // The amount before VAT of what the bill charged: its total less its VAT, to the satang. Every
+    // paper's subtotal row shows it, so subtotal + VAT = total whatever the discounts were (they
+    // are already inside all three).
+    double amountBeforeVat() const;
+    // The same before the discounts came off (amountBeforeVat + the discounts, to the satang): what
+    // a screen whose rows read subtotal − discounts + VAT = total shows as its subtotal.
+    double amountBeforeVatAndDiscounts() const;
 };

@@ -60,14 +60,62 @@ bool CheckoutState::editAmount(const QString &text)
 {
     if (!acceptsAmountText(text))
         return false;
+    bool ok = false;
+    const double asked = text.toDouble(&ok);
+    if (_refuseAboveLeft(ok ? asked : 0)) {
+        Q_EMIT changed(); // the field shows the amount it kept
+        return false;
+    }
     m_amountText = text;
     double amount = typedAmount();
     if (_capDebt(amount))
         m_amountText = numfmt::formatFixed(amount, 2);
     m_cart.setReceivedAmount(amount);
+    _followField(amount);
     _onAmountChanged();
     Q_EMIT changed();
     return true;
+}
+
+bool CheckoutState::_isNonCash() const
+{
+    return m_selectedMethod && !isDebtMethod(m_selectedMethod->name)
+        && !Payment { m_selectedMethod->id, m_selectedMethod->name, 0 }.isCash();
+}
+
+double CheckoutState::leftToPay() const
+{
+    const double left = numfmt::roundTo(amountDue() - _othersPaid(), 2);
+    return numfmt::toSatang(left) > 0 ? left : 0.0;
+}
+
+bool CheckoutState::_refuseAboveLeft(double amount)
+{
+    // A transfer or a card pays exactly what it says and gives no change: more than what is left
+    // would be money the shop never hands back.
+    if (_isNonCash() && numfmt::toSatang(amount) > numfmt::toSatang(leftToPay())) {
+        m_amountError = QStringLiteral("ยอดชำระเกินยอดคงเหลือ");
+        return true;
+    }
+    m_amountError.reset();
+    return false;
+}
+
+void CheckoutState::_followField(double amount)
+{
+    // The payment the field added by itself is what the field says until confirm: typing on
+    // ("200" then "2000") changes it, emptying the field takes it away.
+    const std::optional<qsizetype> own = _ownPayment();
+    if (!own)
+        return;
+    if (numfmt::toSatang(amount) <= 0) {
+        m_autoPayment.reset();
+        m_autoAdded = false;
+        m_cart.removePayment(*own);
+        return;
+    }
+    m_autoPayment->second = amount;
+    m_cart.setPaymentAmountAt(*own, amount);
 }
 
 double CheckoutState::exactAmount() const
@@ -95,9 +143,14 @@ QString CheckoutState::presetLabel(double value, double exactAmount)
 void CheckoutState::tapPreset(double value)
 {
     double amount = typedAmount() + value;
+    if (_refuseAboveLeft(amount)) {
+        Q_EMIT changed();
+        return;
+    }
     _capDebt(amount);
     m_amountText = numfmt::formatFixed(amount, 2);
     m_cart.setReceivedAmount(amount);
+    _followField(amount);
     _onAmountChanged();
     Q_EMIT changed();
 }
@@ -168,12 +221,14 @@ void CheckoutState::_onAmountChanged()
 {
     const double typed = typedAmount();
     const double due = amountDue();
-    if (!covers(paid(), due))
+    // While the field's own payment is in, it follows the field: it is never added twice.
+    const bool own = _ownPayment().has_value();
+    if (!own && !covers(paid(), due))
         m_autoAdded = false;
     if (covers(typed, due)) {
         m_amountTimer.stop();
         m_addButtonShown = false;
-        if (!m_autoAdded && typed > 0) {
+        if (!own && !m_autoAdded && typed > 0) {
             m_autoAdded = true;
             core::runDetached(_autoAddPayment(typed), QStringLiteral("CheckoutScreen"));
         }
@@ -189,7 +244,14 @@ void CheckoutState::selectMethod(const PaymentMethod &method)
         return;
     m_selectedMethod = method;
     double amount = typedAmount();
-    if (_capDebt(amount)) {
+    if (_refuseAboveLeft(amount)) {
+        // What was typed for cash is more than this method may pay: it pays what is left.
+        amount = leftToPay();
+        m_amountText = numfmt::formatFixed(amount, 2);
+        m_cart.setReceivedAmount(amount);
+        _followField(amount);
+        _onAmountChanged();
+    } else if (_capDebt(amount)) {
         m_amountText = numfmt::formatFixed(amount, 2);
         m_cart.setReceivedAmount(amount);
         _onAmountChanged();

@@ -73,6 +73,11 @@ public:
     double debtCap() const;
     // What is still to pay; 0 once the payments cover the amount due (never a debt below 0).
     double remaining() const;
+    // What the field's payment may come to: what the other payments leave to pay, never below 0.
+    double leftToPay() const;
+    // Under the field: "ยอดชำระเกินยอดคงเหลือ" after a non-cash amount above leftToPay() was
+    // refused; none once an amount is taken.
+    const std::optional<QString> &amountError() const { return m_amountError; }
     // The amount due less the payments, as the summary shows it: below 0 when more was paid.
     double remainder() const;
 
@@ -102,6 +107,13 @@ private:
     // With the debt method selected, cuts an amount above debtCap() to it and says so; true
     // when it was cut.
     bool _capDebt(double &amount);
+    // A non-cash method other than the debt is selected.
+    bool _isNonCash() const;
+    // With a non-cash method, an amount above leftToPay() is refused (true) and amountError says
+    // so; any other amount clears amountError.
+    bool _refuseAboveLeft(double amount);
+    // The field's own payment takes the field's amount (and goes when the field is emptied).
+    void _followField(double amount);
     // The payment this entry added by itself, while it still holds the amount it added.
     std::optional<qsizetype> _ownPayment() const;
     double _othersPaid() const;
@@ -113,6 +125,7 @@ private:
     Hooks m_hooks;
     QString m_amountText;
     std::optional<PaymentMethod> m_selectedMethod;
+    std::optional<QString> m_amountError;
     bool m_addButtonShown = false;
     bool m_autoAdded = false;
     bool m_checkingOut = false;

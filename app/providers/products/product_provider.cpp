@@ -1,7 +1,7 @@
 #include "providers/products/product_provider.h"
 
-#include "core/aside.h"
 #include "core/console_log.h"
+#include "core/release_aside.h"
 #include "services/api/api_exceptions.h"
 #include "services/products/packaging_cache_service.h"
 #include "services/products/product_cache_store.h"
@@ -104,17 +104,15 @@ QCoro::Task<void> ProductProvider::loadProducts()
     if (cache.products().isEmpty() || StorageService::isProductsCacheExpired()) {
         print(QStringLiteral("📦 ProductProvider: โหลดจาก API (cache expired หรือไม่มี)"));
         try {
-            AllProducts fetched = co_await m_service.getAllProductsWithRows();
+            // Stored as it arrives, on the request's own thread: an empty answer is not kept.
+            ProductCatalogue::Replacement fetched = co_await m_service.getAllProductsIntoCache();
             if (!self)
                 co_return;
             print(QStringLiteral("📦 ProductProvider: ได้ข้อมูลจาก API: ") + QString::number(fetched.products.size())
                 + QStringLiteral(" items"));
-            m_products = fetched.products;
+            core::releaseAside(std::exchange(m_products, fetched.products));
             if (!fetched.products.isEmpty()) {
-                QCoro::Task<void> storing = _replaceCatalogue(fetched.products, std::exchange(fetched.cacheRows, {}));
-                co_await std::move(storing);
-                if (!self)
-                    co_return;
+                m_catalogue.adopt(std::move(fetched));
                 print(QStringLiteral("💾 ProductProvider: บันทึกลง cache แล้ว"));
             }
         } catch (...) {
@@ -134,34 +132,18 @@ QCoro::Task<void> ProductProvider::loadProducts()
     notifyListeners();
 }
 
-QCoro::Task<void> ProductProvider::_replaceCatalogue(QList<Product> products, QList<QByteArray> rows)
-{
-    QPointer<ProductProvider> self(this);
-    // 100,000 rows written and indexed on a worker; the memory copy is taken in when both are done.
-    QFuture<core::Aside<ProductCatalogue::Replacement>> storing
-        = core::runAside([products = std::move(products), rows = std::move(rows)]() mutable {
-              return ProductCatalogue::storeReplacement(std::move(products), std::move(rows));
-          });
-    core::Aside<ProductCatalogue::Replacement> stored = co_await storing;
-    if (!self)
-        co_return;
-    m_catalogue.adopt(stored.take());
-}
-
 QCoro::Task<void> ProductProvider::reloadAllProducts()
 {
     QPointer<ProductProvider> self(this);
     print(QStringLiteral("🔄 ProductProvider: Reloading all products from API and updating cache..."));
     try {
-        AllProducts fetched = co_await m_service.getAllProductsWithRows();
+        ProductCatalogue::Replacement fetched = co_await m_service.getAllProductsIntoCache();
         if (!self)
             co_return;
-        if (!fetched.products.isEmpty()) {
-            QCoro::Task<void> storing = _replaceCatalogue(fetched.products, std::exchange(fetched.cacheRows, {}));
-            co_await std::move(storing);
-            if (!self)
-                co_return;
-        }
+        // Stored already: the cache's copy in memory follows it; `products` stays for the next
+        // loadProducts to pick the new one up.
+        if (!fetched.products.isEmpty())
+            m_catalogue.adopt(std::move(fetched));
         print(QStringLiteral("✅ ProductProvider: All products reloaded and cache updated successfully"));
     } catch (...) {
         print(QStringLiteral("❌ ProductProvider: Error reloading all products: ") + currentFailure());
@@ -224,7 +206,12 @@ QCoro::Task<QJsonObject> ProductProvider::findProductByBarcodeDetailed(QString b
 
 QList<Product> ProductProvider::filteredProducts() const
 {
-    return filterProducts(m_products, filter());
+    return filterProducts(m_products, filter(), -1, &m_catalogue.searchIndex());
+}
+
+std::vector<qsizetype> ProductProvider::filteredPositions() const
+{
+    return filterPositions(m_products, filter(), -1, &m_catalogue.searchIndex());
 }
 
 ProductProvider::Filter ProductProvider::filter() const
@@ -232,45 +219,67 @@ ProductProvider::Filter ProductProvider::filter() const
     return Filter { m_searchQuery, m_filterMode, m_favoritePins, m_selectedCategory };
 }
 
-QList<Product> ProductProvider::filterProducts(const QList<Product> &products, const Filter &filter, qsizetype limit)
+QList<Product> ProductProvider::filterProducts(
+    const QList<Product> &products, const Filter &filter, qsizetype limit, const ProductSearchIndex *index)
+{
+    const std::vector<qsizetype> positions = filterPositions(products, filter, limit, index);
+    QList<Product> result;
+    result.reserve(qsizetype(positions.size()));
+    for (const qsizetype position : positions)
+        result.append(products.at(position));
+    return result;
+}
+
+std::vector<qsizetype> ProductProvider::filterPositions(
+    const QList<Product> &products, const Filter &filter, qsizetype limit, const ProductSearchIndex *index)
 {
     const auto sellable = &ProductProvider::isSoldAtCounter;
-    const auto full = [&](const QList<Product> &list) { return limit >= 0 && list.size() >= limit; };
-    QList<Product> result;
+    std::vector<qsizetype> result;
+    const auto full = [&] { return limit >= 0 && qsizetype(result.size()) >= limit; };
     if (filter.search.isEmpty()) {
         if (filter.mode == u"favorites" && !filter.pins.isEmpty()) {
             for (const ProductPin &pin : filter.pins) {
                 if (!pin.productId || pin.type != ProductPin::kProductType)
                     continue;
-                for (const Product &p : products) {
+                for (qsizetype i = 0; i < products.size(); ++i) {
+                    const Product &p = products.at(i);
                     if (p.id == *pin.productId && p.isActive) {
-                        result.append(p);
+                        result.push_back(i);
                         break;
                     }
                 }
-                if (full(result))
+                if (full())
                     break;
             }
             return result;
         }
-        for (const Product &p : products) {
-            if (sellable(p) && (!filter.category || p.categoryId == filter.category->id)) {
-                result.append(p);
-                if (full(result))
-                    break;
-            }
+        for (qsizetype i = 0; i < products.size() && !full(); ++i) {
+            const Product &p = products.at(i);
+            if (sellable(p) && (!filter.category || p.categoryId == filter.category->id))
+                result.push_back(i);
         }
         return result;
     }
-    for (const Product &p : products) {
+    // The catalogue's search form, when it was made for this very list, finds the same products
+    // in the same order without comparing every name.
+    if (index && index->covers(products)) {
+        if (std::optional<std::vector<qsizetype>> hits = index->matching(filter.search)) {
+            for (const qsizetype position : *hits) {
+                if (full())
+                    break;
+                if (sellable(products.at(position)))
+                    result.push_back(position);
+            }
+            return result;
+        }
+    }
+    for (qsizetype i = 0; i < products.size() && !full(); ++i) {
+        const Product &p = products.at(i);
         if (!sellable(p))
             continue;
         if (p.name.contains(filter.search, Qt::CaseInsensitive)
-            || (p.barcode && p.barcode->contains(filter.search, Qt::CaseInsensitive))) {
-            result.append(p);
-            if (full(result))
-                break;
-        }
+            || (p.barcode && p.barcode->contains(filter.search, Qt::CaseInsensitive)))
+            result.push_back(i);
     }
     return result;
 }

@@ -17,6 +17,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ProductProvider final : public core::ChangeNotifier
 {
@@ -54,7 +55,14 @@ public:
     };
     Filter filter() const;
     // filteredProducts for given values (any thread); `limit` >= 0 stops after that many.
-    static QList<Product> filterProducts(const QList<Product> &products, const Filter &filter, qsizetype limit = -1);
+    // `index`, when made for this very list, finds a search's products without comparing each.
+    static QList<Product> filterProducts(const QList<Product> &products, const Filter &filter, qsizetype limit = -1,
+        const ProductSearchIndex *index = nullptr);
+    static std::vector<qsizetype> filterPositions(const QList<Product> &products, const Filter &filter,
+        qsizetype limit = -1, const ProductSearchIndex *index = nullptr);
+    // The same as positions in products(), in the same order, without copying a record: what a
+    // view of a million products reads.
+    std::vector<qsizetype> filteredPositions() const;
     // What the counter's search and grid offer for sale: active products that are not raw materials.
     static bool isSoldAtCounter(const Product &product)
     {
@@ -83,8 +91,6 @@ public:
 
 private:
     QCoro::Task<QJsonObject> _askServer(QString barcode, bool fallback);
-    // The fetched catalogue into the device cache and the memory copy; throws StoreError.
-    QCoro::Task<void> _replaceCatalogue(QList<Product> products, QList<QByteArray> rows);
 
     ProductService m_service;
     ProductCatalogue m_catalogue;

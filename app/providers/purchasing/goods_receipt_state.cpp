@@ -208,10 +208,21 @@ QString GoodsReceiptState::fieldSuffix(qsizetype line) const
     return isWeighed(line) ? QStringLiteral("kg") : QString();
 }
 
+std::optional<QString> GoodsReceiptState::cartonError(qsizetype line) const
+{
+    const Line &entry = m_lines.at(line);
+    if (!entry.hasId || !isPackaged(item(line)) || isWeighed(line) || !(entry.packages > 0))
+        return std::nullopt;
+    // What is shown is what is sent: 1.13 cartons of 12 is 13.56 pieces, which no count can take.
+    if (std::abs(entry.received - std::round(entry.received)) > 1e-6)
+        return QStringLiteral("จำนวนลังต้องได้ชิ้นเต็ม");
+    return std::nullopt;
+}
+
 QString GoodsReceiptState::piecesHint(qsizetype line) const
 {
     const Line &entry = m_lines.at(line);
-    if (!isPackaged(item(line)) || entry.packages <= 0)
+    if (!isPackaged(item(line)) || entry.packages <= 0 || cartonError(line))
         return {};
     return QStringLiteral("= ") + numfmt::formatFixed(entry.packages * *item(line).quantityPerPackage, 0)
         + QStringLiteral(" ชิ้น");
@@ -237,6 +248,10 @@ GoodsReceiptState::Check GoodsReceiptState::check() const
         const PurchaseOrderItem &ordered = item(i);
         if (!entry.hasId || !(entry.received > 0))
             continue;
+        if (cartonError(i)) {
+            result.partPieces = true;
+            continue;
+        }
         const bool serial = isSerialTracked(i);
         if (serial && entry.serials.size() != serialsRequired(i)) {
             result.serialProblems.append(productName(ordered) + QStringLiteral(": ต้องการ ")
@@ -252,7 +267,7 @@ GoodsReceiptState::Check GoodsReceiptState::check() const
             received.insert(QStringLiteral("serial_numbers"), QJsonArray::fromStringList(entry.serials));
         items.append(received);
     }
-    if (result.serialProblems.isEmpty() && !items.isEmpty())
+    if (result.serialProblems.isEmpty() && !result.partPieces && !items.isEmpty())
         result.payload = QJsonObject { { QStringLiteral("received_date"), datetime::toDateParam(m_receiptDate) },
             { QStringLiteral("stock_location_id"), m_location.id }, { QStringLiteral("items"), items } };
     return result;

@@ -40,6 +40,7 @@ public:
     {
         std::optional<QJsonObject> payload;
         QStringList serialProblems; // one line per received line whose serial numbers do not fit
+        bool partPieces = false; // a carton quantity that makes no whole number of pieces
     };
 
     GoodsReceiptState(PurchaseOrder order, StockLocation location, QDateTime openedAt, QObject *parent = nullptr);
@@ -92,6 +93,9 @@ public:
     static QString inputLabel(const PurchaseOrderItem &item);
     QString fieldSuffix(qsizetype line) const;
     // "= 18 ชิ้น" under a packaged line's field while it receives some, else empty.
+    // "จำนวนลังต้องได้ชิ้นเต็ม" when a line counted in cartons is given a number of them that makes
+    // part of a piece (1.13 cartons of 12); such a line cannot be saved. None otherwise.
+    std::optional<QString> cartonError(qsizetype line) const;
     QString piecesHint(qsizetype line) const;
     QString serialButtonText(qsizetype line) const;
     bool serialsComplete(qsizetype line) const;

@@ -31,8 +31,6 @@ RefundState::RefundState(Sale sale, Links links, QObject *parent)
     , m_sale(std::move(sale))
     , m_links(std::move(links))
 {
-    for (const Discount &discount : m_sale.discounts)
-        m_selected.insert(discountKey(discount), false);
     kLog.info(QStringLiteral("Refund for sale ") + QString::number(m_sale.id.value_or(0)) + QStringLiteral(": ")
         + QString::number(m_sale.items.size()) + QStringLiteral(" items, ") + QString::number(m_sale.discounts.size())
         + QStringLiteral(" discounts"));
@@ -123,35 +121,9 @@ QString RefundState::lineTitle(const CartItem &line)
     return line.productName + QStringLiteral(" (") + *line.packagingName + u')';
 }
 
-void RefundState::toggleDiscount(const Discount &discount)
+void RefundState::toggleDiscount(const Discount &)
 {
-    const qint64 key = discountKey(discount);
-    m_selected.insert(key, !m_selected.value(key));
-    notifyListeners();
-}
-
-QList<Discount> RefundState::selectedDiscounts() const
-{
-    QList<Discount> selected;
-    for (const Discount &discount : m_sale.discounts)
-        if (isDiscountSelected(discount))
-            selected.append(discount);
-    return selected;
-}
-
-double RefundState::selectedDiscountTotal() const
-{
-    double total = 0;
-    for (const Discount &discount : selectedDiscounts())
-        total += discount.amount;
-    return total;
-}
-
-double RefundState::refundAmount() const
-{
-    if (!m_calculation)
-        return 0;
-    return std::abs(m_calculation->summary.total) - selectedDiscountTotal();
+    // A discount's share follows the lines chosen: it is not the user's to take or leave.
 }
 
 namespace {
@@ -171,40 +143,137 @@ QList<qint64> refundSharedOut(qint64 amount, const QList<qint64> &weights, qint6
     return shares;
 }
 
+// What a refund step of `quantity` gives back of `whole` (a line's amount in satang): the share of
+// the units refunded after it less the share of those refunded before it, each rounded. The step
+// that returns the last units gives back the remainder, so the steps add up to `whole`.
+qint64 refundStepShare(qint64 whole, const CartItem &line, double quantity)
+{
+    if (!(line.quantity > 0))
+        return 0;
+    const double before = std::clamp(line.refundedQuantity, 0.0, line.quantity);
+    const double after = std::min(before + quantity, line.quantity);
+    const auto upTo = [&](double units) {
+        return units >= line.quantity - 1e-9 ? whole : std::llround(double(whole) * units / line.quantity);
+    };
+    return upTo(after) - upTo(before);
+}
+
 } // namespace
+
+qint64 RefundState::_stepOf(const QList<qint64> &perLine) const
+{
+    qint64 sum = 0;
+    for (const auto &[position, quantity] : m_quantities) {
+        const CartItem *line = lineAt(position);
+        if (line && position < perLine.size())
+            sum += refundStepShare(perLine.at(position), *line, quantity);
+    }
+    return sum;
+}
+
+QList<Discount> RefundState::selectedDiscounts() const
+{
+    // The chosen lines' share of the bill's discounts: what they came to before the discounts
+    // less what they took; shared over the discounts in proportion, the remainder on the last.
+    const qint64 share = _stepOf(lineGross()) - _stepOf(linePaid());
+    QList<qint64> amounts;
+    qint64 whole = 0;
+    for (const Discount &discount : m_sale.discounts) {
+        amounts.append(numfmt::toSatang(discount.amount));
+        whole += amounts.constLast();
+    }
+    const QList<qint64> shares = refundSharedOut(share, amounts, whole);
+    QList<Discount> selected;
+    for (qsizetype i = 0; i < m_sale.discounts.size(); ++i) {
+        if (shares.at(i) == 0)
+            continue;
+        Discount discount = m_sale.discounts.at(i);
+        discount.amount = double(shares.at(i)) / 100;
+        selected.append(discount);
+    }
+    return selected;
+}
+
+double RefundState::selectedDiscountTotal() const
+{
+    qint64 total = 0;
+    for (const Discount &discount : selectedDiscounts())
+        total += numfmt::toSatang(discount.amount);
+    return double(total) / 100;
+}
+
+double RefundState::refundAmount() const
+{
+    if (!m_calculation)
+        return 0;
+    return refundCap();
+}
+
+double RefundState::refundTax() const
+{
+    if (!m_calculation)
+        return 0;
+    const double net = std::abs(m_calculation->summary.subtotal);
+    const double tax = std::abs(m_calculation->summary.tax);
+    const double gross = net + tax;
+    if (!(gross > 0))
+        return 0;
+    return numfmt::roundTo(tax * (gross - selectedDiscountTotal()) / gross, 2);
+}
+
+double RefundState::refundSubtotal() const
+{
+    return double(numfmt::toSatang(refundAmount()) + numfmt::toSatang(selectedDiscountTotal())
+               - numfmt::toSatang(refundTax()))
+        / 100;
+}
+
+namespace {
+
+// The sale's line totals and their sum, and its discounts' sum, in satang.
+struct RefundBasis
+{
+    QList<qint64> totals;
+    qint64 whole = 0;
+    qint64 discount = 0;
+};
+
+RefundBasis refundBasisOf(const Sale &sale)
+{
+    RefundBasis basis;
+    for (const Discount &entry : sale.discounts)
+        basis.discount += numfmt::toSatang(entry.amount);
+    for (const CartItem &line : sale.items) {
+        basis.totals.append(numfmt::toSatang(line.price * line.quantity));
+        basis.whole += basis.totals.constLast();
+    }
+    return basis;
+}
+
+} // namespace
+
+QList<qint64> RefundState::lineGross() const
+{
+    const RefundBasis basis = refundBasisOf(m_sale);
+    // Where prices include VAT the bill before discounts is the lines' own total.
+    const qint64 before = m_sale.total > 0 ? numfmt::toSatang(m_sale.total) + basis.discount : basis.whole;
+    return refundSharedOut(before, basis.totals, basis.whole);
+}
 
 QList<qint64> RefundState::linePaid() const
 {
-    qint64 discount = 0;
-    for (const Discount &entry : m_sale.discounts)
-        discount += numfmt::toSatang(entry.amount);
-    QList<qint64> totals;
-    qint64 whole = 0;
-    for (const CartItem &line : m_sale.items) {
-        totals.append(numfmt::toSatang(line.price * line.quantity));
-        whole += totals.constLast();
-    }
-    // Where prices include VAT the bill before discounts is the lines' own total.
-    const qint64 before = m_sale.total > 0 ? numfmt::toSatang(m_sale.total) + discount : whole;
-    const QList<qint64> gross = refundSharedOut(before, totals, whole);
-    const QList<qint64> discounts = refundSharedOut(discount, totals, whole);
+    const RefundBasis basis = refundBasisOf(m_sale);
+    const QList<qint64> gross = lineGross();
+    const QList<qint64> discounts = refundSharedOut(basis.discount, basis.totals, basis.whole);
     QList<qint64> paid;
-    for (qsizetype i = 0; i < totals.size(); ++i)
+    for (qsizetype i = 0; i < basis.totals.size(); ++i)
         paid.append(gross.at(i) - discounts.at(i));
     return paid;
 }
 
 double RefundState::refundCap() const
 {
-    const QList<qint64> paid = linePaid();
-    qint64 cap = 0;
-    for (const auto &[position, quantity] : m_quantities) {
-        const CartItem *line = lineAt(position);
-        if (!line || !(line->quantity > 0))
-            continue;
-        cap += std::llround(double(paid.at(position)) * std::min(quantity / line->quantity, 1.0));
-    }
-    return double(std::max(cap, qint64(0))) / 100;
+    return double(std::max(_stepOf(linePaid()), qint64(0))) / 100;
 }
 
 RefundState::Blocker RefundState::blocker() const
@@ -319,6 +388,31 @@ PaymentMethod RefundState::defaultPaymentMethod(const QList<PaymentMethod> &meth
     return methods.isEmpty() ? builtInCash() : methods.first();
 }
 
+PaymentMethod RefundState::preselectedMethod(const QList<PaymentMethod> &methods) const
+{
+    const bool payLater = std::any_of(
+        m_sale.payments.cbegin(), m_sale.payments.cend(), [](const Payment &payment) { return payment.isPayLater(); });
+    if (payLater) {
+        for (const PaymentMethod &method : methods) {
+            Payment named;
+            named.methodName = method.name;
+            if (method.isActive && named.isPayLater())
+                return method;
+        }
+    }
+    return defaultPaymentMethod(methods);
+}
+
+QString RefundState::RefundOutcome::successText() const
+{
+    QString text = billNumber.isEmpty() ? QStringLiteral("คืนเงินสำเร็จ (ไม่ได้รับเลขบิลคืนเงิน)")
+                                        : QStringLiteral("คืนเงินสำเร็จ: ") + billNumber;
+    if (numfmt::toSatang(debtReduced) > 0)
+        text += QStringLiteral(" ลดยอดหนี้ ") + numfmt::formatFixed(debtReduced, 2) + QStringLiteral(" บาท คืนเงิน ")
+            + numfmt::formatFixed(paidOut, 2) + QStringLiteral(" บาท");
+    return text;
+}
+
 QList<QJsonObject> RefundState::refundItems() const
 {
     QList<QJsonObject> items;
@@ -419,6 +513,14 @@ QCoro::Task<RefundState::RefundOutcome> RefundState::post(Posting posting)
             = co_await service.createRefund(posting.saleId, posting.items, payments, sent, posting.idempotencyKey);
         const QJsonValue number = bill.value(u"bill_number");
         outcome.billNumber = number.isNull() ? QString() : number.toVariant().toString();
+        const QJsonValue reduced = bill.value(u"debt_reduced");
+        const QJsonValue paidOut = bill.value(u"paid_out");
+        outcome.debtReduced = reduced.isDouble() && std::isfinite(reduced.toDouble())
+            ? std::max(numfmt::roundTo(reduced.toDouble(), 2), 0.0)
+            : 0.0;
+        outcome.paidOut = paidOut.isDouble() && std::isfinite(paidOut.toDouble())
+            ? std::max(numfmt::roundTo(paidOut.toDouble(), 2), 0.0)
+            : numfmt::roundTo(posting.amount - outcome.debtReduced, 2);
     } catch (...) {
         outcome.message = describeCurrentFailure();
         outcome.failure = std::current_exception();

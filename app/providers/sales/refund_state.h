@@ -51,6 +51,13 @@ public:
     struct RefundOutcome : ThrownOutcome
     {
         QString billNumber;
+        // What the refund took off the sale's debt and what it paid out ("debt_reduced",
+        // "paid_out" of the answer; an answer without them paid out the whole amount).
+        double debtReduced = 0;
+        double paidOut = 0;
+        // "คืนเงินสำเร็จ: <bill>", and the debt's part and the paid-out part when the refund
+        // lowered a debt.
+        QString successText() const;
     };
 
     RefundState(Sale sale, Links links, QObject *parent = nullptr);
@@ -84,10 +91,14 @@ public:
     // The line's name as both bills show it: the product, and its packaging unit when it has one.
     static QString lineTitle(const CartItem &line);
 
-    // ---- Discounts of the sale, keyed by id (none counts as 0)
+    // ---- Discounts of the sale, keyed by id (none counts as 0). Every discount goes back in
+    // its share for the lines chosen: each one is ticked, and tapping it changes nothing.
     static qint64 discountKey(const Discount &discount) { return discount.id.value_or(0); }
-    bool isDiscountSelected(const Discount &discount) const { return m_selected.value(discountKey(discount)); }
+    bool isDiscountSelected(const Discount &) const { return true; }
     void toggleDiscount(const Discount &discount);
+    // The sale's discounts, each with its share for the lines chosen (the lines' amount before
+    // discounts less what they took, shared over the discounts in proportion, the remainder on
+    // the last); those whose share is 0 are left out. What the refund sends as its "discounts".
     QList<Discount> selectedDiscounts() const;
     double selectedDiscountTotal() const;
 
@@ -95,11 +106,22 @@ public:
     const std::optional<CartCalculation> &calculation() const { return m_calculation; }
     // Whether the calculation priced the quantities as they are now (not an earlier choice).
     bool isCalculationCurrent() const { return m_calculation && m_calculatedFor == m_quantities; }
-    // |calculated total| − the selected discounts; 0 before a calculation.
+    // What the refund gives back and pays out: refundCap(); 0 before a calculation.
     double refundAmount() const;
-    // The most the chosen quantities may give back: what the customer paid for them by the sale
-    // record (linePaid), in proportion to the quantity taken back; to the satang.
+    // What the chosen quantities give back: for each line, its share of what the sale took for it
+    // (linePaid) up to the units refunded after this step less the share up to those refunded
+    // before it, each rounded to the satang; the step that returns a line's last units gives back
+    // the rest of it. So the steps of a whole sale give back exactly its total.
     double refundCap() const;
+    // The refund's VAT: the calculated VAT of the chosen lines after their discount share, to the
+    // satang, as the shop records it; 0 before a calculation.
+    double refundTax() const;
+    // The refund bill's subtotal row: refundAmount + the discount shares − refundTax, so the rows
+    // read subtotal + VAT − discounts = total.
+    double refundSubtotal() const;
+    // What each sale line came to before the discounts, in satang: the bill before its discounts
+    // (the record's total and discounts) shared over the lines in proportion to their totals.
+    QList<qint64> lineGross() const;
     // What each sale line took, in satang: its total less its share of the bill's discounts, both
     // shared over the sale's lines in proportion to their totals with the rounding remainder on
     // the last line. Where VAT was added on top of the prices, a line's total carries its share
@@ -124,6 +146,9 @@ public:
     // The first method whose id is 1 or whose lower-case name holds "เงินสด" or "cash", else the
     // first; the built-in cash method (id 1) for an empty list. Active or not.
     static PaymentMethod defaultPaymentMethod(const QList<PaymentMethod> &methods);
+    // What the refund dialog preselects for this sale: for a sale with a pay-later payment the
+    // active pay-later method (its refund lowers the debt first), else defaultPaymentMethod.
+    PaymentMethod preselectedMethod(const QList<PaymentMethod> &methods) const;
     static PaymentMethod builtInCash();
     // {"product_id", "quantity", "price"} and "packaging_id" for a packaging line: the sale line
     // each refund line comes from.
@@ -152,8 +177,10 @@ private:
     ActionKey m_key;
     std::shared_ptr<Posting> m_unclearPosting;
 
+    // The chosen quantities' step share (refundStepShare) of the per-line satang amounts.
+    qint64 _stepOf(const QList<qint64> &perLine) const;
+
     QList<QPair<qsizetype, double>> m_quantities;
-    QHash<qint64, bool> m_selected;
     std::optional<CartCalculation> m_calculation;
     QList<QPair<qsizetype, double>> m_calculatedFor; // the quantities m_calculation priced
     LatestRequest m_calculationRound;

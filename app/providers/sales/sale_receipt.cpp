@@ -8,9 +8,12 @@
 #include "services/customers/customer_package_service.h"
 #include "services/storage/storage_service.h"
 #include "utils/image_url_helper.h"
+#include "utils/number_format.h"
 
 #include <QJsonObject>
 #include <QSet>
+
+#include <cmath>
 
 namespace {
 
@@ -53,7 +56,7 @@ ReceiptContent SaleReceipt::build(const Sale &sale, const SettingsProvider &sett
     receipt.billNumber = sale.billNumber && !sale.billNumber->isEmpty()
         ? *sale.billNumber
         : QStringLiteral("#") + QString::number(sale.id.value_or(0));
-    receipt.subtotal = sale.subtotalBeforeDiscount();
+    receipt.subtotal = sale.amountBeforeVat();
     receipt.vatAmount = sale.tax;
     receipt.total = sale.total;
     receipt.shopAddress = receiptNonEmpty(settings.address());
@@ -64,9 +67,12 @@ ReceiptContent SaleReceipt::build(const Sale &sale, const SettingsProvider &sett
     receipt.customerPoints = sale.customerTotalPoints;
     receipt.vatRate = settings.vatRate();
     receipt.pointsEarned = sale.pointsEarned;
+    // A refund's money goes out: its payments print negative, as its total does, so the payments
+    // less the change still make the total.
+    const bool paidBack = sale.isRefund || numfmt::toSatang(sale.total) < 0;
     QList<ReceiptPaymentLine> payments;
     for (const Payment &payment : sale.payments)
-        payments.append({ payment.methodName, payment.amount });
+        payments.append({ payment.methodName, paidBack ? -std::abs(payment.amount) : payment.amount });
     receipt.payments = payments;
     receipt.changeAmount = sale.changeAmount;
     QList<ReceiptDiscountLine> discounts;

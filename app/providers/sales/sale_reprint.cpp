@@ -34,6 +34,9 @@ SaleReprint::Notice SaleReprint::noticeFor(const PrintOutcome &outcome, const Pr
         return { Kind::warning, tr(QStringLiteral("please_configure_printer")) };
     case PrintOutcome::Status::printerDisabled:
         return { Kind::warning, tr(QStringLiteral("printer_is_disabled")) };
+    case PrintOutcome::Status::unconfirmed:
+        // The paper may be out already: the cashier looks before printing again.
+        return { Kind::warning, QStringLiteral("ส่งไปเครื่องพิมพ์แล้วแต่ไม่ได้รับการยืนยัน กรุณาตรวจสอบกระดาษก่อนพิมพ์ซ้ำ") };
     case PrintOutcome::Status::notConnected:
     case PrintOutcome::Status::failed:
         break;

@@ -101,6 +101,14 @@ std::optional<QString> CartCompletion::_refusalBeforeSale(double total, double r
         return QStringLiteral("แต้มสะสมของลูกค้าไม่พอสำหรับการแลก: มี ")
             + numfmt::formatQuantity(m_state.customer ? m_state.customer->totalPoints : 0)
             + QStringLiteral(" แต้ม ต้องใช้ ") + QString::number(m_state.pointsToDeduct) + QStringLiteral(" แต้ม");
+    // Only cash can be paid above the bill (the change comes out of it): the shop server refuses
+    // a transfer, card or debt above it with the same words.
+    qint64 nonCash = 0;
+    for (const Payment &payment : m_state.payments)
+        if (!payment.isCash())
+            nonCash += numfmt::toSatang(payment.amount);
+    if (nonCash > numfmt::toSatang(total))
+        return QStringLiteral("ยอดชำระที่ไม่ใช่เงินสดต้องไม่เกินยอดที่ต้องชำระ");
     if (numfmt::toSatang(received) < numfmt::toSatang(total) - 1)
         return QStringLiteral("Received amount must be >= total amount");
     if (numfmt::toSatang(m_state.totalPayments()) < numfmt::toSatang(total) - 1)

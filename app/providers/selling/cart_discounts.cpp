@@ -67,7 +67,9 @@ void CartDiscounts::addPercentage(double percent)
         m_host._setError(QStringLiteral("เปอร์เซ็นต์ต้องอยู่ระหว่าง 0-100"));
         return;
     }
-    const double amount = (m_state.grossBeforeDiscount() * percent) / 100;
+    // Rounded once to the satang (27.225 → 27.23): the amount shown in the description is the
+    // amount the total takes off.
+    const double amount = numfmt::roundTo((m_state.grossBeforeDiscount() * percent) / 100, 2);
     if (_refuse(amount))
         return;
     m_state.discounts.append(Discount { std::nullopt, amount,

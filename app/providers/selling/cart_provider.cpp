@@ -208,6 +208,15 @@ void CartProvider::removePayment(qsizetype index)
     m_display.sync();
 }
 
+void CartProvider::setPaymentAmountAt(qsizetype index, double amount)
+{
+    if (index < 0 || index >= m_state.payments.size())
+        return;
+    m_state.payments[index].amount = amount;
+    notifyListeners();
+    m_display.sync();
+}
+
 QCoro::Task<void> CartProvider::loadPaymentMethods()
 {
     auto alive = core::aliveGuard(this);

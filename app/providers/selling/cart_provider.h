@@ -81,6 +81,7 @@ public:
     bool hasDiscount() const { return !m_state.discounts.isEmpty(); }
     double subtotalAfterDiscount() const { return m_state.subtotalAfterDiscount(); }
     double recordedSubtotalAfterDiscount() const { return m_state.recordedSubtotalAfterDiscount(); }
+    double recordedSubtotalBeforeDiscount() const { return m_state.recordedSubtotalBeforeDiscount(); }
     double taxAfterDiscount() const { return m_state.taxAfterDiscount(); }
     double grandTotal() const { return m_state.grandTotal(); }
     double totalPayments() const { return m_state.totalPayments(); }
@@ -191,6 +192,9 @@ public:
     void setPackageUsage(std::optional<QJsonObject> usage);
     void addPayment(qint64 methodId, const QString &methodName, double amount);
     void removePayment(qsizetype index);
+    // The payment at `index` now of `amount` (the checkout's typed payment following its field);
+    // the customer display follows. An index outside the list: nothing.
+    void setPaymentAmountAt(qsizetype index, double amount);
     // The stored list while it is fresh and not empty, else the server's active list (stored
     // again). Never throws: a failure sets errorMessage and falls back to a stored list of any age.
     QCoro::Task<void> loadPaymentMethods();

@@ -46,6 +46,10 @@ double CartState::totalDiscount() const
     return sum;
 }
 
+// With discounts the amount charged is G − D (G = subtotal + VAT, both whole satang, D the
+// discounts, each already whole satang); its VAT is (G − D) / G × VAT rounded to the satang, as
+// the shop records it, and the net is what is left. So the cart, the posted sale, the record and
+// every paper read the same satang.
 double CartState::subtotalAfterDiscount() const
 {
     if (discounts.isEmpty())
@@ -53,7 +57,7 @@ double CartState::subtotalAfterDiscount() const
     const double g = subtotal() + tax();
     if (g == 0)
         return subtotal();
-    return subtotal() * ((g - totalDiscount()) / g);
+    return double(numfmt::toSatang(g - totalDiscount()) - numfmt::toSatang(taxAfterDiscount())) / 100;
 }
 
 double CartState::taxAfterDiscount() const
@@ -63,7 +67,7 @@ double CartState::taxAfterDiscount() const
     const double g = subtotal() + tax();
     if (g == 0)
         return tax();
-    return ((g - totalDiscount()) / g) * tax();
+    return numfmt::roundTo(tax() * (g - totalDiscount()) / g, 2);
 }
 
 double CartState::totalPayments() const
@@ -90,6 +94,11 @@ std::optional<QString> CartState::checkoutRefusal() const
 double CartState::recordedSubtotalAfterDiscount() const
 {
     return double(numfmt::toSatang(grandTotal()) - numfmt::toSatang(taxAfterDiscount())) / 100;
+}
+
+double CartState::recordedSubtotalBeforeDiscount() const
+{
+    return double(numfmt::toSatang(recordedSubtotalAfterDiscount()) + numfmt::toSatang(totalDiscount())) / 100;
 }
 
 HeldBill CartState::snapshot(const QDateTime &now) const

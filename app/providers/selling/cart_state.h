@@ -65,6 +65,9 @@ struct CartState final
     // The amount after discounts without its VAT as the sale records it: the total and the VAT
     // each to the satang, the one less the other. Every place that shows it reads this.
     double recordedSubtotalAfterDiscount() const;
+    // The same with the discounts added back: the subtotal row above the discounts, so the rows
+    // read subtotal − discounts = after discounts, + VAT = total.
+    double recordedSubtotalBeforeDiscount() const;
     double totalPayments() const;
     // Lines, no refusal, and payments that cover the grand total to the satang.
     bool canCheckout() const;

@@ -12,7 +12,8 @@ QList<CartTotalsRow> CartTotalsRows::rows(const CartProvider &cart, double vatRa
     const bool vat = cart.hasVatItems();
     const bool discounts = cart.hasDiscount();
     if (vat || discounts)
-        out.append({ K::Subtotal, QStringLiteral("subtotal"), numfmt::formatCounterBaht(cart.subtotal()) });
+        out.append({ K::Subtotal, QStringLiteral("subtotal"),
+            numfmt::formatCounterBaht(cart.recordedSubtotalBeforeDiscount()) });
     if (discounts) {
         out.append({ K::Discount, QStringLiteral("ส่วนลด"), numfmt::formatCounterBaht(cart.totalDiscount()) });
         out.append({ K::AfterDiscount, QStringLiteral("ยอดหลังหักส่วนลด"),

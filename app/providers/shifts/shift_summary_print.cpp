@@ -24,6 +24,9 @@ ShiftSummaryPrint::Notice ShiftSummaryPrint::noticeFor(const PrintOutcome &outco
         return { Kind::warning, QStringLiteral("เครื่องพิมพ์ถูกปิดการใช้งาน") };
     case PrintOutcome::Status::notConnected:
         return { Kind::error, QStringLiteral("ไม่สามารถเชื่อมต่อเครื่องพิมพ์ได้") };
+    case PrintOutcome::Status::unconfirmed:
+        // The paper may be out already: the cashier looks before printing again.
+        return { Kind::warning, QStringLiteral("ส่งไปเครื่องพิมพ์แล้วแต่ไม่ได้รับการยืนยัน กรุณาตรวจสอบกระดาษก่อนพิมพ์ซ้ำ") };
     case PrintOutcome::Status::failed:
         break;
     }

@@ -40,7 +40,7 @@ const QString kOwner = QStringLiteral("CheckoutScreen");
 
 QString baht(double value)
 {
-    return QStringLiteral("฿") + numfmt::formatGrouped(value, 2);
+    return numfmt::formatBaht(value);
 }
 
 QLabel *checkoutLabel(const QString &text, const QString &variant, QWidget *parent)
@@ -234,6 +234,10 @@ void CheckoutScreen::buildLayout()
     connect(m_addPayment, &QPushButton::clicked, this, [this] { core::runDetached(m_state->addPayment(), kOwner); });
     amountRow->addWidget(m_addPayment);
     rightColumn->addLayout(amountRow);
+    m_amountError = checkoutLabel(QString(), QStringLiteral("error"), right);
+    m_amountError->setObjectName(QStringLiteral("checkoutAmountError"));
+    m_amountError->hide();
+    rightColumn->addWidget(m_amountError);
 
     m_change = checkoutLabel(QString(), QStringLiteral("success"), right);
     m_change->setObjectName(QStringLiteral("checkoutChange"));
@@ -279,6 +283,8 @@ void CheckoutScreen::refresh()
         QStringLiteral("Paid: ") + baht(paid) + QStringLiteral("    Remaining: ") + baht(m_state->remainder()));
     if (m_amount->text() != m_state->amountText())
         m_amount->setText(m_state->amountText());
+    m_amountError->setVisible(m_state->amountError().has_value());
+    m_amountError->setText(m_state->amountError().value_or(QString()));
     const std::optional<double> change = m_state->changeAmount();
     m_change->setVisible(change.has_value());
     m_change->setText(QStringLiteral("เงินทอน ") + baht(change.value_or(0)));

@@ -69,6 +69,7 @@ private:
     QLabel *m_due = nullptr;
     QLabel *m_paidLine = nullptr;
     QLabel *m_change = nullptr;
+    QLabel *m_amountError = nullptr; // under the amount field
     QLineEdit *m_amount = nullptr;
     QPushButton *m_addPayment = nullptr;
     QPushButton *m_confirm = nullptr;

@@ -141,6 +141,10 @@ QWidget *GoodsReceiptDialog::buildLine(qsizetype line, QWidget *parent)
     views.hint = detailkit::line(QString(), QStringLiteral("info"), card);
     views.hint->setObjectName(QStringLiteral("receiptPiecesHint"));
     rows->addWidget(views.hint);
+    views.cartonError = detailkit::line(QString(), QStringLiteral("error"), card);
+    views.cartonError->setObjectName(QStringLiteral("receiptCartonError"));
+    views.cartonError->hide();
+    rows->addWidget(views.cartonError);
     views.serials = new QPushButton(card);
     views.serials->setObjectName(QStringLiteral("receiptSerialButton"));
     AppTheme::setVariant(views.serials, QStringLiteral("secondary"));
@@ -178,6 +182,9 @@ void GoodsReceiptDialog::refresh()
         const QString hint = m_state->piecesHint(i);
         views.hint->setText(hint);
         views.hint->setVisible(!hint.isEmpty());
+        const std::optional<QString> cartons = m_state->cartonError(i);
+        views.cartonError->setText(cartons.value_or(QString()));
+        views.cartonError->setVisible(cartons.has_value());
         views.serials->setVisible(serial);
         if (serial) {
             const bool complete = m_state->serialsComplete(i);
@@ -245,6 +252,10 @@ QCoro::Task<void> GoodsReceiptDialog::_confirm()
     // A receipt whose answer was lost goes again as it was sent, whatever the fields say now.
     if (!m_state->isLocked() && !check.serialProblems.isEmpty()) {
         showSerialProblems(check.serialProblems);
+        co_return;
+    }
+    if (!m_state->isLocked() && check.partPieces) {
+        core::showSnack(this, QStringLiteral("จำนวนลังต้องได้ชิ้นเต็ม"), core::SnackKind::Error);
         co_return;
     }
     if (!m_state->isLocked() && !check.payload) {

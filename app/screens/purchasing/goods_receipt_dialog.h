@@ -44,6 +44,7 @@ private:
     {
         QLineEdit *field = nullptr;
         QLabel *hint = nullptr;
+        QLabel *cartonError = nullptr; // under the field: a carton count that makes part of a piece
         QPushButton *serials = nullptr;
     };
     QWidget *buildLine(qsizetype line, QWidget *parent);

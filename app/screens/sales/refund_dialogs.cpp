@@ -100,7 +100,7 @@ QCoro::Task<void> RefundScreen::_showRefundConfirmationDialog()
     if (!alive)
         co_return;
     const QList<PaymentMethod> methods = cart.paymentMethods();
-    PaymentMethod chosen = RefundState::defaultPaymentMethod(methods);
+    PaymentMethod chosen = m_state->preselectedMethod(methods);
 
     auto *dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("refundConfirmDialog"));
@@ -113,8 +113,7 @@ QCoro::Task<void> RefundScreen::_showRefundConfirmationDialog()
     panelLayout->addWidget(text(QStringLiteral("ยอดเงินคืน:"), panel), 1);
     // The amount shown is the amount posted: the posting refuses any other.
     const double shownAmount = m_state->refundAmount();
-    QLabel *amount
-        = text(QStringLiteral("฿") + numfmt::formatGrouped(shownAmount, 2), panel, QStringLiteral("warningStrong"));
+    QLabel *amount = text(numfmt::formatBaht(shownAmount), panel, QStringLiteral("warningStrong"));
     amount->setObjectName(QStringLiteral("refundConfirmAmount"));
     panelLayout->addWidget(amount);
     layout->addWidget(panel);
@@ -173,10 +172,7 @@ QCoro::Task<void> RefundScreen::_processRefund(PaymentMethod method, double show
         co_return;
     }
     // A refund recorded without its number is still done: say so rather than show an error.
-    core::showSnack(this,
-        outcome.billNumber.isEmpty() ? QStringLiteral("คืนเงินสำเร็จ (ไม่ได้รับเลขบิลคืนเงิน)")
-                                     : QStringLiteral("คืนเงินสำเร็จ: ") + outcome.billNumber,
-        Kind::Success);
+    core::showSnack(this, outcome.successText(), Kind::Success);
     // No page before the refund (its detail, this screen) can be gone back to.
     if (auto *navigator = core::Navigator::of(this))
         navigator->removeAllAndPush(QStringLiteral("/sales"));

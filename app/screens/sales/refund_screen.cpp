@@ -222,16 +222,21 @@ QWidget *RefundScreen::_buildOriginalReceipt()
         rowLayout->addWidget(total);
         layout->addWidget(row);
     }
-    layout->addWidget(refundSummaryRow(TranslationExtension::tr(QStringLiteral("subtotal")), sale.subtotal, box));
+    // The rows read subtotal + VAT − discounts = total.
+    layout->addWidget(refundSummaryRow(
+        TranslationExtension::tr(QStringLiteral("subtotal")), sale.amountBeforeVatAndDiscounts(), box));
     // No percentage can be worked out of a subtotal of 0.
-    const QString rate = sale.subtotal != 0
-        ? QStringLiteral(" ") + QString::number(std::llround(sale.tax / sale.subtotal * 100)) + QStringLiteral("%")
+    const double net = sale.amountBeforeVat();
+    const QString rate = net != 0
+        ? QStringLiteral(" ") + QString::number(std::llround(sale.tax / net * 100)) + QStringLiteral("%")
         : QString();
     layout->addWidget(refundSummaryRow(TranslationExtension::tr(QStringLiteral("tax")) + rate, sale.tax, box));
     if (sale.hasDiscount) {
+        // Each discount goes back in its share for the lines chosen (the refund bill lists the
+        // shares): ticked, and not for tapping.
         for (const Discount &discount : sale.discounts) {
             const bool selected = m_state->isDiscountSelected(discount);
-            auto *row = new TapLine([this, discount] { m_state->toggleDiscount(discount); }, box);
+            auto *row = new QFrame(box);
             row->setObjectName(QStringLiteral("refundDiscount"));
             AppTheme::setVariant(row, QStringLiteral("panel"), selected ? QStringLiteral("success") : QString());
             auto *rowLayout = new QHBoxLayout(row);
@@ -290,11 +295,10 @@ QWidget *RefundScreen::_buildRefundReceipt()
         layout->addWidget(row);
     }
     if (!m_state->quantities().isEmpty() && m_state->calculation()) {
-        const CartSummary &summary = m_state->calculation()->summary;
+        layout->addWidget(refundSummaryRow(
+            TranslationExtension::tr(QStringLiteral("subtotal")), m_state->refundSubtotal(), box, false, true));
         layout->addWidget(
-            refundSummaryRow(TranslationExtension::tr(QStringLiteral("subtotal")), summary.subtotal, box, false, true));
-        layout->addWidget(
-            refundSummaryRow(TranslationExtension::tr(QStringLiteral("tax")), summary.tax, box, false, true));
+            refundSummaryRow(TranslationExtension::tr(QStringLiteral("tax")), m_state->refundTax(), box, false, true));
         for (const Discount &discount : m_state->selectedDiscounts())
             layout->addWidget(amountRow(discount.description,
                 QStringLiteral("+") + numfmt::formatFixed(discount.amount, 2), box, QStringLiteral("success")));

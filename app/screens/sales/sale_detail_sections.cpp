@@ -13,13 +13,15 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace saledetail {
 
 namespace {
 
 QString saleDetailBaht(double amount)
 {
-    return QStringLiteral("฿") + numfmt::formatGrouped(amount, 2);
+    return numfmt::formatBaht(amount);
 }
 
 // A section's card with the style's own margins; a toned section is a panel of that tone instead,
@@ -143,8 +145,11 @@ QWidget *items(const Sale &sale, const QSet<qint64> &weighed, QWidget *parent)
     }
     for (qsizetype i = 0; i < sale.items.size(); ++i) {
         const CartItem &line = sale.items.at(i);
-        // The stored catalogue knows best whether a product is weighed; else the line says so.
-        const bool isWeight = weighed.contains(line.productId) || line.isWeight;
+        // The stored catalogue knows best whether a product is weighed; else the line says so. A
+        // quantity with a fraction keeps it whatever the flags say, so quantity × price still reads
+        // as the line's total.
+        const bool isWeight
+            = weighed.contains(line.productId) || line.isWeight || std::llround(line.quantity * 1000) % 1000 != 0;
         QString quantity = numfmt::formatQuantity(line.quantity, isWeight);
         if (line.packagingId >= 1 && line.packagingName)
             quantity += QStringLiteral(" ") + *line.packagingName;
@@ -214,8 +219,11 @@ QWidget *summary(const Sale &sale, double vatRate, QWidget *parent)
     QFrame *frame = saleDetailCard(parent, &layout);
     frame->setObjectName(QStringLiteral("saleSummary"));
     layout->addWidget(text(TranslationExtension::tr(QStringLiteral("summary")), frame, QStringLiteral("section")));
+    // The rows read subtotal − discounts + VAT = total: the subtotal is the amount before VAT and
+    // before the discounts that are listed under it.
+    const double subtotal = sale.hasDiscount ? sale.amountBeforeVatAndDiscounts() : sale.amountBeforeVat();
     layout->addWidget(
-        saleDetailRow(TranslationExtension::tr(QStringLiteral("subtotal")), saleDetailBaht(sale.subtotal), frame));
+        saleDetailRow(TranslationExtension::tr(QStringLiteral("subtotal")), saleDetailBaht(subtotal), frame));
     if (sale.hasDiscount) {
         layout->addWidget(text(QStringLiteral("ส่วนลด"), frame, QStringLiteral("warningStrong")));
         for (const Discount &discount : sale.discounts)

@@ -98,7 +98,7 @@ void SaleListItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     strong.setPixelSize(AppTheme::kSubtitlePx);
     painter->setFont(strong);
     painter->setPen(QColor(AppTheme::kText));
-    const QString total = QStringLiteral("฿") + numfmt::formatGrouped(sale.total, 2);
+    const QString total = numfmt::formatBaht(sale.total);
     const int totalWidth = painter->fontMetrics().horizontalAdvance(total);
     const QRect totalRect(arrowLeft - AppTheme::kGap - totalWidth, card.top(), totalWidth, card.height());
     painter->drawText(totalRect, Qt::AlignVCenter | Qt::AlignRight, total);

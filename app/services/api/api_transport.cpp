@@ -1,5 +1,7 @@
 #include "services/api/api_transport.h"
 
+#include "core/json_list_stream.h"
+#include "services/api/answer_stream.h"
 #include "services/api/reply_watch.h"
 
 #include <QCoreApplication>
@@ -29,7 +31,6 @@ constexpr std::chrono::milliseconds kDefaultDownloadDeadline = 300s;
 // Answers at least this large are decoded on a thread of their own, so the window keeps answering.
 constexpr qsizetype kDecodeAsideBytes = 512 * 1024;
 constexpr qint64 kDefaultJsonBodyLimit = qint64(64) * 1024 * 1024;
-constexpr qint64 kDefaultCatalogueBodyLimit = qint64(256) * 1024 * 1024;
 constexpr qint64 kDefaultFileBodyLimit = qint64(1024) * 1024 * 1024;
 constexpr qint64 kRawReadBufferBytes = qint64(4) * 1024 * 1024;
 
@@ -38,7 +39,6 @@ std::atomic<qint64> g_receiveTimeoutMs { kDefaultTimeout.count() };
 std::atomic<qint64> g_deadlineMs { kDefaultDeadline.count() };
 std::atomic<qint64> g_downloadDeadlineMs { kDefaultDownloadDeadline.count() };
 std::atomic<qint64> g_jsonBodyLimit { kDefaultJsonBodyLimit };
-std::atomic<qint64> g_catalogueBodyLimit { kDefaultCatalogueBodyLimit };
 std::atomic<qint64> g_fileBodyLimit { kDefaultFileBodyLimit };
 
 // The manager of one thread. Before it goes, it ends every request still on it, so that the
@@ -264,6 +264,17 @@ QCoro::Task<QJsonValue> decodeAnswerBody(std::function<QJsonValue()> read, bool 
     if (decoded.failure)
         std::rethrow_exception(decoded.failure);
     co_return decoded.value;
+}
+
+// What a stream threw, as the request throws it: a record or a count past its limit is refused for
+// its size like a body past its own.
+[[noreturn]] void rethrowStreamFailure(std::exception_ptr failure, const ApiRequestInfo &info)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const core::JsonListStream::TooLarge &tooLarge) {
+        throw ApiFailure::refused(ApiFailure::Refusal::AnswerTooLarge, tooLarge.message(), info);
+    }
 }
 
 // Errors Qt reports for an answer that arrived with a failing status, as opposed to a transfer
@@ -510,14 +521,9 @@ qint64 ApiTransport::jsonBodyLimit()
     return g_jsonBodyLimit.load();
 }
 
-qint64 ApiTransport::catalogueBodyLimit()
+std::chrono::microseconds ApiTransport::streamDeadlinePerRecord()
 {
-    return g_catalogueBodyLimit.load();
-}
-
-void ApiTransport::setCatalogueBodyLimit(qint64 limit)
-{
-    g_catalogueBodyLimit.store(limit);
+    return std::chrono::microseconds(120);
 }
 
 QJsonValue ApiTransport::parseJsonBody(const QByteArray &body)
@@ -549,7 +555,6 @@ void ApiTransport::setBodyLimits(qint64 json, qint64 file)
 void ApiTransport::resetBodyLimits()
 {
     setBodyLimits(kDefaultJsonBodyLimit, kDefaultFileBodyLimit);
-    setCatalogueBodyLimit(kDefaultCatalogueBodyLimit);
 }
 
 QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
@@ -574,6 +579,10 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
         limits.deadline = call.options.rawBytes ? std::max(downloadDeadline(), limits.connect + limits.idle)
                                                 : std::max(deadline(), limits.connect + limits.idle);
     limits.maxBodyBytes = call.options.maxBodyBytes.value_or(call.options.rawBytes ? fileBodyLimit() : jsonBodyLimit());
+    if (call.options.stream && !call.options.rawBytes) {
+        limits.stream = call.options.stream;
+        limits.deadlinePerRecord = streamDeadlinePerRecord();
+    }
 
     // Tied to an owner: once it is gone, the request ends as owner-gone whatever the reply did.
     const bool owned = !call.cancelWith.isNull();
@@ -641,6 +650,8 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
     }
 
     const QNetworkReply::NetworkError error = reply->error();
+    if (const std::exception_ptr failed = watch->streamFailure())
+        rethrowStreamFailure(failed, info);
     if (const auto kind = watch->timedOut()) {
         const QString message = watch->deadlinePassed() ? ReplyWatch::deadlineMessage(watch->timedOutAfter())
                                                         : ReplyWatch::timeoutMessage(*kind, watch->timedOutAfter());
@@ -662,9 +673,23 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
     std::optional<ApiResponse> answer;
     if (status > 0) {
         answer = readAnswer(*reply, status, watch->takeBody());
-        if (!call.options.rawBytes) {
+        StreamPump *const pump = watch->pump();
+        const bool accepted = error == QNetworkReply::NoError && status >= 200 && status < 300;
+        if (pump && accepted) {
+            // The rest of the body is with the stream: its thread ends the reading.
+            std::exception_ptr streamFailed;
+            std::function<QJsonValue()> finish = [pump] { return pump->finishBlocking(); };
+            try {
+                answer->data = co_await decodeAnswerBody(std::move(finish), true);
+            } catch (...) {
+                streamFailed = std::current_exception();
+            }
+            if (streamFailed)
+                rethrowStreamFailure(streamFailed, info);
+            if (owned && !call.cancelWith)
+                throw ApiFailure::ownerGone(info);
+        } else if (!pump && !call.options.rawBytes) {
             const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-            const bool accepted = error == QNetworkReply::NoError && status >= 200 && status < 300;
             std::function<QJsonValue()> read;
             bool aside = answer->rawBody.size() >= kDecodeAsideBytes;
             if (accepted && call.options.readJsonBody && isJsonType(contentType)) {

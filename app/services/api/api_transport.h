@@ -13,9 +13,11 @@
 #include <QVariant>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
+class AnswerStream;
 class QNetworkAccessManager;
 
 // Query parameters in order. Values are sent in their text form (flags as "true"/"false");
@@ -70,6 +72,11 @@ struct RequestOptions final
     // go as soon as they are read) and answers what ApiResponse::data holds; what it throws, the
     // request throws. Other answers (an error status, another content type) are parsed as usual.
     std::function<QJsonValue(QByteArray body)> readJsonBody;
+    // Reads a 2xx JSON answer as its bytes arrive instead (services/api/answer_stream.h): no
+    // limit on the whole body, which the stream bounds record by record, and a deadline that
+    // grows with the records read (streamDeadlinePerRecord). ApiResponse::data is what the
+    // stream's finish() answers.
+    std::shared_ptr<AnswerStream> stream;
     bool anyStatusIsAnswer = false; // an answer of any status is returned instead of thrown
     std::function<void(qint64 sent, qint64 total)> onSendProgress; // upload progress
     // A write that moves money or stock: the "Idempotency-Key" header, made on the device and
@@ -135,11 +142,10 @@ public:
     static qint64 jsonBodyLimit();
     static qint64 fileBodyLimit();
     static void setBodyLimits(qint64 json, qint64 file);
-    // The whole catalogue's answer alone has a larger limit (256 MiB): 100,000 products with their
-    // price-list prices come to about 75 MiB. Its request asks for it.
-    static qint64 catalogueBodyLimit();
-    static void setCatalogueBodyLimit(qint64 limit);
-    static void resetBodyLimits(); // all three
+    static void resetBodyLimits(); // both
+    // An answer read as it streams has no limit on its whole body but the deadline grows by this
+    // much per record read (10 minutes for 5,000,000), from the usual deadline up.
+    static std::chrono::microseconds streamDeadlinePerRecord();
 
     // A body as the usual parse reads it: the JSON object or list, else the text; null when empty.
     static QJsonValue parseJsonBody(const QByteArray &body);

@@ -1,5 +1,7 @@
 #include "services/api/reply_watch.h"
 
+#include "services/api/answer_stream.h"
+
 #include <QNetworkReply>
 #include <QSslError>
 #include <utility>
@@ -48,8 +50,20 @@ ReplyWatch::ReplyWatch(QNetworkReply *reply, ReplyLimits limits, std::function<v
         m_timer.stop();
         m_deadline.stop();
     });
-    if (m_limits.deadline)
+    m_resume.setInterval(5);
+    connect(&m_resume, &QTimer::timeout, this, &ReplyWatch::feedPump);
+    m_started.start();
+    if (m_limits.deadline) {
+        m_allowed = *m_limits.deadline;
         m_deadline.start(*m_limits.deadline);
+    }
+}
+
+ReplyWatch::~ReplyWatch() = default;
+
+std::exception_ptr ReplyWatch::streamFailure() const
+{
+    return m_pump ? m_pump->failure() : nullptr;
 }
 
 void ReplyWatch::onConnecting()
@@ -93,6 +107,12 @@ void ReplyWatch::enterReceiving()
 void ReplyWatch::onMetaData()
 {
     enterReceiving();
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray type = m_reply->header(QNetworkRequest::ContentTypeHeader).toByteArray().toLower();
+    if (m_limits.stream && !m_pump && status >= 200 && status < 300 && type.contains("json")) {
+        m_pump = std::make_unique<StreamPump>(m_limits.stream);
+        return; // no limit on the whole: the stream bounds each record and their count
+    }
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > m_limits.maxBodyBytes)
         refuseTooLarge(); // refused before the body arrives
@@ -103,6 +123,8 @@ void ReplyWatch::onMetaData()
 void ReplyWatch::onDownloadProgress(qint64 received, qint64 total)
 {
     enterReceiving();
+    if (m_pump)
+        return;
     if (received > m_limits.maxBodyBytes || total > m_limits.maxBodyBytes)
         refuseTooLarge();
 }
@@ -112,6 +134,10 @@ void ReplyWatch::onReadyRead()
     enterReceiving();
     if (m_answerTooLarge || m_phase == Phase::Done)
         return;
+    if (m_pump) {
+        feedPump();
+        return;
+    }
     m_body.append(m_reply->readAll());
     if (m_body.size() > m_limits.maxBodyBytes) {
         m_body.clear();
@@ -120,8 +146,51 @@ void ReplyWatch::onReadyRead()
     }
 }
 
+void ReplyWatch::feedPump()
+{
+    if (m_pump->failure()) {
+        m_resume.stop();
+        if (m_phase != Phase::Done)
+            m_reply->abort(); // the awaiting request resumes inside this call, and finds the failure
+        return;
+    }
+    constexpr qint64 kChunkBytes = 1024 * 1024;
+    bool fed = false;
+    while (m_reply->bytesAvailable() > 0 && m_pump->hasRoom()) {
+        m_pump->push(m_reply->read(kChunkBytes));
+        fed = true;
+    }
+    if (fed)
+        enterReceiving(); // the pause was the reader's, not the server's
+    // Left unread, the bytes stop Qt reading from the network until the reader catches up.
+    if (m_reply->bytesAvailable() > 0)
+        m_resume.start();
+    else
+        m_resume.stop();
+    extendDeadline();
+}
+
+void ReplyWatch::extendDeadline()
+{
+    using namespace std::chrono;
+    if (!m_limits.deadline || m_limits.deadlinePerRecord.count() <= 0 || m_phase == Phase::Done)
+        return;
+    const auto scaled = duration_cast<milliseconds>(m_limits.deadlinePerRecord * m_pump->stream()->records());
+    const milliseconds allowed = std::max(*m_limits.deadline, scaled);
+    if (allowed - m_allowed < seconds(1))
+        return;
+    m_allowed = allowed;
+    m_deadline.start(std::max(milliseconds(1), allowed - milliseconds(m_started.elapsed())));
+}
+
 QByteArray ReplyWatch::takeBody()
 {
+    if (m_pump) {
+        m_resume.stop();
+        if (!m_answerTooLarge)
+            m_pump->push(m_reply->readAll());
+        return {};
+    }
     if (!m_answerTooLarge)
         m_body.append(m_reply->readAll());
     return std::exchange(m_body, QByteArray());
@@ -161,7 +230,7 @@ void ReplyWatch::onDeadline()
     const ApiFailure::Kind kind = m_phase == Phase::Receiving ? ApiFailure::Kind::ReceiveTimeout
         : m_phase == Phase::Sending                           ? ApiFailure::Kind::SendTimeout
                                                               : ApiFailure::Kind::ConnectionTimeout;
-    end(kind, *m_limits.deadline);
+    end(kind, m_allowed);
 }
 
 void ReplyWatch::end(ApiFailure::Kind kind, std::chrono::milliseconds after)

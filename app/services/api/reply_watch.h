@@ -10,11 +10,16 @@
 // still there when the awaiting request reads the outcome.
 #include "services/api/api_failure.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class AnswerStream;
+class StreamPump;
 
 class QNetworkReply;
 
@@ -25,12 +30,17 @@ struct ReplyLimits final
     std::chrono::milliseconds idle; // longest silence while sending or receiving
     std::optional<std::chrono::milliseconds> deadline; // the whole request; none: no such limit
     qint64 maxBodyBytes = 0; // the largest answer body accepted
+    // Read as it streams (a 2xx JSON answer only): no limit on the whole body, and the deadline
+    // grows by this much per record read, never past kLongestStreamDeadline.
+    std::shared_ptr<AnswerStream> stream;
+    std::chrono::microseconds deadlinePerRecord { 0 };
 };
 
 class ReplyWatch final : public QObject
 {
 public:
     ReplyWatch(QNetworkReply *reply, ReplyLimits limits, std::function<void(qint64, qint64)> onSendProgress);
+    ~ReplyWatch() override;
 
     // The time-out kind that ended the reply, for a phase limit or the deadline.
     std::optional<ApiFailure::Kind> timedOut() const { return m_timedOut; }
@@ -40,7 +50,12 @@ public:
     bool requestSent() const { return m_phase == Phase::Receiving || m_phase == Phase::Done; }
     bool sawCertificateErrors() const { return m_certificateErrors; }
     // The answer's body as it has arrived (with whatever the reply still holds); once only.
+    // Empty for an answer read as it streams.
     QByteArray takeBody();
+    // The pump of an answer read as it streams (its rest handed in by takeBody); null otherwise.
+    StreamPump *pump() const { return m_pump.get(); }
+    // What the stream threw, which ended the reply; null when it did not.
+    std::exception_ptr streamFailure() const;
 
     // The most bytes Qt holds for the reply before it stops reading from the network.
     static constexpr qint64 kReadBufferBytes = 256 * 1024;
@@ -61,6 +76,8 @@ private:
     void onMetaData();
     void onDownloadProgress(qint64 received, qint64 total);
     void onReadyRead();
+    void feedPump();
+    void extendDeadline();
     void refuseTooLarge();
     void onTimeout();
     void onDeadline();
@@ -78,4 +95,8 @@ private:
     bool m_answerTooLarge = false;
     bool m_certificateErrors = false;
     QByteArray m_body;
+    std::unique_ptr<StreamPump> m_pump;
+    QTimer m_resume; // while the pump is full: looks again whether it has room
+    QElapsedTimer m_started;
+    std::chrono::milliseconds m_allowed { 0 }; // the deadline now in force
 };

@@ -1,6 +1,7 @@
 #include "services/printing/printer_service.h"
 
 #include "core/console_log.h"
+#include "core/platform_messenger.h"
 #include "services/api/api_exceptions.h"
 #include "services/printing/system_printers.h"
 
@@ -67,6 +68,13 @@ QCoro::Task<bool> PrinterService::Job::connectPrinter(QString address, PrinterCo
 
 QCoro::Task<bool> PrinterService::Job::printReceiptImage(int feedLines, QList<QByteArray> strips) const
 {
+    const Strips printed = co_await printReceiptStrips(feedLines, std::move(strips));
+    co_return printed == Strips::printed;
+}
+
+QCoro::Task<PrinterService::Job::Strips> PrinterService::Job::printReceiptStrips(
+    int feedLines, QList<QByteArray> strips) const
+{
     const core::MethodChannel channel = m_channel;
     try {
         const qsizetype total = strips.size();
@@ -80,14 +88,18 @@ QCoro::Task<bool> PrinterService::Job::printReceiptImage(int feedLines, QList<QB
             if (!reply.isTrue()) {
                 kPrinterServiceLog.given(
                     core::mark::cross, QStringLiteral("Failed to print chunk ") + QString::number(index + 1));
-                co_return false;
+                co_return Strips::failed;
             }
         }
-        co_return true;
+        co_return Strips::printed;
+    } catch (const core::ChannelTimeout &error) {
+        kPrinterServiceLog.given(
+            core::mark::warning, QStringLiteral("A strip went unanswered: ") + QString::fromUtf8(error.what()));
+        co_return Strips::unconfirmed;
     } catch (const std::exception &error) {
         kPrinterServiceLog.given(
             core::mark::cross, QStringLiteral("Error printing receipt image: ") + describeFailure(error));
-        co_return false;
+        co_return Strips::failed;
     }
 }
 

@@ -30,6 +30,10 @@ public:
         // Sends the strips in order, each after the previous one printed; false at the first strip
         // that did not print (the rest are not sent). Does not connect.
         QCoro::Task<bool> printReceiptImage(int feedLines, QList<QByteArray> strips) const;
+        // The same, telling apart a strip that was sent but whose answer never came within the
+        // channel's time limit: the printer may have printed it.
+        enum class Strips { printed, failed, unconfirmed };
+        QCoro::Task<Strips> printReceiptStrips(int feedLines, QList<QByteArray> strips) const;
         // Sent at once (a caller may go on without awaiting it); the host keeps it in order with
         // the strips that follow.
         QCoro::Task<bool> openCashDrawer() const;

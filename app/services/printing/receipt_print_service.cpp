@@ -56,13 +56,17 @@ QCoro::Task<QString> printOnChannel(const PrinterService::Job *job, SavedPrinter
     std::optional<QCoro::Task<bool>> drawer;
     if (document == Document::receipt && options.openCashDrawer)
         drawer = job->openCashDrawer();
-    const bool printed = co_await job->printReceiptImage(feedLines, strips);
+    const PrinterService::Job::Strips printed = co_await job->printReceiptStrips(feedLines, strips);
     if (drawer) {
         const bool opened = co_await std::move(*drawer);
         kLog.line(opened ? core::mark::check : core::mark::warning,
             opened ? QStringLiteral("Cash drawer opened") : QStringLiteral("The cash drawer did not open"));
     }
-    co_return printed ? QString() : QStringLiteral("The printer did not print the ") + documentName(document);
+    if (printed == PrinterService::Job::Strips::unconfirmed)
+        co_return ReceiptPrintService::kUnconfirmed;
+    co_return printed == PrinterService::Job::Strips::printed
+        ? QString()
+        : QStringLiteral("The printer did not print the ") + documentName(document);
 }
 
 // On an operating-system printer: rendered at its 250 dpi, one job per document.
@@ -103,6 +107,8 @@ QCoro::Task<QString> printOnPayDevice(PrintSettings settings, ReceiptContent rec
 PrintOutcome failedWith(const QString &message)
 {
     kLog.failure(message);
+    if (message == ReceiptPrintService::kUnconfirmed)
+        return PrintOutcome { PrintOutcome::Status::unconfirmed, message };
     return PrintOutcome { PrintOutcome::Status::failed, message };
 }
 
@@ -218,6 +224,7 @@ QCoro::Task<PrintOutcome> ReceiptPrintService::runShiftSummary(PrintSetupLoader 
     const PrinterService::Job job = co_await service.beginJob();
     ReceiptRendererService renderer;
     bool printed = false;
+    bool unconfirmed = false;
     if (systemPrinter) {
         const PrintSettings rendering
             = settings.copyWith({ .paperWidthMm = printer->paperSize() == SavedPrinter::k58mm ? 58 : 80 })
@@ -234,8 +241,12 @@ QCoro::Task<PrintOutcome> ReceiptPrintService::runShiftSummary(PrintSetupLoader 
         co_await QCoro::sleepFor(kAfterConnect);
         const QList<QByteArray> strips = co_await renderer.renderShiftSummaryToImages(summary, settings);
         kLog.line(core::mark::info, QString::number(strips.size()) + QStringLiteral(" strips rendered"));
-        printed = co_await job.printReceiptImage(settings.feedLinesAfterPrint, strips);
+        const PrinterService::Job::Strips sent = co_await job.printReceiptStrips(settings.feedLinesAfterPrint, strips);
+        printed = sent == PrinterService::Job::Strips::printed;
+        unconfirmed = sent == PrinterService::Job::Strips::unconfirmed;
     }
+    if (unconfirmed)
+        co_return failedWith(kUnconfirmed);
     if (!printed)
         co_return failedWith(QStringLiteral("The printer did not print the shift summary"));
     kLog.line(core::mark::printer, QStringLiteral("Shift summary printed"));

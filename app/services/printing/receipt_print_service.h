@@ -24,6 +24,8 @@ struct PrintOutcome final
         noPrinter, // no saved printer: nothing was printed
         printerDisabled, // the saved printer is switched off: nothing was printed
         notConnected, // the channel did not open the printer's port: nothing was printed
+        // a strip was sent and its answer never came: the printer may have printed it
+        unconfirmed,
         failed,
     };
     Status status = Status::failed;
@@ -50,6 +52,8 @@ public:
     static constexpr int kQrSlipFeedLines = 3;
     static inline const QString kPayDeviceUnsupported
         = QStringLiteral("PayDevice printer not supported on this device");
+    // What a sent strip that went unanswered is reported as, to the console and the caller.
+    static inline const QString kUnconfirmed = QStringLiteral("A strip was sent but the printer did not confirm it");
 
     explicit ReceiptPrintService(PrintSetupLoader setup);
 

@@ -15,16 +15,14 @@
 
 namespace {
 constexpr double kMmPerInch = 25.4;
-constexpr int kNarrowPaperMm = 58;
-constexpr double kNarrowPaperFactor = 0.94;
 } // namespace
 
 double ReceiptRendererService::pixelWidth(const PrintSettings &settings)
 {
-    double width = settings.dpi * (settings.paperWidthMm - 4) / kMmPerInch;
-    if (settings.paperWidthMm == kNarrowPaperMm)
-        width *= kNarrowPaperFactor;
-    return width;
+    // A 58 mm roll's strip is exactly its head's dots: wider, the printer clips the ink.
+    if (ReceiptWidget::isNarrowPaper(settings))
+        return ReceiptWidget::headDots(settings);
+    return settings.dpi * (settings.paperWidthMm - 4) / kMmPerInch;
 }
 
 QByteArray ReceiptRendererService::encodePng(const QImage &picture)
@@ -65,7 +63,8 @@ QImage ReceiptRendererService::paint(const print::Column &column, double boxWidt
 QImage ReceiptRendererService::drawReceipt(
     const ReceiptContent &content, const PrintSettings &settings, const QImage &logo)
 {
-    return paint(ReceiptWidget(content, settings, logo).build(), pixelWidth(settings), ReceiptWidget::kShiftLeft);
+    return paint(
+        ReceiptWidget(content, settings, logo).build(), pixelWidth(settings), ReceiptWidget::shiftLeft(settings));
 }
 
 QImage ReceiptRendererService::drawOrderTicket(

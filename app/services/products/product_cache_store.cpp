@@ -82,40 +82,99 @@ void ProductCacheStore::save(const QJsonArray &products)
 
 void ProductCacheStore::saveRows(const QList<QByteArray> &jsonRows, const QList<qint64> &ids)
 {
-    inTransaction([&](QSqlDatabase &db) {
-        QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("DELETE FROM product_cache")))
-            throw StoreError(QStringLiteral("device database statement failed: ") + query.lastError().text());
-        // Many rows to a statement: a catalogue of 100,000 is written in 500 statements.
-        constexpr qsizetype kRowsPerStatement = 200;
-        const auto prepare = [&query](qsizetype rows) {
-            QString statement = QStringLiteral("INSERT INTO product_cache (position, id, json) VALUES (?, ?, ?)");
-            for (qsizetype i = 1; i < rows; ++i)
-                statement += QStringLiteral(", (?, ?, ?)");
-            if (!query.prepare(statement))
-                throw StoreError(QStringLiteral("device database statement refused: ") + query.lastError().text());
-        };
-        qsizetype prepared = 0;
-        for (qsizetype first = 0; first < jsonRows.size(); first += kRowsPerStatement) {
-            const qsizetype rows = std::min(kRowsPerStatement, jsonRows.size() - first);
-            if (rows != prepared) {
-                prepare(rows);
-                prepared = rows;
-            }
-            for (qsizetype i = 0; i < rows; ++i) {
-                query.bindValue(int(i * 3), first + i);
-                query.bindValue(int(i * 3 + 1), ids.value(first + i));
-                query.bindValue(int(i * 3 + 2), jsonRows.at(first + i));
-            }
-            exec(query);
+    Writer writer;
+    writer.append(jsonRows, ids);
+    writer.commit();
+}
+
+struct ProductCacheStore::Writer::State
+{
+    QSqlDatabase db;
+    QSqlQuery query;
+    qsizetype preparedRows = 0;
+    qsizetype written = 0;
+    bool open = false;
+};
+
+ProductCacheStore::Writer::Writer()
+    : m_state(std::make_unique<State>())
+{
+    State &s = *m_state;
+    s.db = LocalDatabase::connection();
+    if (!s.db.transaction())
+        throw StoreError(QStringLiteral("device database transaction refused: ") + s.db.lastError().text());
+    s.open = true;
+    s.query = QSqlQuery(s.db);
+    if (!s.query.exec(QStringLiteral("DELETE FROM product_cache"))) {
+        const QString text = s.query.lastError().text();
+        s.db.rollback();
+        s.open = false;
+        ++g_revision;
+        throw StoreError(QStringLiteral("device database statement failed: ") + text);
+    }
+}
+
+ProductCacheStore::Writer::~Writer()
+{
+    if (!m_state->open)
+        return;
+    m_state->query = QSqlQuery();
+    m_state->db.rollback();
+    ++g_revision;
+}
+
+qsizetype ProductCacheStore::Writer::written() const
+{
+    return m_state->written;
+}
+
+void ProductCacheStore::Writer::append(const QList<QByteArray> &jsonRows, const QList<qint64> &ids)
+{
+    State &s = *m_state;
+    // Many rows to a statement: a catalogue of 100,000 is written in 500 statements.
+    constexpr qsizetype kRowsPerStatement = 200;
+    const auto prepare = [&s](qsizetype rows) {
+        QString statement = QStringLiteral("INSERT INTO product_cache (position, id, json) VALUES (?, ?, ?)");
+        for (qsizetype i = 1; i < rows; ++i)
+            statement += QStringLiteral(", (?, ?, ?)");
+        if (!s.query.prepare(statement))
+            throw StoreError(QStringLiteral("device database statement refused: ") + s.query.lastError().text());
+    };
+    for (qsizetype first = 0; first < jsonRows.size(); first += kRowsPerStatement) {
+        const qsizetype rows = std::min(kRowsPerStatement, jsonRows.size() - first);
+        if (rows != s.preparedRows) {
+            prepare(rows);
+            s.preparedRows = rows;
         }
-        // Marks the cache as saved, so an empty catalogue is told apart from none.
-        QSqlQuery marker(db);
-        marker.prepare(QStringLiteral("INSERT OR REPLACE INTO store_meta (name, value) VALUES (?, '1')"));
-        marker.addBindValue(kSavedMarker);
-        exec(marker);
-        stamp();
-    });
+        for (qsizetype i = 0; i < rows; ++i) {
+            s.query.bindValue(int(i * 3), s.written + first + i);
+            s.query.bindValue(int(i * 3 + 1), ids.value(first + i));
+            s.query.bindValue(int(i * 3 + 2), jsonRows.at(first + i));
+        }
+        exec(s.query);
+    }
+    s.written += jsonRows.size();
+}
+
+void ProductCacheStore::Writer::commit()
+{
+    State &s = *m_state;
+    // Marks the cache as saved, so an empty catalogue is told apart from none.
+    QSqlQuery marker(s.db);
+    marker.prepare(QStringLiteral("INSERT OR REPLACE INTO store_meta (name, value) VALUES (?, '1')"));
+    marker.addBindValue(kSavedMarker);
+    exec(marker);
+    stamp();
+    s.query = QSqlQuery();
+    marker = QSqlQuery();
+    s.open = false;
+    if (!s.db.commit()) {
+        const QString text = s.db.lastError().text();
+        s.db.rollback();
+        ++g_revision;
+        throw StoreError(QStringLiteral("device database commit failed: ") + text);
+    }
+    ++g_revision;
 }
 
 QList<QByteArray> ProductCacheStore::loadRows()

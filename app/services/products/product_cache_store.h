@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <functional>
+#include <memory>
 
 class ProductCacheStore final
 {
@@ -35,6 +36,26 @@ public:
     static bool exists();
 
     static quint64 revision();
+
+    // The whole catalogue written as it arrives, batch by batch: the old rows removed and the new
+    // ones added in one transaction on the calling thread's connection, committed with the save
+    // time by commit(), rolled back when the writer goes without it. Throws StoreError.
+    class Writer final
+    {
+    public:
+        Writer();
+        ~Writer();
+        Writer(const Writer &) = delete;
+        Writer &operator=(const Writer &) = delete;
+
+        void append(const QList<QByteArray> &jsonRows, const QList<qint64> &ids);
+        void commit();
+        qsizetype written() const;
+
+    private:
+        struct State;
+        std::unique_ptr<State> m_state;
+    };
 
 private:
     static void stamp();

@@ -2,12 +2,16 @@
 
 #include "core/console_log.h"
 #include "core/json_reader.h"
+#include "core/release_aside.h"
 #include "models/products/product_row_reader.h"
 #include "services/products/product_cache_store.h"
 #include "services/storage/storage_service.h"
 
 #include <QJsonDocument>
+#include <QThread>
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -25,16 +29,68 @@ ProductCatalogue::Replacement ProductCatalogue::readStored()
     Replacement read;
     read.revision = ProductCacheStore::revision();
     try {
-        // Rows are read as they come, none kept: only the records stay in memory.
-        ProductRowReader reader;
+        // Rows are read in batches, each batch parsed on a few threads while the next is read,
+        // none kept: only the records stay in memory.
+        constexpr qsizetype kRowsPerBatch = 16384;
+        const qsizetype threads = std::clamp<qsizetype>(QThread::idealThreadCount(), 1, 4);
+        std::vector<ProductRowReader> readers = std::vector<ProductRowReader>(static_cast<std::size_t>(threads));
+        std::vector<std::exception_ptr> failures = std::vector<std::exception_ptr>(static_cast<std::size_t>(threads));
+        std::vector<std::thread> parsing;
+        QList<QByteArray> parsed; // the batch being parsed
+        QList<QByteArray> reading; // the batch being read
+        reading.reserve(kRowsPerBatch);
         read.products.reserve(ProductCacheStore::rowCount());
-        ProductCacheStore::readRows([&](const QByteArray &row) { read.products.append(reader.read(row)); });
+        const auto join = [&] {
+            for (std::thread &thread : parsing)
+                thread.join();
+            parsing.clear();
+            for (std::exception_ptr &failure : failures) {
+                if (failure)
+                    std::rethrow_exception(std::exchange(failure, {}));
+            }
+        };
+        const auto startParsing = [&] {
+            join();
+            parsed = std::exchange(reading, {});
+            reading.reserve(kRowsPerBatch);
+            const qsizetype base = read.products.size();
+            const qsizetype count = parsed.size();
+            read.products.resize(base + count);
+            Product *out = read.products.data() + base;
+            for (qsizetype t = 0; t < threads; ++t) {
+                parsing.emplace_back([&, out, count, t] {
+                    try {
+                        for (qsizetype i = count * t / threads; i < count * (t + 1) / threads; ++i)
+                            out[i] = readers[std::size_t(t)].read(parsed.at(i));
+                    } catch (...) {
+                        failures[std::size_t(t)] = std::current_exception();
+                    }
+                });
+            }
+        };
+        try {
+            ProductCacheStore::readRows([&](const QByteArray &row) {
+                reading.append(row);
+                if (reading.size() == kRowsPerBatch)
+                    startParsing();
+            });
+            if (!reading.isEmpty())
+                startParsing();
+            join();
+        } catch (...) {
+            for (std::thread &thread : parsing)
+                thread.join();
+            throw;
+        }
     } catch (const std::exception &e) {
         // One unreadable product makes the whole cache unreadable, as the list form did.
         kLog.line(core::mark::cross, QStringLiteral("Failed to load products: ") + QString::fromUtf8(e.what()));
         read.products.clear();
     }
+    // The two indexes at once.
+    std::thread searching([&read] { read.search = ProductSearchIndex::of(read.products); });
     read.byBarcode = indexOf(read.products);
+    searching.join();
     return read;
 }
 
@@ -53,6 +109,7 @@ void ProductCatalogue::reset()
 {
     m_products.clear();
     m_byBarcode.clear();
+    m_search = {};
     m_loaded = false;
 }
 
@@ -74,11 +131,17 @@ QHash<QString, QList<qsizetype>> ProductCatalogue::indexOf(const QList<Product> 
 {
     QHash<QString, QList<qsizetype>> index;
     index.reserve(products.size());
-    for (qsizetype i = 0; i < products.size(); ++i) {
+    indexFrom(index, products, 0);
+    return index;
+}
+
+void ProductCatalogue::indexFrom(
+    QHash<QString, QList<qsizetype>> &index, const QList<Product> &products, qsizetype first)
+{
+    for (qsizetype i = first; i < products.size(); ++i) {
         if (const std::optional<QString> &barcode = products.at(i).barcode)
             index[barcode->toLower()].append(i);
     }
-    return index;
 }
 
 const Product *ProductCatalogue::findActiveByBarcode(const QString &barcode) const
@@ -119,6 +182,7 @@ ProductCatalogue::Replacement ProductCatalogue::storeReplacement(QList<Product> 
     }
     replacement.byBarcode = indexOf(products);
     replacement.products = std::move(products);
+    replacement.search = ProductSearchIndex::of(replacement.products);
     // Written last, so the new revision is seen as briefly as can be before the copy is taken in.
     StorageService::saveProductRows(std::exchange(rows, {}), ids);
     replacement.revision = ProductCacheStore::revision();
@@ -127,8 +191,10 @@ ProductCatalogue::Replacement ProductCatalogue::storeReplacement(QList<Product> 
 
 void ProductCatalogue::adopt(Replacement replacement)
 {
-    m_products = std::move(replacement.products);
-    m_byBarcode = std::move(replacement.byBarcode);
+    // The old copy may be the whole catalogue: its many small frees go to a worker.
+    core::releaseAside(std::exchange(m_products, std::move(replacement.products)));
+    core::releaseAside(std::exchange(m_byBarcode, std::move(replacement.byBarcode)));
+    m_search = std::move(replacement.search);
     m_revision = replacement.revision;
     m_loaded = true;
 }
@@ -142,6 +208,7 @@ void ProductCatalogue::upsert(const Product &product)
         return;
     }
     m_revision = ProductCacheStore::revision();
+    m_search = {}; // the list changes in place below
     Product cached = product;
     cached.packagings.clear();
     const auto same
@@ -176,6 +243,7 @@ void ProductCatalogue::remove(qint64 productId)
         return;
     }
     m_revision = ProductCacheStore::revision();
+    m_search = {};
     if (m_products.removeIf([productId](const Product &p) { return p.id == productId; }) > 0)
         rebuildIndex(); // positions after the removed ones moved
 }

@@ -4,6 +4,7 @@
 // it and reloaded when the store changed behind it (another writer's revision). Owned by the
 // product holder; not shared between threads.
 #include "models/products/product.h"
+#include "models/products/product_search_index.h"
 
 #include <QHash>
 #include <QList>
@@ -23,6 +24,8 @@ public:
     bool isCurrent() const;
 
     const QList<Product> &products() const { return m_products; }
+    // The search form of products(), made with every load or replacement and dropped by an edit.
+    const ProductSearchIndex &searchIndex() const { return m_search; }
     // The first product in cache order that is active and whose barcode equals `barcode`
     // ignoring letter case; the barcode is used exactly as given (not trimmed).
     const Product *findActiveByBarcode(const QString &barcode) const;
@@ -39,6 +42,7 @@ public:
     {
         QList<Product> products;
         QHash<QString, QList<qsizetype>> byBarcode;
+        ProductSearchIndex search;
         quint64 revision = 0;
     };
     static Replacement storeReplacement(QList<Product> products, QList<QByteArray> rows);
@@ -46,6 +50,9 @@ public:
     // is read on a worker so the window goes on meanwhile.
     static Replacement readStored();
     void adopt(Replacement replacement);
+    // Adds the products from position `first` on to a barcode index (the fetch builds its own as
+    // the products arrive).
+    static void indexFrom(QHash<QString, QList<qsizetype>> &index, const QList<Product> &products, qsizetype first);
     void upsert(const Product &product);
     void remove(qint64 productId);
     // Forgets the copy in memory (the store is left as it is).
@@ -59,6 +66,7 @@ private:
     QList<Product> m_products;
     // Lower-cased barcode -> positions of every product carrying it, in cache order.
     QHash<QString, QList<qsizetype>> m_byBarcode;
+    ProductSearchIndex m_search;
     quint64 m_revision = 0;
     bool m_loaded = false;
 };

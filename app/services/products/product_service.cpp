@@ -9,6 +9,7 @@
 #include "services/api/answer_shape.h"
 #include "services/api/api_exceptions.h"
 #include "services/api/aside_reading.h"
+#include "services/products/catalogue_stream.h"
 #include "services/products/packaging_cache_service.h"
 #include "services/products/product_packaging_service.h"
 #include "utils/number_format.h"
@@ -65,39 +66,22 @@ Product readProduct(const ApiResponse &answer, const QString &path)
 
 // The catalogue's products one by one: a record that cannot be read is left out with a console
 // line naming it, so one bad product does not leave the counter without any.
-AllProducts readableProducts(const QJsonArray &items)
+QList<Product> readableProducts(const QJsonArray &items)
 {
-    AllProducts all;
-    all.products.reserve(items.size());
-    all.cacheRows.reserve(items.size());
+    QList<Product> all;
+    all.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QJsonValue item = items.at(i);
         try {
             if (!item.isObject())
                 throw core::JsonError(QStringLiteral("not an object"));
-            Product product = Product::fromJson(item.toObject());
-            all.cacheRows.append(QJsonDocument(product.toJson()).toJson(QJsonDocument::Compact));
-            all.products.append(std::move(product));
+            all.append(Product::fromJson(item.toObject()));
         } catch (const std::exception &e) {
             kLog.warning(ProductAnswerReader::skippedLine(i, item, failureText(e)));
         }
     }
     return all;
 }
-
-// The worker's reading of the whole catalogue's answer, kept for the request that awaits it.
-struct AllProductsReading final
-{
-    std::optional<ProductAnswerReader::Result> result;
-
-    QJsonValue read(QByteArray body)
-    {
-        result = ProductAnswerReader().read(body);
-        if (!result)
-            return ApiTransport::parseJsonBody(body); // read as usual, failing as usual
-        return std::exchange(result->envelope, {});
-    }
-};
 
 PaginationResponse<Product> productPageOf(const ApiResponse &answer)
 {
@@ -160,10 +144,19 @@ QList<MultipartField> ProductService::formFields(const QJsonObject &body)
 
 QCoro::Task<QList<Product>> ProductService::getAllProducts(QString search) const
 {
-    co_return (co_await getAllProductsWithRows(std::move(search))).products;
+    const std::shared_ptr<CatalogueStream> stream
+        = co_await streamAllProducts(std::move(search), CatalogueStream::Store::None);
+    co_return stream->takeResult().products;
 }
 
-QCoro::Task<AllProducts> ProductService::getAllProductsWithRows(QString search) const
+QCoro::Task<ProductCatalogue::Replacement> ProductService::getAllProductsIntoCache() const
+{
+    const std::shared_ptr<CatalogueStream> stream = co_await streamAllProducts({}, CatalogueStream::Store::Cache);
+    co_return stream->takeResult();
+}
+
+QCoro::Task<std::shared_ptr<CatalogueStream>> ProductService::streamAllProducts(
+    QString search, CatalogueStream::Store store) const
 {
     const QString op = QStringLiteral("ดึงรายการสินค้าทั้งหมด");
     try {
@@ -172,24 +165,20 @@ QCoro::Task<AllProducts> ProductService::getAllProductsWithRows(QString search) 
         if (!search.isEmpty())
             query.append({ QStringLiteral("search"), search });
         const QString path = QStringLiteral("/products/all");
-        auto reading = std::make_shared<AllProductsReading>();
+        auto stream = std::make_shared<CatalogueStream>(path, store);
         RequestOptions options;
-        options.maxBodyBytes = ApiTransport::catalogueBodyLimit();
-        options.readJsonBody = [reading](QByteArray body) { return reading->read(std::move(body)); };
+        options.stream = stream;
         const ApiResponse answer = co_await get(path, query, std::move(options));
-        const QJsonArray items = AnswerShape::dataArray(answer, path);
-        AllProducts all;
-        if (reading->result) {
-            for (const QString &line : std::as_const(reading->result->skipped))
-                kLog.warning(line);
-            all.products = std::move(reading->result->products);
-            all.cacheRows = std::move(reading->result->rows);
-            reading->result.reset();
-        } else {
-            all = readableProducts(items);
+        if (!stream->finished()) {
+            // Not read as it streamed (another content type): read as usual, failing as usual.
+            ProductCatalogue::Replacement read;
+            read.products = readableProducts(AnswerShape::dataArray(answer, path));
+            stream->setResult(std::move(read));
         }
-        logSuccess(op, all.products.size());
-        co_return all;
+        for (const QString &line : stream->takeSkipped())
+            kLog.warning(line);
+        logSuccess(op, stream->productCount());
+        co_return stream;
     } catch (...) {
         rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
@@ -206,7 +195,7 @@ QCoro::Task<QList<Product>> ProductService::getGroupProducts(qint64 groupId) con
             { QStringLiteral("product_group_id"), groupId } };
         const QString path = QStringLiteral("/products/all");
         const ApiResponse answer = co_await get(path, query);
-        QList<Product> products = readableProducts(AnswerShape::dataArray(answer, path)).products;
+        QList<Product> products = readableProducts(AnswerShape::dataArray(answer, path));
         logSuccess(op, products.size());
         co_return products;
     } catch (...) {

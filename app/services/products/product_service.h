@@ -6,12 +6,15 @@
 #include "models/products/product.h"
 #include "models/shared/pagination.h"
 #include "services/api/base_api_service.h"
+#include "services/products/catalogue_stream.h"
+#include "services/products/product_catalogue.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 // A created or updated product and the parts of it that did not save (a packaging unit, the
@@ -33,25 +36,19 @@ struct ProductWorkbook final
     QString fileName; // from "content-disposition"; "products_export.xlsx" without one
 };
 
-// The whole catalogue as the server sent it: the readable products in order, and each one's row
-// for the device cache.
-struct AllProducts final
-{
-    QList<Product> products;
-    QList<QByteArray> cacheRows;
-};
-
 class ProductService final : public BaseApiService
 {
 public:
     ProductService();
 
     // GET "/products/all" with "with"="pricelist_prices" (and "search" when not empty). A product
-    // that cannot be read is left out with a console line. The answer has the catalogue's body
-    // limit and is read off this thread straight into the records (ProductAnswerReader).
+    // that cannot be read is left out with a console line. The answer is read as it streams, off
+    // this thread, straight into the records (CatalogueStream): one product may be 1 MiB, the
+    // list 5,000,000 products, and the deadline grows with the count.
     QCoro::Task<QList<Product>> getAllProducts(QString search = {}) const;
-    // The same with each product's row for the device cache (ProductCatalogue::replaceAll).
-    QCoro::Task<AllProducts> getAllProductsWithRows(QString search = {}) const;
+    // The whole catalogue, written into the device cache as it arrives (kept only when the whole
+    // answer read and holds a product), with its barcode index and the store's revision.
+    QCoro::Task<ProductCatalogue::Replacement> getAllProductsIntoCache() const;
     // The variant products of one product group: GET "/products/all" with "product_group_id".
     QCoro::Task<QList<Product>> getGroupProducts(qint64 groupId) const;
     QCoro::Task<PaginationResponse<Product>> getProducts(int page, int perPage,
@@ -84,6 +81,7 @@ public:
     static QList<MultipartField> formFields(const QJsonObject &body);
 
 private:
+    QCoro::Task<std::shared_ptr<CatalogueStream>> streamAllProducts(QString search, CatalogueStream::Store store) const;
     QCoro::Task<Product> sendProductForm(QString method, QString path, QJsonObject body, QString imageFile) const;
     QCoro::Task<void> createPackagingsOf(qint64 productId, QList<ProductPackaging> units, QStringList *failures) const;
     QCoro::Task<std::optional<Product>> putPricelistPrices(

@@ -134,7 +134,9 @@ private:
     void add(const Promotion &promotion, double amount, const QString &description)
     {
         Discount discount;
-        discount.amount = amount;
+        // A percentage lands on fractions of a satang (5 % of 544.50 is 27.225): the line is that
+        // amount rounded once, half away from zero, before anything adds it.
+        discount.amount = numfmt::roundTo(amount, 2);
         discount.description = description;
         discount.promotionId = promotion.id;
         discount.promotionType = promotion.promotionType;
