@@ -3,6 +3,7 @@
 #include "theme/app_fonts.h"
 #include "theme/app_style.h"
 #include "theme/dialog_look.h"
+#include "theme/menu_in_window.h"
 #include "theme/wheel_focus.h"
 
 #include <QApplication>
@@ -565,6 +566,7 @@ void AppTheme::apply(QApplication &app)
     app.setStyleSheet(theme.styleSheet);
     DialogLook::install(app);
     WheelFocus::install(app);
+    MenuInWindow::install(app);
 }
 
 void AppTheme::setVariant(QWidget *widget, const QString &variant, const QString &tone)
