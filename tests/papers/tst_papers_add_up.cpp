@@ -104,9 +104,10 @@ bool isAmount(const QString &text)
 
 // The thermal receipt's rows from its renderer: subtotal, the VAT row, the total, then the
 // payments and the change.
-Figures thermalFigures(const ReceiptContent &receipt, QStringList *methods = nullptr)
+Figures thermalFigures(
+    const ReceiptContent &receipt, QStringList *methods = nullptr, const PrintSettings &settings = PrintSettings())
 {
-    const QStringList texts = ReceiptWidget(receipt, PrintSettings()).build().texts();
+    const QStringList texts = ReceiptWidget(receipt, settings).build().texts();
     Figures out;
     const qsizetype from = texts.indexOf(u"ยอดรวม"_s);
     if (from < 0 || from + 1 >= texts.size())
@@ -372,6 +373,9 @@ private:
         holds(thermalFigures(content, &methods), u"thermal receipt"_s, true);
         for (const QString &method : std::as_const(methods))
             QVERIFY2(!method.trimmed().isEmpty(), "a payment line without its method");
+        // On 58 mm paper too, every label whole (the double-size total's among them).
+        holds(thermalFigures(content, nullptr, PrintSettings().copyWith({ .paperWidthMm = 58 })), u"58 mm receipt"_s,
+            true);
 
         const QByteArray receiptPdf = a4Pdf(sale, false);
         const QString receipt = popplerText(receiptPdf);
@@ -394,8 +398,7 @@ private:
                 QVERIFY2(receipt.contains(u"ชำระ: "_s + payment.methodName), qPrintable(receipt));
         }
         holds(a4Figures(popplerText(a4Pdf(sale, true))), u"A4 tax invoice"_s, false);
-        if (!sale.isRefund) // the sale form writes no negative total in words
-            holds(dotMatrixFigures(sale), u"dot-matrix form"_s, false);
+        holds(dotMatrixFigures(sale), u"dot-matrix form"_s, false);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
 
         // The sale detail's rows read subtotal − discounts + VAT = total.

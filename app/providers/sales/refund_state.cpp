@@ -171,7 +171,7 @@ qint64 RefundState::_stepOf(const QList<qint64> &perLine) const
     return sum;
 }
 
-QList<Discount> RefundState::selectedDiscounts() const
+QList<double> RefundState::discountShares() const
 {
     // The chosen lines' share of the bill's discounts: what they came to before the discounts
     // less what they took; shared over the discounts in proportion, the remainder on the last.
@@ -182,13 +182,21 @@ QList<Discount> RefundState::selectedDiscounts() const
         amounts.append(numfmt::toSatang(discount.amount));
         whole += amounts.constLast();
     }
-    const QList<qint64> shares = refundSharedOut(share, amounts, whole);
+    QList<double> shares;
+    for (const qint64 satang : refundSharedOut(share, amounts, whole))
+        shares.append(double(satang) / 100);
+    return shares;
+}
+
+QList<Discount> RefundState::selectedDiscounts() const
+{
+    const QList<double> shares = discountShares();
     QList<Discount> selected;
-    for (qsizetype i = 0; i < m_sale.discounts.size(); ++i) {
-        if (shares.at(i) == 0)
+    for (qsizetype i = 0; i < m_sale.discounts.size() && i < shares.size(); ++i) {
+        if (numfmt::toSatang(shares.at(i)) == 0)
             continue;
         Discount discount = m_sale.discounts.at(i);
-        discount.amount = double(shares.at(i)) / 100;
+        discount.amount = shares.at(i);
         selected.append(discount);
     }
     return selected;

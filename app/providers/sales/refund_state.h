@@ -101,6 +101,8 @@ public:
     // the last); those whose share is 0 are left out. What the refund sends as its "discounts".
     QList<Discount> selectedDiscounts() const;
     double selectedDiscountTotal() const;
+    // Each of the sale's discounts' share for the lines chosen, in the sale's order (0 for none).
+    QList<double> discountShares() const;
 
     // ---- Pricing
     const std::optional<CartCalculation> &calculation() const { return m_calculation; }

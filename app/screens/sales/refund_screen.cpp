@@ -232,9 +232,13 @@ QWidget *RefundScreen::_buildOriginalReceipt()
         : QString();
     layout->addWidget(refundSummaryRow(TranslationExtension::tr(QStringLiteral("tax")) + rate, sale.tax, box));
     if (sale.hasDiscount) {
-        // Each discount goes back in its share for the lines chosen (the refund bill lists the
-        // shares): ticked, and not for tapping.
-        for (const Discount &discount : sale.discounts) {
+        // Each discount goes back in its share for the lines chosen: ticked, not for tapping, and
+        // once lines are chosen showing that share (before, the bill's own discount).
+        const bool chosen = !m_state->quantities().isEmpty();
+        const QList<double> shares = m_state->discountShares();
+        for (qsizetype i = 0; i < sale.discounts.size(); ++i) {
+            const Discount &discount = sale.discounts.at(i);
+            const double shown = chosen && i < shares.size() ? shares.at(i) : discount.amount;
             const bool selected = m_state->isDiscountSelected(discount);
             auto *row = new QFrame(box);
             row->setObjectName(QStringLiteral("refundDiscount"));
@@ -244,7 +248,7 @@ QWidget *RefundScreen::_buildOriginalReceipt()
                 selected ? QStringLiteral("success") : QStringLiteral("hint")));
             rowLayout->addWidget(text(discount.description, row, QStringLiteral("success")), 1);
             rowLayout->addWidget(
-                text(QStringLiteral("-") + numfmt::formatFixed(discount.amount, 2), row, QStringLiteral("success")));
+                text(QStringLiteral("-") + numfmt::formatFixed(shown, 2), row, QStringLiteral("success")));
             layout->addWidget(row);
         }
     }
