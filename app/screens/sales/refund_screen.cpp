@@ -232,13 +232,13 @@ QWidget *RefundScreen::_buildOriginalReceipt()
         : QString();
     layout->addWidget(refundSummaryRow(TranslationExtension::tr(QStringLiteral("tax")) + rate, sale.tax, box));
     if (sale.hasDiscount) {
-        // Each discount goes back in its share for the lines chosen: ticked, not for tapping, and
-        // once lines are chosen showing that share (before, the bill's own discount).
+        // Each discount goes back in its share for the lines chosen: ticked and not for tapping.
+        // The row keeps the bill's own discount, so the original bill still adds up, and once
+        // lines are chosen it shows the share of it that goes with them.
         const bool chosen = !m_state->quantities().isEmpty();
         const QList<double> shares = m_state->discountShares();
         for (qsizetype i = 0; i < sale.discounts.size(); ++i) {
             const Discount &discount = sale.discounts.at(i);
-            const double shown = chosen && i < shares.size() ? shares.at(i) : discount.amount;
             const bool selected = m_state->isDiscountSelected(discount);
             auto *row = new QFrame(box);
             row->setObjectName(QStringLiteral("refundDiscount"));
@@ -247,8 +247,14 @@ QWidget *RefundScreen::_buildOriginalReceipt()
             rowLayout->addWidget(text(selected ? QStringLiteral("☑") : QStringLiteral("☐"), row,
                 selected ? QStringLiteral("success") : QStringLiteral("hint")));
             rowLayout->addWidget(text(discount.description, row, QStringLiteral("success")), 1);
+            if (chosen && i < shares.size()) {
+                QLabel *share = text(QStringLiteral("ส่วนของรายการที่คืน -") + numfmt::formatFixed(shares.at(i), 2), row,
+                    QStringLiteral("success"));
+                share->setObjectName(QStringLiteral("refundDiscountShare"));
+                rowLayout->addWidget(share);
+            }
             rowLayout->addWidget(
-                text(QStringLiteral("-") + numfmt::formatFixed(shown, 2), row, QStringLiteral("success")));
+                text(QStringLiteral("-") + numfmt::formatFixed(discount.amount, 2), row, QStringLiteral("success")));
             layout->addWidget(row);
         }
     }
