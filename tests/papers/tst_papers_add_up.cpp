@@ -250,6 +250,7 @@ private:
     std::unique_ptr<core::AppScope> m_scope;
     std::unique_ptr<CacheContext> m_cache;
     qint64 m_payLater = 0;
+    qint64 m_shownSubtotal = 0; // the sale detail's subtotal row of the last bill checked
 
     CartProvider &cart() const { return m_scope->get<CartProvider>(); }
     SettingsProvider &shop() const { return m_scope->get<SettingsProvider>(); }
@@ -401,7 +402,8 @@ private:
         holds(dotMatrixFigures(sale), u"dot-matrix form"_s, false);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
 
-        // The sale detail's rows read subtotal − discounts + VAT = total.
+        // The sale detail's rows read subtotal − discounts + VAT = total (a refund bill's
+        // discounts, what it gives back less, are added to its negative subtotal).
         const QStringList detail = saleDetailTexts(sale);
         const qint64 shownSubtotal = rowAfter(detail, u"ยอดรวม"_s);
         const qint64 shownTax = rowAfter(detail, u"ภาษี (7%)"_s);
@@ -409,7 +411,8 @@ private:
         const qint64 shownDiscount = sale.hasDiscount ? rowAfter(detail, u"รวมส่วนลด"_s) : 0;
         QVERIFY2(shownTotal == total, qPrintable(detail.join(u" | "_s)));
         QCOMPARE(shownTax, tax);
-        QCOMPARE(shownSubtotal - shownDiscount + shownTax, shownTotal);
+        QCOMPARE(shownSubtotal + (sale.isRefund ? shownDiscount : -shownDiscount) + shownTax, shownTotal);
+        m_shownSubtotal = shownSubtotal;
     }
 
 private Q_SLOTS:
@@ -501,6 +504,8 @@ private Q_SLOTS:
             checkPapers(bill, basket.inclusive, {});
             if (QTest::currentTestFailed())
                 return;
+            // The refund's sale detail shows the subtotal its refund screen showed.
+            QCOMPARE(m_shownSubtotal, -numfmt::toSatang(state.refundSubtotal()));
         }
         if (!basket.refundSteps.isEmpty()) {
             QCOMPARE(givenBack, numfmt::toSatang(record.value(u"total").toDouble()));
