@@ -487,6 +487,7 @@ private Q_SLOTS:
 
         // The refund steps give back the lines' share of what the sale took, the last the rest.
         qint64 givenBack = 0;
+        qint64 taxBack = 0;
         for (const double quantity : std::as_const(basket.refundSteps)) {
             RefundState state(Sale::fromJson(standintest::lastRecord(*m_shop, u"INV"_s)), {});
             state.setQuantity(0, quantity);
@@ -501,6 +502,8 @@ private Q_SLOTS:
             const QJsonObject bill = standintest::lastRecord(*m_shop, u"RF"_s);
             QCOMPARE(bill.value(u"total").toDouble(), -state.refundAmount());
             givenBack += numfmt::toSatang(state.refundAmount());
+            QCOMPARE(bill.value(u"tax").toDouble(), -state.refundTax());
+            taxBack += numfmt::toSatang(state.refundTax());
             checkPapers(bill, basket.inclusive, {});
             if (QTest::currentTestFailed())
                 return;
@@ -509,6 +512,8 @@ private Q_SLOTS:
         }
         if (!basket.refundSteps.isEmpty()) {
             QCOMPARE(givenBack, numfmt::toSatang(record.value(u"total").toDouble()));
+            // And exactly the VAT it charged, so the tax of a sale refunded whole nets to nothing.
+            QCOMPARE(taxBack, numfmt::toSatang(record.value(u"tax").toDouble()));
             if (basket.lines.first().quantity == 4) // the coffees: 12.50 then 37.50
                 QCOMPARE(numfmt::toSatang(standintest::lastRecord(*m_shop, u"RF"_s).value(u"total").toDouble()), -3750);
         }
