@@ -348,6 +348,12 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_intoOpenShift(std::optio
     const PostResult result = co_await _postOnce();
     if (!alive)
         co_return Outcome::Unresolved;
+    co_return co_await _readPost(result, false, std::nullopt);
+}
+
+QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_readPost(
+    PostResult result, bool moveIfClosed, std::optional<qint64> openShift)
+{
     if (result.sale) {
         _noteRecorded(*result.sale);
         co_return Outcome::Recorded;
@@ -357,6 +363,8 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_intoOpenShift(std::optio
         co_return Outcome::Unresolved;
     }
     if (result.shiftClosed) {
+        if (moveIfClosed)
+            co_return co_await _intoOpenShift(openShift);
         m_host._setError(kClosedShift);
         co_return Outcome::Unresolved;
     }
@@ -374,21 +382,8 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settleOpen(std::optional
         const PostResult result = co_await _postOnce();
         if (!alive)
             co_return Outcome::Unresolved;
-        if (result.sale) {
-            _noteRecorded(*result.sale);
-            co_return Outcome::Recorded;
-        }
-        if (result.kind != SalePostFailure::Kind::Refused) {
-            m_host._setError(kStillOpen + result.failure);
-            co_return Outcome::Unresolved;
-        }
-        if (result.shiftClosed) {
-            const Outcome moved = co_await _intoOpenShift(openShift);
-            co_return moved;
-        }
-        kPendingLog.warning(QStringLiteral("Pending sale refused: ") + result.failure);
-        co_await _restoreCart(false);
-        co_return Outcome::Restored;
+        // Refused for its closed shift, it moves to the shift open now (or waits for one).
+        co_return co_await _readPost(result, true, openShift);
     }
     std::optional<Sale> found;
     QString failure;

@@ -73,6 +73,9 @@ private:
     // The pending sale was refused as its shift is closed: posted into the open shift under a new
     // key, or kept until one is open.
     QCoro::Task<Outcome> _intoOpenShift(std::optional<qint64> openShift);
+    // What one post's answer makes of the pending sale: recorded, still open, refused (its cart
+    // back) or refused for its closed shift (then moved by _intoOpenShift when asked).
+    QCoro::Task<Outcome> _readPost(PostResult result, bool moveIfClosed, std::optional<qint64> openShift);
     // Drops the pending sale and gives its cart back (keeping its key for the same sale paid
     // again, when asked).
     QCoro::Task<void> _restoreCart(bool keepKey);
