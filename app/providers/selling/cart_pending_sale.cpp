@@ -13,6 +13,7 @@
 #include "services/api/base_api_service.h"
 #include "services/api/keyed_write_servers.h"
 #include "services/api/write_answer.h"
+#include "services/bookings/resource_timer_store.h"
 #include "services/sales/sale_service.h"
 #include "services/selling/pending_sale_store.h"
 #include "services/storage/storage_service.h"
@@ -68,6 +69,12 @@ void CartPendingSale::_load()
     }
 }
 
+QList<CartItem> CartPendingSale::openLines()
+{
+    _load();
+    return m_pending && !m_pending->isRecorded() ? m_pending->cart.items : QList<CartItem>();
+}
+
 void CartPendingSale::_drop()
 {
     m_pending.reset();
@@ -82,6 +89,15 @@ void CartPendingSale::_drop()
 void CartPendingSale::_noteRecorded(const Sale &sale)
 {
     m_pending->sale = PendingSale::saleRecord(sale);
+    try {
+        // A timer's time billed on this sale is now the server's.
+        QSet<qint64> sold;
+        for (const CartItem &line : sale.items)
+            sold.insert(line.productId);
+        ResourceTimerStore::forgetBilled(sold);
+    } catch (const std::exception &failure) {
+        kPendingLog.failure(QStringLiteral("Billed time of the sale not noted: ") + describeFailure(failure));
+    }
     try {
         if (sale.id)
             PendingSaleStore::noteRecordedSale(*sale.id);

@@ -39,6 +39,8 @@ public:
     bool hasPending() const { return m_pending.has_value(); }
     // The cart on the counter is the pending sale's own (its record keeps it).
     bool holdsThisCart() const { return m_pending.has_value() && m_pendingIsThisCart; }
+    // The lines of the pending sale while it is not known to be recorded (none without one).
+    QList<CartItem> openLines();
     const std::optional<Sale> &recoveredSale() const { return m_recoveredSale; }
     void forgetRecoveredSale() { m_recoveredSale.reset(); }
     const std::optional<QString> &saleNotice() const { return m_saleNotice; }
