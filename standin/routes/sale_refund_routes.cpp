@@ -421,21 +421,31 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
         sale->insert(QStringLiteral("debt_reduced"), money(sale->value(u"debt_reduced").toDouble() + debtReduced));
         *sale = DebtRoutes::withFigures(query, *sale);
     }
-    // The points the refunded goods earned go back: in proportion to the money refunded, and
-    // whatever is left of them when the sale is refunded in full.
-    const double earned = sale->value(u"points_earned").toDouble();
-    const double reversedBefore = sale->value(u"points_reversed").toDouble();
+    // The points follow the money: what the refunded goods earned is taken back and what the
+    // customer spent on them is given back, each in proportion to the money refunded and whatever
+    // is left of it when the sale is refunded in full.
     double reversed = 0;
-    if (earned > 0 && sale->value(u"customer_id").isDouble()) {
-        const double saleTotal = sale->value(u"total").toDouble();
+    double pointsBack = 0;
+    if (sale->value(u"customer_id").isDouble()) {
         const bool full = sale->value(u"refund_info").toObject().value(u"is_fully_refunded").toBool();
-        reversed = full || saleTotal <= 0
-            ? earned - reversedBefore
-            : std::min(std::round(earned * total / saleTotal + 1e-9), earned - reversedBefore);
-        reversed = std::max(reversed, 0.0);
-        sale->insert(QStringLiteral("points_reversed"), reversedBefore + reversed);
-        bill.insert(QStringLiteral("points_reversed"), reversed);
+        const double saleTotal = sale->value(u"total").toDouble();
+        const auto shareOf = [&](const char *wholeKey, const char *backKey) {
+            const double whole = sale->value(QLatin1String(wholeKey)).toDouble();
+            const double before = sale->value(QLatin1String(backKey)).toDouble();
+            if (!(whole > 0))
+                return 0.0;
+            const double share = full || saleTotal <= 0
+                ? whole - before
+                : std::min(std::round(whole * total / saleTotal + 1e-9), whole - before);
+            const double back = std::max(share, 0.0);
+            sale->insert(QLatin1String(backKey), before + back);
+            bill.insert(QLatin1String(backKey), back);
+            return back;
+        };
+        reversed = shareOf("points_earned", "points_reversed");
+        pointsBack = shareOf("deduct_points", "points_returned");
     }
+    const qint64 customerId = sale->value(u"customer_id").toInteger();
     const bool ok = SaleRoutes::lowerStock(query, *location, returned, now) && storeRecord(query, id, *sale)
         && ResourceSql::run(query,
             QStringLiteral("INSERT INTO sales (id, bill_number, user_id, customer_id, shift_id, total_amount,"
@@ -446,8 +456,12 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
         && storeRefundPayments(query, next, *payments, debtReduced, creditMethod)
         && (reversed <= 0
             || CustomerLedgerRoutes::addPoints(query,
-                { sale->value(u"customer_id").toInteger(), -reversed, QStringLiteral("refund"),
-                    QStringLiteral("คืนสินค้า ") + billNumber, next, billNumber, now }));
+                { customerId, -reversed, QStringLiteral("refund"), QStringLiteral("คืนสินค้า ") + billNumber, next,
+                    billNumber, now }))
+        && (pointsBack <= 0
+            || CustomerLedgerRoutes::addPoints(query,
+                { customerId, pointsBack, QStringLiteral("refund"), QStringLiteral("คืนแต้มที่ใช้ ") + billNumber, next,
+                    billNumber, now }));
     if (!ok || !db.commit()) {
         db.rollback();
         return databaseFailure();

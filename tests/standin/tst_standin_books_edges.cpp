@@ -266,6 +266,20 @@ private Q_SLOTS:
         QCOMPARE(ask(u"SELECT COUNT(*) FROM customers c WHERE ABS(c.total_points - COALESCE((SELECT SUM(points)"
                      " FROM customer_point_history h WHERE h.customer_id = c.id), 0)) > 1e-9"_s),
             0);
+        // Every pin of the board is one the pin route takes, a generated group among them.
+        bool groupPinned = false;
+        for (const QJsonValue &value :
+            bookstest::call(*m_client, demo, "GET", u"/api/product-pins"_s).body.value(u"data"_s).toArray()) {
+            const QJsonObject pin = value.toObject();
+            if (pin.value(u"product_id"_s).isNull())
+                continue;
+            groupPinned = groupPinned || pin.value(u"type"_s).toInt() == 2;
+            const auto again = bookstest::call(*m_client, demo, "POST", u"/api/product-pins"_s,
+                { { u"id"_s, pin.value(u"id"_s) }, { u"product_id"_s, pin.value(u"product_id"_s) },
+                    { u"type"_s, pin.value(u"type"_s) } });
+            QVERIFY2(again.status == 200, QJsonDocument(pin).toJson(QJsonDocument::Compact).constData());
+        }
+        QVERIFY(groupPinned);
     }
 
     // A sale whose money does not add up on whole satang is refused and nothing is booked.
@@ -429,6 +443,10 @@ private Q_SLOTS:
         QTest::newRow("a customer with credit") << QString() << u"/api/customers/2"_s << 409 << u"ยอดเครดิตคงเหลือ"_s;
         QTest::newRow("a customer with a package")
             << u"package"_s << u"/api/customers/4"_s << 409 << u"แพ็กเกจของลูกค้า 1 รายการ"_s;
+        QTest::newRow("a customer with settled bills")
+            << u"settled sale"_s << u"/api/customers/4"_s << 409 << u"บิลขาย 1 รายการ"_s;
+        QTest::newRow("a customer with points left")
+            << u"points"_s << u"/api/customers/4"_s << 409 << u"แต้มสะสมคงเหลือ"_s;
         QTest::newRow("an unused customer") << u"customer"_s << u"/api/customers/4"_s << 200 << QString();
     }
     void deletesOfRecordsInUse()
@@ -448,7 +466,7 @@ private Q_SLOTS:
         if (setup == u"credit sale")
             sold(sell({ saleLine(1, 1, 20) }, { paidBy(kPayLater, 20) }, 20,
                 { { u"customer_id"_s, 1 }, { u"due_date"_s, u"2026-12-31"_s } }));
-        if (setup == u"customer" || setup == u"package")
+        if (setup == u"customer" || setup == u"package" || setup == u"settled sale" || setup == u"points")
             QCOMPARE(call("POST", u"/api/customers"_s, { { u"name"_s, u"ลูกค้าใหม่"_s }, { u"phone"_s, u"0890000004"_s } })
                          .body.value(u"data"_s)[u"id"_s]
                          .toInteger(),
@@ -456,6 +474,13 @@ private Q_SLOTS:
         if (setup == u"package")
             sql(u"INSERT INTO customer_packages (customer_id, promotion_id, expire_date, created_at, updated_at)"
                 " VALUES (4, 1, '2027-01-01', '2026-01-01', '2026-01-01')"_s);
+        if (setup == u"settled sale")
+            sold(sell({ saleLine(1, 1, 20) }, { paidBy(kCash, 20) }, 20, { { u"customer_id"_s, 4 } }));
+        if (setup == u"points")
+            QCOMPARE(call("POST", u"/api/customers/4/points/manual"_s,
+                         { { u"points"_s, 10 }, { u"description"_s, u"แต้มต้อนรับ"_s } })
+                         .status,
+                200);
         const auto answer = call("DELETE", path);
         QCOMPARE(answer.status, status);
         if (status == 409) {
@@ -475,18 +500,36 @@ private Q_SLOTS:
         pointsExplained();
         const double start = sql(u"SELECT total_points FROM customers WHERE id = 1"_s).toDouble();
         setSetting(u"points_per_unit"_s, u"1"_s);
-        const auto answer = sell({ saleLine(1, 2, 100) }, { paidBy(kCash, 200) }, 200, { { u"customer_id"_s, 1 } });
+        // 200 of goods less 50 of points spent as a discount: 150 paid, 150 points earned.
+        const QJsonArray spent { QJsonObject { { u"amount"_s, 50 }, { u"description"_s, u"ใช้แต้ม"_s } } };
+        const auto answer = sell({ saleLine(1, 2, 100) }, { paidBy(kCash, 150) }, 150,
+            { { u"customer_id"_s, 1 }, { u"deduct_points"_s, 50 }, { u"discount_list"_s, spent } });
         const qint64 sale = sold(answer);
-        QCOMPARE(answer.body.value(u"data"_s)[u"points_earned"_s].toDouble(), 200.0);
+        QCOMPARE(answer.body.value(u"data"_s)[u"points_earned"_s].toDouble(), 150.0);
         QCOMPARE(sql(u"SELECT points FROM customer_point_history WHERE sale_id = ? AND type = 'earned'"_s, { sale })
                      .toDouble(),
-            200.0);
-        // Half the goods back takes half the points back, the rest the other half.
-        QCOMPARE(refund(sale, { backOf(1, 1) }, { paidBy(kCash, 100) }).status, 201);
+            150.0);
+        QCOMPARE(sql(u"SELECT points FROM customer_point_history WHERE sale_id = ? AND type = 'used'"_s, { sale })
+                     .toDouble(),
+            -50.0);
         QCOMPARE(sql(u"SELECT total_points FROM customers WHERE id = 1"_s).toDouble(), start + 100);
-        QCOMPARE(refund(sale, { backOf(1, 1) }, { paidBy(kCash, 100) }).status, 201);
-        QCOMPARE(sql(u"SELECT total_points FROM customers WHERE id = 1"_s).toDouble(), start);
-        QCOMPARE(sql(u"SELECT COUNT(*) FROM customer_point_history WHERE type = 'refund'"_s).toInt(), 2);
+        // Half the goods back (75 of the money) takes back half the points earned and gives back
+        // half the points spent; the other half the rest.
+        const QJsonArray share { QJsonObject { { u"amount"_s, 25 } } };
+        for (const double after : { start + 50, start }) {
+            const auto back = call("POST", u"/api/sales/%1/refund"_s.arg(sale),
+                { { u"items"_s, QJsonArray { backOf(1, 1) } }, { u"payments"_s, QJsonArray { paidBy(kCash, 75) } },
+                    { u"discounts"_s, share }, { u"refund_reason"_s, u"ชำรุด"_s } });
+            QVERIFY2(back.status == 201, qPrintable(back.body.value(u"message"_s).toString()));
+            QCOMPARE(back.body.value(u"data"_s)[u"points_reversed"_s].toDouble(), 75.0);
+            QCOMPARE(back.body.value(u"data"_s)[u"points_returned"_s].toDouble(), 25.0);
+            QCOMPARE(sql(u"SELECT total_points FROM customers WHERE id = 1"_s).toDouble(), after);
+        }
+        QCOMPARE(sql(u"SELECT COUNT(*) FROM customer_point_history WHERE type = 'refund'"_s).toInt(), 4);
+        QCOMPARE(
+            sql(u"SELECT SUM(points) FROM customer_point_history WHERE sale_id > ? AND type = 'refund'"_s, { sale })
+                .toDouble(),
+            -100.0);
         pointsExplained();
 
         const Books before = books();
