@@ -310,6 +310,9 @@ private Q_SLOTS:
             << hundred << QJsonArray { paidBy(kCash, 50), paidBy(kPayLater, 60) } << 100.0
             << QJsonObject { { u"customer_id"_s, 1 }, { u"due_date"_s, u"2026-12-31"_s }, { u"change_amount"_s, 10 } }
             << false << u"ยอดติดหนี้ต้องไม่เกินยอดคงเหลือ ฿50.00"_s;
+        QTest::newRow("pay-later without a customer")
+            << twenty << QJsonArray { paidBy(kPayLater, 20) } << 20.0
+            << QJsonObject { { u"due_date"_s, u"2026-12-31"_s } } << false << u"การขายแบบติดหนี้ต้องระบุลูกค้า"_s;
         QTest::newRow("change out of a transfer")
             << twenty << QJsonArray { paidBy(kTransfer, 20) } << 20.0 << QJsonObject { { u"change_amount"_s, 5 } }
             << false << u"เงินทอนต้องไม่เกินเงินสดที่รับ"_s;
@@ -358,6 +361,20 @@ private Q_SLOTS:
         QCOMPARE(answer.status, 400);
         QCOMPARE(answer.body.value(u"message"_s).toString(), refusal);
         QVERIFY(books() == before);
+    }
+
+    // What is put on the pay-later method is owed whether or not the till sent a due date (a
+    // pay-later payment added by hand at the checkout has none): without one it falls due after
+    // the customer's payment term.
+    void aPayLaterPartIsADebtWithoutADueDate()
+    {
+        sql(u"UPDATE customers SET default_payment_term = 15 WHERE id = 1"_s);
+        const qint64 sale = sold(sell(
+            { saleLine(1, 1, 100) }, { paidBy(kCash, 30), paidBy(kPayLater, 70) }, 100, { { u"customer_id"_s, 1 } }));
+        const QJsonObject debt = call("GET", u"/api/sales/debts/%1"_s.arg(sale)).body.value(u"data"_s).toObject();
+        QCOMPARE(debt.value(u"remaining_amount"_s).toDouble(), 70.0);
+        QCOMPARE(debt.value(u"status"_s).toString(), u"debt"_s);
+        QCOMPARE(debt.value(u"due_date"_s).toString().left(10), ShopDay::today().addDays(15).toString(Qt::ISODate));
     }
 
     // A refund pays out exactly what it refunds, never a satang more or less, and nothing is booked
