@@ -262,37 +262,58 @@ std::optional<QJsonArray> refundPaymentsOf(const QJsonValue &sent, double total)
     return sent.toArray();
 }
 
+bool isCreditMethodId(QSqlQuery &query, qint64 method)
+{
+    return ResourceSql::run(query, QStringLiteral("SELECT name, code FROM payment_methods WHERE id = ?"), { method })
+        && query.next() && SaleFigures::isCreditMethod(query.value(0).toString(), query.value(1).toString());
+}
+
 // The pay-later method the sale's debt was made of; none when it has no pay-later payment.
 QVariant creditMethodOf(QSqlQuery &query, const QJsonObject &sale)
 {
     for (const QJsonValue &value : sale.value(u"payments").toArray()) {
         const qint64 method = value[u"method_id"].toInteger(-1);
-        if (ResourceSql::run(query, QStringLiteral("SELECT name, code FROM payment_methods WHERE id = ?"), { method })
-            && query.next() && SaleFigures::isCreditMethod(query.value(0).toString(), query.value(1).toString()))
+        if (isCreditMethodId(query, method))
             return method;
     }
     return {};
 }
 
-// The money of a refund, one row per part (negative, as the shift reports count refunds): what it
-// took off the sale's debt on the sale's pay-later method, and what it paid out in the methods
-// sent, in their order after the debt's part. So the drawer moves only by cash paid out.
-bool storeRefundPayments(
-    QSqlQuery &query, qint64 bill, const QJsonArray &payments, double debtReduced, const QVariant &creditMethod)
+// The money of a refund, one part per method: what it took off the sale's debt, on the sale's
+// pay-later method, then what it paid out in the methods sent, in their order after the debt's
+// part. So the drawer moves only by cash paid out, and the refund bill says what became of it.
+QJsonArray refundPartsOf(QSqlQuery &query, const QJsonArray &payments, double debtReduced, const QVariant &creditMethod)
 {
-    const QString insert
-        = QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount) VALUES (?, ?, ?)");
-    if (debtReduced > 0 && !ResourceSql::run(query, insert, { bill, creditMethod, -debtReduced }))
-        return false;
+    QJsonArray parts;
+    const auto add = [&](qint64 method, double amount) {
+        QJsonObject part { { QStringLiteral("method_id"), method }, { QStringLiteral("amount"), amount } };
+        if (ResourceSql::run(query, QStringLiteral("SELECT name FROM payment_methods WHERE id = ?"), { method })
+            && query.next())
+            part.insert(QStringLiteral("method_name"), query.value(0).toString());
+        parts.append(part);
+    };
+    if (debtReduced > 0)
+        add(creditMethod.toLongLong(), debtReduced);
     double toDebt = debtReduced;
     for (const QJsonValue &value : payments) {
         const double amount = money(value[u"amount"].toDouble());
         const double onDebt = std::min(amount, toDebt);
         toDebt = money(toDebt - onDebt);
         const double out = money(amount - onDebt);
-        if (out > 0 && !ResourceSql::run(query, insert, { bill, value[u"method_id"].toInteger(), -out }))
-            return false;
+        if (out > 0)
+            add(value[u"method_id"].toInteger(), out);
     }
+    return parts;
+}
+
+// Each part as a payment row, negative, as the shift reports count refunds.
+bool storeRefundPayments(QSqlQuery &query, qint64 bill, const QJsonArray &parts)
+{
+    for (const QJsonValue &part : parts)
+        if (!ResourceSql::run(query,
+                QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount) VALUES (?, ?, ?)"),
+                { bill, part[u"method_id"].toInteger(), -part[u"amount"].toDouble() }))
+            return false;
     return true;
 }
 
@@ -368,16 +389,14 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
     const double paidOut = money(total - debtReduced);
     const QVariant creditMethod = debtReduced > 0 ? creditMethodOf(query, *sale) : QVariant();
 
-    // The money paid back as the refund bill keeps it: each payment with its method's name.
-    QJsonArray paidBack;
-    for (const QJsonValue &value : *payments) {
-        QJsonObject payment = value.toObject();
-        ResourceSql::run(query, QStringLiteral("SELECT name FROM payment_methods WHERE id = ?"),
-            { payment.value(u"method_id").toInteger() });
-        if (query.next())
-            payment.insert(QStringLiteral("method_name"), query.value(0).toString());
-        paidBack.append(payment);
-    }
+    // The money as the refund bill keeps it: each part with its method's name. What goes back
+    // beyond the debt is money handed to the customer, which the pay-later method cannot carry.
+    const QJsonArray paidBack = refundPartsOf(query, *payments, debtReduced, creditMethod);
+    for (qsizetype i = debtReduced > 0 ? 1 : 0; i < paidBack.size(); ++i)
+        if (isCreditMethodId(query, paidBack.at(i)[u"method_id"].toInteger()))
+            return JsonReply::badRequest(QStringLiteral("คืนเงินเป็นยอดหนี้ได้ไม่เกินยอดหนี้คงเหลือ ฿")
+                + QLocale(QLocale::English, QLocale::UnitedStates).toString(debtReduced, 'f', 2)
+                + QStringLiteral(" ส่วนที่เหลือต้องคืนด้วยวิธีอื่น"));
 
     const std::optional<qint64> location = SaleRoutes::stockLocation(query, ctx);
     if (!location)
@@ -453,7 +472,7 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
             { next, billNumber, bill.value(u"user_id").toInteger(),
                 sale->value(u"customer_id").isDouble() ? QVariant(sale->value(u"customer_id").toInteger()) : QVariant(),
                 shift, -total, now, compactText(bill) })
-        && storeRefundPayments(query, next, *payments, debtReduced, creditMethod)
+        && storeRefundPayments(query, next, paidBack)
         && (reversed <= 0
             || CustomerLedgerRoutes::addPoints(query,
                 { customerId, -reversed, QStringLiteral("refund"), QStringLiteral("คืนสินค้า ") + billNumber, next,

@@ -151,8 +151,8 @@ private Q_SLOTS:
     void cleanup() { m_shop.reset(); }
 
     // A 100.00 sale (A 40 + B 60) paid 30 cash + 70 on credit, 20 of the debt paid: each refund is
-    // taken off what is still owed first and only the rest is paid out, in the method sent; the
-    // drawer moves only by cash paid out.
+    // taken off what is still owed first and only the rest is paid out, in the method sent (never
+    // the pay-later method); the drawer moves only by cash paid out.
     void refundOfACreditSaleLowersItsDebtFirst_data()
     {
         QTest::addColumn<qint64>("method");
@@ -181,17 +181,37 @@ private Q_SLOTS:
         };
         for (const Step &step : { Step { 1, 40, 50, 40, 0, 10 }, Step { 2, 60, 10, 10, 50, 0 } }) {
             QCOMPARE(remaining(sale), step.debtBefore);
-            const auto answer = refund(sale, { backOf(step.product, 1) }, { paidBy(method, step.amount) });
+            QJsonArray sent { paidBy(method, step.amount) };
+            if (method == kPayLater && step.paidOut > 0) {
+                // The pay-later method takes back no more than is owed: the rest is handed over.
+                const Books before = books();
+                const auto refused = refund(sale, { backOf(step.product, 1) }, sent);
+                QCOMPARE(refused.status, 400);
+                QCOMPARE(refused.body.value(u"message"_s).toString(),
+                    u"คืนเงินเป็นยอดหนี้ได้ไม่เกินยอดหนี้คงเหลือ ฿10.00 ส่วนที่เหลือต้องคืนด้วยวิธีอื่น"_s);
+                QVERIFY(books() == before);
+                sent = { paidBy(kPayLater, step.debtReduced), paidBy(kCash, step.paidOut) };
+            }
+            const auto answer = refund(sale, { backOf(step.product, 1) }, sent);
             QCOMPARE(answer.status, 201);
             const QJsonObject bill = answer.body.value(u"data"_s).toObject();
             QCOMPARE(bill.value(u"debt_reduced"_s).toDouble(), step.debtReduced);
             QCOMPARE(bill.value(u"paid_out"_s).toDouble(), step.paidOut);
             QCOMPARE(remaining(sale), step.debtAfter);
-            // The refund record keeps both parts.
+            // The refund record keeps both parts, and its payments are what became of the money.
             QCOMPARE(sql(u"SELECT json_extract(record, '$.debt_reduced') FROM sales WHERE id = ?"_s,
                          { bill.value(u"id"_s).toInteger() })
                          .toDouble(),
                 step.debtReduced);
+            QJsonArray parts { QJsonObject { { u"method_id"_s, kPayLater }, { u"amount"_s, step.debtReduced } } };
+            if (step.paidOut > 0)
+                parts.append(QJsonObject {
+                    { u"method_id"_s, method == kPayLater ? kCash : method }, { u"amount"_s, step.paidOut } });
+            QJsonArray kept = bill.value(u"payments"_s).toArray();
+            for (qsizetype i = 0; i < kept.size(); ++i)
+                kept[i] = QJsonObject { { u"method_id"_s, kept.at(i)[u"method_id"_s] },
+                    { u"amount"_s, kept.at(i)[u"amount"_s] } };
+            QCOMPARE(kept, parts);
         }
         const QJsonObject debt = call("GET", u"/api/sales/debts/%1"_s.arg(sale)).body.value(u"data"_s).toObject();
         QCOMPARE(debt.value(u"status"_s).toString(), u"completed"_s);
@@ -200,7 +220,7 @@ private Q_SLOTS:
                      { { u"sale_ids"_s, QJsonArray { sale } }, { u"amount"_s, 1 }, { u"payment_type"_s, 3 } })
                      .status,
             400);
-        QCOMPARE(cashOf(shift), cashBefore - (method == kCash ? 50.0 : 0.0));
+        QCOMPARE(cashOf(shift), cashBefore - 50.0);
     }
 
     // The shop's VAT rule: each line's VAT rounded, then after a bill discount D on goods G with
