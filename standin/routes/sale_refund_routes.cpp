@@ -490,6 +490,12 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
         pointsBack = shareOf("deduct_points", "points_returned");
     }
     const qint64 customerId = sale->value(u"customer_id").toInteger();
+    // The refund bill names the customer as they stand after it, points balance included, so its
+    // paper shows what the customer has left.
+    if (std::optional<QJsonObject> after = SaleRoutes::customerOf(query, sale->value(u"customer_id"))) {
+        after->insert(QStringLiteral("total_points"), after->value(u"total_points").toDouble() - reversed + pointsBack);
+        bill.insert(QStringLiteral("customer"), *after);
+    }
     const bool ok = SaleRoutes::lowerStock(query, *location, returned, now) && storeRecord(query, id, *sale)
         && ResourceSql::run(query,
             QStringLiteral("INSERT INTO sales (id, bill_number, user_id, customer_id, shift_id, total_amount,"

@@ -561,6 +561,8 @@ private Q_SLOTS:
             QCOMPARE(back.body.value(u"data"_s)[u"points_reversed"_s].toDouble(), 75.0);
             QCOMPARE(back.body.value(u"data"_s)[u"points_returned"_s].toDouble(), 25.0);
             QCOMPARE(sql(u"SELECT total_points FROM customers WHERE id = 1"_s).toDouble(), after);
+            // Its paper shows the balance the customer is left with.
+            QCOMPARE(back.body.value(u"data"_s)[u"customer"_s][u"total_points"_s].toDouble(), after);
         }
         QCOMPARE(sql(u"SELECT COUNT(*) FROM customer_point_history WHERE type = 'refund'"_s).toInt(), 4);
         QCOMPARE(
