@@ -460,6 +460,25 @@ private Q_SLOTS:
             QVERIFY(books() == before);
     }
 
+    // A count sheet lists a product once: the same product sent again takes the count sent on its
+    // line, so a save repeated after a lost answer leaves one line.
+    void aCountSheetListsAProductOnce()
+    {
+        const auto made = call("POST", u"/api/countings"_s, { { u"counting_name"_s, u"นับหน้าร้าน"_s } });
+        QCOMPARE(made.status, 201);
+        const QString items = u"/api/countings/%1/items"_s.arg(made.body.value(u"data"_s)[u"id"_s].toInteger());
+        const auto first = call("POST", items, { { u"product_id"_s, 1 }, { u"qty"_s, 5 } });
+        QCOMPARE(first.status, 201);
+        const auto again = call("POST", items, { { u"product_id"_s, 1 }, { u"qty"_s, 7 } });
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.body.value(u"data"_s)[u"id"_s], first.body.value(u"data"_s)[u"id"_s]);
+        QCOMPARE(sql(u"SELECT COUNT(*) FROM stock_count_items WHERE counting_id = ?"_s,
+                     { made.body.value(u"data"_s)[u"id"_s].toInteger() })
+                     .toInt(),
+            1);
+        QCOMPARE(again.body.value(u"data"_s)[u"qty"_s].toDouble(), 7.0);
+    }
+
     // Records that others refer to, and the system's own payment method, stay: 409 with what
     // refers to them; an unused record goes.
     void deletesOfRecordsInUse_data()
