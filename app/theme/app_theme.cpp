@@ -263,6 +263,10 @@ QSpinBox[error="true"]:focus, QDoubleSpinBox[error="true"]:focus, QComboBox[erro
 QDateEdit[error="true"]:focus { border: 2px solid @error; }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 24px; border: none; }
 QComboBox::down-arrow { image: url(@arrow); width: 12px; height: 12px; }
+QDateEdit::drop-down, QDateTimeEdit::drop-down {
+  subcontrol-origin: padding; subcontrol-position: center right; width: 24px; border: none;
+}
+QDateEdit::down-arrow, QDateTimeEdit::down-arrow { image: url(@arrow); width: 12px; height: 12px; }
 QComboBox QAbstractItemView {
   background: @surface; border: 1px solid @divider; outline: 0; padding: 4px;
   selection-background-color: @primaryTint; selection-color: @text;
