@@ -47,6 +47,18 @@ std::optional<qint64> cashierId()
     return std::nullopt;
 }
 
+// This till's terminal (the signed-in user's), by which a sale made without a shift is found.
+std::optional<qint64> terminalId()
+{
+    try {
+        if (const std::optional<QJsonObject> user = BaseApiService::getStoredUserData())
+            return core::JsonReader::toInteger(user->value(u"default_pos_terminal_id"));
+    } catch (const std::exception &failure) {
+        kPendingLog.warning(QStringLiteral("Terminal not known for the pending sale: ") + describeFailure(failure));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 CartPendingSale::CartPendingSale(CartHost &host, CartState &state, std::shared_ptr<SaleService> sales,
@@ -182,7 +194,8 @@ QCoro::Task<Sale> CartPendingSale::post(SaleRequest request)
     }
     const bool unclearBefore = m_pending.has_value(); // the same cart after an answer that was not definite
     if (!m_pending) {
-        m_pending = PendingSale::make(body, m_state.snapshot(core::Clock::now()), cashierId(), core::Clock::now());
+        m_pending = PendingSale::make(
+            body, m_state.snapshot(core::Clock::now()), cashierId(), core::Clock::now(), terminalId());
         try {
             // The same sale paid again after its cart came back goes under its first key.
             if (const std::optional<QString> kept = PendingSaleStore::takeRestoredKey(body))
