@@ -36,15 +36,18 @@ void WriteOnceSale::unclearAfterEffect_isAwaitedNotFailed_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QString>("listed");
+    QTest::addColumn<bool>("refusedLater"); // the next start's re-send is refused
     QTest::newRow("deduction: 504 after applying, twice")
-        << Kind::CreditDeduction << false << u"รอผลจากเซิร์ฟเวอร์: หัก credit balance"_s;
+        << Kind::CreditDeduction << false << u"รอผลจากเซิร์ฟเวอร์: หัก credit balance"_s << false;
     QTest::newRow("top-up: 504 after applying, twice")
-        << Kind::CreditTopUp << false << u"รอผลจากเซิร์ฟเวอร์: เติม credit balance"_s;
+        << Kind::CreditTopUp << false << u"รอผลจากเซิร์ฟเวอร์: เติม credit balance"_s << false;
     QTest::newRow("package: 504 after applying, twice")
-        << Kind::Package << false << u"รอผลจากเซิร์ฟเวอร์: สร้างแพ็คเกจลูกค้า"_s;
+        << Kind::Package << false << u"รอผลจากเซิร์ฟเวอร์: สร้างแพ็คเกจลูกค้า"_s << false;
     QTest::newRow("package use: 504 after applying, twice")
-        << Kind::PackageUse << false << u"รอผลจากเซิร์ฟเวอร์: ใช้สิทธิ์แพ็คเกจ"_s;
-    QTest::newRow("deduction refused") << Kind::CreditDeduction << true << u"หัก credit balance"_s;
+        << Kind::PackageUse << false << u"รอผลจากเซิร์ฟเวอร์: ใช้สิทธิ์แพ็คเกจ"_s << false;
+    QTest::newRow("deduction: 504 twice, refused at the next start")
+        << Kind::CreditDeduction << false << u"รอผลจากเซิร์ฟเวอร์: หัก credit balance"_s << true;
+    QTest::newRow("deduction refused") << Kind::CreditDeduction << true << u"หัก credit balance"_s << false;
 }
 
 void WriteOnceSale::unclearAfterEffect_isAwaitedNotFailed()
@@ -52,6 +55,7 @@ void WriteOnceSale::unclearAfterEffect_isAwaitedNotFailed()
     QFETCH(Kind, kind);
     QFETCH(bool, refused);
     QFETCH(QString, listed);
+    QFETCH(bool, refusedLater);
     prepare(kind);
     const qint64 before = appliedCount(kind);
     const QByteArray route = routeOf(kind);
@@ -75,13 +79,19 @@ void WriteOnceSale::unclearAfterEffect_isAwaitedNotFailed()
         return;
     // Settled at the next start, not left for the customer's next sale.
     QVERIFY(StorageService::loadUnsentPackageUsage().isEmpty());
-    // The next start settles it with its key: the server answers it as first applied.
+    // The next start settles it with its key: the server answers it as first applied, or
+    // refuses it, and then the counter tells the cashier.
     restart();
+    if (refusedLater)
+        m_proxy->enqueue("POST", route, Action::answerUnsent(422, R"({"success":false,"message":"ไม่พอ"})"));
     CartProvider next;
     next.setSettingsProvider(m_settings.get());
     QCOMPARE(*run(next.resolvePendingSale()).value, CartProvider::PendingOutcome::None);
     QVERIFY(PendingWriteStore::kept().isEmpty());
     QCOMPARE(appliedCount(kind) - before, 1);
+    QCOMPARE(next.keptAfterEffectsRefused().size(), refusedLater ? 1 : 0);
+    if (refusedLater)
+        QVERIFY(next.keptAfterEffectsRefused().constFirst().startsWith(u"หัก credit balance 12.00 บาท"_s));
 }
 
 void WriteOnceSale::keptSale_meetsAClosedShift_data()

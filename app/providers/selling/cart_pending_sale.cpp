@@ -5,6 +5,7 @@
 #include "providers/selling/cart_host.h"
 #include "providers/selling/cart_pricing.h"
 #include "providers/selling/cart_state.h"
+#include "providers/selling/kept_after_effects.h"
 
 #include "core/clock.h"
 #include "core/coro.h"
@@ -454,6 +455,13 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::resolve(std::optional<qin
     // After-effects of earlier sales left unclear go again with their keys before new sales.
     try {
         const QStringList left = co_await m_afterEffects.settleKept();
+        if (!alive)
+            co_return outcome;
+        m_keptRefused.clear();
+        for (const QString &entry : left) {
+            if (!keptafter::isAwaiting(entry))
+                m_keptRefused << entry;
+        }
         if (!left.isEmpty())
             kPendingLog.warning(QStringLiteral("After-effects not settled yet: ") + left.join(QStringLiteral(", ")));
     } catch (const std::exception &failure) {
