@@ -8,9 +8,13 @@
 #include "../auth/auth_test_support.h"
 #include "forwarding_proxy.h"
 #include "models/shifts/shift.h"
+#include "providers/customers/customer_provider.h"
+#include "providers/sales/sales_provider.h"
 #include "providers/selling/cart_after_effects.h"
 #include "providers/selling/cart_provider.h"
 #include "providers/settings/settings_provider.h"
+#include "providers/shared/kept_write_settler.h"
+#include "providers/shifts/shift_provider.h"
 #include "services/login/auth_service.h"
 #include "services/selling/kept_cart_store.h"
 #include "services/selling/pending_sale_store.h"
@@ -217,4 +221,32 @@ void WriteOnceSale::cartInProgress_comesBackToItsUserAndShift()
     QCOMPARE(next.items().first().quantity, 2.0);
     QVERIFY(next.selectedCustomer() && next.selectedCustomer()->id == 1);
     QCOMPARE(next.saleNote1().value_or(QString()), u"ส่งบ่ายนี้"_s);
+}
+
+void WriteOnceSale::keptDrawerMovement_isSettledBeforeANewOne()
+{
+    prepare(Kind::DrawerIn);
+    const QByteArray route = routeOf(Kind::DrawerIn);
+    m_proxy->enqueue("POST", route, Action::replace(504, "<html>504</html>", "text/html"));
+    ShiftProvider shifts;
+    QVERIFY(!run(shifts.addDrawerCashRecord(u"in"_s, u"ทอน"_s, m_shiftId, 50)).value);
+    restart();
+    // The dialog opened after the restart shows the kept movement; another amount is refused.
+    QCOMPARE(ShiftProvider::pendingDrawerCashText(m_shiftId), u"รอผลจากเซิร์ฟเวอร์: เงินเข้า 50.00 บาท"_s);
+    const auto refused = run(shifts.addDrawerCashRecord(u"in"_s, u"ทอน"_s, m_shiftId, 30));
+    QCOMPARE(refused.failureText(), PendingWriteStore::keptFirstText());
+    // Settled by itself, as after the login: the server answers its key with the 50 it booked;
+    // then the 30 is a movement of its own.
+    SalesProvider sales;
+    CustomerProvider customers;
+    KeptWriteSettler settler(sales, customers, shifts);
+    QCOMPARE(run(settler.settleAll()).value, 0);
+    QVERIFY(run(shifts.addDrawerCashRecord(u"in"_s, u"ทอน"_s, m_shiftId, 30)).value);
+    QSqlQuery query(m_shop->database());
+    QVERIFY(query.exec(u"SELECT amount FROM drawer_cash WHERE reason = 'ทอน' AND shift_id = "_s
+        + QString::number(m_shiftId) + u" ORDER BY id"_s));
+    QList<double> amounts;
+    while (query.next())
+        amounts << query.value(0).toDouble();
+    QCOMPARE(amounts, (QList<double> { 50, 30 }));
 }
