@@ -37,25 +37,16 @@ const QString kLookUpFailed
 const QString kClosedShift = QStringLiteral("ขายไว้ในกะที่ปิดแล้ว เปิดกะใหม่เพื่อบันทึก");
 const QString kStillOpen = QStringLiteral("ยังไม่ทราบว่าการขายถูกบันทึกหรือไม่ รายการนี้จะถูกตรวจสอบอีกครั้งก่อนการขายครั้งถัดไป: ");
 
-std::optional<qint64> cashierId()
+// A number of the signed-in user's record: "id" (the cashier, to find the sale among theirs) or
+// "default_pos_terminal_id" (this till, to find a sale made without a shift).
+std::optional<qint64> ofStoredUser(QStringView key)
 {
     try {
         if (const std::optional<QJsonObject> user = BaseApiService::getStoredUserData())
-            return core::JsonReader::toInteger(user->value(u"id"));
+            return core::JsonReader::toInteger(user->value(key));
     } catch (const std::exception &failure) {
-        kPendingLog.warning(QStringLiteral("Cashier not known for the pending sale: ") + describeFailure(failure));
-    }
-    return std::nullopt;
-}
-
-// This till's terminal (the signed-in user's), by which a sale made without a shift is found.
-std::optional<qint64> terminalId()
-{
-    try {
-        if (const std::optional<QJsonObject> user = BaseApiService::getStoredUserData())
-            return core::JsonReader::toInteger(user->value(u"default_pos_terminal_id"));
-    } catch (const std::exception &failure) {
-        kPendingLog.warning(QStringLiteral("Terminal not known for the pending sale: ") + describeFailure(failure));
+        kPendingLog.warning(
+            QStringLiteral("Signed-in user not read for the pending sale: ") + describeFailure(failure));
     }
     return std::nullopt;
 }
@@ -195,8 +186,8 @@ QCoro::Task<Sale> CartPendingSale::post(SaleRequest request)
     }
     const bool unclearBefore = m_pending.has_value(); // the same cart after an answer that was not definite
     if (!m_pending) {
-        m_pending = PendingSale::make(
-            body, m_state.snapshot(core::Clock::now()), cashierId(), core::Clock::now(), terminalId());
+        m_pending = PendingSale::make(body, m_state.snapshot(core::Clock::now()), ofStoredUser(u"id"),
+            core::Clock::now(), ofStoredUser(u"default_pos_terminal_id"));
         try {
             // The same sale paid again after its cart came back goes under its first key.
             if (const std::optional<QString> kept = PendingSaleStore::takeRestoredKey(body))
