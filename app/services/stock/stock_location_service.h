@@ -7,6 +7,7 @@
 #include "models/stock/stock_location.h"
 #include "models/stock/stock_location_report.h"
 #include "services/api/base_api_service.h"
+#include "services/stock/stock_answer_streams.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -30,8 +31,10 @@ public:
     // One page (50 products) of a location's report.
     QCoro::Task<StockLocationReport> getStockLocationProducts(qint64 locationId, std::optional<qint64> categoryId,
         int page, std::optional<QString> search, std::optional<QString> stockStatus) const;
-    // GET "/stock-locations/<id>/products" without paging, read by readStockData.
-    QCoro::Task<QList<QJsonObject>> getAllProductsInStockLocation(qint64 stockLocationId) const;
+    // GET "/stock-locations/<id>/products" without paging, read as it streams: `each` gets every
+    // product map (any form readStockData reads) in order, on the request's reading thread, so it
+    // must touch nothing but its own; a throw refuses the answer. Answers how many there were.
+    QCoro::Task<qint64> getAllProductsInStockLocation(qint64 stockLocationId, StockOnHandStream::Sink each) const;
     QCoro::Task<AllStockLocationReport> getAllStockLocationProducts() const;
     // The workbook's bytes in the answer's rawBody.
     QCoro::Task<ApiResponse> downloadStockLocationReport(std::optional<qint64> categoryId, qint64 locationId,
