@@ -47,17 +47,6 @@ const char *nextQuoteOrEscape(const char *p, const char *end)
     return p;
 }
 
-QString sizeOfLimit(qsizetype bytes)
-{
-    constexpr qsizetype kKiB = 1024;
-    constexpr qsizetype kMiB = 1024 * kKiB;
-    if (bytes >= kMiB && bytes % kMiB == 0)
-        return QString::number(bytes / kMiB) + QStringLiteral(" MiB");
-    if (bytes >= kKiB && bytes % kKiB == 0)
-        return QString::number(bytes / kKiB) + QStringLiteral(" KiB");
-    return QString::number(bytes) + QStringLiteral(" bytes");
-}
-
 } // namespace
 
 JsonListStream::TooLarge::TooLarge(const QString &message)
@@ -66,9 +55,20 @@ JsonListStream::TooLarge::TooLarge(const QString &message)
 {
 }
 
+QString JsonListStream::sizeText(qint64 bytes)
+{
+    constexpr qint64 kKiB = 1024;
+    constexpr qint64 kMiB = 1024 * kKiB;
+    if (bytes >= kMiB && bytes % kMiB == 0)
+        return QString::number(bytes / kMiB) + QStringLiteral(" MiB");
+    if (bytes >= kKiB && bytes % kKiB == 0)
+        return QString::number(bytes / kKiB) + QStringLiteral(" KiB");
+    return QString::number(bytes) + QStringLiteral(" bytes");
+}
+
 QString JsonListStream::recordTooLargeMessage(qsizetype limitBytes)
 {
-    const QString limit = sizeOfLimit(limitBytes);
+    const QString limit = sizeText(limitBytes);
     return QStringLiteral("ข้อมูลหนึ่งรายการในคำตอบจากเซิร์ฟเวอร์มีขนาดเกิน ") + limit
         + QStringLiteral(" จึงไม่รับไว้ (One record of the server's answer is larger than ") + limit
         + QStringLiteral(" and was refused)");

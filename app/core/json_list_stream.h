@@ -65,6 +65,8 @@ public:
 
     qint64 count() const { return m_count; }
 
+    // A limit as the refusals write it: "1 MiB", "512 KiB", "100 bytes".
+    static QString sizeText(qint64 bytes);
     // The user's texts of the two refusals (Thai, then English).
     static QString recordTooLargeMessage(qsizetype limitBytes);
     static QString tooManyRecordsMessage(qint64 limit);
