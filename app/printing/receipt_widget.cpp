@@ -326,7 +326,16 @@ void ReceiptWidget::_buildTotalLine(print::Column &body, const QString &label, d
     if (isGrandTotal)
         style.size = 2 * m_settings.orderLineFontSize;
     body.gap(1);
-    print::labelValueLine(body, label, style, amountText(amount), style);
+    const QString value = amountText(amount);
+    constexpr double kSpace = 8;
+    if (print::Column::naturalWidth(label, style) + kSpace + print::Column::naturalWidth(value, style) > body.width()) {
+        // Too long for one line beside its amount (the grand total's double size on 58 mm paper):
+        // the label whole on its own line and the amount under it at the right, never cut short.
+        body.text(label, style, Qt::AlignLeft, {}, 1);
+        body.text(value, style, Qt::AlignRight, {}, 1);
+    } else {
+        print::labelValueLine(body, label, style, value, style);
+    }
     body.gap(1);
 }
 

@@ -5,12 +5,15 @@
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "models/shared/menu_item.h"
+#include "providers/customers/customer_provider.h"
 #include "providers/labels/label_printer_provider.h"
 #include "providers/login/auth_provider.h"
 #include "providers/printing/print_settings_provider.h"
 #include "providers/printing/printer_provider.h"
+#include "providers/sales/sales_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/shared/connection_error_provider.h"
+#include "providers/shared/kept_write_settler.h"
 #include "providers/shared/kept_write_text.h"
 #include "providers/shifts/shift_provider.h"
 #include "providers/stock/stock_quantity_provider.h"
@@ -64,6 +67,13 @@ MyApp::MyApp(const QString &initialRoute, QWidget *parent)
     connect(&settings, &core::ChangeNotifier::changed, this, &MyApp::rebuild);
     connect(&translations, &core::ChangeNotifier::changed, this, &MyApp::rebuild);
     connect(&connection, &core::ChangeNotifier::changed, this, &MyApp::rebuild);
+    // The connection is back: what waited for it is settled without a tap.
+    connect(&connection, &core::ChangeNotifier::changed, this, [this, &connection] {
+        const bool back = m_hadConnectionError && !connection.hasError();
+        m_hadConnectionError = connection.hasError();
+        if (back)
+            settleKeptWrites();
+    });
     bindMenus();
 
     rebuild();
@@ -79,8 +89,20 @@ void MyApp::noticeKeptWrites()
         return;
     m_keptNoticed = true;
     const QString notice = keptwrite::startupNotice();
-    if (!notice.isEmpty())
+    if (!notice.isEmpty()) {
         core::showSnack(this, notice, core::SnackKind::Warning, 10000);
+        settleKeptWrites();
+    }
+}
+
+void MyApp::settleKeptWrites()
+{
+    if (!m_scope->get<AuthProvider>().isAuthenticated())
+        return;
+    if (!m_settler)
+        m_settler = new KeptWriteSettler(
+            m_scope->get<SalesProvider>(), m_scope->get<CustomerProvider>(), m_scope->get<ShiftProvider>(), this);
+    core::runDetached(m_settler->settleAll(), QStringLiteral("KeptWriteSettler"));
 }
 
 MyApp::~MyApp()

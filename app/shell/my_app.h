@@ -8,6 +8,7 @@
 #include <memory>
 
 class CacheContext;
+class KeptWriteSettler;
 class QStackedWidget;
 class ServerErrorOverlay;
 namespace core {
@@ -47,8 +48,11 @@ private:
     void updateErrorLayer();
     void bindMenus();
     void followMenuHolders();
-    // Once per run, at the first login: the writes an earlier run kept awaiting the server's answer.
+    // Once per run, at the first login: the writes an earlier run kept awaiting the server's
+    // answer, told and then settled by themselves.
     void noticeKeptWrites();
+    // The kept writes sent again with their keys (after the login, and when the connection is back).
+    void settleKeptWrites();
 
     std::unique_ptr<CacheContext> m_cache;
     std::unique_ptr<core::AppScope> m_scope;
@@ -58,4 +62,6 @@ private:
     QPointer<QWidget> m_overlay;
     int m_rebuilds = 0;
     bool m_keptNoticed = false;
+    KeptWriteSettler *m_settler = nullptr;
+    bool m_hadConnectionError = false;
 };

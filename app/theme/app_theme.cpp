@@ -10,12 +10,9 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
-#include <QImage>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -413,29 +410,6 @@ QLabel#frontQrAmount { color: @successText; background: transparent; font-size: 
 QLabel#frontQrLineWait { color: @textSecondary; font-size: 14px; }
 )";
 
-// The drop-down arrow, a grey chevron: a sheet names pictures by file, so it is drawn once into
-// the temporary folder.
-QString arrowImagePath()
-{
-    static const QString path = [] {
-        const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-        const QString file = dir + QStringLiteral("/ordelo-theme-arrow-%1.png").arg(QCoreApplication::applicationPid());
-        QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(AppTheme::kTextSecondary), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        QPainterPath chevron;
-        chevron.moveTo(5, 9);
-        chevron.lineTo(12, 16);
-        chevron.lineTo(19, 9);
-        painter.drawPath(chevron);
-        painter.end();
-        return image.save(file) ? file : QString();
-    }();
-    return path;
-}
-
 QString buildStyleSheet()
 {
     QString css = QString::fromUtf8(kSheet);
@@ -503,7 +477,7 @@ QString buildStyleSheet()
         { "@smallpx", px(AppTheme::kSmallPx) },
         { "@codepx", px(AppTheme::kCodeEntryPx) },
         { "@bodypx", px(AppTheme::kBodyPx) },
-        { "@arrow", arrowImagePath() },
+        { "@arrow", QStringLiteral(":/theme/combo_arrow.png") },
     };
     // Longest names first whatever the table's order, so no name is cut at a shorter one's end
     // ("@dangerBar" at "@danger").

@@ -2,8 +2,12 @@
 
 #include "theme/app_theme.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QLayout>
 #include <QScrollArea>
+#include <QTableView>
+#include <QTreeView>
 #include <QWidget>
 
 namespace {
@@ -23,10 +27,10 @@ bool insideScrolledContent(const QWidget *area, const QWidget *over)
 // A scroll area's viewport margins are its own to set; the anchor reaches the bottom one so that
 // the list's viewport ends above the button (the style sheet, which may reset a widget's
 // contents margins whenever it polishes, leaves these alone).
-class ViewportBand final : public QScrollArea
+class ViewportBand final : public QAbstractScrollArea
 {
 public:
-    static void keep(QScrollArea *area, int room)
+    static void keep(QAbstractScrollArea *area, int room)
     {
         auto *open = static_cast<ViewportBand *>(area);
         const int given = area->property(kRoomProperty).toInt();
@@ -39,16 +43,40 @@ public:
     }
 };
 
+// A table or tree view sets its own viewport margins (for its headers) whenever it lays itself out,
+// so the room under such a view is kept in the layout holding it: the view ends above the button.
+void keepViewClear(QAbstractItemView *view, int room)
+{
+    QLayout *holder = view->parentWidget() ? view->parentWidget()->layout() : nullptr;
+    if (!holder)
+        return;
+    const int given = view->property(kRoomProperty).toInt();
+    if (given == room)
+        return;
+    view->setProperty(kRoomProperty, room);
+    QMargins margins = holder->contentsMargins();
+    margins.setBottom(margins.bottom() - given + room);
+    holder->setContentsMargins(margins);
+}
+
 // Ends the viewports of the scrolling lists under the button `button` floats over above it, so no
-// card's menu or status chip is ever under the button, whatever the list's scroll position.
+// card's menu or status chip (a widget, or a row a view paints) is ever under the button, whatever
+// the list's scroll position.
 void keepListsClear(const QWidget *button, QWidget *over)
 {
     const int room = button->height() + 2 * AppTheme::kGapLarge;
-    QList<QScrollArea *> areas = over->findChildren<QScrollArea *>();
-    if (auto *self = qobject_cast<QScrollArea *>(over))
+    QList<QAbstractScrollArea *> areas = over->findChildren<QAbstractScrollArea *>();
+    if (auto *self = qobject_cast<QAbstractScrollArea *>(over))
         areas.prepend(self);
-    for (QScrollArea *area : std::as_const(areas)) {
-        if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && !insideScrolledContent(area, over))
+    for (QAbstractScrollArea *area : std::as_const(areas)) {
+        // A combo box's list is a view too, in its own pop-up window: only the lists of this window.
+        const bool list = qobject_cast<QScrollArea *>(area) || qobject_cast<QAbstractItemView *>(area);
+        if (!list || area->window() != over->window() || area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+            || insideScrolledContent(area, over))
+            continue;
+        if (qobject_cast<QTableView *>(area) || qobject_cast<QTreeView *>(area))
+            keepViewClear(static_cast<QAbstractItemView *>(area), room);
+        else
             ViewportBand::keep(area, room);
     }
 }

@@ -152,7 +152,9 @@ void PageScaffold::addLeading(QToolButton *button, int areaWidth)
     const bool shown = button != m_menu || m_options.showMenu;
     button->setParent(area);
     button->setVisible(shown);
-    areaLayout->addWidget(button, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    // An area wider than its button (a page's 100-pixel leading area) centres it, as a title bar
+    // centres the leading button in the room it is given; the title starts after the whole area.
+    areaLayout->addWidget(button, 0, areaWidth > 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     m_row->insertWidget(m_leadingCount++, area);
 }
 

@@ -69,7 +69,7 @@ protected:
 private:
     void updateBackButton();
     // A new area of the bar's leading end (`areaWidth` pixels, 0: as wide as what it holds) holding
-    // `button` at its left.
+    // `button` (centred in an area wider than it).
     void addLeading(QToolButton *button, int areaWidth);
 
     Options m_options;

@@ -151,10 +151,14 @@ QList<qint64> sharedOut(qint64 amount, const QList<qint64> &weights)
 // (`paid`), in satang: the bill before its discounts (its total and discounts, so VAT added on top
 // of the prices is in it) and the discounts each shared over the lines in proportion to their
 // totals, the remainder on the last line.
+// What each line carried of the sale's VAT: the record's VAT shared over its taxed lines in
+// proportion to what they took, the remainder on the last taxed line (every line when the record
+// names none taxed).
 struct LineAmounts
 {
     QList<qint64> gross;
     QList<qint64> paid;
+    QList<qint64> tax;
 };
 
 LineAmounts lineAmountsOf(const QJsonObject &sale)
@@ -174,6 +178,22 @@ LineAmounts lineAmountsOf(const QJsonObject &sale)
     const QList<qint64> discounts = sharedOut(discount, totals);
     for (qsizetype i = 0; i < totals.size(); ++i)
         amounts.paid.append(amounts.gross.at(i) - discounts.at(i));
+    const QJsonArray lines = sale.value(u"items").toArray();
+    bool anyTaxed = false;
+    for (const QJsonValue &line : lines)
+        anyTaxed = anyTaxed || line[u"use_tax"].toBool(false);
+    QList<qsizetype> taxed;
+    QList<qint64> weights;
+    for (qsizetype i = 0; i < lines.size() && i < amounts.paid.size(); ++i) {
+        if (anyTaxed && !lines.at(i)[u"use_tax"].toBool(false))
+            continue;
+        taxed.append(i);
+        weights.append(amounts.paid.at(i));
+    }
+    amounts.tax = QList<qint64>(totals.size(), 0);
+    const QList<qint64> taxes = sharedOut(refundSatang(sale.value(u"tax").toDouble()), weights);
+    for (qsizetype k = 0; k < taxed.size(); ++k)
+        amounts.tax[taxed.at(k)] = taxes.at(k);
     return amounts;
 }
 
@@ -194,6 +214,7 @@ struct RefundBounds
 {
     double gross = 0;
     double ceiling = 0;
+    double tax = 0; // the step shares of the lines' VAT
 };
 
 RefundBounds refundBoundsOf(const QJsonObject &sale, const QJsonArray &items)
@@ -205,6 +226,7 @@ RefundBounds refundBoundsOf(const QJsonObject &sale, const QJsonArray &items)
         refunded.append(line[u"refunded_quantity"].toDouble());
     qint64 gross = 0;
     qint64 ceiling = 0;
+    qint64 tax = 0;
     for (const QJsonValue &value : items) {
         const QJsonObject item = value.toObject();
         double quantity = item.value(u"quantity").toDouble();
@@ -218,11 +240,12 @@ RefundBounds refundBoundsOf(const QJsonObject &sale, const QJsonArray &items)
                 continue;
             gross += stepShare(amounts.gross.at(i), sold, refunded[i], take);
             ceiling += stepShare(amounts.paid.at(i), sold, refunded[i], take);
+            tax += stepShare(amounts.tax.at(i), sold, refunded[i], take);
             refunded[i] += take;
             quantity -= take;
         }
     }
-    return { double(gross) / 100, double(std::max(ceiling, qint64(0))) / 100 };
+    return { double(gross) / 100, double(std::max(ceiling, qint64(0))) / 100, double(tax) / 100 };
 }
 
 // The open shift a refund belongs to, as a shop server files it: the cashier's own open shift,
@@ -361,7 +384,9 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
     if (!payments)
         return JsonReply::badRequest(QStringLiteral("ยอดชำระคืนต้องเท่ากับยอดคืนเงิน ฿")
             + QLocale(QLocale::English, QLocale::UnitedStates).toString(total, 'f', 2));
-    const double tax = SaleFigures::of(refundLines, discounts, total, SaleFigures::ratesOf(db)).tax;
+    // Its VAT is its lines' step share of the sale's, so the steps of a whole sale give back the
+    // VAT it charged to the satang; a refund giving back less than its share carries less of it.
+    const double tax = ceiling > 0 ? money(bounds.tax * total / ceiling) : 0.0;
     // A refund is taken off what the sale still owes first; only the rest is paid out.
     const double debtBefore = DebtRoutes::remainingOf(query, *sale);
     const double debtReduced = money(std::min(total, debtBefore));

@@ -18,6 +18,7 @@
 #include "core/clock.h"
 #include "core/coro.h"
 #include "forwarding_proxy.h"
+#include "models/shifts/shift.h"
 #include "providers/login/auth_provider.h"
 #include "providers/products/product_provider.h"
 #include "providers/selling/cart_provider.h"
@@ -32,6 +33,8 @@
 #include "screens/bookings/resource_timeline_view.h"
 #include "screens/bookings/resource_timer_screen.h"
 #include "services/bookings/booking_service.h"
+#include "services/bookings/resource_timer_store.h"
+#include "services/selling/kept_cart_store.h"
 #include "services/storage/preference_store.h"
 #include "standin_server.h"
 #include "wait_for.h"
@@ -260,9 +263,19 @@ private Q_SLOTS:
     }
 
     // Stopped into the cart and the program stopped before payment: the next start brings the
-    // billed hour and a half back into the counter's cart once, and no timer bills it again.
+    // billed hour and a half back into the counter's cart once, whether the kept cart still held
+    // it or the program went before the cart was written, and no timer bills it again. The
+    // timer's bill is kept until the sale that holds it is recorded.
+    void timerBillOutlivesTheProgram_data()
+    {
+        QTest::addColumn<bool>("cartRowKept");
+        QTest::newRow("the kept cart holds the line") << true;
+        QTest::newRow("killed before the cart was written") << false;
+    }
+
     void timerBillOutlivesTheProgram()
     {
+        QFETCH(bool, cartRowKept);
         authtest::DeviceWorld counter;
         core::TestClock clock(QDateTime(QDate::currentDate(), QTime(10, 0)));
         const qint64 productId
@@ -285,6 +298,8 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/pos"_s, 15000);
             QCOMPARE(program.scope().get<CartProvider>().items().size(), 1);
         }
+        if (!cartRowKept)
+            KeptCartStore::clear();
         authtest::DeviceWorld::forgetStores();
         Program next;
         if (!QTest::qWaitFor([&] { return next.scope().get<AuthProvider>().isAuthenticated(); }, 5000))
@@ -292,10 +307,43 @@ private Q_SLOTS:
         next.app->navigator().pushNamed(u"/pos"_s);
         CartProvider &cart = next.scope().get<CartProvider>();
         QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 1, 15000);
-        QCOMPARE(cart.items().first().quantity, 1.5);
         QTRY_VERIFY_WITH_TIMEOUT(next.snackText().contains(u"กู้คืนตะกร้าที่ค้างไว้ 1 รายการ"_s), 15000);
-        QVERIFY(!PreferenceStore::value(ResourceTimerState::kStoreKey)->toObject().contains(QString::number(room)));
+        QCOMPARE(cart.items().size(), 1);
+        QCOMPARE(cart.items().first().quantity, 1.5);
+        const QJsonObject timers = PreferenceStore::value(ResourceTimerState::kStoreKey)->toObject();
+        QVERIFY(!timers.contains(QString::number(room)));
+        QCOMPARE(ResourceTimerStore::billed().size(), 1);
         QVERIFY(cell(u"SELECT metadata FROM resources WHERE id = ?"_s, { room }).toString().contains(u"available"_s));
+
+        // Paid: the sale holds the time, and the timer's bill goes.
+        const std::optional<Shift> shift = next.scope().get<ShiftProvider>().currentShift();
+        QVERIFY(shift);
+        QVERIFY(tasktest::run(cart.recalculateCartImmediate(false)).value);
+        cart.addPayment(1, u"เงินสด"_s, cart.grandTotal());
+        const auto sold = tasktest::run(cart.completeSale(shift->id));
+        QVERIFY2(sold.value && sold.value->has_value(), qPrintable(cart.errorMessage().value_or(u"-"_s)));
+        QVERIFY(ResourceTimerStore::billed().isEmpty());
+        QCOMPARE(cell(u"SELECT COUNT(*) FROM sales WHERE shift_id = ?"_s, { shift->id }).toInt(), 1);
+    }
+
+    // A billed time whose line the cashier takes off goes with it: nothing comes back later.
+    void timerBillGoesWithItsLine()
+    {
+        authtest::DeviceWorld counter;
+        const qint64 productId
+            = cell(u"SELECT id FROM products WHERE is_active = 1 ORDER BY id LIMIT 1"_s).toLongLong();
+        CartProvider cart;
+        ResourceTimerStore::bill({ 5, productId, 1.5, QDateTime::currentDateTime(), QDateTime::currentDateTime() });
+        Product product;
+        product.id = productId;
+        product.name = u"ห้อง"_s;
+        QVERIFY(cart.addProductWithQuantity(product, 1.5));
+        QVERIFY(tasktest::run(cart.holdCurrentBill()).value);
+        cart.dropBilledTimeNotHeld();
+        QCOMPARE(ResourceTimerStore::billed().size(), 1); // parked, not taken off
+        const qint64 hold = cart.heldBills().constFirst().holdNumber;
+        QVERIFY(tasktest::run(cart.deleteHeldBill(hold)).value);
+        QVERIFY(ResourceTimerStore::billed().isEmpty());
     }
 
     void resourceListAndForm()

@@ -270,15 +270,15 @@ private Q_SLOTS:
         QCOMPARE(server.requestCount(u"/api/customer-packages/5/use"_s), 0);
     }
 
-    void rightsWhosePostFailedWaitForTheCustomersNextSale()
+    void rightsWhosePostWasRefusedWaitForTheCustomersNextSale()
     {
         testsupport::ScriptedHttpServer server;
         server.respondJson("POST", u"/api/sales"_s, 201,
             saleAnswer(1, QJsonArray { QJsonObject { { u"product_id"_s, 1 } } }, QJsonArray()));
-        // Failed twice: the post and its second send under the same key.
+        // Refused (an unclear answer is kept among the writes awaiting the server instead, and
+        // sent again at the next start).
         server.respondSequence("POST", u"/api/customer-packages/5/use"_s,
-            { ScriptedResponse::json(500, QJsonObject { { u"success"_s, false } }),
-                ScriptedResponse::json(500, QJsonObject { { u"success"_s, false } }),
+            { ScriptedResponse::json(422, QJsonObject { { u"success"_s, false } }),
                 ScriptedResponse::json(200, ok()) });
         server.respondJson("POST", u"/api/customer-packages/6/use"_s, 200, ok());
         LocalModeConfig::setLocalMode(server.url(u"/api"_s).toString(), u"demo"_s);
@@ -292,7 +292,7 @@ private Q_SLOTS:
         cart.setSelectedCustomer(customer(1));
         cart.setPackageUsage(usage(5));
         QVERIFY(*run(cart.completeSale(std::nullopt)).value);
-        QCOMPARE(cart.afterEffectFailures(), QStringList { u"รอผลจากเซิร์ฟเวอร์: ใช้สิทธิ์แพ็คเกจ"_s });
+        QCOMPARE(cart.afterEffectFailures(), QStringList { u"ใช้สิทธิ์แพ็คเกจ"_s });
         QTRY_VERIFY(cart.items().isEmpty());
         // Kept apart from the cart's own record: clearing a cart, or new rights chosen for the next
         // sale, leave it.
@@ -306,7 +306,7 @@ private Q_SLOTS:
         fill(cart, { line(2, u"น้ำ"_s, 1, 100) }, { { 1, u"เงินสด"_s, 100 } });
         cart.setSelectedCustomer(customer(2));
         QVERIFY(*run(cart.completeSale(std::nullopt)).value);
-        QCOMPARE(server.requestCount(u"/api/customer-packages/5/use"_s), 2);
+        QCOMPARE(server.requestCount(u"/api/customer-packages/5/use"_s), 1);
         QCOMPARE(StorageService::loadUnsentPackageUsage().size(), 1);
 
         // The same customer's next sale (number 45) sends them, for sale 31 that used them, and
@@ -322,11 +322,11 @@ private Q_SLOTS:
         cart.setPackageUsage(usage(6));
         QVERIFY(*run(cart.completeSale(std::nullopt)).value);
         QVERIFY(cart.afterEffectFailures().isEmpty());
-        QCOMPARE(server.requestCount(u"/api/customer-packages/5/use"_s), 3);
+        QCOMPARE(server.requestCount(u"/api/customer-packages/5/use"_s), 2);
         const auto uses = server.requests(u"/api/customer-packages/5/use"_s);
-        QCOMPARE(uses.at(2).jsonObject()[u"sale_id"].toInteger(), 31);
+        QCOMPARE(uses.at(1).jsonObject()[u"sale_id"].toInteger(), 31);
         // Sent later under the key it was first sent with.
-        QCOMPARE(uses.at(2).header("Idempotency-Key"), uses.at(0).header("Idempotency-Key"));
+        QCOMPARE(uses.at(1).header("Idempotency-Key"), uses.at(0).header("Idempotency-Key"));
         QCOMPARE(server.requestCount(u"/api/customer-packages/6/use"_s), 1);
         QCOMPARE(server.requests(u"/api/customer-packages/6/use"_s).at(0).jsonObject()[u"sale_id"].toInteger(), 45);
         QVERIFY(StorageService::loadUnsentPackageUsage().isEmpty());

@@ -7,8 +7,8 @@
 // to scroll, a sideways scroll bar that moves a few pixels, a panel squeezed into a strip that
 // scrolls itself, a window's main list squeezed by what stands above it, and a button on the
 // window's bottom edge. Content that scrolls under a floating button is the design and not a
-// fault, except under a page's floating add button, which covers nothing; the snack bar floats by
-// design too.
+// fault, except under a page's floating add button, which covers nothing (no control, nor the rows
+// of a view); the snack bar floats by design too.
 #include "core/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 
@@ -240,6 +240,31 @@ inline QStringList shortListFaults(const QWidget *root, const QList<const QListV
                  .arg(root->height()) };
 }
 
+// The faults of a page's floating add button over the rows of a model's view (a table's or
+// list's rows paint their buttons, "⋮" and chips, so no widget of theirs is there to be covered):
+// the view must end above the button, whatever row lies under it.
+inline QStringList coveredRowFaults(const QWidget *root, const QList<const QWidget *> &controls)
+{
+    QStringList out;
+    for (const QWidget *button : controls) {
+        if (!isFloatingAdd(button))
+            continue;
+        const QRect under = visibleRect(button, root);
+        for (const QAbstractItemView *view : root->findChildren<QAbstractItemView *>()) {
+            if (!view->isVisibleTo(root) || view->window() != root->window() || !view->model()
+                || view->model()->rowCount(view->rootIndex()) == 0)
+                continue;
+            const QRect overlap = visibleRect(view->viewport(), root) & under;
+            if (!overlap.isEmpty())
+                out << QStringLiteral("%1 covers the rows of %2 (%3x%4 px)")
+                           .arg(describe(button), describe(view))
+                           .arg(overlap.width())
+                           .arg(overlap.height());
+        }
+    }
+    return out;
+}
+
 // Every fault under `root` (its visible descendants), one line each.
 inline QStringList faults(const QWidget *root)
 {
@@ -283,6 +308,7 @@ inline QStringList faults(const QWidget *root)
             && visibleRect(w, root).bottom() >= root->height() - 1)
             out << QStringLiteral("%1 sits on the window's bottom edge").arg(describe(w));
     }
+    out << coveredRowFaults(root, controls);
     for (qsizetype i = 0; i < controls.size(); ++i) {
         for (qsizetype j = i + 1; j < controls.size(); ++j) {
             const QWidget *a = controls[i];

@@ -12,6 +12,7 @@
 #include "printing/print_fonts.h"
 #include "providers/selling/scanned_code_resolver.h"
 #include "services/labels/label_barcode_service.h"
+#include "temp_data_folder.h"
 #include "utils/ean13_helper.h"
 
 #include <QTest>
@@ -48,6 +49,9 @@ Product weighed(std::optional<QString> barcode = u"8850123456789"_s, double pric
 class TestWeightLabels final : public QObject
 {
     Q_OBJECT
+
+    // The printed pictures a run leaves (the last one's deletion is still due at its end) go with it.
+    testsupport::TempDataFolder m_folder;
 
 private Q_SLOTS:
     void initTestCase() { PrintFonts::load(qEnvironmentVariable("ORDELO_DATA_DIR")); }

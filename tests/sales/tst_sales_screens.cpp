@@ -463,6 +463,13 @@ private Q_SLOTS:
         for (const QLabel *label : refund->findChild<QWidget *>(u"refundBill"_s)->findChildren<QLabel *>())
             shown << label->text();
         QVERIFY2(shown.contains(u"+20.00"_s), qPrintable(shown.join(u" | ")));
+        // The original bill's discount row keeps the bill's 60.00 and shows the same share.
+        QTRY_VERIFY(refund->findChild<QWidget *>(u"refundDiscount"_s));
+        shown.clear();
+        for (const QLabel *label : refund->findChild<QWidget *>(u"refundDiscount"_s)->findChildren<QLabel *>())
+            shown << label->text();
+        QVERIFY2(
+            shown.contains(u"ส่วนของรายการที่คืน -20.00"_s) && shown.contains(u"-60.00"_s), qPrintable(shown.join(u" | ")));
     }
 };
 

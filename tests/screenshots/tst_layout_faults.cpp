@@ -1,7 +1,8 @@
 // The layout check the screenshot test relies on finds what it says it finds: a cut text below a
 // scroll area's fold, a table column that cuts a figure with no tooltip, a scroll bar shown with
 // nothing to scroll, a stray sideways scroll bar, a header squeezed into its own scroll area and a
-// page's list squeezed by a panel above it, and a button on the window's bottom edge.
+// page's list squeezed by a panel above it, a button on the window's bottom edge, and a floating
+// add button over a table's rows.
 #include "../common/layout_faults.h"
 
 #include <QLabel>
@@ -147,6 +148,29 @@ private Q_SLOTS:
         filters->setFixedHeight(120);
         QTRY_VERIFY(list->height() > 500);
         QVERIFY(!anyFault(layoutcheck::faults(&window), u"the list is squeezed"_s));
+    }
+
+    // A page's add button floating over a table's last rows hides their painted "⋮"; with the
+    // table ending above it nothing is under it.
+    void anAddButtonOverATablesRowsIsFound()
+    {
+        QWidget window;
+        window.resize(600, 400);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *table = new QTableView(&window);
+        QStandardItemModel model(30, 2);
+        table->setModel(&model);
+        column->addWidget(table);
+        auto *add = new QPushButton(&window);
+        add->setProperty("variant", u"fab"_s);
+        add->setGeometry(520, 320, AppTheme::kFabSize, AppTheme::kFabSize);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(anyFault(layoutcheck::faults(&window), u"covers the rows of QTableView"_s));
+        column->setContentsMargins(0, 0, 0, window.height() - 320 + AppTheme::kGap);
+        QTRY_VERIFY(table->geometry().bottom() < 320);
+        QVERIFY(!anyFault(layoutcheck::faults(&window), u"covers the rows"_s));
     }
 
     // A button on the window's bottom edge, and the same with a margin under it.

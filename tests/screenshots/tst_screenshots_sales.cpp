@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <QtTest>
 
@@ -229,6 +230,18 @@ private Q_SLOTS:
             30000);
         shoot(program, u"customers"_s);
         const Customer wholesale = customers->customers().at(1);
+        // A full page: the cards scroll, the list keeps the page's height, nothing under the add
+        // button, no sideways bar.
+        QSqlQuery add(m_shop->database());
+        for (int i = 1; i <= 12; ++i)
+            QVERIFY(add.exec(QStringLiteral("INSERT INTO customers (name, phone, email, total_points, created_at, "
+                                            "updated_at) VALUES ('ลูกค้าทดสอบ %1', '08900000%1', "
+                                            "'customer%1@example.com', %1, '2026-12-18 09:00:00', "
+                                            "'2026-12-18 09:00:00')")
+                                 .arg(i, 2, 10, QLatin1Char('0'))));
+        testseam::named<QToolButton>(program.page(), u"customerRefreshButton"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!customers->isLoading() && customers->customers().size() == 10, 30000);
+        shoot(program, u"customers_full_page"_s);
         shootPushed(program, new CustomerFormScreen(program.scope(), std::nullopt), u"customer_form"_s);
         shootPushed(program, new CustomerFormScreen(program.scope(), wholesale), u"customer_form_edit"_s);
         Customer member = customers->customers().constLast();

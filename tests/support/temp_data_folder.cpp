@@ -19,6 +19,9 @@ QList<std::pair<QByteArray, QString>> environmentFor(const QString &root)
         { "XDG_CONFIG_HOME", root + QStringLiteral("/.qttest/config") },
         { "XDG_CACHE_HOME", root + QStringLiteral("/.qttest/cache") },
         { "XDG_DOWNLOAD_DIR", root + QStringLiteral("/Downloads") },
+        // Pictures made for a print (kept when the print fails) and anything else put in the
+        // temporary folder go with the test's folder rather than pile up in the machine's.
+        { "TMPDIR", root + QStringLiteral("/tmp") },
     };
 }
 
@@ -58,6 +61,7 @@ TempDataFolder::TempDataFolder()
     pointSettingsAt(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     createdLocation(QStandardPaths::AppDataLocation);
     createdLocation(QStandardPaths::DownloadLocation);
+    QDir().mkpath(m_root + QStringLiteral("/tmp"));
 }
 
 TempDataFolder::~TempDataFolder()

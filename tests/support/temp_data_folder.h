@@ -1,7 +1,7 @@
 #pragma once
 // A fresh, private data folder for one test: QStandardPaths is put into test mode and HOME and
 // the XDG variables point into the folder, so app data, config, cache and downloads of the code
-// under test land there. Restores the environment and removes the folder when destroyed.
+// under test land there, and TMPDIR points at its tmp/. Restores the environment and removes the folder when destroyed.
 #include <QByteArray>
 #include <QList>
 #include <QString>

@@ -5,10 +5,13 @@
 
 #include "../auth/auth_test_support.h"
 #include "forwarding_proxy.h"
+#include "providers/customers/customer_provider.h"
 #include "providers/debts/debt_detail_state.h"
 #include "providers/debts/debt_list_state.h"
 #include "providers/sales/sales_provider.h"
 #include "providers/settings/settings_provider.h"
+#include "providers/shared/kept_write_settler.h"
+#include "providers/shifts/shift_provider.h"
 #include "services/storage/pending_write_store.h"
 #include "standin_server.h"
 
@@ -56,10 +59,12 @@ void WriteOnceSale::keptDebtPayment_isSettledBeforeANewOne_data()
     QTest::addColumn<double>("kept");
     QTest::addColumn<double>("next");
     QTest::addColumn<bool>("restarted");
-    QTest::newRow("500 before applying, then 30") << u"500"_s << 50.0 << 30.0 << false;
-    QTest::newRow("504 after applying, then 30") << u"504"_s << 50.0 << 30.0 << false;
-    QTest::newRow("answer dropped, then 30") << u"drop"_s << 50.0 << 30.0 << false;
-    QTest::newRow("kept 10 over a restart, then 50") << u"drop"_s << 10.0 << 50.0 << true;
+    QTest::addColumn<bool>("byItself"); // settled without the tap, as after a login
+    QTest::newRow("500 before applying, then 30") << u"500"_s << 50.0 << 30.0 << false << false;
+    QTest::newRow("504 after applying, then 30") << u"504"_s << 50.0 << 30.0 << false << false;
+    QTest::newRow("answer dropped, then 30") << u"drop"_s << 50.0 << 30.0 << false << false;
+    QTest::newRow("kept 10 over a restart, then 50") << u"drop"_s << 10.0 << 50.0 << true << false;
+    QTest::newRow("504 kept over a restart, settled by itself, then 30") << u"504"_s << 50.0 << 30.0 << true << true;
 }
 
 void WriteOnceSale::keptDebtPayment_isSettledBeforeANewOne()
@@ -68,6 +73,7 @@ void WriteOnceSale::keptDebtPayment_isSettledBeforeANewOne()
     QFETCH(double, kept);
     QFETCH(double, next);
     QFETCH(bool, restarted);
+    QFETCH(bool, byItself);
     const qint64 debt = sellOnCredit(200);
     QVERIFY(debt);
     m_proxy->enqueue("POST", "/api/debt-payments", lostAnswer(lost));
@@ -103,8 +109,16 @@ void WriteOnceSale::keptDebtPayment_isSettledBeforeANewOne()
     }
     QCOMPARE(paidOn(*m_shop, debt), before);
 
-    const auto settled = run(detail.resendKept());
-    QVERIFY2(settled.value && settled.value->ok, qPrintable(settled.value ? settled.value->message : u"-"_s));
+    if (byItself) {
+        CustomerProvider customers;
+        ShiftProvider shifts;
+        KeptWriteSettler settler(*m_sales, customers, shifts);
+        QCOMPARE(run(settler.settleAll()).value, 0);
+        QVERIFY(authtest::runVoid(detail.load()).value);
+    } else {
+        const auto settled = run(detail.resendKept());
+        QVERIFY2(settled.value && settled.value->ok, qPrintable(settled.value ? settled.value->message : u"-"_s));
+    }
     QVERIFY(!detail.hasKeptPayment());
     QVERIFY(!list.hasKeptPayment());
     const auto booked = run(detail.pay(1, next));

@@ -12,9 +12,12 @@
 #include "providers/expenses/expense_form_state.h"
 #include "providers/expenses/expense_list_state.h"
 #include "providers/expenses/expense_provider.h"
+#include "providers/sales/sales_provider.h"
 #include "providers/settings/payment_method_provider.h"
 #include "providers/settings/settings_provider.h"
+#include "providers/shared/kept_write_settler.h"
 #include "providers/shared/kept_write_text.h"
+#include "providers/shifts/shift_provider.h"
 #include "screens/customers/manual_points_dialog.h"
 #include "services/login/auth_service.h"
 #include "services/storage/pending_write_store.h"
@@ -97,7 +100,7 @@ void WriteOnceOffice::keptWriteOutlivesItsForm_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("then");
     for (const QString &kind : { u"expense"_s, u"manual points"_s, u"booking"_s }) {
-        for (const QString &then : { u"form opened again"_s, u"restart"_s, u"new amount"_s })
+        for (const QString &then : { u"form opened again"_s, u"restart"_s, u"new amount"_s, u"settled by itself"_s })
             QTest::addRow("%s, %s", qPrintable(kind), qPrintable(then)) << kind << then;
     }
 }
@@ -145,9 +148,25 @@ void WriteOnceOffice::keptWriteOutlivesItsForm()
         : expense                    ? u"รอผลจากเซิร์ฟเวอร์: ค่าใช้จ่าย ค่าน้ำแข็ง 555.00 บาท"_s
                   : u"รอผลจากเซิร์ฟเวอร์: ปรับแต้ม +555 แต้ม"_s;
     QVERIFY2(kept.first().awaitingText().startsWith(awaiting), qPrintable(kept.first().awaitingText()));
-    if (then == u"restart") {
+    if (then == u"restart" || then == u"settled by itself") {
         authtest::DeviceWorld::forgetStores();
         QVERIFY(keptwrite::startupNotice().startsWith(u"มี 1 รายการที่รอผลจากเซิร์ฟเวอร์"_s));
+    }
+    if (then == u"settled by itself") {
+        // After the login, without a tap: still unclear at the first re-send, it stays kept and
+        // shown; the next one settles it under its key.
+        SalesProvider sales;
+        CustomerProvider customers;
+        ShiftProvider shifts;
+        KeptWriteSettler settler(sales, customers, shifts);
+        proxy.enqueue("POST", path, Proxy::Action::replace(504, "<html>504</html>", "text/html"));
+        QCOMPARE(run(settler.settleAll()).value, 1);
+        QCOMPARE(PendingWriteStore::kept().constFirst().awaitingText(), kept.first().awaitingText());
+        QCOMPARE(run(settler.settleAll()).value, 0);
+        QCOMPARE(applied(), 1);
+        QVERIFY(save(u"30"_s));
+        QCOMPARE(applied(), 2);
+        return;
     }
 
     if (then != u"new amount") {

@@ -17,6 +17,7 @@
 #include "services/storage/cache_manager.h"
 #include "services/storage/pending_write_store.h"
 #include "services/storage/secure_store.h"
+#include "services/storage/storage_service.h"
 #include "services/storage/store_keys.h"
 #include "standin_server.h"
 
@@ -41,6 +42,8 @@ void WriteOnceSale::unclearAfterEffect_isAwaitedNotFailed_data()
         << Kind::CreditTopUp << false << u"รอผลจากเซิร์ฟเวอร์: เติม credit balance"_s;
     QTest::newRow("package: 504 after applying, twice")
         << Kind::Package << false << u"รอผลจากเซิร์ฟเวอร์: สร้างแพ็คเกจลูกค้า"_s;
+    QTest::newRow("package use: 504 after applying, twice")
+        << Kind::PackageUse << false << u"รอผลจากเซิร์ฟเวอร์: ใช้สิทธิ์แพ็คเกจ"_s;
     QTest::newRow("deduction refused") << Kind::CreditDeduction << true << u"หัก credit balance"_s;
 }
 
@@ -70,6 +73,8 @@ void WriteOnceSale::unclearAfterEffect_isAwaitedNotFailed()
     QCOMPARE(PendingWriteStore::kept().size(), refused ? 0 : 1);
     if (refused)
         return;
+    // Settled at the next start, not left for the customer's next sale.
+    QVERIFY(StorageService::loadUnsentPackageUsage().isEmpty());
     // The next start settles it with its key: the server answers it as first applied.
     restart();
     CartProvider next;

@@ -31,6 +31,7 @@
 #include <QJsonArray>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -151,7 +152,9 @@ void WriteOnceSale::init()
     package.promotionType = 8;
     package.sellProductId = 1;
     StorageService::saveList(StorageService::Family::Promotions, QList<Promotion> { package });
-    BaseApiService::setTimeoutsForTests(1500ms, 1500ms);
+    // No row waits on a deadline: a loaded machine answers late, and a late answer here would be
+    // one more unclear send than the row means to make.
+    BaseApiService::setTimeoutsForTests(20s, 20s);
     QSqlQuery query(m_shop->database());
     QVERIFY(query.exec(u"UPDATE products SET name = 'เติมเครดิตลูกค้า' WHERE id = "_s + QString::number(kTopUpProduct)));
     QVERIFY(
@@ -364,9 +367,17 @@ bool WriteOnceSale::act(Kind kind)
 void WriteOnceSale::writeThenKill(Kind kind)
 {
     if (!isSaleKind(kind)) {
-        // The answer never comes: the request times out and the program is stopped while its
-        // write is kept.
-        m_proxy->enqueue("POST", routeOf(kind), Action::hold());
+        // The server applied the write and its answer never comes: the program is stopped while
+        // it waits, which takes the connection with it.
+        const QByteArray route = routeOf(kind);
+        m_proxy->enqueue("POST", route, Action::hold());
+        QTimer stop;
+        stop.setInterval(5);
+        connect(&stop, &QTimer::timeout, m_proxy.get(), [this, route] {
+            if (m_proxy->heldCount("POST", route) > 0)
+                m_proxy->closeAllConnections();
+        });
+        stop.start();
         QVERIFY(!act(kind));
         return;
     }

@@ -9,7 +9,7 @@
 #include "providers/settings/working_hours.h"
 #include "providers/shifts/shift_provider.h"
 #include "services/api/api_exceptions.h"
-#include "services/storage/preference_store.h"
+#include "services/bookings/resource_timer_store.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 
@@ -68,39 +68,37 @@ QCoro::Task<std::optional<QString>> ResourceTimerState::open()
 
 void ResourceTimerState::loadStoredTimers()
 {
-    std::optional<QJsonValue> stored;
+    ResourceTimerStore::Stored stored;
     try {
-        stored = PreferenceStore::value(kStoreKey);
+        stored = ResourceTimerStore::load();
     } catch (...) {
         kLog.given(core::mark::cross, QStringLiteral("Error loading timers from storage: ") + describeCurrentFailure());
         return;
     }
-    if (!stored)
-        return;
-    if (!stored->isObject()) {
-        kLog.given(core::mark::cross, QStringLiteral("Error loading timers from storage: not a JSON object"));
-        return;
-    }
-    const QJsonObject timers = stored->toObject();
-    for (auto it = timers.constBegin(); it != timers.constEnd(); ++it) {
-        bool ok = false;
-        const qint64 id = it.key().toLongLong(&ok);
-        const QDateTime start = it.value().isString() ? datetime::parseIso(it.value().toString()) : QDateTime();
-        if (!ok || (!it.value().isNull() && !start.isValid())) {
-            kLog.given(core::mark::cross, QStringLiteral("Error loading timers from storage: bad entry ") + it.key());
-            return;
-        }
-        if (start.isValid())
-            m_running.insert(id, start);
-    }
+    if (stored.damaged)
+        kLog.given(core::mark::cross, QStringLiteral("Error loading timers from storage: a bad entry left out"));
+    for (auto it = stored.running.constBegin(); it != stored.running.constEnd(); ++it)
+        m_running.insert(it.key(), it.value());
 }
 
 void ResourceTimerState::saveTimers() const
 {
-    QJsonObject timers;
-    for (auto it = m_running.constBegin(); it != m_running.constEnd(); ++it)
-        timers.insert(QString::number(it.key()), datetime::toIsoLocal(it.value()));
-    PreferenceStore::setValue(kStoreKey, timers);
+    ResourceTimerStore::saveRunning(m_running);
+}
+
+std::optional<QString> ResourceTimerState::_forgetTimer(qint64 resourceId, const std::optional<BilledTime> &billed)
+{
+    m_running.remove(resourceId);
+    m_elapsed.remove(resourceId);
+    try {
+        if (billed)
+            ResourceTimerStore::bill(*billed);
+        else
+            saveTimers();
+    } catch (...) {
+        return describeCurrentFailure();
+    }
+    return std::nullopt;
 }
 
 std::optional<std::chrono::seconds> ResourceTimerState::elapsed(qint64 resourceId) const
@@ -245,20 +243,14 @@ QCoro::Task<ResourceTimerState::TimerOutcome> ResourceTimerState::stopNow(Resour
     }
 
     std::optional<QString> failure;
-    // The billed time moves from the timer's record to the kept cart: the cart's row is written
-    // first, then the timer goes, so a kill at any moment leaves the time in one of them only.
-    if (made) {
-        co_await m_cart.flushKeptCart();
-        if (!alive)
-            co_return TimerOutcome {};
-        m_running.remove(resource.id);
-        m_elapsed.remove(resource.id);
-        try {
-            saveTimers();
-        } catch (...) {
-            failure = describeCurrentFailure();
-        }
-    }
+    // As soon as its line is in the cart the timer's record turns into its bill, in one write: a
+    // kill at any moment leaves the time running or billed, never both. The bill is kept until
+    // the sale that holds it is recorded, and comes back at the next start when no kept cart,
+    // held bill or pending sale holds its line.
+    if (made)
+        failure = _forgetTimer(resource.id,
+            BilledTime {
+                resource.id, *resource.serviceProductId, hours, m_running.value(resource.id), core::Clock::now() });
     std::optional<QString> told = co_await tellServer(resource, false, QDateTime());
     if (!alive)
         co_return TimerOutcome {};
@@ -270,15 +262,8 @@ QCoro::Task<ResourceTimerState::TimerOutcome> ResourceTimerState::stopNow(Resour
         kLog.given(core::mark::cross, QStringLiteral("Error stopping resource: ") + *failure);
         co_return TimerOutcome { { false, QStringLiteral("เกิดข้อผิดพลาด: ") + *failure } };
     }
-    if (!made) {
-        m_running.remove(resource.id);
-        m_elapsed.remove(resource.id);
-        try {
-            saveTimers();
-        } catch (...) {
-            failure = describeCurrentFailure();
-        }
-    }
+    if (!made)
+        failure = _forgetTimer(resource.id, std::nullopt);
     notifyListeners();
     if (failure)
         kLog.given(core::mark::cross, QStringLiteral("Error stopping resource: ") + *failure);

@@ -4,12 +4,14 @@
 // outlive the screen and the program) and their elapsed times at each tick, the start and the
 // stop told to the server through the resource's metadata, and the stop's bill: the elapsed
 // whole minutes in the shop's time steps, as hours of the resource's service product, into the
-// cart. A stop bills first: when the product is missing or the cart refuses it, the timer runs
-// on and the reason is shown. Owned by the timer screen.
+// cart (and kept by ResourceTimerStore until the sale that holds it is recorded). A stop bills
+// first: when the product is missing or the cart refuses it, the timer runs on and the reason is
+// shown. Owned by the timer screen.
 #include "core/change_notifier.h"
 #include "models/bookings/resource.h"
 #include "providers/shared/outcome.h"
 #include "services/bookings/booking_service.h"
+#include "services/bookings/resource_timer_store.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -83,6 +85,9 @@ public:
 private:
     void loadStoredTimers();
     void saveTimers() const;
+    // The resource's timer runs no more: its record goes, or becomes its bill when it billed
+    // (one write); the store's failure, if any.
+    std::optional<QString> _forgetTimer(qint64 resourceId, const std::optional<BilledTime> &billed);
     QCoro::Task<std::optional<QString>> tellServer(Resource resource, bool busy, QDateTime start);
     // The product billed, or the reason it was not.
     struct Bill

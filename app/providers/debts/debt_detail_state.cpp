@@ -153,9 +153,7 @@ QCoro::Task<Outcome> DebtDetailState::pay(int paymentType, double amount)
             throw AppError(QStringLiteral("the sales service is gone"));
         co_await m_sales->createDebtPayment(paymentType, amount, total, m_debtId);
     } catch (...) {
-        const QList<PendingWrite> kept = SalesProvider::keptDebtPayments(m_debtId);
-        outcome.message
-            = keptwrite::failureText(std::current_exception(), kept.isEmpty() ? QString() : kept.last().awaitingText());
+        outcome.message = debtpay::failureText(std::current_exception(), SalesProvider::keptDebtPayments(m_debtId));
         if (alive) {
             m_paying = false;
             notifyListeners();

@@ -374,9 +374,7 @@ QCoro::Task<Outcome> DebtTabState::payBulk(int paymentType)
             throw AppError(QStringLiteral("the sales service is gone"));
         co_await m_sales->createDebtPayment(paymentType, amount, amount, std::nullopt, ids);
     } catch (...) {
-        const QList<PendingWrite> kept = SalesProvider::keptDebtPayments();
-        outcome.message
-            = keptwrite::failureText(std::current_exception(), kept.isEmpty() ? QString() : kept.last().awaitingText());
+        outcome.message = debtpay::failureText(std::current_exception(), SalesProvider::keptDebtPayments());
         if (alive) {
             m_paying = false;
             notifyListeners();

@@ -23,4 +23,9 @@ QCoro::Task<Outcome> resendKept(QPointer<SalesProvider> sales, QList<PendingWrit
     co_return outcome;
 }
 
+QString failureText(const std::exception_ptr &failure, const QList<PendingWrite> &kept)
+{
+    return keptwrite::failureText(failure, kept.isEmpty() ? QString() : kept.last().awaitingText());
+}
+
 } // namespace debtpay

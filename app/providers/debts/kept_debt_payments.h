@@ -8,6 +8,8 @@
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
+#include <QString>
+#include <exception>
 
 class SalesProvider;
 
@@ -16,5 +18,8 @@ namespace debtpay {
 // Ok when every one was answered as recorded ("บันทึกการชำระเงินสำเร็จ"); else what the first
 // unsettled one tells: still awaiting ("รอผลจากเซิร์ฟเวอร์: …") or refused (dropped, "เกิดข้อผิดพลาด: …").
 QCoro::Task<Outcome> resendKept(QPointer<SalesProvider> sales, QList<PendingWrite> writes);
+// What a failed payment tells, given the payments kept for the debts it was for: the newest
+// kept one's awaiting words when it was left open, else the refusal.
+QString failureText(const std::exception_ptr &failure, const QList<PendingWrite> &kept);
 
 } // namespace debtpay

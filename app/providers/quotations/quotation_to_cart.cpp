@@ -48,7 +48,7 @@ QList<CartItem> quotationcart::linesOf(const Quotation &quotation)
 
 QCoro::Task<void> quotationcart::loadIntoCart(CartProvider &cart, Quotation quotation)
 {
-    co_await cart.clearCart();
+    co_await cart.clearCartByHand();
     bool added = false;
     for (const CartItem &line : linesOf(quotation)) {
         if (cart.refusesPrice(line.productName, line.price))

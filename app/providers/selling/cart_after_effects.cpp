@@ -247,29 +247,37 @@ QCoro::Task<QStringList> CartAfterEffects::packageRights(Sale sale, QString sale
     if (!key.isEmpty())
         used.insert(kPackageUsageKeyMember, key);
     bool sent = false;
+    bool kept = false;
     if (sale.id) {
         const std::optional<qint64> packageId = parseInt(record->value(u"package_id"));
+        const PackageUsageRequest request = _packageUsageRequest(used, *sale.id);
         for (int attempt = 1;; ++attempt) {
             try {
-                co_await service->usePackage(packageId.value_or(0), _packageUsageRequest(used, *sale.id), key);
+                co_await service->usePackage(packageId.value_or(0), request, key);
                 sent = true;
                 break;
             } catch (const std::exception &failure) {
                 if (_sendAgain(std::current_exception(), attempt))
                     continue;
                 kLog.failure(QStringLiteral("Package usage failed: ") + describeFailure(failure));
-                // Kept among the unsent ones either way (below), and sent again with its key.
-                failed << (WriteFailure::nothingApplied(std::current_exception())
-                        ? QStringLiteral("ใช้สิทธิ์แพ็คเกจ")
-                        : PendingWrite { {}, {}, {}, {}, QStringLiteral("ใช้สิทธิ์แพ็คเกจ") }.awaitingText());
+                // Left open, it is kept with its key and sent again at the next start, as the
+                // other after-effects are; refused, it waits for the customer's next sale.
+                const QJsonObject call { { QStringLiteral("kind"), QStringLiteral("package_usage") },
+                    { QStringLiteral("customer_id"), *sale.customerId },
+                    { QStringLiteral("package_id"), packageId.value_or(0) },
+                    { QStringLiteral("request"), request.toJson() } };
+                const QString entry = keptafter::ended(std::current_exception(), QStringLiteral("ใช้สิทธิ์แพ็คเกจ"), key,
+                    call, QStringLiteral("ใช้สิทธิ์แพ็คเกจ (") + sale.billNumber.value_or(QString()) + u')');
+                kept = keptafter::isAwaiting(entry);
+                failed << entry;
                 break;
             }
         }
     }
     try {
-        // Not sent: kept apart for the customer's next sale, where no later choice of rights
-        // can replace it.
-        if (!sent) {
+        // Not sent nor kept: kept apart for the customer's next sale, where no later choice of
+        // rights can replace it.
+        if (!sent && !kept) {
             QJsonArray unsent = StorageService::loadUnsentPackageUsage();
             unsent.append(used);
             StorageService::saveUnsentPackageUsage(unsent);

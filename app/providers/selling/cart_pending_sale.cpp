@@ -13,6 +13,7 @@
 #include "services/api/base_api_service.h"
 #include "services/api/keyed_write_servers.h"
 #include "services/api/write_answer.h"
+#include "services/bookings/resource_timer_store.h"
 #include "services/sales/sale_service.h"
 #include "services/selling/pending_sale_store.h"
 #include "services/storage/storage_service.h"
@@ -68,6 +69,12 @@ void CartPendingSale::_load()
     }
 }
 
+QList<CartItem> CartPendingSale::openLines()
+{
+    _load();
+    return m_pending && !m_pending->isRecorded() ? m_pending->cart.items : QList<CartItem>();
+}
+
 void CartPendingSale::_drop()
 {
     m_pending.reset();
@@ -82,6 +89,15 @@ void CartPendingSale::_drop()
 void CartPendingSale::_noteRecorded(const Sale &sale)
 {
     m_pending->sale = PendingSale::saleRecord(sale);
+    try {
+        // A timer's time billed on this sale is now the server's.
+        QSet<qint64> sold;
+        for (const CartItem &line : sale.items)
+            sold.insert(line.productId);
+        ResourceTimerStore::forgetBilled(sold);
+    } catch (const std::exception &failure) {
+        kPendingLog.failure(QStringLiteral("Billed time of the sale not noted: ") + describeFailure(failure));
+    }
     try {
         if (sale.id)
             PendingSaleStore::noteRecordedSale(*sale.id);
@@ -348,6 +364,12 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_intoOpenShift(std::optio
     const PostResult result = co_await _postOnce();
     if (!alive)
         co_return Outcome::Unresolved;
+    co_return co_await _readPost(result, false, std::nullopt);
+}
+
+QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_readPost(
+    PostResult result, bool moveIfClosed, std::optional<qint64> openShift)
+{
     if (result.sale) {
         _noteRecorded(*result.sale);
         co_return Outcome::Recorded;
@@ -357,6 +379,8 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_intoOpenShift(std::optio
         co_return Outcome::Unresolved;
     }
     if (result.shiftClosed) {
+        if (moveIfClosed)
+            co_return co_await _intoOpenShift(openShift);
         m_host._setError(kClosedShift);
         co_return Outcome::Unresolved;
     }
@@ -374,21 +398,8 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settleOpen(std::optional
         const PostResult result = co_await _postOnce();
         if (!alive)
             co_return Outcome::Unresolved;
-        if (result.sale) {
-            _noteRecorded(*result.sale);
-            co_return Outcome::Recorded;
-        }
-        if (result.kind != SalePostFailure::Kind::Refused) {
-            m_host._setError(kStillOpen + result.failure);
-            co_return Outcome::Unresolved;
-        }
-        if (result.shiftClosed) {
-            const Outcome moved = co_await _intoOpenShift(openShift);
-            co_return moved;
-        }
-        kPendingLog.warning(QStringLiteral("Pending sale refused: ") + result.failure);
-        co_await _restoreCart(false);
-        co_return Outcome::Restored;
+        // Refused for its closed shift, it moves to the shift open now (or waits for one).
+        co_return co_await _readPost(result, true, openShift);
     }
     std::optional<Sale> found;
     QString failure;

@@ -39,6 +39,8 @@ public:
     bool hasPending() const { return m_pending.has_value(); }
     // The cart on the counter is the pending sale's own (its record keeps it).
     bool holdsThisCart() const { return m_pending.has_value() && m_pendingIsThisCart; }
+    // The lines of the pending sale while it is not known to be recorded (none without one).
+    QList<CartItem> openLines();
     const std::optional<Sale> &recoveredSale() const { return m_recoveredSale; }
     void forgetRecoveredSale() { m_recoveredSale.reset(); }
     const std::optional<QString> &saleNotice() const { return m_saleNotice; }
@@ -73,6 +75,9 @@ private:
     // The pending sale was refused as its shift is closed: posted into the open shift under a new
     // key, or kept until one is open.
     QCoro::Task<Outcome> _intoOpenShift(std::optional<qint64> openShift);
+    // What one post's answer makes of the pending sale: recorded, still open, refused (its cart
+    // back) or refused for its closed shift (then moved by _intoOpenShift when asked).
+    QCoro::Task<Outcome> _readPost(PostResult result, bool moveIfClosed, std::optional<qint64> openShift);
     // Drops the pending sale and gives its cart back (keeping its key for the same sale paid
     // again, when asked).
     QCoro::Task<void> _restoreCart(bool keepKey);

@@ -26,6 +26,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -35,6 +36,7 @@
 #include <optional>
 
 class PaymentMethodService;
+class ProductProvider;
 class SaleService;
 class SettingsProvider;
 
@@ -131,9 +133,10 @@ public:
     // code that appends lines itself asks it first.
     bool refusesPrice(const QString &productName, double price) { return m_lines.refusesPrice(productName, price); }
     void updateItemQuantity(qint64 productId, double quantity) { m_lines.updateQuantity(productId, quantity); }
-    void removeItem(qint64 productId) { m_lines.remove(productId); }
+    // Taken off by the cashier: a timer's bill on the line goes with it (dropBilledTimeNotHeld).
+    void removeItem(qint64 productId);
     void updateItemQuantityAt(qsizetype index, double quantity) { m_lines.updateQuantityAt(index, quantity); }
-    void removeItemAt(qsizetype index) { m_lines.removeAt(index); }
+    void removeItemAt(qsizetype index);
     void updateItemPackagingAt(qsizetype index, std::optional<double> price, qint64 packagingId,
         std::optional<QString> packagingName, double pricePerPackage, double quantityPerPackage)
     {
@@ -228,7 +231,7 @@ public:
     QCoro::Task<void> initializeHeldBills() { return m_heldBills.initialize(); }
     QCoro::Task<bool> holdCurrentBill() { return m_heldBills.holdCurrent(); }
     QCoro::Task<bool> resumeHeldBill(qint64 holdNumber) { return m_heldBills.resume(holdNumber); }
-    QCoro::Task<bool> deleteHeldBill(qint64 holdNumber) { return m_heldBills.remove(holdNumber); }
+    QCoro::Task<bool> deleteHeldBill(qint64 holdNumber);
 
     // ---- Completion of the sale ----
     bool isProcessing() const { return m_completion.isProcessing(); }
@@ -280,6 +283,19 @@ public:
     void forgetKeptCart() { m_keeper.forget(); }
     // Every change so far is in the store (before something that must not outlive it is dropped).
     QCoro::Task<void> flushKeptCart() { return m_keeper.flush(); }
+
+    // ---- A timer's billed time (ResourceTimerStore), kept until the sale that holds it ----
+    // The products on a line of the cart, of a held bill or of the pending sale not yet recorded.
+    QSet<qint64> productsHeld();
+    // The cashier took the lines off by hand (a line, the clear button, a held bill deleted, the
+    // cart made a quotation or replaced by one): a billed time whose product no longer is on any
+    // line held goes.
+    void dropBilledTimeNotHeld();
+    // clearCart for the cashier's own clears, with dropBilledTimeNotHeld after it.
+    QCoro::Task<void> clearCartByHand();
+    // At the start of the counter, after the pending sale and the kept cart: each billed time on
+    // no line held comes back into the cart as its product's hours, once; answers how many.
+    QCoro::Task<int> restoreBilledTime(ProductProvider &products);
 
     // Product names for the promotions' descriptions (the selling screen's catalogue); none
     // until the screen hands one in.

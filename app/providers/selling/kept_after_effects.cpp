@@ -8,6 +8,8 @@
 #include "services/customers/customer_service.h"
 #include "services/storage/pending_write_store.h"
 
+#include <QJsonArray>
+
 namespace {
 
 const core::Logger kKeptLog { QStringLiteral("CartProvider") };
@@ -16,6 +18,16 @@ const QString kAfterEffectSlot = QStringLiteral("after_effect:");
 QString awaitingLead()
 {
     return PendingWrite { {}, {}, {}, {}, {} }.awaitingText() + QStringLiteral(": ");
+}
+
+// The kept package-use request back as it was sent ({"sale_id", "products"}).
+PackageUsageRequest usageOf(const QJsonObject &json)
+{
+    PackageUsageRequest request;
+    request.saleId = json.value(u"sale_id").toInteger();
+    for (const QJsonValue &product : json.value(u"products").toArray())
+        request.products.append({ product[u"product_id"].toInteger(), product[u"qty"].toDouble() });
+    return request;
 }
 
 } // namespace
@@ -63,6 +75,9 @@ QCoro::Task<QStringList> settleAll(
             else if (kind == u"credit_deduction")
                 co_await customers->deductCredit(customer, call.value(u"amount").toDouble(),
                     call.value(u"description").toString(), sale, write->key);
+            else if (kind == u"package_usage")
+                co_await packages->usePackage(
+                    call.value(u"package_id").toInteger(), usageOf(call.value(u"request").toObject()), write->key);
             else
                 co_await packages->createCustomerPackage(customer, call.value(u"promotion_id").toInteger(), write->key);
             PendingWriteStore::end(write->slot);

@@ -1,6 +1,6 @@
 #pragma once
 // The after-effects of a recorded sale whose last answer left them open (a credit top-up or
-// deduction, a customer package): each is kept on the device with its own key and call, listed
+// deduction, a customer package, a package use): each is kept on the device with its own key and call, listed
 // for the cashier as awaiting the server ("รอผลจากเซิร์ฟเวอร์: …", never as failed, so nobody does
 // it again by hand), and sent again with its key at the next start of the counter until the
 // server answers it for sure. Stateless.

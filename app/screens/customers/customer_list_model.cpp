@@ -78,7 +78,10 @@ QSize CustomerCardDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
     int lines = int(index.data(CustomerListModel::LinesRole).toStringList().size()) + 1;
     if (!index.data(CustomerListModel::PricelistRole).toString().isEmpty())
         ++lines;
-    return QSize(option.rect.width(), qMax(kBadge, lines * kLineHeight) + 2 * kCustomerListMargin + AppTheme::kGap);
+    // No width of its own: the list lays each card out as wide as its viewport, so a card never
+    // keeps the width from before the vertical scroll bar came and scrolls sideways by that bar.
+    Q_UNUSED(option);
+    return QSize(0, qMax(kBadge, lines * kLineHeight) + 2 * kCustomerListMargin + AppTheme::kGap);
 }
 
 void CustomerCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -198,7 +198,7 @@ QCoro::Task<std::optional<Quotation>> CreateQuotationDialog::open(core::AppScope
     if (!result)
         co_return std::nullopt;
     const Quotation created = *result;
-    co_await scope.get<CartProvider>().clearCart();
+    co_await scope.get<CartProvider>().clearCartByHand();
     if (owner)
         core::showSnack(owner,
             QStringLiteral("✅ สร้างใบเสนอราคา ") + created.quotationNumber.value_or(QString())

@@ -303,6 +303,12 @@ QCoro::Task<void> POSScreen::_resolvePendingSale()
         restored = co_await m_cart.restoreKeptCart();
     else
         m_cart.forgetKeptCart();
+    if (!self)
+        co_return;
+    // A timer's billed time that no cart, held bill or pending sale holds comes back, once.
+    restored += co_await m_cart.restoreBilledTime(m_products);
+    if (!self)
+        co_return;
     auto *bar = self ? core::SnackBarHost::of(self) : nullptr;
     if (!bar)
         co_return;

@@ -305,7 +305,7 @@ QCoro::Task<void> SpecialToolPanel::_showClearCartDialog()
     if (!self || !yes)
         co_return;
     const qsizetype lines = m_cart.items().size();
-    core::runDetached(m_cart.clearCart(), kLog.className());
+    core::runDetached(m_cart.clearCartByHand(), kLog.className());
     if (lines >= 1)
         core::runDetached(_logClearedBill(), kLog.className());
 }
