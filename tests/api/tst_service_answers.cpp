@@ -146,7 +146,7 @@ QHash<QString, Operation> operations()
     ops.insert(QStringLiteral("getStockLocationProducts"),
         { "GET", "/api/stock-locations/2/products", none, true, [] {
              return failureOf(with<StockLocationService>([](StockLocationService &s) -> QCoro::Task<void> {
-                 const StockOnHandStream::Sink none = [](const QJsonObject &) {};
+                 const StockLocationService::RecordSink none = [](const QJsonObject &) {};
                  co_await s.getAllProductsInStockLocation(2, none);
              }));
          } });

@@ -86,7 +86,7 @@ QCoro::Task<QList<QJsonObject>> stockOf(qint64 id)
 {
     StockLocationService service;
     QList<QJsonObject> records;
-    const StockOnHandStream::Sink each = [&records](const QJsonObject &record) { records.append(record); };
+    const StockLocationService::RecordSink each = [&records](const QJsonObject &record) { records.append(record); };
     co_await service.getAllProductsInStockLocation(id, each);
     co_return records;
 }

@@ -187,7 +187,7 @@ private Q_SLOTS:
         }
 
         QList<qint64> ids;
-        const StockOnHandStream::Sink each
+        const StockLocationService::RecordSink each
             = [&ids](const QJsonObject &record) { ids.append(record.value(u"product_id").toInteger()); };
         const auto count = run(StockLocationService().getAllProductsInStockLocation(2, each));
         QVERIFY2(count.value, qPrintable(count.failureText()));

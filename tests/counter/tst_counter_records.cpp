@@ -364,20 +364,27 @@ private Q_SLOTS:
             QCOMPARE(records[i].value(u"product_id").toInteger(), ids[i]);
             QCOMPARE(records[i].value(u"current_quantity").toDouble(), quantities[i]);
         }
-        // Read as it streams, wherever the chunks are cut, each form gives the same records.
+        // Read as it streams, wherever the chunks are cut: a list's records as they come, the
+        // map forms kept whole in the answer for the reading above.
         for (const qsizetype chunk : { qsizetype(1), qsizetype(7), qsizetype(4096) }) {
             QList<QJsonObject> streamed;
             StockOnHandStream stream(
                 u"/stock-locations/1/products"_s, [&streamed](const QJsonObject &record) { streamed.append(record); });
-            feed(stream, answerWith(data.toUtf8()), chunk);
-            QCOMPARE(streamed, records);
-            QCOMPARE(stream.count(), records.size());
+            const QByteArray body = answerWith(data.toUtf8());
+            for (qsizetype at = 0; at < body.size(); at += chunk)
+                stream.take(QByteArrayView(body).sliced(at, std::min(chunk, body.size() - at)));
+            const QJsonValue kept = stream.finish().toObject().value(u"data");
+            QCOMPARE(stream.listRead(), data.startsWith(u'['));
+            QCOMPARE(stream.listRead() ? streamed : StockLocationService::readStockData(kept), records);
+            QCOMPARE(stream.count(), streamed.size());
         }
     }
     void stockAnswerRefusals()
     {
-        for (const char *data : { R"("x")", "null", "7", R"({"a": 1})", R"({"12": "5"})", R"([1])" }) {
+        for (const char *data : { R"("x")", "null", "7", R"({"a": 1})", R"({"12": "5"})", R"([1])" })
             QVERIFY_THROWS_EXCEPTION(core::JsonError, StockLocationService::readStockData(parseValue(data)));
+        // A list read as it streams refuses the same elements, and bytes that are no list.
+        for (const char *data : { R"([1])", R"([{"product_id": 1}, "x"])", R"([{"product_id": 1},])" }) {
             StockOnHandStream stream(u"/stock-locations/1/products"_s, [](const QJsonObject &) {});
             QVERIFY_THROWS_EXCEPTION(core::JsonError, feed(stream, answerWith(data), 3));
         }
@@ -409,6 +416,37 @@ private Q_SLOTS:
             QCOMPARE(reportText(stream.takeReport()), whole);
         }
     }
+    // A location long enough to be read on several threads: its lines in their order, each
+    // line's console block in that order too, and a line that does not read fails the whole.
+    void longLocationsReadInOrder()
+    {
+        QByteArray lines;
+        for (int i = 1; i <= 20000; ++i) {
+            lines += (i > 1 ? "," : "") + QByteArray("{\"product_id\": ") + QByteArray::number(i)
+                + ", \"product_name\": \"P" + QByteArray::number(i) + "\"}";
+        }
+        const QByteArray data = "{\"locations\": [{\"location_name\": \"a\", \"products\": [" + lines + "]}]}";
+        apitest::capturedLines().clear();
+        StockReportStream stream(u"/stock-locations/all/products"_s);
+        feed(stream, answerWith(data), 65536);
+        const QList<StockLocationProduct> read = stream.takeReport().locations.first().products;
+        QCOMPARE(read.size(), 20000);
+        QStringList names;
+        for (const QString &line : apitest::capturedLines()) {
+            if (line.startsWith(u"   product_name: "_s))
+                names.append(line.mid(17));
+        }
+        QCOMPARE(names.size(), 20000);
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            QCOMPARE(read.at(i).productId, i + 1);
+            QCOMPARE(names.at(i), u"P"_s + QString::number(i + 1));
+        }
+
+        StockReportStream broken(u"/stock-locations/all/products"_s);
+        const QByteArray late = "{\"locations\": [{\"products\": [" + lines + ", {\"product_id\": \"x\"}]}]}";
+        QVERIFY_THROWS_EXCEPTION(core::JsonError, feed(broken, answerWith(late), 65536));
+    }
+
     void everyLocationRefusedAsWhole()
     {
         for (const char *data : { R"([])", R"({"locations": {}})", R"({"locations": [1]})",

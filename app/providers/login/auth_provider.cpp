@@ -461,7 +461,7 @@ QCoro::Task<void> AuthProvider::loadStockQuantities(POSTerminal terminal)
         };
         auto reading = std::make_shared<Reading>();
         // A named sink, not a temporary in the awaited call: the compiler destroys those twice.
-        const StockOnHandStream::Sink each = [reading](const QJsonObject &record) {
+        const StockLocationService::RecordSink each = [reading](const QJsonObject &record) {
             if (reading->samples.size() < kStockSamples) {
                 reading->samples.append(QStringLiteral("  product_id: ")
                     + QString::number(record.value(u"product_id").toDouble()) + QStringLiteral(", quantity: ")

@@ -4,10 +4,13 @@
 #include "core/json_reader.h"
 #include "services/api/answer_shape.h"
 #include "services/api/api_transport.h"
-#include "services/stock/stock_location_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 QJsonObject stockLineObject(QByteArrayView bytes, const QString &what)
 {
@@ -21,6 +24,35 @@ QJsonObject stockLineObject(QByteArrayView bytes, const QString &what)
 }
 
 namespace {
+
+constexpr qsizetype kLinesPerBatch = 8192;
+
+// Lines [from, to) of a batch read into records, in order; the console lines they write are
+// held and answered beside them. Stops at the first line that does not read, keeping why.
+struct ReadRun
+{
+    QList<StockLocationProduct> lines;
+    QByteArray console;
+    std::exception_ptr failure;
+};
+
+ReadRun readRun(const QByteArray &bytes, const QList<qsizetype> &ends, qsizetype from, qsizetype to)
+{
+    ReadRun run;
+    run.lines.reserve(to - from);
+    const core::ConsoleHold hold;
+    try {
+        for (qsizetype i = from; i < to; ++i) {
+            const qsizetype start = i == 0 ? 0 : ends.at(i - 1);
+            run.lines.append(StockLocationProduct::fromJson(
+                stockLineObject(QByteArrayView(bytes).sliced(start, ends.at(i) - start), QStringLiteral("products"))));
+        }
+    } catch (...) {
+        run.failure = std::current_exception();
+    }
+    run.console = hold.take();
+    return run;
+}
 
 // The answer a finished stream stands for, to be checked as a whole answer is.
 ApiResponse answerOf(const QJsonObject &envelope)
@@ -37,12 +69,16 @@ StockReportStream::StockReportStream(QString path)
     : m_path(std::move(path))
     , m_list(
           [this](QByteArrayView bytes, qint64) {
-              m_lines.append(StockLocationProduct::fromJson(stockLineObject(bytes, QStringLiteral("products"))));
+              m_waiting.append(bytes);
+              m_waitingEnds.append(m_waiting.size());
+              if (m_waitingEnds.size() == kLinesPerBatch)
+                  readWaiting();
           },
           core::JsonListStream::Path {
               { QStringLiteral("data") }, { QStringLiteral("locations"), true }, { QStringLiteral("products") } },
           [this](QByteArrayView bytes, qint64) {
               // Its lines have come before it; what is left is read as the whole answer's was.
+              readWaiting();
               StockLocationReport location
                   = StockLocationReport::fromJson(stockLineObject(bytes, QStringLiteral("locations")));
               location.products = std::move(m_lines);
@@ -50,6 +86,34 @@ StockReportStream::StockReportStream(QString path)
               m_locations.append(std::move(location));
           })
 {
+}
+
+void StockReportStream::readWaiting()
+{
+    const qsizetype count = m_waitingEnds.size();
+    if (count == 0)
+        return;
+    // A large batch is cut in runs read side by side; the runs' records and console lines are
+    // then taken in their order, as one thread reading them all would have left them.
+    const qsizetype threads = count < 1024 ? 1 : std::clamp<qsizetype>(QThread::idealThreadCount(), 1, 4);
+    std::vector<ReadRun> runs(static_cast<std::size_t>(threads));
+    std::vector<std::thread> reading;
+    for (qsizetype t = 1; t < threads; ++t) {
+        reading.emplace_back([this, &runs, t, threads, count] {
+            runs[std::size_t(t)] = readRun(m_waiting, m_waitingEnds, count * t / threads, count * (t + 1) / threads);
+        });
+    }
+    runs[0] = readRun(m_waiting, m_waitingEnds, 0, count / threads);
+    for (std::thread &thread : reading)
+        thread.join();
+    m_waiting.resize(0);
+    m_waitingEnds.resize(0);
+    for (ReadRun &run : runs) {
+        core::ConsoleLog::writeHeld(run.console);
+        m_lines.append(std::move(run.lines));
+        if (run.failure)
+            std::rethrow_exception(run.failure);
+    }
 }
 
 void StockReportStream::take(QByteArrayView chunk)
@@ -73,6 +137,8 @@ QJsonValue StockReportStream::finish()
 
 void StockReportStream::abandon()
 {
+    m_waiting = {};
+    m_waitingEnds = {};
     m_lines = {};
     m_locations = {};
     m_report.reset();
@@ -100,15 +166,7 @@ void StockOnHandStream::take(QByteArrayView chunk)
 QJsonValue StockOnHandStream::finish()
 {
     const QJsonObject envelope = m_list.finish();
-    const QJsonValue data = AnswerShape::accepted(answerOf(envelope), m_path).value(u"data");
-    // A list has gone by already (kept as []); the map forms are held whole, within the limit of a
-    // whole answer, as they always were.
-    if (!data.isArray()) {
-        for (const QJsonObject &record : StockLocationService::readStockData(data)) {
-            m_sink(record);
-            ++m_count;
-        }
-    }
+    m_listRead = AnswerShape::accepted(answerOf(envelope), m_path).value(u"data").isArray();
     m_finished = true;
     return envelope;
 }

@@ -30,8 +30,14 @@ public:
     AllStockLocationReport takeReport() { return std::move(*m_report); }
 
 private:
+    // The lines waiting to be read, of the location being read: they are read a batch at a
+    // time, on a few threads.
+    void readWaiting();
+
     QString m_path;
     core::JsonListStream m_list;
+    QByteArray m_waiting; // their bytes, one after another
+    QList<qsizetype> m_waitingEnds;
     QList<StockLocationProduct> m_lines; // of the location being read
     QList<StockLocationReport> m_locations;
     std::optional<AllStockLocationReport> m_report;
@@ -40,9 +46,9 @@ private:
 class StockOnHandStream final : public AnswerStream
 {
 public:
-    // Gets every product map of the answer, in order: the elements of a "data" list as they
-    // arrive; those of the other forms (a map holding the list under "products", a map from id to
-    // quantity) at the end, read whole as before. May throw to refuse the answer.
+    // Gets every element of a "data" list, in order, as it arrives. The other forms (a map holding
+    // the list under "products", a map from id to quantity) are kept in the answer, whole as
+    // before, for the service to read (listRead() false). May throw to refuse the answer.
     using Sink = std::function<void(const QJsonObject &record)>;
 
     StockOnHandStream(QString path, Sink sink);
@@ -51,6 +57,7 @@ public:
     QJsonValue finish() override;
 
     bool finished() const { return m_finished; }
+    bool listRead() const { return m_listRead; }
     qint64 count() const { return m_count; }
 
 private:
@@ -59,4 +66,5 @@ private:
     core::JsonListStream m_list;
     qint64 m_count = 0;
     bool m_finished = false;
+    bool m_listRead = false;
 };

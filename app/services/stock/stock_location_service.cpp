@@ -4,6 +4,7 @@
 #include "models/shared/record_json.h"
 #include "services/api/answer_shape.h"
 #include "services/api/api_exceptions.h"
+#include "services/stock/stock_answer_streams.h"
 
 #include <QJsonArray>
 
@@ -226,8 +227,7 @@ QCoro::Task<StockLocationReport> StockLocationService::getStockLocationProducts(
     }
 }
 
-QCoro::Task<qint64> StockLocationService::getAllProductsInStockLocation(
-    qint64 stockLocationId, StockOnHandStream::Sink each) const
+QCoro::Task<qint64> StockLocationService::getAllProductsInStockLocation(qint64 stockLocationId, RecordSink each) const
 {
     try {
         logOperation(QStringLiteral("กำลังดึงรายการสินค้าทั้งหมดใน Stock Location"), stockLocationId);
@@ -238,8 +238,9 @@ QCoro::Task<qint64> StockLocationService::getAllProductsInStockLocation(
         const ApiQuery none;
         const ApiResponse answer = co_await get(path, none, std::move(options));
         qint64 count = stream->count();
-        if (!stream->finished()) {
-            // Not read as it streamed (another content type): read whole, failing as usual.
+        if (!stream->listRead()) {
+            // Not a list read as it streamed (a map form, or another content type): read whole,
+            // failing as usual.
             const QList<QJsonObject> records = readStockData(AnswerShape::accepted(answer, path).value(u"data"));
             for (const QJsonObject &record : records)
                 each(record);
