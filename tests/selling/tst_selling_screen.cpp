@@ -213,6 +213,30 @@ private Q_SLOTS:
         QCOMPARE(cart.items().size(), 3);
     }
 
+    // A message a tool tells (the customer picked) before any of the counter's own is placed as
+    // they are, and one told while the counter was hidden moves aside when it shows: the total
+    // and the pay button stay in sight.
+    void aToolsMessageLeavesTheTotalInSight()
+    {
+        auto *panel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
+        QVERIFY(panel);
+        core::showSnack(m_screen, u"ลูกค้า: มานี มีหนี้ (0833333333)"_s, core::SnackKind::Success);
+        core::SnackBarHost *bar = m_host->snackBars;
+        QTRY_VERIFY(bar->isShowing() && bar->isVisible());
+        const QRect cartArea(panel->mapTo(&m_host->window, QPoint(0, 0)), panel->size());
+        QVERIFY2(!bar->geometry().intersects(cartArea), qPrintable(bar->currentText()));
+
+        // Told while the counter was out of sight (the receipt's warning as the checkout closes),
+        // it moves aside when the counter comes back.
+        bar->dismiss();
+        m_screen->hide();
+        core::showSnack(m_screen, u"บันทึกการขายแล้ว แต่ยังไม่ได้ตั้งค่าเครื่องพิมพ์ใบเสร็จ"_s, core::SnackKind::Warning);
+        QTRY_VERIFY(bar->isShowing());
+        QVERIFY(bar->geometry().intersects(cartArea));
+        m_screen->show();
+        QTRY_VERIFY2(!bar->geometry().intersects(cartArea), qPrintable(bar->currentText()));
+    }
+
     // A buy-two-get-one promotion speaks at the counter: one piece short, its hint by the
     // product's own name in the orange bar for five seconds, clear of the total and the pay
     // button; with the free piece, its line by that name.
