@@ -4,6 +4,7 @@
 #include "models/shared/record_json.h"
 #include "services/api/answer_shape.h"
 #include "services/api/api_exceptions.h"
+#include "services/api/aside_reading.h"
 #include "services/stock/stock_answer_streams.h"
 
 #include <QJsonArray>
