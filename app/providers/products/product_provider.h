@@ -88,6 +88,9 @@ public:
 
     // The cache in memory, loaded on first use (benchmarks and tests read it).
     ProductCatalogue &catalogue();
+    // The catalogue as it is in memory, never read again from the store here: what a view uses on
+    // the UI thread while the stored catalogue is read aside (catalogue() would read it at once).
+    const ProductCatalogue &loadedCatalogue() const { return m_catalogue; }
 
 private:
     QCoro::Task<QJsonObject> _askServer(QString barcode, bool fallback);

@@ -152,7 +152,8 @@ void ProductGridModel::rebuild()
         endResetModel();
         return;
     }
-    Inputs in { m_products.products(), m_products.filter(), m_groups, m_products.catalogue().searchIndex() };
+    // The catalogue as loaded: the counter's first frame must not wait for the stored one to be read.
+    Inputs in { m_products.products(), m_products.filter(), m_groups, m_products.loadedCatalogue().searchIndex() };
     // A small catalogue is worked out at once; a large one shows its first page of tiles now and
     // the rest when a worker has worked it out.
     const bool large = in.products.size() > kFirstPage * 10;
