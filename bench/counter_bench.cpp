@@ -21,6 +21,7 @@
 #include "providers/products/product_provider.h"
 #include "providers/reports/dashboard_state.h"
 #include "providers/selling/cart_provider.h"
+#include "screen_bench.h"
 #include "screens/checkout/checkout_screen.h"
 #include "screens/reports/dashboard_screen.h"
 #include "screens/selling/cart_panel.h"
@@ -305,10 +306,7 @@ uistall::Job dashboardStall()
     return { [window] {
                 *window = std::make_unique<Dashboard>();
                 // The window settled on its first page before the menu is used.
-                QElapsedTimer settled;
-                settled.start();
-                while (settled.elapsed() < 300)
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                screenbench::settle();
             },
         [window] { return openDashboard(window->get()); },
         [window] { return *window && dashboardLoaded((*window)->page()); } };
@@ -318,13 +316,7 @@ uistall::Job dashboardStall()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("HOME", dir.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    core::ConsoleLog::setSink([](const QString &) {});
-    screentest::applyLook();
+    screenbench::App app(argc, argv);
     standin::StandinOptions options;
     options.demoSalesDays = 90;
     standintest::ThreadedStandin shop(options);
@@ -339,10 +331,5 @@ int main(int argc, char **argv)
     uistall::add("CounterOpen/100000", &counterOpenStall);
     uistall::add("Checkout", &checkoutStall);
     uistall::add("Dashboard", &dashboardStall);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    LocalDatabase::resetForTests();
-    SecureStore::resetForTests();
-    return 0;
+    return app.run(argc, argv);
 }

@@ -3,27 +3,21 @@
 // of 70,000 products, the sales list with a 60 MiB page of 62,000 bills, and the stock report with
 // a location of 100,000 lines. Each answer comes from a local server (a child process) over a real
 // socket; the page's other requests get empty lists.
-#include "../tests/common/screen_host.h"
 #include "answer_server.h"
 #include "config/local_mode_config.h"
 #include "core/app_scope.h"
-#include "core/console_log.h"
 #include "product_answers.h"
+#include "screen_bench.h"
 #include "screens/products/product_list_screen.h"
 #include "screens/sales/sales_list_screen.h"
 #include "screens/stock/stock_report_screen.h"
 #include "services/api/base_api_service.h"
 #include "services/storage/cache_manager.h"
-#include "services/storage/local_database.h"
-#include "services/storage/secure_store.h"
 #include "shell/app_objects.h"
 #include "ui_stall.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QCoroTimer>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -144,10 +138,7 @@ uistall::Job pageStall(benchserver::AnswerServer **server, MakePage make, QStrin
                 *window = std::make_unique<Window>();
                 *done = false;
                 // The window settled on its first page before the menu is used.
-                QElapsedTimer settled;
-                settled.start();
-                while (settled.elapsed() < 300)
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                screenbench::settle();
             },
         [window, make, route, rows, done] {
             return openAndNote(window->get(), make((*window)->scope), route, rows, done);
@@ -172,13 +163,7 @@ int main(int argc, char **argv)
     g_products = &products;
     g_sales = &sales;
     g_stock = &stock;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("HOME", dir.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    core::ConsoleLog::setSink([](const QString &) {});
-    screentest::applyLook();
+    screenbench::App app(argc, argv);
     BaseApiService::storeToken(QStringLiteral("bench-token"));
 
     uistall::add("ProductsPage", [] {
@@ -195,10 +180,5 @@ int main(int argc, char **argv)
             &g_stock, [](core::AppScope &scope) { return new StockReportScreen(scope); },
             QStringLiteral("/stock-report"), 1);
     });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    LocalDatabase::resetForTests();
-    SecureStore::resetForTests();
-    return 0;
+    return app.run(argc, argv);
 }
