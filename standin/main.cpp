@@ -102,8 +102,11 @@ int main(int argc, char *argv[])
                        "is answered 413 (other requests: 64 KiB without a sign-in, 16 MiB with one)."),
         QStringLiteral("MiB"), QString::number(standin::RoutedHttpServer::kDefaultMaxBodyBytes / (1024 * 1024)));
     const QCommandLineOption printerPortOption(QStringLiteral("printer-port"),
-        QStringLiteral("Port of the network receipt printer on 127.0.0.1 (0: none)."), QStringLiteral("port"),
+        QStringLiteral("Port of the network receipt printer (0: none)."), QStringLiteral("port"),
         QStringLiteral("9100"));
+    const QCommandLineOption printerHostOption(QStringLiteral("printer-host"),
+        QStringLiteral("Loopback address of the network receipt printer."), QStringLiteral("address"),
+        QStringLiteral("127.0.0.1"));
     const QCommandLineOption printerFolderOption(QStringLiteral("printer-folder"),
         QStringLiteral("Folder the printer writes each job into (PNG and command log)."), QStringLiteral("folder"),
         defaultPrinterFolder());
@@ -126,9 +129,10 @@ int main(int argc, char *argv[])
         QStringLiteral("Failed logins of one user from one address before that user is paused there for 30 s"
                        " (0: never paused, for scripted runs that try wrong passwords)."),
         QStringLiteral("count"), QStringLiteral("5"));
-    parser.addOptions({ hostOption, directoryPortOption, shopHostOption, portOption, tokenLifetimeOption, dbOption,
-        keepOption, productsOption, staffCodeOption, maxBodyOption, printerPortOption, printerFolderOption,
-        paymentPortOption, scalePortOption, settingOption, cameraPortOption, loginFailuresOption });
+    parser.addOptions(
+        { hostOption, directoryPortOption, shopHostOption, portOption, tokenLifetimeOption, dbOption, keepOption,
+            productsOption, staffCodeOption, maxBodyOption, printerPortOption, printerHostOption, printerFolderOption,
+            paymentPortOption, scalePortOption, settingOption, cameraPortOption, loginFailuresOption });
     parser.process(app);
 
     const auto readPort = [&parser](const QCommandLineOption &option) -> std::optional<quint16> {
@@ -252,6 +256,7 @@ int main(int argc, char *argv[])
     if (!printerPort)
         return 2;
     standin::EscPosPrinterOptions printerOptions;
+    printerOptions.host = QHostAddress(parser.value(printerHostOption));
     printerOptions.port = *printerPort;
     printerOptions.folder = parser.value(printerFolderOption);
     standin::EscPosPrinterServer printer(printerOptions);
@@ -326,8 +331,8 @@ int main(int argc, char *argv[])
             + user.role);
     printLine(QStringLiteral("staff code (local-mode console): ") + directoryOptions.staffCode);
     if (*printerPort != 0)
-        printLine(QStringLiteral("receipt printer on 127.0.0.1:") + QString::number(printer.port())
-            + QStringLiteral(" (ESC/POS), jobs written to ") + printer.folder());
+        printLine(QStringLiteral("receipt printer on ") + printerOptions.host.toString() + u':'
+            + QString::number(printer.port()) + QStringLiteral(" (ESC/POS), jobs written to ") + printer.folder());
     if (*paymentPort != 0)
         printLine(QStringLiteral("payment gateway relay on ") + payments.beamUrl().toString()
             + QStringLiteral(", payment notifications on ") + payments.notificationUrl().toString()

@@ -87,7 +87,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     ProductRoutes::install(*this);
     ProductImportRoutes::install(*this);
     PromotionRoutes::install(*this);
-    SaleCalculationRoutes::install(m_router);
+    SaleCalculationRoutes::install(*this);
     ShopSettingsRoutes::install(*this);
     UserRoutes::install(m_router, m_connectionName);
     DatabaseRoutes::install(*this);

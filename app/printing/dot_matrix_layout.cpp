@@ -41,6 +41,12 @@ QString amount(double value)
     return numfmt::formatGrouped(value, 2);
 }
 
+// The total in words: a sale's must be at least zero; a refund bill's is the money paid back.
+QString totalInWords(const Sale &sale)
+{
+    return sale.isRefund ? thaitext::numberToThaiText(sale.total) : thaitext::documentTotalInWords(sale.total);
+}
+
 QString quantityText(const CartItem &item)
 {
     if (item.isWeight)
@@ -299,7 +305,7 @@ public:
             lines.add(QStringLiteral("grandTotal"), c.grandTotalX, 0,
                 labelled(labels, QStringLiteral("ยอดรวมทั้งสิ้น: "), amount(sale.total)), 11, true);
         if (c.showGrandTotalThai) {
-            const QString words = thaitext::documentTotalInWords(sale.total);
+            const QString words = totalInWords(sale);
             lines.add(QStringLiteral("grandTotalThai"), c.grandTotalThaiX, kLineGap,
                 labels ? QStringLiteral("(") + words + u')' : words, 10);
         }
@@ -376,11 +382,12 @@ void paint(QPainter &painter, const Metrics &metrics, const DotMatrixItem &item)
     painter.restore();
 }
 
-// Only a finite amount of at least zero has Thai words: checked before any page is laid out.
+// Only a finite amount of at least zero has Thai words, except a refund bill's total, which is
+// money paid back and reads "ลบ …" as on its A4 copy: checked before any page is laid out.
 void checkTotalInWords(const DotMatrixData &data)
 {
     if (data.config.showGrandTotalThai)
-        thaitext::documentTotalInWords(data.sale.total);
+        totalInWords(data.sale);
 }
 
 } // namespace

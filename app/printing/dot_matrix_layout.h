@@ -67,7 +67,8 @@ namespace dotmatrix {
 int rowsPerPage(const DotMatrixConfig &config);
 // The pages of the document, one per run of rowsPerPage items (none for a sale without items).
 // Measured on `device`, or on a PDF writer of the document's kind when none is given. Throws
-// std::runtime_error when the grand total is to be written in words and is negative or not finite.
+// std::runtime_error when the grand total is to be written in words and is not finite, or is
+// negative on a sale (a refund bill's negative total reads "ลบ …").
 QList<DotMatrixPage> layOut(const DotMatrixData &data, QPaintDevice *device = nullptr);
 // The PDF: A4 portrait pages without margins, black text. Throws std::runtime_error when the
 // document cannot be laid out or written.

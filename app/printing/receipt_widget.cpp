@@ -266,6 +266,16 @@ print::Column ReceiptWidget::build() const
         body.gap(4);
         _buildPaymentLine(body, QStringLiteral("เงินทอน"), *m_content.changeAmount);
     }
+    // A refund of a credit sale came off its debt first: the paper says how much, and what was
+    // paid out, as the refund's message does.
+    if (m_content.refundDebtReduced) {
+        body.gap(6);
+        print::TextStyle parts = _normalStyle();
+        parts.weight = QFont::Bold;
+        body.text(QStringLiteral("ลดยอดหนี้ ") + amountText(*m_content.refundDebtReduced) + QStringLiteral(" บาท คืนเงิน ")
+                + amountText(m_content.refundPaidOut.value_or(0)) + QStringLiteral(" บาท"),
+            parts);
+    }
     if (m_content.pointsEarned && *m_content.pointsEarned > 0) {
         body.gap(8);
         _buildPointsLine(body, *m_content.pointsEarned);
@@ -326,7 +336,16 @@ void ReceiptWidget::_buildTotalLine(print::Column &body, const QString &label, d
     if (isGrandTotal)
         style.size = 2 * m_settings.orderLineFontSize;
     body.gap(1);
-    print::labelValueLine(body, label, style, amountText(amount), style);
+    const QString value = amountText(amount);
+    constexpr double kSpace = 8;
+    if (print::Column::naturalWidth(label, style) + kSpace + print::Column::naturalWidth(value, style) > body.width()) {
+        // Too long for one line beside its amount (the grand total's double size on 58 mm paper):
+        // the label whole on its own line and the amount under it at the right, never cut short.
+        body.text(label, style, Qt::AlignLeft, {}, 1);
+        body.text(value, style, Qt::AlignRight, {}, 1);
+    } else {
+        print::labelValueLine(body, label, style, value, style);
+    }
     body.gap(1);
 }
 

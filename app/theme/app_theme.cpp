@@ -553,6 +553,12 @@ void AppTheme::setVariant(QWidget *widget, const QString &variant, const QString
 {
     if (!widget)
         return;
+    // The same look again asks for no new style: a screen that refreshes on every change of
+    // the sale in progress would otherwise restyle its widgets at each scan.
+    if (widget->property("variant").toString() == variant && widget->property("tone").toString() == tone
+        && widget->property("variant").isValid() == !variant.isEmpty()
+        && widget->property("tone").isValid() == !tone.isEmpty())
+        return;
     widget->setProperty("variant", variant.isEmpty() ? QVariant() : QVariant(variant));
     widget->setProperty("tone", tone.isEmpty() ? QVariant() : QVariant(tone));
     repolish(widget);

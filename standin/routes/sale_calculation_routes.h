@@ -1,15 +1,16 @@
 #pragma once
-// The shop server's "/api/sales/calculate": subtotal and VAT of a list of lines, with prices that
-// include 7 % VAT and every line taxed, in the reply form the counter checks.
+// The shop server's "/api/sales/calculate": subtotal and VAT of a list of lines, worked out as the
+// shop records a sale (its "vat_rate" and "price_includes_tax", each product's "use_tax", VAT
+// rounded per line), in the reply form the counter checks.
 namespace standin {
 
-class Router;
+class StandinServer;
 
 class SaleCalculationRoutes final
 {
 public:
     SaleCalculationRoutes() = delete;
-    static void install(Router &router);
+    static void install(StandinServer &server);
 };
 
 } // namespace standin

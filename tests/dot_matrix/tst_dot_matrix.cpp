@@ -407,6 +407,15 @@ private slots:
             // Without the words the same total prints.
             QCOMPARE(dotmatrix::layOut(dataOf(sale, DotMatrixConfig { .showGrandTotalThai = false })).size(), 1);
         }
+        // A refund bill's total is money paid back: it prints, in words as well.
+        sale.isRefund = true;
+        sale.total = -12.5;
+        const DotMatrixPage page = dotmatrix::layOut(dataOf(sale)).constFirst();
+        QCOMPARE(one(page, u"grandTotal"_s).text, u"-12.50"_s);
+        QCOMPARE(one(page, u"grandTotalThai"_s).text, u"ลบสิบสองบาทห้าสิบสตางค์"_s);
+        QVERIFY(!dotmatrix::render(dataOf(sale)).isEmpty());
+        sale.total = qQNaN();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, dotmatrix::layOut(dataOf(sale)));
     }
 
     void documentThroughTheService()

@@ -104,9 +104,10 @@ bool isAmount(const QString &text)
 
 // The thermal receipt's rows from its renderer: subtotal, the VAT row, the total, then the
 // payments and the change.
-Figures thermalFigures(const ReceiptContent &receipt, QStringList *methods = nullptr)
+Figures thermalFigures(
+    const ReceiptContent &receipt, QStringList *methods = nullptr, const PrintSettings &settings = PrintSettings())
 {
-    const QStringList texts = ReceiptWidget(receipt, PrintSettings()).build().texts();
+    const QStringList texts = ReceiptWidget(receipt, settings).build().texts();
     Figures out;
     const qsizetype from = texts.indexOf(u"ยอดรวม"_s);
     if (from < 0 || from + 1 >= texts.size())
@@ -249,6 +250,7 @@ private:
     std::unique_ptr<core::AppScope> m_scope;
     std::unique_ptr<CacheContext> m_cache;
     qint64 m_payLater = 0;
+    qint64 m_shownSubtotal = 0; // the sale detail's subtotal row of the last bill checked
 
     CartProvider &cart() const { return m_scope->get<CartProvider>(); }
     SettingsProvider &shop() const { return m_scope->get<SettingsProvider>(); }
@@ -372,6 +374,9 @@ private:
         holds(thermalFigures(content, &methods), u"thermal receipt"_s, true);
         for (const QString &method : std::as_const(methods))
             QVERIFY2(!method.trimmed().isEmpty(), "a payment line without its method");
+        // On 58 mm paper too, every label whole (the double-size total's among them).
+        holds(thermalFigures(content, nullptr, PrintSettings().copyWith({ .paperWidthMm = 58 })), u"58 mm receipt"_s,
+            true);
 
         const QByteArray receiptPdf = a4Pdf(sale, false);
         const QString receipt = popplerText(receiptPdf);
@@ -394,11 +399,11 @@ private:
                 QVERIFY2(receipt.contains(u"ชำระ: "_s + payment.methodName), qPrintable(receipt));
         }
         holds(a4Figures(popplerText(a4Pdf(sale, true))), u"A4 tax invoice"_s, false);
-        if (!sale.isRefund) // the sale form writes no negative total in words
-            holds(dotMatrixFigures(sale), u"dot-matrix form"_s, false);
+        holds(dotMatrixFigures(sale), u"dot-matrix form"_s, false);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
 
-        // The sale detail's rows read subtotal − discounts + VAT = total.
+        // The sale detail's rows read subtotal − discounts + VAT = total (a refund bill's
+        // discounts, what it gives back less, are added to its negative subtotal).
         const QStringList detail = saleDetailTexts(sale);
         const qint64 shownSubtotal = rowAfter(detail, u"ยอดรวม"_s);
         const qint64 shownTax = rowAfter(detail, u"ภาษี (7%)"_s);
@@ -406,7 +411,8 @@ private:
         const qint64 shownDiscount = sale.hasDiscount ? rowAfter(detail, u"รวมส่วนลด"_s) : 0;
         QVERIFY2(shownTotal == total, qPrintable(detail.join(u" | "_s)));
         QCOMPARE(shownTax, tax);
-        QCOMPARE(shownSubtotal - shownDiscount + shownTax, shownTotal);
+        QCOMPARE(shownSubtotal + (sale.isRefund ? shownDiscount : -shownDiscount) + shownTax, shownTotal);
+        m_shownSubtotal = shownSubtotal;
     }
 
 private Q_SLOTS:
@@ -481,6 +487,7 @@ private Q_SLOTS:
 
         // The refund steps give back the lines' share of what the sale took, the last the rest.
         qint64 givenBack = 0;
+        qint64 taxBack = 0;
         for (const double quantity : std::as_const(basket.refundSteps)) {
             RefundState state(Sale::fromJson(standintest::lastRecord(*m_shop, u"INV"_s)), {});
             state.setQuantity(0, quantity);
@@ -495,12 +502,18 @@ private Q_SLOTS:
             const QJsonObject bill = standintest::lastRecord(*m_shop, u"RF"_s);
             QCOMPARE(bill.value(u"total").toDouble(), -state.refundAmount());
             givenBack += numfmt::toSatang(state.refundAmount());
+            QCOMPARE(bill.value(u"tax").toDouble(), -state.refundTax());
+            taxBack += numfmt::toSatang(state.refundTax());
             checkPapers(bill, basket.inclusive, {});
             if (QTest::currentTestFailed())
                 return;
+            // The refund's sale detail shows the subtotal its refund screen showed.
+            QCOMPARE(m_shownSubtotal, -numfmt::toSatang(state.refundSubtotal()));
         }
         if (!basket.refundSteps.isEmpty()) {
             QCOMPARE(givenBack, numfmt::toSatang(record.value(u"total").toDouble()));
+            // And exactly the VAT it charged, so the tax of a sale refunded whole nets to nothing.
+            QCOMPARE(taxBack, numfmt::toSatang(record.value(u"tax").toDouble()));
             if (basket.lines.first().quantity == 4) // the coffees: 12.50 then 37.50
                 QCOMPARE(numfmt::toSatang(standintest::lastRecord(*m_shop, u"RF"_s).value(u"total").toDouble()), -3750);
         }

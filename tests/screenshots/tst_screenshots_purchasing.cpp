@@ -31,6 +31,8 @@
 
 #include <QDialog>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -179,6 +181,26 @@ private Q_SLOTS:
         PurchaseOrderDetailScreen *draft = open(2);
         QVERIFY(draft);
         shoot(program, u"purchase_order_detail_draft"_s);
+        program.nav().pop();
+
+        // Order 2's cartons of 12, received as 1.13 cartons: no whole number of pieces, said
+        // under the field.
+        QVERIFY(tasktest::run(orders.confirmPurchaseOrder(2)).done);
+        PurchaseOrderDetailScreen *cartons = open(2);
+        QVERIFY(cartons && testseam::named<QPushButton>(cartons, u"purchaseOrderReceiveButton"_s));
+        QTest::mouseClick(testseam::named<QPushButton>(cartons, u"purchaseOrderReceiveButton"_s), Qt::LeftButton);
+        GoodsReceiptDialog *cartonReceipt = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (cartonReceipt = program.window.findChild<GoodsReceiptDialog *>()) && cartonReceipt->isVisible(), 30000);
+        auto *cartonField = cartonReceipt->findChild<QLineEdit *>(u"receiptQuantityField"_s);
+        QVERIFY(cartonField);
+        cartonField->selectAll();
+        QTest::keyClicks(cartonField, u"1.13"_s);
+        auto *cartonError = cartonReceipt->findChild<QLabel *>(u"receiptCartonError"_s);
+        QTRY_VERIFY(cartonError && cartonError->isVisible());
+        QCOMPARE(cartonError->text(), u"จำนวนลังต้องได้ชิ้นเต็ม"_s);
+        shootDialog(cartonReceipt, u"dialog_goods_receipt_cartons"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.window.findChild<GoodsReceiptDialog *>(), 30000);
         program.nav().pop();
 
         PurchaseOrderDetailScreen *confirmed = open(3);

@@ -26,6 +26,7 @@
 #include "screens/checkout/checkout_screen.h"
 #include "screens/selling/auto_product_creation_dialog.h"
 #include "screens/selling/cart_line_editor.h"
+#include "screens/selling/cart_line_model.h"
 #include "screens/selling/cart_panel.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/pricelist_selector.h"
@@ -53,6 +54,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -204,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(cart.items().at(1).productId, second.id);
         QCOMPARE(cart.items().at(2).packagingName, u"แพ็ค 6"_s);
         QCOMPARE(cart.items().at(2).price, 90.0);
-        QTRY_COMPARE_WITH_TIMEOUT(counterCart->cards().size(), 3, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(counterCart->lineModel()->rowCount(), 3, 15000);
         QCOMPARE(pay->isEnabled(), true);
         QVERIFY(pay->text().endsWith(u"(3)"_s));
 
@@ -385,23 +387,33 @@ private Q_SLOTS:
         QCOMPARE(cart.items().size(), qsizetype(lines));
         auto *cartPanel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
         QVERIFY(cartPanel);
-        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->cards().size(), lines, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->lineModel()->rowCount(), lines, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!cart.isCalculating() && cart.lastCalculation().has_value(), 15000);
         m_host->screenshot(u"selling-30-lines"_s);
 
-        // The panel follows the cart by change: a changed line keeps its card, shown anew; a
-        // removed line takes only its own card, the cards after it take their new places; a
-        // recalculation makes no card.
-        const QList<CartItemCard *> before = cartPanel->cards();
+        // The panel follows the cart by change: a changed line is one changed row, a removed line
+        // one removed row; a recalculation adds or drops no row.
+        CartLineModel *rows = cartPanel->lineModel();
+        QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+        QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+        const QString secondName = rows->index(1).data(CartLineModel::NameRole).toString();
         cart.updateItemQuantityAt(1, 3);
-        QCOMPARE(cartPanel->cards(), before);
-        QCOMPARE(testseam::named<QLabel>(before.at(1), u"cartItemQuantity"_s)->text().right(1), u"3"_s);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 1);
+        QCOMPARE(rows->index(1).data(CartLineModel::QuantityRole).toString().right(1), u"3"_s);
         cart.removeItemAt(0);
-        QCOMPARE(cartPanel->cards(), before.mid(1));
-        for (qsizetype i = 0; i < cartPanel->cards().size(); ++i)
-            QCOMPARE(cartPanel->cards().at(i)->index(), i);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.at(0).at(1).toInt(), 0);
+        QCOMPARE(removed.at(0).at(2).toInt(), 0);
+        QCOMPARE(rows->rowCount(), lines - 1);
+        QCOMPARE(rows->index(0).data(CartLineModel::NameRole).toString(), secondName);
         QTRY_VERIFY_WITH_TIMEOUT(!cart.isCalculating(), 15000);
-        QCOMPARE(cartPanel->cards(), before.mid(1));
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(reset.size(), 0);
     }
 
     void lineEditorChangesTheLine()
@@ -413,8 +425,8 @@ private Q_SLOTS:
         productGrid->tapRow(0);
         auto *cartPanel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
         QVERIFY(cartPanel);
-        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->cards().size(), 1, 15000);
-        testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->openEditor(cartPanel->cards().first());
+        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->lineModel()->rowCount(), 1, 15000);
+        testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->openEditor(0);
         CartLineEditor *editor = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((editor = m_screen->findChild<CartLineEditor *>()) != nullptr, 15000);
         auto *minus = testseam::named<QPushButton>(editor, u"stepperMinus"_s);
@@ -460,10 +472,9 @@ private Q_SLOTS:
         productGrid->tapRow(0);
         auto *cartPanel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
         QVERIFY(cartPanel);
-        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->cards().size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->lineModel()->rowCount(), 1, 15000);
         auto openEditor = [this]() -> CartLineEditor * {
-            testseam::named<CartPanel>(m_screen, u"cartPanel"_s)
-                ->openEditor(testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->cards().first());
+            testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->openEditor(0);
             CartLineEditor *editor = nullptr;
             testsupport::waitFor([&] { return (editor = m_screen->findChild<CartLineEditor *>()) != nullptr; });
             return editor;

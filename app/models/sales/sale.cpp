@@ -394,8 +394,10 @@ double Sale::amountBeforeVat() const
 
 double Sale::amountBeforeVatAndDiscounts() const
 {
+    // A refund bill's total is negative and its discounts are the shares it gives back less, so
+    // its lines came to more than its total by them: they go the other way.
     qint64 sum = numfmt::toSatang(total) - numfmt::toSatang(tax);
     for (const Discount &discount : discounts)
-        sum += numfmt::toSatang(discount.amount);
+        sum += isRefund ? -numfmt::toSatang(discount.amount) : numfmt::toSatang(discount.amount);
     return double(sum) / 100;
 }

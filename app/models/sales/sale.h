@@ -159,6 +159,8 @@ struct Sale final
     // are already inside all three).
     double amountBeforeVat() const;
     // The same before the discounts came off (amountBeforeVat + the discounts, to the satang): what
-    // a screen whose rows read subtotal − discounts + VAT = total shows as its subtotal.
+    // a screen whose rows read subtotal − discounts + VAT = total shows as its subtotal. On a
+    // refund bill the discounts are what it gives back less (amountBeforeVat − the discounts), and
+    // its rows read subtotal + discounts + VAT = total.
     double amountBeforeVatAndDiscounts() const;
 };

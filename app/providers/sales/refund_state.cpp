@@ -171,7 +171,7 @@ qint64 RefundState::_stepOf(const QList<qint64> &perLine) const
     return sum;
 }
 
-QList<Discount> RefundState::selectedDiscounts() const
+QList<double> RefundState::discountShares() const
 {
     // The chosen lines' share of the bill's discounts: what they came to before the discounts
     // less what they took; shared over the discounts in proportion, the remainder on the last.
@@ -182,13 +182,21 @@ QList<Discount> RefundState::selectedDiscounts() const
         amounts.append(numfmt::toSatang(discount.amount));
         whole += amounts.constLast();
     }
-    const QList<qint64> shares = refundSharedOut(share, amounts, whole);
+    QList<double> shares;
+    for (const qint64 satang : refundSharedOut(share, amounts, whole))
+        shares.append(double(satang) / 100);
+    return shares;
+}
+
+QList<Discount> RefundState::selectedDiscounts() const
+{
+    const QList<double> shares = discountShares();
     QList<Discount> selected;
-    for (qsizetype i = 0; i < m_sale.discounts.size(); ++i) {
-        if (shares.at(i) == 0)
+    for (qsizetype i = 0; i < m_sale.discounts.size() && i < shares.size(); ++i) {
+        if (numfmt::toSatang(shares.at(i)) == 0)
             continue;
         Discount discount = m_sale.discounts.at(i);
-        discount.amount = double(shares.at(i)) / 100;
+        discount.amount = shares.at(i);
         selected.append(discount);
     }
     return selected;
@@ -213,12 +221,34 @@ double RefundState::refundTax() const
 {
     if (!m_calculation)
         return 0;
-    const double net = std::abs(m_calculation->summary.subtotal);
-    const double tax = std::abs(m_calculation->summary.tax);
-    const double gross = net + tax;
-    if (!(gross > 0))
-        return 0;
-    return numfmt::roundTo(tax * (gross - selectedDiscountTotal()) / gross, 2);
+    // The chosen lines' step share of the sale's VAT: the steps of a whole sale give back exactly
+    // the VAT it charged, as they give back its total.
+    return double(_stepOf(lineTax())) / 100;
+}
+
+QList<qint64> RefundState::lineTax() const
+{
+    const QList<qint64> paid = linePaid();
+    bool anyTaxed = false;
+    for (const CartItem &line : m_sale.items)
+        anyTaxed = anyTaxed || line.useTax;
+    // A record that names no taxed line but charged VAT (written before lines kept the flag)
+    // shares it over every line.
+    QList<qsizetype> taxed;
+    QList<qint64> weights;
+    qint64 whole = 0;
+    for (qsizetype i = 0; i < m_sale.items.size() && i < paid.size(); ++i) {
+        if (anyTaxed && !m_sale.items.at(i).useTax)
+            continue;
+        taxed.append(i);
+        weights.append(paid.at(i));
+        whole += paid.at(i);
+    }
+    QList<qint64> out(paid.size(), 0);
+    const QList<qint64> shares = refundSharedOut(numfmt::toSatang(m_sale.tax), weights, whole);
+    for (qsizetype k = 0; k < taxed.size(); ++k)
+        out[taxed.at(k)] = shares.at(k);
+    return out;
 }
 
 double RefundState::refundSubtotal() const

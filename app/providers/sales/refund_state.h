@@ -101,6 +101,8 @@ public:
     // the last); those whose share is 0 are left out. What the refund sends as its "discounts".
     QList<Discount> selectedDiscounts() const;
     double selectedDiscountTotal() const;
+    // Each of the sale's discounts' share for the lines chosen, in the sale's order (0 for none).
+    QList<double> discountShares() const;
 
     // ---- Pricing
     const std::optional<CartCalculation> &calculation() const { return m_calculation; }
@@ -113,8 +115,8 @@ public:
     // before it, each rounded to the satang; the step that returns a line's last units gives back
     // the rest of it. So the steps of a whole sale give back exactly its total.
     double refundCap() const;
-    // The refund's VAT: the calculated VAT of the chosen lines after their discount share, to the
-    // satang, as the shop records it; 0 before a calculation.
+    // The refund's VAT, as the shop records it: the chosen lines' step share of the sale's VAT
+    // (lineTax), the step that returns a line's last units taking the rest; 0 before a calculation.
     double refundTax() const;
     // The refund bill's subtotal row: refundAmount + the discount shares − refundTax, so the rows
     // read subtotal + VAT − discounts = total.
@@ -127,6 +129,9 @@ public:
     // the last line. Where VAT was added on top of the prices, a line's total carries its share
     // of it (the bill before discounts is the record's total and discounts).
     QList<qint64> linePaid() const;
+    // What each sale line carried of its VAT, in satang: the record's VAT shared over its taxed
+    // lines in proportion to what they took, the rounding remainder on the last taxed line.
+    QList<qint64> lineTax() const;
     // notCalculated also while the calculation is of other quantities than the current ones;
     // aboveCap when the refund would pay out more than refundCap().
     Blocker blocker() const;

@@ -232,9 +232,13 @@ QWidget *RefundScreen::_buildOriginalReceipt()
         : QString();
     layout->addWidget(refundSummaryRow(TranslationExtension::tr(QStringLiteral("tax")) + rate, sale.tax, box));
     if (sale.hasDiscount) {
-        // Each discount goes back in its share for the lines chosen (the refund bill lists the
-        // shares): ticked, and not for tapping.
-        for (const Discount &discount : sale.discounts) {
+        // Each discount goes back in its share for the lines chosen: ticked and not for tapping.
+        // The row keeps the bill's own discount, so the original bill still adds up, and once
+        // lines are chosen it shows the share of it that goes with them.
+        const bool chosen = !m_state->quantities().isEmpty();
+        const QList<double> shares = m_state->discountShares();
+        for (qsizetype i = 0; i < sale.discounts.size(); ++i) {
+            const Discount &discount = sale.discounts.at(i);
             const bool selected = m_state->isDiscountSelected(discount);
             auto *row = new QFrame(box);
             row->setObjectName(QStringLiteral("refundDiscount"));
@@ -243,6 +247,12 @@ QWidget *RefundScreen::_buildOriginalReceipt()
             rowLayout->addWidget(text(selected ? QStringLiteral("☑") : QStringLiteral("☐"), row,
                 selected ? QStringLiteral("success") : QStringLiteral("hint")));
             rowLayout->addWidget(text(discount.description, row, QStringLiteral("success")), 1);
+            if (chosen && i < shares.size()) {
+                QLabel *share = text(QStringLiteral("ส่วนของรายการที่คืน -") + numfmt::formatFixed(shares.at(i), 2), row,
+                    QStringLiteral("success"));
+                share->setObjectName(QStringLiteral("refundDiscountShare"));
+                rowLayout->addWidget(share);
+            }
             rowLayout->addWidget(
                 text(QStringLiteral("-") + numfmt::formatFixed(discount.amount, 2), row, QStringLiteral("success")));
             layout->addWidget(row);

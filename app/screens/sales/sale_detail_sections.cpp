@@ -220,7 +220,8 @@ QWidget *summary(const Sale &sale, double vatRate, QWidget *parent)
     frame->setObjectName(QStringLiteral("saleSummary"));
     layout->addWidget(text(TranslationExtension::tr(QStringLiteral("summary")), frame, QStringLiteral("section")));
     // The rows read subtotal − discounts + VAT = total: the subtotal is the amount before VAT and
-    // before the discounts that are listed under it.
+    // before the discounts that are listed under it. A refund bill's discounts are what it gives
+    // back less, so they are added to its negative subtotal, as on the refund screen.
     const double subtotal = sale.hasDiscount ? sale.amountBeforeVatAndDiscounts() : sale.amountBeforeVat();
     layout->addWidget(
         saleDetailRow(TranslationExtension::tr(QStringLiteral("subtotal")), saleDetailBaht(subtotal), frame));
@@ -228,7 +229,8 @@ QWidget *summary(const Sale &sale, double vatRate, QWidget *parent)
         layout->addWidget(text(QStringLiteral("ส่วนลด"), frame, QStringLiteral("warningStrong")));
         for (const Discount &discount : sale.discounts)
             layout->addWidget(saleDetailRow(QStringLiteral("  • ") + discount.description,
-                QStringLiteral("-฿") + numfmt::formatFixed(discount.amount, 2), frame, QStringLiteral("error")));
+                (sale.isRefund ? QStringLiteral("+฿") : QStringLiteral("-฿")) + numfmt::formatFixed(discount.amount, 2),
+                frame, QStringLiteral("error")));
         layout->addWidget(saleDetailRow(TranslationExtension::tr(QStringLiteral("total_discount")),
             saleDetailBaht(sale.totalDiscount()), frame, QStringLiteral("error")));
     }
