@@ -40,11 +40,15 @@
 #include <QApplication>
 #include <QCoroTimer>
 #include <QKeyEvent>
+#include <QListView>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 namespace {
 
@@ -101,25 +105,29 @@ QCoro::Task<void> untilCart(CartProvider *cart, qsizetype lines)
 class PaintWatch final : public QObject
 {
 public:
-    explicit PaintWatch(qsizetype index)
-        : m_index(index)
+    PaintWatch(CartPanel *panel, int index)
+        : m_view(panel->findChild<QListView *>(QStringLiteral("cartLines")))
+        , m_index(index)
     {
-        qApp->installEventFilter(this);
+        m_view->viewport()->installEventFilter(this);
     }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    ~PaintWatch() override { m_view->viewport()->removeEventFilter(this); }
     bool painted() const { return m_painted; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            if (auto *card = qobject_cast<CartItemCard *>(watched); card && card->index() == m_index)
+        if (event->type() == QEvent::Paint && m_view->model()->rowCount() > m_index) {
+            const QRect card = m_view->visualRect(m_view->model()->index(m_index, 0));
+            if (static_cast<QPaintEvent *>(event)->region().intersects(card))
                 m_painted = true;
+        }
         return false;
     }
 
 private:
-    qsizetype m_index;
+    QListView *m_view;
+    int m_index;
     bool m_painted = false;
 };
 
@@ -140,6 +148,7 @@ void BM_ScanToPaint(benchmark::State &state)
     }
     CartProvider &cart = counter->scope.get<CartProvider>();
     int next = 0;
+    std::vector<double> took;
     for (auto _ : state) {
         state.PauseTiming();
         // The cart back at its size, settled and painted, before the measured scan.
@@ -152,7 +161,7 @@ void BM_ScanToPaint(benchmark::State &state)
             return;
         }
         QCoreApplication::processEvents();
-        PaintWatch watch(lines);
+        PaintWatch watch(counter->screen->findChild<CartPanel *>(), lines);
         const QString code = codeOf(50000 + next++);
         QElapsedTimer limit;
         limit.start();
@@ -160,13 +169,18 @@ void BM_ScanToPaint(benchmark::State &state)
         counter->screen->scanState().scanInOrder(code);
         while (!watch.painted() && limit.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        took.push_back(double(limit.nsecsElapsed()) / 1e6);
         if (!watch.painted()) {
             state.SkipWithError("the new line was not painted");
             return;
         }
     }
+    // On a machine shared with other work the mean follows its worst scans; the median says what
+    // a scan usually costs.
+    std::sort(took.begin(), took.end());
+    state.counters["median_ms"] = took.empty() ? 0 : took.at(took.size() / 2);
 }
-BENCHMARK(BM_ScanToPaint)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ScanToPaint)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 // Types `codes` codes as key events carrying their own times into the window.
 QCoro::Task<void> typeCodes(Counter *counter, int codes)

@@ -130,12 +130,21 @@ QString CustomIcons::materialFontFamily()
 
 QPixmap CustomIcons::materialIcon(const QString &name, int px, const QColor &color)
 {
-    QPixmap pixmap = blankSquare(px, pixelRatio());
+    // Drawn once per look: screens that refresh on every change of the sale set the same icons
+    // again and again, and each drawing shapes and rasterises the glyph.
+    const qreal ratio = pixelRatio();
     const QString family = materialFontFamily();
+    const QString key
+        = QStringLiteral("ordelo-material|%1|%2|%3|%4|%5").arg(family, name).arg(px).arg(color.rgba()).arg(ratio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = blankSquare(px, ratio);
     if (!family.isEmpty() && !name.isEmpty()) {
         QPainter painter(&pixmap);
         drawMaterial(painter, QRectF(0, 0, px, px), name, color, family);
     }
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

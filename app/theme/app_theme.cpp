@@ -247,6 +247,8 @@ QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDate
   padding: 6px 10px; font-size: @bodypx; selection-background-color: @primary; selection-color: @onPrimary;
 }
 QLineEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDateEdit, QTimeEdit, QDateTimeEdit { min-height: @inputInner; }
+/* A text entry's fixed prefix and suffix ("฿ ", "ชิ้น"), in the entry's own size */
+QLabel#formFieldPrefix, QLabel#formFieldSuffix { color: @textSecondary; background: transparent; font-size: @bodypx; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus,
 QDateEdit:focus, QTimeEdit:focus, QDateTimeEdit:focus { border: 2px solid @primary; padding: 5px 9px; }
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QSpinBox:disabled, QDoubleSpinBox:disabled,
@@ -263,6 +265,10 @@ QSpinBox[error="true"]:focus, QDoubleSpinBox[error="true"]:focus, QComboBox[erro
 QDateEdit[error="true"]:focus { border: 2px solid @error; }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 24px; border: none; }
 QComboBox::down-arrow { image: url(@arrow); width: 12px; height: 12px; }
+QDateEdit::drop-down, QDateTimeEdit::drop-down {
+  subcontrol-origin: padding; subcontrol-position: center right; width: 24px; border: none;
+}
+QDateEdit::down-arrow, QDateTimeEdit::down-arrow { image: url(@arrow); width: 12px; height: 12px; }
 QComboBox QAbstractItemView {
   background: @surface; border: 1px solid @divider; outline: 0; padding: 4px;
   selection-background-color: @primaryTint; selection-color: @text;
@@ -546,6 +552,12 @@ void AppTheme::apply(QApplication &app)
 void AppTheme::setVariant(QWidget *widget, const QString &variant, const QString &tone)
 {
     if (!widget)
+        return;
+    // The same look again asks for no new style: a screen that refreshes on every change of
+    // the sale in progress would otherwise restyle its widgets at each scan.
+    if (widget->property("variant").toString() == variant && widget->property("tone").toString() == tone
+        && widget->property("variant").isValid() == !variant.isEmpty()
+        && widget->property("tone").isValid() == !tone.isEmpty())
         return;
     widget->setProperty("variant", variant.isEmpty() ? QVariant() : QVariant(variant));
     widget->setProperty("tone", tone.isEmpty() ? QVariant() : QVariant(tone));

@@ -26,20 +26,24 @@ bool insideScrolledContent(const QWidget *area, const QWidget *over)
 
 // A scroll area's viewport margins are its own to set; the anchor reaches the bottom one so that
 // the list's viewport ends above the button (the style sheet, which may reset a widget's
-// contents margins whenever it polishes, leaves these alone).
+// contents margins whenever it polishes, leaves these alone). Both accessors are protected, so they
+// are reached through member pointers formed in a derived class, which is valid on any scroll
+// area; casting the area to this class would not be, as no area is one.
 class ViewportBand final : public QAbstractScrollArea
 {
 public:
     static void keep(QAbstractScrollArea *area, int room)
     {
-        auto *open = static_cast<ViewportBand *>(area);
         const int given = area->property(kRoomProperty).toInt();
         if (given == room)
             return;
         area->setProperty(kRoomProperty, room); // first: the new margins lay the area out again
-        QMargins margins = open->viewportMargins();
+        const auto getMargins = &ViewportBand::viewportMargins;
+        const auto setMargins
+            = static_cast<void (QAbstractScrollArea::*)(const QMargins &)>(&ViewportBand::setViewportMargins);
+        QMargins margins = (area->*getMargins)();
         margins.setBottom(margins.bottom() - given + room);
-        open->setViewportMargins(margins);
+        (area->*setMargins)(margins);
     }
 };
 

@@ -4,10 +4,13 @@
 #include "theme/app_theme.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,20 +58,22 @@ FormField::FormField(Kind kind, const QString &label, QWidget *parent)
         m_progress->hide();
         row->addWidget(m_progress);
     } else {
-        m_prefix = new QLabel(this);
-        m_prefix->setObjectName(QStringLiteral("formFieldPrefix"));
-        m_prefix->setTextFormat(Qt::PlainText);
-        m_prefix->hide();
-        row->addWidget(m_prefix);
         m_lineEdit = new QLineEdit(this);
         m_lineEdit->setObjectName(QStringLiteral("formFieldEdit"));
         caption->setBuddy(m_lineEdit);
         row->addWidget(m_lineEdit, 1);
-        m_suffix = new QLabel(this);
+        // The affixes are drawn inside the entry's border, as part of the field.
+        m_prefix = new QLabel(m_lineEdit);
+        m_prefix->setObjectName(QStringLiteral("formFieldPrefix"));
+        m_prefix->setTextFormat(Qt::PlainText);
+        m_prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_prefix->hide();
+        m_suffix = new QLabel(m_lineEdit);
         m_suffix->setObjectName(QStringLiteral("formFieldSuffix"));
         m_suffix->setTextFormat(Qt::PlainText);
+        m_suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_suffix->hide();
-        row->addWidget(m_suffix);
+        m_lineEdit->installEventFilter(this);
         connect(m_lineEdit, &QLineEdit::textEdited, this, &FormField::onUserEdit);
         if (kind == Kind::Password) {
             m_lineEdit->setEchoMode(QLineEdit::Password);
@@ -119,6 +124,36 @@ void FormField::setAffixes(const QString &prefix, const QString &suffix)
     m_prefix->setVisible(!prefix.isEmpty());
     m_suffix->setText(suffix);
     m_suffix->setVisible(!suffix.isEmpty());
+    placeAffixes();
+}
+
+bool FormField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_lineEdit
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Polish || event->type() == QEvent::StyleChange
+            || event->type() == QEvent::FontChange))
+        placeAffixes();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FormField::placeAffixes()
+{
+    if (!m_lineEdit)
+        return;
+    const auto width = [](QLabel *affix) {
+        return affix->text().isEmpty() ? 0 : affix->fontMetrics().horizontalAdvance(affix->text()) + 2;
+    };
+    const int before = width(m_prefix);
+    const int after = width(m_suffix);
+    m_lineEdit->setTextMargins(
+        before ? before + AppTheme::kGapSmall : 0, 0, after ? after + AppTheme::kGapSmall : 0, 0);
+    // The entry's content without the margins just given: where the typed text would start.
+    QStyleOptionFrame option;
+    option.initFrom(m_lineEdit);
+    option.lineWidth = m_lineEdit->hasFrame() ? m_lineEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+    const QRect content = m_lineEdit->style()->subElementRect(QStyle::SE_LineEditContents, &option, m_lineEdit);
+    m_prefix->setGeometry(content.left(), content.top(), before, content.height());
+    m_suffix->setGeometry(content.right() + 1 - after, content.top(), after, content.height());
 }
 
 void FormField::bindServerErrors(ServerFieldErrors *errors, const QString &serverField)

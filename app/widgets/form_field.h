@@ -30,8 +30,8 @@ public:
 
     void setIcon(const QString &materialName);
     void setNote(const QString &note);
-    // Fixed texts beside a text entry, such as "฿ " before an amount or "ชิ้น" after a count
-    // (an empty text hides its side).
+    // Fixed texts inside a text entry's border, before and after what is typed, such as "฿ "
+    // before an amount or "ชิ้น" after a count; they stay while typing (an empty text hides its side).
     void setAffixes(const QString &prefix, const QString &suffix);
     void setRule(Rule rule) { m_rule = std::move(rule); }
     // Ties the field to the form's server messages under `serverField`.
@@ -60,8 +60,13 @@ Q_SIGNALS:
     // The user typed in the field or chose an entry.
     void edited();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void onUserEdit();
+    // Sets the entry's text margins to the affixes' widths and puts them at its content's ends.
+    void placeAffixes();
     void toggleVisibility();
 
     Kind m_kind;

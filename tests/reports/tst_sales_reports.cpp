@@ -33,7 +33,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -500,6 +502,27 @@ private Q_SLOTS:
         const QJsonObject discounts
             = workbooktest::readBack(profile + u"/Downloads/discount_report_2024-01-31_2024-02-01.xlsx"_s);
         QCOMPARE(cell(discounts, u"F2"_s), u"10"_s);
+        qunsetenv("USERPROFILE");
+    }
+
+    // A desktop with no program for workbooks (here, the offscreen one) opens nothing: the saved
+    // file still reads as a success, never as a failure of the download.
+    void aDownloadNoProgramOpensStillSucceeds()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath(u"Downloads"_s)));
+        qputenv("USERPROFILE", home.path().toUtf8());
+        Program program;
+        logIn(program, u"manager"_s, u"manager1234"_s);
+        auto *screen = programtest::openScreen<SpecialReportsScreen>(program, u"/special-reports"_s);
+        QVERIFY(screen);
+        const QDate today = screen->state().startDate().date();
+        const QString saved = home.filePath(u"Downloads/discount_report_%1_%2.xlsx"_s.arg(
+            today.toString(u"yyyy-MM-dd"_s), screen->state().endDate().date().toString(u"yyyy-MM-dd"_s)));
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"discountsDownload"_s), Qt::LeftButton);
+        QTRY_COMPARE(program.snackText(), u"✅ ดาวน์โหลดรายงานการใช้ส่วนลดสำเร็จ"_s);
+        QVERIFY(QFileInfo::exists(saved));
+        QVERIFY(!QDesktopServices::openUrl(QUrl::fromLocalFile(saved)));
         qunsetenv("USERPROFILE");
     }
 

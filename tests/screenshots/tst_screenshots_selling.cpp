@@ -88,7 +88,7 @@ private Q_SLOTS:
         shoot(program, u"selling_cart"_s);
         auto *cartPanel = testseam::named<CartPanel>(pos, u"cartPanel"_s);
         QVERIFY(cartPanel);
-        testseam::named<CartPanel>(pos, u"cartPanel"_s)->openEditor(cartPanel->cards().first());
+        cartPanel->openEditor(0);
         CartLineEditor *editor = nullptr;
         QTRY_VERIFY((editor = pos->findChild<CartLineEditor *>()) != nullptr);
         shootDialog(editor, u"dialog_cart_line_editor"_s);

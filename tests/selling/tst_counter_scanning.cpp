@@ -15,6 +15,7 @@
 #include "providers/products/product_provider.h"
 #include "providers/selling/cart_provider.h"
 #include "screens/selling/cart_line_editor.h"
+#include "screens/selling/cart_line_model.h"
 #include "screens/selling/cart_panel.h"
 #include "screens/selling/pos_screen.h"
 #include "services/api/base_api_service.h"
@@ -206,10 +207,10 @@ private Q_SLOTS:
         Scanner scanner(keys, [&](int code) {
             if (code == kEditedCode - 2) {
                 auto *panel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
-                if (!panel || panel->cards().isEmpty())
+                if (!panel || panel->lineModel()->rowCount() == 0)
                     return;
                 firstQuantity = cart.items().first().quantity;
-                panel->openEditor(panel->cards().first());
+                panel->openEditor(0);
                 editor = m_screen->findChild<CartLineEditor *>();
                 if (auto *field = editor ? testseam::named<QLineEdit>(editor, u"quantityField"_s) : nullptr) {
                     editor->activateWindow();
@@ -240,7 +241,7 @@ private Q_SLOTS:
             QVERIFY2(!qobject_cast<QDialog *>(window) || !window->isVisible() || window == editor.data(),
                 qPrintable(window->objectName()));
         auto *panel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(panel->cards().size(), qsizetype(kCodes), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->lineModel()->rowCount(), kCodes, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!cart.isCalculating(), 15000);
         m_host->screenshot(u"selling-200-scans"_s);
     }

@@ -26,6 +26,7 @@
 #include "providers/stock/stock_report_provider.h"
 #include "providers/workers/worker_provider.h"
 #include "screens/selling/cart_line_editor.h"
+#include "screens/selling/cart_line_model.h"
 #include "screens/selling/cart_panel.h"
 #include "screens/selling/discount_dialog.h"
 #include "screens/selling/held_bills_screen.h"
@@ -54,6 +55,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -747,8 +749,11 @@ private Q_SLOTS:
 
         auto *cartPanel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
         QVERIFY(cartPanel);
-        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->cards().size(), 1, 15000);
-        QTest::mouseClick(cartPanel->cards().first(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->lineModel()->rowCount(), 1, 15000);
+        auto *lines = testseam::named<QListView>(cartPanel, u"cartLines"_s);
+        QVERIFY(lines);
+        QTest::mouseClick(
+            lines->viewport(), Qt::LeftButton, {}, lines->visualRect(cartPanel->lineModel()->index(0)).center());
         auto *editor = waitForChild<CartLineEditor>();
         QVERIFY(editor);
         auto *serialInput = testseam::named<SerialNumberInput>(editor, u"serialNumberInput"_s);

@@ -25,6 +25,7 @@
 #include "screens/checkout/checkout_screen.h"
 #include "screens/selling/auto_product_creation_dialog.h"
 #include "screens/selling/cart_line_editor.h"
+#include "screens/selling/cart_line_model.h"
 #include "screens/selling/cart_panel.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/pricelist_selector.h"
@@ -52,6 +53,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -203,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(cart.items().at(1).productId, second.id);
         QCOMPARE(cart.items().at(2).packagingName, u"แพ็ค 6"_s);
         QCOMPARE(cart.items().at(2).price, 90.0);
-        QTRY_COMPARE_WITH_TIMEOUT(counterCart->cards().size(), 3, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(counterCart->lineModel()->rowCount(), 3, 15000);
         QCOMPARE(pay->isEnabled(), true);
         QVERIFY(pay->text().endsWith(u"(3)"_s));
 
@@ -211,6 +213,30 @@ private Q_SLOTS:
         scanInto(grid, *first.barcode);
         QTRY_COMPARE_WITH_TIMEOUT(cart.items().at(0).quantity, 2.0, 15000);
         QCOMPARE(cart.items().size(), 3);
+    }
+
+    // A message a tool tells (the customer picked) before any of the counter's own is placed as
+    // they are, and one told while the counter was hidden moves aside when it shows: the total
+    // and the pay button stay in sight.
+    void aToolsMessageLeavesTheTotalInSight()
+    {
+        auto *panel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
+        QVERIFY(panel);
+        core::showSnack(m_screen, u"ลูกค้า: มานี มีหนี้ (0833333333)"_s, core::SnackKind::Success);
+        core::SnackBarHost *bar = m_host->snackBars;
+        QTRY_VERIFY(bar->isShowing() && bar->isVisible());
+        const QRect cartArea(panel->mapTo(&m_host->window, QPoint(0, 0)), panel->size());
+        QVERIFY2(!bar->geometry().intersects(cartArea), qPrintable(bar->currentText()));
+
+        // Told while the counter was out of sight (the receipt's warning as the checkout closes),
+        // it moves aside when the counter comes back.
+        bar->dismiss();
+        m_screen->hide();
+        core::showSnack(m_screen, u"บันทึกการขายแล้ว แต่ยังไม่ได้ตั้งค่าเครื่องพิมพ์ใบเสร็จ"_s, core::SnackKind::Warning);
+        QTRY_VERIFY(bar->isShowing());
+        QVERIFY(bar->geometry().intersects(cartArea));
+        m_screen->show();
+        QTRY_VERIFY2(!bar->geometry().intersects(cartArea), qPrintable(bar->currentText()));
     }
 
     // A buy-two-get-one promotion speaks at the counter: one piece short, its hint by the
@@ -316,23 +342,33 @@ private Q_SLOTS:
         QCOMPARE(cart.items().size(), qsizetype(lines));
         auto *cartPanel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
         QVERIFY(cartPanel);
-        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->cards().size(), lines, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->lineModel()->rowCount(), lines, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!cart.isCalculating() && cart.lastCalculation().has_value(), 15000);
         m_host->screenshot(u"selling-30-lines"_s);
 
-        // The panel follows the cart by change: a changed line keeps its card, shown anew; a
-        // removed line takes only its own card, the cards after it take their new places; a
-        // recalculation makes no card.
-        const QList<CartItemCard *> before = cartPanel->cards();
+        // The panel follows the cart by change: a changed line is one changed row, a removed line
+        // one removed row; a recalculation adds or drops no row.
+        CartLineModel *rows = cartPanel->lineModel();
+        QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+        QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+        const QString secondName = rows->index(1).data(CartLineModel::NameRole).toString();
         cart.updateItemQuantityAt(1, 3);
-        QCOMPARE(cartPanel->cards(), before);
-        QCOMPARE(testseam::named<QLabel>(before.at(1), u"cartItemQuantity"_s)->text().right(1), u"3"_s);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 1);
+        QCOMPARE(rows->index(1).data(CartLineModel::QuantityRole).toString().right(1), u"3"_s);
         cart.removeItemAt(0);
-        QCOMPARE(cartPanel->cards(), before.mid(1));
-        for (qsizetype i = 0; i < cartPanel->cards().size(); ++i)
-            QCOMPARE(cartPanel->cards().at(i)->index(), i);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.at(0).at(1).toInt(), 0);
+        QCOMPARE(removed.at(0).at(2).toInt(), 0);
+        QCOMPARE(rows->rowCount(), lines - 1);
+        QCOMPARE(rows->index(0).data(CartLineModel::NameRole).toString(), secondName);
         QTRY_VERIFY_WITH_TIMEOUT(!cart.isCalculating(), 15000);
-        QCOMPARE(cartPanel->cards(), before.mid(1));
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(reset.size(), 0);
     }
 
     void lineEditorChangesTheLine()
@@ -344,8 +380,8 @@ private Q_SLOTS:
         productGrid->tapRow(0);
         auto *cartPanel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
         QVERIFY(cartPanel);
-        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->cards().size(), 1, 15000);
-        testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->openEditor(cartPanel->cards().first());
+        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->lineModel()->rowCount(), 1, 15000);
+        testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->openEditor(0);
         CartLineEditor *editor = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((editor = m_screen->findChild<CartLineEditor *>()) != nullptr, 15000);
         auto *minus = testseam::named<QPushButton>(editor, u"stepperMinus"_s);
@@ -391,10 +427,9 @@ private Q_SLOTS:
         productGrid->tapRow(0);
         auto *cartPanel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
         QVERIFY(cartPanel);
-        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->cards().size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(cartPanel->lineModel()->rowCount(), 1, 15000);
         auto openEditor = [this]() -> CartLineEditor * {
-            testseam::named<CartPanel>(m_screen, u"cartPanel"_s)
-                ->openEditor(testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->cards().first());
+            testseam::named<CartPanel>(m_screen, u"cartPanel"_s)->openEditor(0);
             CartLineEditor *editor = nullptr;
             testsupport::waitFor([&] { return (editor = m_screen->findChild<CartLineEditor *>()) != nullptr; });
             return editor;

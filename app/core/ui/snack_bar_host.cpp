@@ -229,6 +229,17 @@ bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)
             break;
         }
     }
+    if (watched != m_window && m_showing) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            place();
+            break;
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -247,8 +258,12 @@ void SnackBarHost::place()
 void SnackBarHost::keepClearOf(QWidget *area)
 {
     m_keepClear.removeAll(nullptr);
-    if (area && !m_keepClear.contains(area))
+    if (area && !m_keepClear.contains(area)) {
         m_keepClear.append(area);
+        // A message shown while the part was hidden (told as its page came back) moves aside
+        // once the part is in sight again.
+        area->installEventFilter(this);
+    }
 }
 
 QRect SnackBarHost::placeClearOf(QRect bar) const

@@ -1,7 +1,7 @@
 #pragma once
 // The line editor of one cart line: quantity (decimal field for weighed and hourly lines, a
 // stepper otherwise), packaging unit, unit price, and Delete / Save. The edits live in a
-// CartLineEdit and reach the cart only on Save. Opened by a tap on a CartItemCard; deletes itself
+// CartLineEdit and reach the cart only on Save. Opened by a tap on a cart line; deletes itself
 // when closed.
 #include "providers/selling/cart_line_edit.h"
 

@@ -235,6 +235,15 @@ void POSScreen::resizeEvent(QResizeEvent *event)
     _rebuildBar();
 }
 
+void POSScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Every message shown over the counter, its own or one a tool tells (a customer picked), leaves
+    // the total and the pay button in sight.
+    if (auto *bar = core::SnackBarHost::of(this))
+        bar->keepClearOf(m_cartPanel);
+}
+
 QCoro::Task<void> POSScreen::loadData()
 {
     QPointer<POSScreen> self(this);

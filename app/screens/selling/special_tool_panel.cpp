@@ -230,10 +230,16 @@ void SpecialToolPanel::refreshSettings()
 
 void SpecialToolPanel::rebuildDiscounts()
 {
+    const QList<Discount> &discounts = m_cart.discounts();
+    QList<std::pair<QString, double>> shown;
+    for (const Discount &discount : discounts)
+        shown.append({ discount.description, discount.amount });
+    if (shown == m_shownDiscounts && m_discountCards.size() == discounts.size())
+        return;
+    m_shownDiscounts = shown;
     for (QWidget *card : std::as_const(m_discountCards))
         delete card;
     m_discountCards.clear();
-    const QList<Discount> &discounts = m_cart.discounts();
     m_noDiscounts->setVisible(discounts.isEmpty());
     QWidget *inner = m_noDiscounts->parentWidget();
     for (qsizetype i = 0; i < discounts.size(); ++i) {

@@ -73,4 +73,7 @@ private:
     QWidget *m_noDiscounts = nullptr;
     QVBoxLayout *m_discountList = nullptr;
     QList<QWidget *> m_discountCards;
+    // What the cards show, each discount's description and amount: a scan that leaves the
+    // discounts as they are keeps their cards.
+    QList<std::pair<QString, double>> m_shownDiscounts;
 };
