@@ -255,6 +255,13 @@ private Q_SLOTS:
         QVERIFY(detailTabs);
         detailTabs->setCurrentIndex(1);
         shoot(program, u"customer_points"_s);
+        // A manual adjustment kept awaiting the server's answer: shown above the history with its re-send.
+        const QString keptPoints = u"manual_points:"_s + QString::number(member.id);
+        PendingWriteStore::keep(keptPoints, u"k-3"_s,
+            QJsonObject { { u"description"_s, u"แต้มคืนลูกค้า"_s }, { u"points"_s, 50 } }, u"ปรับแต้ม +50 แต้ม"_s);
+        QTRY_VERIFY(testseam::named<QWidget>(detail, u"pointsKeptBanner"_s)->isVisible());
+        shoot(program, u"customer_points_kept"_s);
+        PendingWriteStore::end(keptPoints);
         QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoadingCredit(), 30000);
         detailTabs->setCurrentIndex(2);
         shoot(program, u"customer_credit"_s);

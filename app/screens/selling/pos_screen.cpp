@@ -327,6 +327,12 @@ QCoro::Task<void> POSScreen::_resolvePendingSale()
     auto *bar = self ? core::SnackBarHost::of(self) : nullptr;
     if (!bar)
         co_return;
+    // What an earlier sale's after-effect became when sent again: refused ones are for the
+    // cashier to follow up (those still awaiting go again by themselves).
+    if (!m_cart.keptAfterEffectsRefused().isEmpty())
+        self->_enqueue({ QStringLiteral("บันทึกการขายแล้ว แต่ขั้นตอนต่อไปนี้ไม่สำเร็จ: ")
+                + m_cart.keptAfterEffectsRefused().join(QStringLiteral(", ")),
+            int(Kind::Error), kPendingMessageMs });
     if (restored > 0)
         self->_enqueue({ QStringLiteral("กู้คืนตะกร้าที่ค้างไว้ ") + QString::number(restored) + QStringLiteral(" รายการ"),
             int(Kind::Info), kPendingMessageMs });
