@@ -18,7 +18,7 @@ QHttpServerResponse databaseFailure()
 
 QHttpServerResponse databaseFailure(const QString &error)
 {
-    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Database error: ") + error);
+    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("ฐานข้อมูลผิดพลาด: ") + error);
 }
 
 QHttpServerResponse codedRefusal(HttpStatus status, const QString &message, const QString &code)

@@ -61,7 +61,7 @@ bool RoutedHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSock
         } catch (const std::exception &error) {
             return JsonReply::failure(HttpStatus::InternalServerError, QString::fromUtf8(error.what()));
         } catch (...) {
-            return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Internal error"));
+            return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("เกิดข้อผิดพลาดภายในเซิร์ฟเวอร์"));
         }
     }();
     // As a real server does: its clock, which clients compare with theirs.
@@ -80,7 +80,7 @@ bool RoutedHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSock
 
 void RoutedHttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    JsonReply::notFound(QStringLiteral("Not found")).write(makeResponder(request, socket));
+    JsonReply::notFound(QStringLiteral("ไม่พบรายการที่เรียก")).write(makeResponder(request, socket));
 }
 
 } // namespace standin

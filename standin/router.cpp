@@ -158,7 +158,7 @@ QHttpServerResponse Router::dispatch(
                 return std::move(*refusal);
         }
         if (pathKnown)
-            return JsonReply::failure(HttpStatus::MethodNotAllowed, QStringLiteral("Method not allowed"));
+            return JsonReply::failure(HttpStatus::MethodNotAllowed, QStringLiteral("ไม่รองรับวิธีเรียกนี้"));
         return JsonReply::notFound(QStringLiteral("ไม่พบเส้นทาง ") + path);
     }
 

@@ -202,7 +202,7 @@ QHttpServerResponse ShopAuth::handleLogin(const RequestContext &context)
     const std::optional<QJsonObject> user = userRecord(db, userId);
     const std::optional<QString> token = user ? openSession(userId) : std::nullopt;
     if (!token)
-        return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Cannot open a session"));
+        return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("เปิดเซสชันไม่สำเร็จ"));
     return JsonReply::success(QJsonObject { { QStringLiteral("token"), *token }, { QStringLiteral("user"), *user } });
 }
 

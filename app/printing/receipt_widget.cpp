@@ -266,6 +266,16 @@ print::Column ReceiptWidget::build() const
         body.gap(4);
         _buildPaymentLine(body, QStringLiteral("เงินทอน"), *m_content.changeAmount);
     }
+    // A refund of a credit sale came off its debt first: the paper says how much, and what was
+    // paid out, as the refund's message does.
+    if (m_content.refundDebtReduced) {
+        body.gap(6);
+        print::TextStyle parts = _normalStyle();
+        parts.weight = QFont::Bold;
+        body.text(QStringLiteral("ลดยอดหนี้ ") + amountText(*m_content.refundDebtReduced) + QStringLiteral(" บาท คืนเงิน ")
+                + amountText(m_content.refundPaidOut.value_or(0)) + QStringLiteral(" บาท"),
+            parts);
+    }
     if (m_content.pointsEarned && *m_content.pointsEarned > 0) {
         body.gap(8);
         _buildPointsLine(body, *m_content.pointsEarned);

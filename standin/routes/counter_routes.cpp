@@ -192,6 +192,10 @@ bool CounterRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
     }
     for (const QJsonValue &value : WarmupRoutes::productPins()) {
         const QJsonObject pin = value.toObject();
+        // The demo pins only what the pin route would take: a group whose variants are made.
+        if (pin.value(u"type").toInteger() == 2
+            && !ProductGroupRoutes::isGenerated(db.connectionName(), pin.value(u"product_id").toInteger()))
+            continue;
         if (!ResourceSql::run(query,
                 QStringLiteral("INSERT INTO product_pins (id, product_id, type, user_id, created_at, updated_at)"
                                " VALUES (?, ?, ?, 1, ?, ?)"),

@@ -231,6 +231,23 @@ QHttpServerResponse addCountingItem(QSqlDatabase &db, const RequestContext &ctx)
         || !query.next())
         return JsonReply::validationFailed({ { QStringLiteral("product_id"), { QStringLiteral("ไม่พบสินค้า") } } });
     const QString now = ResourceSql::nowText();
+    // A sheet lists a product once: a product sent again (a save repeated after its answer was
+    // lost) takes the count sent, which is the product's whole count, on its line.
+    if (!ResourceSql::run(query,
+            QStringLiteral("SELECT id FROM stock_count_items WHERE counting_id = ? AND product_id = ? LIMIT 1"),
+            { *id, product.toInteger() }))
+        return databaseFailure();
+    if (query.next()) {
+        const qint64 line = query.value(0).toLongLong();
+        if (!ResourceSql::run(query,
+                QStringLiteral("UPDATE stock_count_items SET qty = ?, updated_at = ? WHERE id = ?"),
+                { *qty, now, line }))
+            return databaseFailure();
+        const std::optional<QJsonObject> item = countingItemOf(db, line);
+        if (!item || !touchCounting(db, *id))
+            return databaseFailure();
+        return JsonReply::success(*item);
+    }
     if (!ResourceSql::run(query,
             QStringLiteral("INSERT INTO stock_count_items (counting_id, product_id, qty, created_datetime, created_at,"
                            " updated_at) VALUES (?, ?, ?, ?, ?, ?)"),

@@ -57,14 +57,20 @@ ResourceDef customers()
     def.orderBy = QStringLiteral("created_at");
     def.descending = true;
     def.allRoute = false;
+    // A customer the books name stays, as a payment method a bill names does: their bills,
+    // quotations, bookings, packages and ledgers keep pointing at the record, so a shop switches
+    // such a customer off instead; one nothing names may go.
     def.blockingReferences = {
+        { QStringLiteral("sales"), QStringLiteral("customer_id"), QStringLiteral("บิลขาย") },
+        { QStringLiteral("quotations"), QStringLiteral("customer_id"), QStringLiteral("ใบเสนอราคา") },
+        { QStringLiteral("bookings"), QStringLiteral("customer_id"), QStringLiteral("การจอง") },
         { QStringLiteral("customer_packages"), QStringLiteral("customer_id"), QStringLiteral("แพ็กเกจของลูกค้า") },
         { QStringLiteral("customer_point_history"), QStringLiteral("customer_id"), QStringLiteral("ประวัติแต้มสะสม") },
         { QStringLiteral("customer_credit_transactions"), QStringLiteral("customer_id"),
             QStringLiteral("รายการเครดิตของลูกค้า") },
     };
-    // What the customer still owes or is owed goes with the record: a customer with an open debt
-    // or a wallet balance stays.
+    // And what the customer still owes or is owed is said by name: an open debt, a wallet
+    // balance, points left to spend.
     def.deleteBlockers = [](QSqlDatabase &db, qint64 id) {
         QStringList blockers;
         QSqlQuery query(db);
@@ -81,6 +87,9 @@ ResourceDef customers()
         if (ResourceSql::run(query, QStringLiteral("SELECT credit_balance FROM customers WHERE id = ?"), { id })
             && query.next() && std::llround(query.value(0).toDouble() * 100) > 0)
             blockers.append(QStringLiteral("ยอดเครดิตคงเหลือ"));
+        if (ResourceSql::run(query, QStringLiteral("SELECT total_points FROM customers WHERE id = ?"), { id })
+            && query.next() && std::llround(query.value(0).toDouble() * 100) != 0)
+            blockers.append(QStringLiteral("แต้มสะสมคงเหลือ"));
         return blockers;
     };
     return def;
@@ -219,6 +228,21 @@ QHttpServerResponse usePackage(QSqlDatabase &db, qint64 packageId, const QJsonOb
 }
 
 } // namespace
+
+bool CustomerRoutes::settleSeeded(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery query(db);
+    const bool ok = ResourceSql::run(query,
+                        QStringLiteral("UPDATE customers SET created_at = MIN(created_at,"
+                                       " COALESCE((SELECT MIN(created_at) FROM sales WHERE customer_id = customers.id),"
+                                       " created_at), COALESCE((SELECT MIN(created_at) FROM customer_point_history"
+                                       " WHERE customer_id = customers.id), created_at))"),
+                        {})
+        && ResourceSql::run(query, QStringLiteral("UPDATE customers SET updated_at = MAX(updated_at, created_at)"), {});
+    if (!ok && error)
+        *error = query.lastError().text();
+    return ok;
+}
 
 bool CustomerRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
 {

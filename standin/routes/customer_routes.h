@@ -1,7 +1,9 @@
 #pragma once
 // The shop server's customers and their prepaid packages:
 //   "/api/customers" (generic list with "search" over name and phone, one, create, update), with
-//   "pricelist_name" joined and the point balance and credit wallet read-only;
+//   "pricelist_name" joined and the point balance and credit wallet read-only; a delete is refused
+//   (409 with "related_records") while bills, quotations, bookings, packages or ledger entries
+//   name the customer, or they owe a debt, hold credit or have points left;
 //   POST "/api/customers/:id/credit/top-up" {"amount" > 0, "payment_method_id", "sale_id"?, "description"}
 //   POST "/api/customers/:id/credit/deduct" {"amount" > 0, "description", "sale_id"?}; a deduction
 //        larger than the wallet is refused (400); both answer {"data": {"new_balance"}};
@@ -26,6 +28,9 @@ public:
     static void install(StandinServer &server);
     // Three demo customers: a walk-in member, one with a price list and credit, one in debt.
     static bool seed(QSqlDatabase &db, const QString &now, QString *error);
+    // After every seed: a seeded customer has been a member since no later than their first
+    // bill or points entry, and was last changed no earlier than that.
+    static bool settleSeeded(QSqlDatabase &db, QString *error);
 };
 
 } // namespace standin

@@ -144,7 +144,7 @@ QHttpServerResponse backup(StandinServer &server, const RequestContext &)
 {
     QTemporaryDir folder;
     if (!folder.isValid())
-        return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Cannot create a work folder"));
+        return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("สร้างโฟลเดอร์ทำงานไม่สำเร็จ"));
     const QString copy = folder.filePath(DatabaseRoutes::backupMemberName());
     QSqlDatabase db = server.database();
     QString error;
@@ -155,7 +155,7 @@ QHttpServerResponse backup(StandinServer &server, const RequestContext &)
         return databaseFailure(error);
     QFile file(copy);
     if (!file.open(QIODevice::ReadOnly))
-        return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Cannot read the database copy"));
+        return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("อ่านสำเนาฐานข้อมูลไม่สำเร็จ"));
     const QByteArray archive = ZipArchive::write({ { DatabaseRoutes::backupMemberName(), file.readAll() } });
     const QString name = QStringLiteral("backup_") + server.shopName() + u'_'
         + ShopDay::now().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".zip");
@@ -225,7 +225,7 @@ QHttpServerResponse restore(StandinServer &server, const RequestContext &ctx)
     QTemporaryDir folder;
     QFile copy(folder.filePath(QStringLiteral("restore.sqlite")));
     if (!folder.isValid() || !copy.open(QIODevice::WriteOnly) || copy.write(database->data) != database->data.size())
-        return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Cannot unpack the backup"));
+        return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("แตกไฟล์สำรองข้อมูลไม่สำเร็จ"));
     copy.close();
 
     QSqlDatabase db = server.database();

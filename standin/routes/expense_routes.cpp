@@ -289,7 +289,7 @@ QHttpServerResponse createExpense(QSqlDatabase &db, const Store &store, const Re
     if (write.picture) {
         const std::optional<QString> kept = keepReceipt(store, *write.picture);
         if (!kept)
-            return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Cannot store the file"));
+            return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("บันทึกไฟล์ไม่สำเร็จ"));
         receipt = *kept;
     }
     const QString now = ResourceSql::nowText();
@@ -327,7 +327,7 @@ QHttpServerResponse updateExpense(QSqlDatabase &db, const Store &store, const Re
     if (write.picture) {
         const std::optional<QString> kept = keepReceipt(store, *write.picture);
         if (!kept)
-            return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Cannot store the file"));
+            return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("บันทึกไฟล์ไม่สำเร็จ"));
         if (!receipt.isNull() && isReceiptName(receipt.toString()))
             QFile::remove(QDir(store->folder()).filePath(receipt.toString()));
         receipt = *kept;

@@ -90,7 +90,7 @@ QHttpServerResponse packagingById(QSqlDatabase db, qint64 id, HttpStatus status 
 {
     const QJsonArray found = packagingsWhere(db, QStringLiteral(" WHERE pk.id = ?"), { id });
     if (found.isEmpty())
-        return packagingFailure(HttpStatus::NotFound, QStringLiteral("Packaging not found"));
+        return packagingFailure(HttpStatus::NotFound, QStringLiteral("ไม่พบหน่วยบรรจุ"));
     return JsonReply::success(found.first(), status);
 }
 
@@ -108,7 +108,7 @@ QHttpServerResponse createPackaging(QSqlDatabase db, const RequestContext &conte
         return packagingFailure(HttpStatus::BadRequest, QStringLiteral("Invalid JSON"));
     const QJsonValue productId = body->value(u"product_id");
     if (!productId.isDouble() || !exists(db, QStringLiteral("products"), productId.toInteger()))
-        return packagingFailure(HttpStatus::BadRequest, QStringLiteral("Product not found"));
+        return packagingFailure(HttpStatus::BadRequest, QStringLiteral("ไม่พบสินค้า"));
     UnitFields fields = readUnit(*body);
     if (!fields.error.isEmpty())
         return packagingFailure(HttpStatus::BadRequest, fields.error);
@@ -128,7 +128,7 @@ QHttpServerResponse updatePackaging(QSqlDatabase db, const RequestContext &conte
 {
     const std::optional<qint64> id = context.intParam(QStringLiteral("id"));
     if (!id || !exists(db, QStringLiteral("product_packagings"), *id))
-        return packagingFailure(HttpStatus::NotFound, QStringLiteral("Packaging not found"));
+        return packagingFailure(HttpStatus::NotFound, QStringLiteral("ไม่พบหน่วยบรรจุ"));
     const std::optional<QJsonObject> body = context.jsonBody();
     if (!body)
         return packagingFailure(HttpStatus::BadRequest, QStringLiteral("Invalid JSON"));
@@ -150,10 +150,10 @@ QHttpServerResponse deletePackaging(QSqlDatabase db, const RequestContext &conte
 {
     const std::optional<qint64> id = context.intParam(QStringLiteral("id"));
     if (!id || !exists(db, QStringLiteral("product_packagings"), *id))
-        return packagingFailure(HttpStatus::NotFound, QStringLiteral("Packaging not found"));
+        return packagingFailure(HttpStatus::NotFound, QStringLiteral("ไม่พบหน่วยบรรจุ"));
     QSqlQuery query(db);
     ResourceSql::run(query, QStringLiteral("DELETE FROM product_packagings WHERE id = ?"), { *id });
-    return JsonReply::done(QStringLiteral("Packaging deleted"));
+    return JsonReply::done(QStringLiteral("ลบหน่วยบรรจุสำเร็จ"));
 }
 
 } // namespace

@@ -285,37 +285,58 @@ std::optional<QJsonArray> refundPaymentsOf(const QJsonValue &sent, double total)
     return sent.toArray();
 }
 
+bool isCreditMethodId(QSqlQuery &query, qint64 method)
+{
+    return ResourceSql::run(query, QStringLiteral("SELECT name, code FROM payment_methods WHERE id = ?"), { method })
+        && query.next() && SaleFigures::isCreditMethod(query.value(0).toString(), query.value(1).toString());
+}
+
 // The pay-later method the sale's debt was made of; none when it has no pay-later payment.
 QVariant creditMethodOf(QSqlQuery &query, const QJsonObject &sale)
 {
     for (const QJsonValue &value : sale.value(u"payments").toArray()) {
         const qint64 method = value[u"method_id"].toInteger(-1);
-        if (ResourceSql::run(query, QStringLiteral("SELECT name, code FROM payment_methods WHERE id = ?"), { method })
-            && query.next() && SaleFigures::isCreditMethod(query.value(0).toString(), query.value(1).toString()))
+        if (isCreditMethodId(query, method))
             return method;
     }
     return {};
 }
 
-// The money of a refund, one row per part (negative, as the shift reports count refunds): what it
-// took off the sale's debt on the sale's pay-later method, and what it paid out in the methods
-// sent, in their order after the debt's part. So the drawer moves only by cash paid out.
-bool storeRefundPayments(
-    QSqlQuery &query, qint64 bill, const QJsonArray &payments, double debtReduced, const QVariant &creditMethod)
+// The money of a refund, one part per method: what it took off the sale's debt, on the sale's
+// pay-later method, then what it paid out in the methods sent, in their order after the debt's
+// part. So the drawer moves only by cash paid out, and the refund bill says what became of it.
+QJsonArray refundPartsOf(QSqlQuery &query, const QJsonArray &payments, double debtReduced, const QVariant &creditMethod)
 {
-    const QString insert
-        = QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount) VALUES (?, ?, ?)");
-    if (debtReduced > 0 && !ResourceSql::run(query, insert, { bill, creditMethod, -debtReduced }))
-        return false;
+    QJsonArray parts;
+    const auto add = [&](qint64 method, double amount) {
+        QJsonObject part { { QStringLiteral("method_id"), method }, { QStringLiteral("amount"), amount } };
+        if (ResourceSql::run(query, QStringLiteral("SELECT name FROM payment_methods WHERE id = ?"), { method })
+            && query.next())
+            part.insert(QStringLiteral("method_name"), query.value(0).toString());
+        parts.append(part);
+    };
+    if (debtReduced > 0)
+        add(creditMethod.toLongLong(), debtReduced);
     double toDebt = debtReduced;
     for (const QJsonValue &value : payments) {
         const double amount = money(value[u"amount"].toDouble());
         const double onDebt = std::min(amount, toDebt);
         toDebt = money(toDebt - onDebt);
         const double out = money(amount - onDebt);
-        if (out > 0 && !ResourceSql::run(query, insert, { bill, value[u"method_id"].toInteger(), -out }))
-            return false;
+        if (out > 0)
+            add(value[u"method_id"].toInteger(), out);
     }
+    return parts;
+}
+
+// Each part as a payment row, negative, as the shift reports count refunds.
+bool storeRefundPayments(QSqlQuery &query, qint64 bill, const QJsonArray &parts)
+{
+    for (const QJsonValue &part : parts)
+        if (!ResourceSql::run(query,
+                QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount) VALUES (?, ?, ?)"),
+                { bill, part[u"method_id"].toInteger(), -part[u"amount"].toDouble() }))
+            return false;
     return true;
 }
 
@@ -393,16 +414,14 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
     const double paidOut = money(total - debtReduced);
     const QVariant creditMethod = debtReduced > 0 ? creditMethodOf(query, *sale) : QVariant();
 
-    // The money paid back as the refund bill keeps it: each payment with its method's name.
-    QJsonArray paidBack;
-    for (const QJsonValue &value : *payments) {
-        QJsonObject payment = value.toObject();
-        ResourceSql::run(query, QStringLiteral("SELECT name FROM payment_methods WHERE id = ?"),
-            { payment.value(u"method_id").toInteger() });
-        if (query.next())
-            payment.insert(QStringLiteral("method_name"), query.value(0).toString());
-        paidBack.append(payment);
-    }
+    // The money as the refund bill keeps it: each part with its method's name. What goes back
+    // beyond the debt is money handed to the customer, which the pay-later method cannot carry.
+    const QJsonArray paidBack = refundPartsOf(query, *payments, debtReduced, creditMethod);
+    for (qsizetype i = debtReduced > 0 ? 1 : 0; i < paidBack.size(); ++i)
+        if (isCreditMethodId(query, paidBack.at(i)[u"method_id"].toInteger()))
+            return JsonReply::badRequest(QStringLiteral("คืนเงินเป็นยอดหนี้ได้ไม่เกินยอดหนี้คงเหลือ ฿")
+                + QLocale(QLocale::English, QLocale::UnitedStates).toString(debtReduced, 'f', 2)
+                + QStringLiteral(" ส่วนที่เหลือต้องคืนด้วยวิธีอื่น"));
 
     const std::optional<qint64> location = SaleRoutes::stockLocation(query, ctx);
     if (!location)
@@ -446,20 +465,36 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
         sale->insert(QStringLiteral("debt_reduced"), money(sale->value(u"debt_reduced").toDouble() + debtReduced));
         *sale = DebtRoutes::withFigures(query, *sale);
     }
-    // The points the refunded goods earned go back: in proportion to the money refunded, and
-    // whatever is left of them when the sale is refunded in full.
-    const double earned = sale->value(u"points_earned").toDouble();
-    const double reversedBefore = sale->value(u"points_reversed").toDouble();
+    // The points follow the money: what the refunded goods earned is taken back and what the
+    // customer spent on them is given back, each in proportion to the money refunded and whatever
+    // is left of it when the sale is refunded in full.
     double reversed = 0;
-    if (earned > 0 && sale->value(u"customer_id").isDouble()) {
-        const double saleTotal = sale->value(u"total").toDouble();
+    double pointsBack = 0;
+    if (sale->value(u"customer_id").isDouble()) {
         const bool full = sale->value(u"refund_info").toObject().value(u"is_fully_refunded").toBool();
-        reversed = full || saleTotal <= 0
-            ? earned - reversedBefore
-            : std::min(std::round(earned * total / saleTotal + 1e-9), earned - reversedBefore);
-        reversed = std::max(reversed, 0.0);
-        sale->insert(QStringLiteral("points_reversed"), reversedBefore + reversed);
-        bill.insert(QStringLiteral("points_reversed"), reversed);
+        const double saleTotal = sale->value(u"total").toDouble();
+        const auto shareOf = [&](const char *wholeKey, const char *backKey) {
+            const double whole = sale->value(QLatin1String(wholeKey)).toDouble();
+            const double before = sale->value(QLatin1String(backKey)).toDouble();
+            if (!(whole > 0))
+                return 0.0;
+            const double share = full || saleTotal <= 0
+                ? whole - before
+                : std::min(std::round(whole * total / saleTotal + 1e-9), whole - before);
+            const double back = std::max(share, 0.0);
+            sale->insert(QLatin1String(backKey), before + back);
+            bill.insert(QLatin1String(backKey), back);
+            return back;
+        };
+        reversed = shareOf("points_earned", "points_reversed");
+        pointsBack = shareOf("deduct_points", "points_returned");
+    }
+    const qint64 customerId = sale->value(u"customer_id").toInteger();
+    // The refund bill names the customer as they stand after it, points balance included, so its
+    // paper shows what the customer has left.
+    if (std::optional<QJsonObject> after = SaleRoutes::customerOf(query, sale->value(u"customer_id"))) {
+        after->insert(QStringLiteral("total_points"), after->value(u"total_points").toDouble() - reversed + pointsBack);
+        bill.insert(QStringLiteral("customer"), *after);
     }
     const bool ok = SaleRoutes::lowerStock(query, *location, returned, now) && storeRecord(query, id, *sale)
         && ResourceSql::run(query,
@@ -468,11 +503,15 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
             { next, billNumber, bill.value(u"user_id").toInteger(),
                 sale->value(u"customer_id").isDouble() ? QVariant(sale->value(u"customer_id").toInteger()) : QVariant(),
                 shift, -total, now, compactText(bill) })
-        && storeRefundPayments(query, next, *payments, debtReduced, creditMethod)
+        && storeRefundPayments(query, next, paidBack)
         && (reversed <= 0
             || CustomerLedgerRoutes::addPoints(query,
-                { sale->value(u"customer_id").toInteger(), -reversed, QStringLiteral("refund"),
-                    QStringLiteral("คืนสินค้า ") + billNumber, next, billNumber, now }));
+                { customerId, -reversed, QStringLiteral("refund"), QStringLiteral("คืนสินค้า ") + billNumber, next,
+                    billNumber, now }))
+        && (pointsBack <= 0
+            || CustomerLedgerRoutes::addPoints(query,
+                { customerId, pointsBack, QStringLiteral("refund"), QStringLiteral("คืนแต้มที่ใช้ ") + billNumber, next,
+                    billNumber, now }));
     if (!ok || !db.commit()) {
         db.rollback();
         return databaseFailure();

@@ -9,8 +9,12 @@
 //         above what is left to refund, an unknown product or a refund bill is refused, and so
 //         are payments that do not come to the refund's total on whole satang. The refund is
 //         taken off what a credit sale still owes first ("debt_reduced", on the sale's pay-later
-//         method) and only the rest is paid out in the methods sent ("paid_out"); the sale keeps
-//         the sum of its refunds' "debt_reduced".
+//         method) and only the rest is paid out in the methods sent ("paid_out"), never on the
+//         pay-later method; the refund bill's "payments" are those parts, and the sale keeps the
+//         sum of its refunds' "debt_reduced". The customer's points follow the money: the
+//         points the sale earned are taken back ("points_reversed") and the points it spent
+//         ("deduct_points") given back ("points_returned"), each in proportion to the money
+//         refunded and the rest of it with the last goods.
 namespace standin {
 
 class StandinServer;

@@ -211,6 +211,16 @@ std::variant<QJsonObject, QHttpServerResponse> SaleRoutes::record(QSqlDatabase &
                                          { QStringLiteral("error_code"), QStringLiteral("shift_closed") } },
                 HttpStatus::Conflict);
     }
+    // The till that rang it: its shift's terminal, else the cashier's own terminal, so that a
+    // sale without a shift is still told apart from another till's.
+    std::optional<qint64> terminal = user ? user->defaultPosTerminalId : std::nullopt;
+    if (body.value(u"shift_id").isDouble()) {
+        if (!ResourceSql::run(query, QStringLiteral("SELECT pos_terminal_id FROM shifts WHERE id = ?"),
+                { body.value(u"shift_id").toInteger() }))
+            return databaseFailure();
+        if (query.next())
+            terminal = query.value(0).toLongLong();
+    }
     const std::optional<QJsonObject> customer = SaleRoutes::customerOf(query, body.value(u"customer_id"));
     if (body.contains(u"customer_id") && !customer)
         return JsonReply::badRequest(QStringLiteral("ไม่พบลูกค้า"));
@@ -228,6 +238,22 @@ std::variant<QJsonObject, QHttpServerResponse> SaleRoutes::record(QSqlDatabase &
         return JsonReply::failure(HttpStatus::Conflict,
             QStringLiteral("แต้มสะสมไม่พอ: ลูกค้ามี ")
                 + QString::number(customer->value(u"total_points").toDouble(), 'g', 12) + QStringLiteral(" แต้ม"));
+
+    // What is put on the pay-later method is a debt whether or not the till sent a due date (a
+    // pay-later payment added by hand at the checkout carries none): it is owed by a customer,
+    // and without a date it falls due after the customer's payment term, as the pay-later dialog
+    // would have set it.
+    const bool onCredit = draft.hasCredit && std::llround(money(draft.credit) * 100) > 0;
+    if (onCredit && !customer)
+        return JsonReply::badRequest(QStringLiteral("การขายแบบติดหนี้ต้องระบุลูกค้า"));
+    QJsonValue dueDate = body.value(u"due_date");
+    if (onCredit && !dueDate.isString()) {
+        ResourceSql::run(query, QStringLiteral("SELECT default_payment_term FROM customers WHERE id = ?"),
+            { customer->value(u"id").toInteger() });
+        const qint64 term = query.next() ? std::max<qint64>(query.value(0).toLongLong(), 0) : 0;
+        const QDate day = when ? when->toTimeZone(ShopDay::zone()).date() : ShopDay::today();
+        dueDate = day.addDays(term).toString(Qt::ISODate);
+    }
 
     const double total = money(body.value(u"total").toDouble());
     // Points earned as the cart shows them: the shop's points per baht times the bill total.
@@ -259,13 +285,16 @@ std::variant<QJsonObject, QHttpServerResponse> SaleRoutes::record(QSqlDatabase &
     sale.insert(QStringLiteral("total"), total);
     sale.insert(QStringLiteral("subtotal"), figures.subtotal);
     sale.insert(QStringLiteral("tax"), figures.tax);
-    sale.insert(QStringLiteral("status"),
-        body.value(u"due_date").isString() ? QStringLiteral("debt") : QStringLiteral("completed"));
+    if (dueDate.isString())
+        sale.insert(QStringLiteral("due_date"), dueDate);
+    sale.insert(QStringLiteral("status"), dueDate.isString() ? QStringLiteral("debt") : QStringLiteral("completed"));
     sale.insert(QStringLiteral("user_id"), user ? user->id : 0);
     sale.insert(QStringLiteral("cashier_name"), user ? user->username : QString());
+    if (terminal)
+        sale.insert(QStringLiteral("pos_terminal_id"), *terminal);
     sale.insert(QStringLiteral("points_earned"), earned);
     sale.insert(QStringLiteral("created_at"), now);
-    if (body.value(u"due_date").isString()) {
+    if (dueDate.isString()) {
         // The debt is what was put on the pay-later method, not the whole bill.
         const double credit = draft.hasCredit ? money(draft.credit) : std::max(money(total - draft.paid), 0.0);
         sale.insert(QStringLiteral("credit_amount"), credit);

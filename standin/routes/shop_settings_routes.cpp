@@ -340,7 +340,7 @@ QHttpServerResponse uploadLogo(const State &state, const RequestContext &ctx)
     const std::optional<QJsonObject> previous = state->find(kLogo, &error);
     const std::optional<QString> address = state->saveUpload(kLogo, picture.extension, picture.bytes);
     if (!address)
-        return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Cannot store the file"));
+        return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("บันทึกไฟล์ไม่สำเร็จ"));
     std::optional<QJsonObject> record = state->store(kLogo, *address, &error);
     if (!record)
         return databaseFailure(error);
@@ -369,7 +369,7 @@ QHttpServerResponse uploadCustomerScreenImage(const State &state, const RequestC
     const std::optional<QString> address
         = state->saveUpload(QStringLiteral("customer_screen"), picture.extension, picture.bytes);
     if (!address)
-        return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Cannot store the file"));
+        return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("บันทึกไฟล์ไม่สำเร็จ"));
     return JsonReply::success(QJsonObject { { QStringLiteral("image_url"), *address } });
 }
 
@@ -378,7 +378,7 @@ QHttpServerResponse serveUpload(const State &state, const RequestContext &ctx)
     const QString file = state->fileOf(kUploadsPrefix + ctx.param(QStringLiteral("file")));
     QFile source(file);
     if (file.isEmpty() || !source.open(QIODevice::ReadOnly))
-        return JsonReply::notFound(QStringLiteral("File not found"));
+        return JsonReply::notFound(QStringLiteral("ไม่พบไฟล์"));
     return QHttpServerResponse(mimeTypeOf(file), source.readAll());
 }
 

@@ -53,7 +53,8 @@ QJsonArray WarmupRoutes::productPins()
     return QJsonArray {
         QJsonObject { { QStringLiteral("id"), 1 }, { QStringLiteral("product_id"), 1 }, { QStringLiteral("type"), 1 } },
         QJsonObject { { QStringLiteral("id"), 2 }, { QStringLiteral("product_id"), 2 }, { QStringLiteral("type"), 1 } },
-        QJsonObject { { QStringLiteral("id"), 3 }, { QStringLiteral("product_id"), 1 }, { QStringLiteral("type"), 2 } },
+        QJsonObject { { QStringLiteral("id"), 3 }, { QStringLiteral("product_id"), 3 }, { QStringLiteral("type"), 1 } },
+        QJsonObject { { QStringLiteral("id"), 4 }, { QStringLiteral("product_id"), 2 }, { QStringLiteral("type"), 2 } },
     };
 }
 

@@ -14,7 +14,8 @@ class WarmupRoutes final
 public:
     WarmupRoutes() = delete;
 
-    // The fixed demo lists, for tests that compare with them.
+    // The fixed demo lists, for tests that compare with them. A pin of a group is seeded only
+    // where that group's variants are made, as the pin route takes one.
     static QJsonArray productGroups();
     static QJsonArray productPins();
     static QJsonArray workers();

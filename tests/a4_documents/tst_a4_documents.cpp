@@ -9,9 +9,13 @@
 #include "models/settings/a4_receipt_config.h"
 #include "printing/a4_receipt_layout.h"
 #include "printing/payment_receipt_layout.h"
+#include "printing/receipt_widget.h"
+#include "providers/sales/sale_receipt.h"
+#include "providers/settings/settings_provider.h"
 #include "services/printing/receipt_pdf_service.h"
 #include "services/storage/storage_service.h"
 #include "temp_data_folder.h"
+#include "utils/number_format.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -235,18 +239,31 @@ private Q_SLOTS:
         saveFirstPage(document, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
     }
 
-    // A refund of a credit sale says what it took off the debt and what it paid out.
+    // A refund of a credit sale says what it took off the debt and what it paid out, on the A4
+    // and on both rolls, the two parts making its total; a refund that took nothing off a debt
+    // says neither.
     void refundOfADebtSaysBothParts()
     {
-        Sale sale = saleOf({ salelines::line(1, u"กาแฟเย็น"_s, 30, 2) });
-        sale.isRefund = true;
-        sale.payments = { Payment { 4, u"ติดหนี้"_s, 60 } };
-        sale.debtReduced = 10;
-        sale.paidOut = 50;
+        Sale sale = Sale::fromJson(QJsonDocument::fromJson(R"({"id": 9, "bill_number": "RF20261218-0009",
+            "is_refund": true, "total": -60, "subtotal": -56.07, "tax": -3.93, "debt_reduced": 10, "paid_out": 50,
+            "items": [{"product_id": 1, "product_name": "กาแฟเย็น", "price": 30, "quantity": 2}],
+            "payments": [{"method_id": 4, "method_name": "ติดหนี้", "amount": 60}]})")
+                                       .object());
+        const QString parts = u"ลดยอดหนี้ 10.00 บาท คืนเงิน 50.00 บาท"_s;
         const QString text = readBack(receipt(sale, {})).pages.value(0);
-        QVERIFY2(has(text, u"ลดยอดหนี้ 10.00 บาท คืนเงิน 50.00 บาท"_s), qPrintable(text));
+        QVERIFY2(has(text, parts), qPrintable(text));
+        SettingsProvider shop;
+        const ReceiptContent roll = SaleReceipt::build(sale, shop, QDateTime::currentDateTime());
+        QCOMPARE(numfmt::toSatang(*roll.refundDebtReduced + *roll.refundPaidOut), -numfmt::toSatang(sale.total));
+        for (const int paperMm : { 80, 58 }) {
+            const PrintSettings paper = PrintSettings().copyWith({ .paperWidthMm = paperMm });
+            const QString printed = ReceiptWidget(roll, paper).build().texts().join(u' ');
+            QVERIFY2(printed.contains(parts), qPrintable(printed));
+        }
         sale.debtReduced = 0;
         QVERIFY(!has(readBack(receipt(sale, {})).pages.value(0), u"ลดยอดหนี้"_s));
+        const ReceiptContent noDebt = SaleReceipt::build(sale, shop, QDateTime::currentDateTime());
+        QVERIFY(!ReceiptWidget(noDebt, PrintSettings()).build().texts().join(u' ').contains(u"ลดยอดหนี้"_s));
     }
 
     void receiptLinesAndTotals()

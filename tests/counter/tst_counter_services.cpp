@@ -253,7 +253,8 @@ private Q_SLOTS:
         QVERIFY(!pins.error());
         QCOMPARE(pins.pins().size(), 3);
         QCOMPARE(pins.filledPinsCount(), 3);
-        QVERIFY(pins.pins()[2].isGroup());
+        // A group is pinned only where its variants are made, which this shop has none of.
+        QVERIFY(!pins.pins()[2].isGroup());
 
         QVERIFY(*tasktest::run(pins.createOrUpdatePin(10, 3, 1)).value);
         QVERIFY(*tasktest::run(pins.createOrUpdatePin(5, 4, 1)).value);

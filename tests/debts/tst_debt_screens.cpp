@@ -310,6 +310,7 @@ private Q_SLOTS:
         request.hasDiscount = true;
         request.discountList = { off };
         request.total = 450;
+        request.customerId = 1;
         request.dueDate = core::Clock::now().date().addDays(10).toString(Qt::ISODate);
         Payment later;
         later.methodId = 4;
@@ -317,6 +318,12 @@ private Q_SLOTS:
         request.payments = { later };
         const auto sold = authtest::run(SaleService().createSale(request));
         QVERIFY2(sold.value && sold.value->id, qPrintable(sold.failureText()));
+        // A server takes a debt only from a customer; a record that has lost its customer since
+        // (as an older shop's may) is read all the same.
+        QSqlQuery forget(m_shop->database());
+        QVERIFY(forget.exec(u"UPDATE sales SET customer_id = NULL, record = json_remove(record, '$.customer_id',"
+                            " '$.customer') WHERE id = "_s
+            + QString::number(*sold.value->id)));
         const auto paid = authtest::run(DebtService().createDebtPayment(2, 450, 450, *sold.value->id));
         QVERIFY2(paid.value, qPrintable(paid.failureText()));
 

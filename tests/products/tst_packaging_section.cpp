@@ -417,7 +417,7 @@ private Q_SLOTS:
         saveButton = testseam::named<QPushButton>(dialog, u"packagingSaveButton"_s);
         QVERIFY(saveButton);
         QTest::mouseClick(saveButton, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"เกิดข้อผิดพลาด: Packaging not found"_s, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"เกิดข้อผิดพลาด: ไม่พบหน่วยบรรจุ"_s, kWait);
         QCOMPARE(m_world->host->snackBars->currentKind(), core::SnackBarHost::Kind::Error);
         QTRY_VERIFY(!section->isLoading());
         QCOMPARE(section->packagings().size(), 3);

@@ -261,24 +261,26 @@ private Q_SLOTS:
             item.refundedQuantity = before;
             return item;
         };
-        // 4 coffees at 15.00 less 10.00, paid 50.00.
+        QTest::addColumn<double>("saleTax");
+        QTest::addColumn<double>("tax"); // the step's share of the sale's VAT
+        // 4 coffees at 15.00 less 10.00, paid 50.00 with 3.28 VAT.
         QTest::newRow("the first coffee")
-            << sold(4, 15, 0) << QList<double> { 10 } << 50.0 << 1.0 << 12.5 << QList<double> { 2.5 };
+            << sold(4, 15, 0) << QList<double> { 10 } << 50.0 << 1.0 << 12.5 << QList<double> { 2.5 } << 3.28 << 0.82;
         QTest::newRow("then the other three")
-            << sold(4, 15, 1) << QList<double> { 10 } << 50.0 << 3.0 << 37.5 << QList<double> { 7.5 };
-        QTest::newRow("all three units of a 309.69 sale")
-            << sold(3, 110, 0) << QList<double> { 20.31 } << 309.69 << 3.0 << 309.69 << QList<double> { 20.31 };
-        QTest::newRow("two discounts in proportion")
-            << sold(2, 150, 0) << QList<double> { 20, 80 } << 200.0 << 1.0 << 100.0 << QList<double> { 10, 40 };
+            << sold(4, 15, 1) << QList<double> { 10 } << 50.0 << 3.0 << 37.5 << QList<double> { 7.5 } << 3.28 << 2.46;
+        QTest::newRow("all three units of a 309.69 sale") << sold(3, 110, 0) << QList<double> { 20.31 } << 309.69 << 3.0
+                                                          << 309.69 << QList<double> { 20.31 } << 20.26 << 20.26;
+        QTest::newRow("two discounts in proportion") << sold(2, 150, 0) << QList<double> { 20, 80 } << 200.0 << 1.0
+                                                     << 100.0 << QList<double> { 10, 40 } << 13.08 << 6.54;
         // 5 x 20.00 with 7 % added less 10.00: the bill before the discount is 107.00.
         QTest::newRow("VAT added on top")
-            << sold(5, 20, 0) << QList<double> { 10 } << 97.0 << 2.0 << 38.8 << QList<double> { 4 };
+            << sold(5, 20, 0) << QList<double> { 10 } << 97.0 << 2.0 << 38.8 << QList<double> { 4 } << 6.35 << 2.54;
         QTest::newRow("a third of 100.00")
-            << sold(3, 100.0 / 3, 0) << QList<double>() << 100.0 << 1.0 << 33.33 << QList<double>();
+            << sold(3, 100.0 / 3, 0) << QList<double>() << 100.0 << 1.0 << 33.33 << QList<double>() << 6.55 << 2.18;
         QTest::newRow("the second third")
-            << sold(3, 100.0 / 3, 1) << QList<double>() << 100.0 << 1.0 << 33.34 << QList<double>();
+            << sold(3, 100.0 / 3, 1) << QList<double>() << 100.0 << 1.0 << 33.34 << QList<double>() << 6.55 << 2.19;
         QTest::newRow("the last third: the rest")
-            << sold(3, 100.0 / 3, 2) << QList<double>() << 100.0 << 1.0 << 33.33 << QList<double>();
+            << sold(3, 100.0 / 3, 2) << QList<double>() << 100.0 << 1.0 << 33.33 << QList<double>() << 6.55 << 2.18;
     }
 
     void refundStepsShareTheDiscounts()
@@ -289,6 +291,8 @@ private Q_SLOTS:
         QFETCH(double, take);
         QFETCH(double, amount);
         QFETCH(QList<double>, shares);
+        QFETCH(double, saleTax);
+        QFETCH(double, tax);
         authtest::DeviceWorld world;
         testsupport::ScriptedHttpServer server;
         QVERIFY(server.isListening());
@@ -299,6 +303,7 @@ private Q_SLOTS:
             given.append(discount(i + 1, discounts.at(i)));
         Sale sale = saleOf({ sold }, given);
         sale.total = total;
+        sale.tax = saleTax;
         RefundState state(sale, {});
         state.setQuantity(0, take);
         QCOMPARE(state.refundAmount(), 0.0); // nothing before the shop priced the lines
@@ -316,6 +321,30 @@ private Q_SLOTS:
         for (const Discount &entry : state.selectedDiscounts())
             sent.append(entry.amount);
         QCOMPARE(sent, shares);
+        QCOMPARE(state.refundTax(), tax);
+    }
+
+    // The sale's VAT goes with its taxed lines only: an untaxed line gives none of it back.
+    void refundTaxStaysWithTheTaxedLines()
+    {
+        authtest::DeviceWorld world;
+        testsupport::ScriptedHttpServer server;
+        QVERIFY(server.isListening());
+        LocalModeConfig::setLocalMode(server.url(u"/api"_s).toString(), u"demo"_s);
+        server.respondJson("POST", "/api/sales/calculate", 200, calculationAnswer(100, 7, 107));
+        CartItem taxed = line(1, 1, 107);
+        taxed.useTax = true;
+        CartItem untaxed = line(2, 1, 50);
+        untaxed.useTax = false;
+        Sale sale = saleOf({ taxed, untaxed });
+        sale.total = 157;
+        sale.tax = 7;
+        for (const auto &[position, expected] : { std::pair { 0, 7.0 }, std::pair { 1, 0.0 } }) {
+            RefundState state(sale, {});
+            state.setQuantity(position, 1);
+            QVERIFY(run(state.calculate()).value);
+            QCOMPARE(state.refundTax(), expected);
+        }
     }
 
     void defaultPaymentMethod_data()

@@ -14,6 +14,7 @@
 #include "providers/printing/printer_provider.h"
 #include "providers/sales/refund_state.h"
 #include "providers/settings/settings_provider.h"
+#include "routes/debt_routes.h"
 #include "screens/login/login_screen.h"
 #include "screens/sales/refund_screen.h"
 #include "screens/sales/sale_detail_screen.h"
@@ -290,8 +291,9 @@ private Q_SLOTS:
         QCOMPARE(list->filter().startDate, std::optional<QDate>(today.addDays(-30)));
     }
 
-    // A sale paid 30 in cash and 70 on the customer's debt: its refund dialog starts on the
-    // pay-later method, the 40.00 refunded comes off the debt, and the message says so.
+    // A sale paid 30 in cash and 70 on the customer's debt, 20 of which is paid: its detail still
+    // offers the refund, whose dialog starts on the pay-later method; the 40.00 refunded comes off
+    // the 50 still owed, and the message says so.
     void creditSaleRefundedOffItsDebt()
     {
         standin::StandinOptions options;
@@ -316,10 +318,23 @@ private Q_SLOTS:
         request.dueDate = u"2030-12-31"_s;
         const auto recorded = authtest::run(SaleService().createSale(request));
         QVERIFY2(recorded.value && recorded.value->id, qPrintable(recorded.failureText()));
-        const Sale sale = *authtest::run(SaleService().getSale(*recorded.value->id)).value;
-        auto *refund = new RefundScreen(program.scope(), sale);
-        program.app->navigator().push(refund);
-        QTRY_VERIFY(refund->isVisible());
+        const qint64 saleId = *recorded.value->id;
+        QSqlDatabase shopDb = m_shop->database();
+        QVERIFY2(
+            std::holds_alternative<QJsonObject>(standin::DebtRoutes::pay(shopDb,
+                QJsonObject { { u"sale_ids"_s, QJsonArray { saleId } }, { u"amount"_s, 20 }, { u"payment_type"_s, 3 } },
+                std::nullopt)),
+            "the debt payment was refused");
+        program.app->navigator().push(new SaleDetailScreen(program.scope(), saleId));
+        QToolButton *refundButton = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(program.page()
+                && (refundButton = program.page()->findChild<QToolButton *>(u"saleRefund"_s))
+                && refundButton->isVisible(),
+            20000);
+        QTest::mouseClick(refundButton, Qt::LeftButton);
+        RefundScreen *refund = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((refund = program.window.findChild<RefundScreen *>()) && refund->isVisible(), 20000);
+        const qint64 saleIdShown = saleId;
         QTRY_COMPARE(refund->findChildren<QWidget *>(u"refundOriginalLine"_s).size(), 2);
         QTest::mouseClick(refund->findChildren<QWidget *>(u"refundOriginalLine"_s).first(), Qt::LeftButton);
         QDialog *quantity = nullptr;
@@ -342,13 +357,12 @@ private Q_SLOTS:
         QCOMPARE(checked->text(), u"ติดหนี้"_s);
         program.screenshot(u"sale_refund_of_a_debt"_s);
         QTest::mouseClick(confirm->findChild<QPushButton *>(u"refundConfirmYes"_s), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/sales"_s, 20000);
-        QVERIFY2(program.snackText().endsWith(u" ลดยอดหนี้ 40.00 บาท คืนเงิน 0.00 บาท"_s), qPrintable(program.snackText()));
+        QTRY_VERIFY_WITH_TIMEOUT(program.snackText().endsWith(u" ลดยอดหนี้ 40.00 บาท คืนเงิน 0.00 บาท"_s), 20000);
         QSqlQuery owed(m_shop->database());
-        QVERIFY(owed.exec(
-            u"SELECT json_extract(record, '$.remaining_amount') FROM sales WHERE id = "_s + QString::number(*sale.id)));
+        QVERIFY(owed.exec(u"SELECT json_extract(record, '$.remaining_amount') FROM sales WHERE id = "_s
+            + QString::number(saleIdShown)));
         QVERIFY(owed.next());
-        QCOMPARE(owed.value(0).toDouble(), 30.0);
+        QCOMPARE(owed.value(0).toDouble(), 10.0);
     }
 
     void cartonRefundedAndQuantityLoweredAtOnce()

@@ -151,8 +151,8 @@ private Q_SLOTS:
     void cleanup() { m_shop.reset(); }
 
     // A 100.00 sale (A 40 + B 60) paid 30 cash + 70 on credit, 20 of the debt paid: each refund is
-    // taken off what is still owed first and only the rest is paid out, in the method sent; the
-    // drawer moves only by cash paid out.
+    // taken off what is still owed first and only the rest is paid out, in the method sent (never
+    // the pay-later method); the drawer moves only by cash paid out.
     void refundOfACreditSaleLowersItsDebtFirst_data()
     {
         QTest::addColumn<qint64>("method");
@@ -181,17 +181,37 @@ private Q_SLOTS:
         };
         for (const Step &step : { Step { 1, 40, 50, 40, 0, 10 }, Step { 2, 60, 10, 10, 50, 0 } }) {
             QCOMPARE(remaining(sale), step.debtBefore);
-            const auto answer = refund(sale, { backOf(step.product, 1) }, { paidBy(method, step.amount) });
+            QJsonArray sent { paidBy(method, step.amount) };
+            if (method == kPayLater && step.paidOut > 0) {
+                // The pay-later method takes back no more than is owed: the rest is handed over.
+                const Books before = books();
+                const auto refused = refund(sale, { backOf(step.product, 1) }, sent);
+                QCOMPARE(refused.status, 400);
+                QCOMPARE(refused.body.value(u"message"_s).toString(),
+                    u"คืนเงินเป็นยอดหนี้ได้ไม่เกินยอดหนี้คงเหลือ ฿10.00 ส่วนที่เหลือต้องคืนด้วยวิธีอื่น"_s);
+                QVERIFY(books() == before);
+                sent = { paidBy(kPayLater, step.debtReduced), paidBy(kCash, step.paidOut) };
+            }
+            const auto answer = refund(sale, { backOf(step.product, 1) }, sent);
             QCOMPARE(answer.status, 201);
             const QJsonObject bill = answer.body.value(u"data"_s).toObject();
             QCOMPARE(bill.value(u"debt_reduced"_s).toDouble(), step.debtReduced);
             QCOMPARE(bill.value(u"paid_out"_s).toDouble(), step.paidOut);
             QCOMPARE(remaining(sale), step.debtAfter);
-            // The refund record keeps both parts.
+            // The refund record keeps both parts, and its payments are what became of the money.
             QCOMPARE(sql(u"SELECT json_extract(record, '$.debt_reduced') FROM sales WHERE id = ?"_s,
                          { bill.value(u"id"_s).toInteger() })
                          .toDouble(),
                 step.debtReduced);
+            QJsonArray parts { QJsonObject { { u"method_id"_s, kPayLater }, { u"amount"_s, step.debtReduced } } };
+            if (step.paidOut > 0)
+                parts.append(QJsonObject {
+                    { u"method_id"_s, method == kPayLater ? kCash : method }, { u"amount"_s, step.paidOut } });
+            QJsonArray kept = bill.value(u"payments"_s).toArray();
+            for (qsizetype i = 0; i < kept.size(); ++i)
+                kept[i] = QJsonObject { { u"method_id"_s, kept.at(i)[u"method_id"_s] },
+                    { u"amount"_s, kept.at(i)[u"amount"_s] } };
+            QCOMPARE(kept, parts);
         }
         const QJsonObject debt = call("GET", u"/api/sales/debts/%1"_s.arg(sale)).body.value(u"data"_s).toObject();
         QCOMPARE(debt.value(u"status"_s).toString(), u"completed"_s);
@@ -200,7 +220,7 @@ private Q_SLOTS:
                      { { u"sale_ids"_s, QJsonArray { sale } }, { u"amount"_s, 1 }, { u"payment_type"_s, 3 } })
                      .status,
             400);
-        QCOMPARE(cashOf(shift), cashBefore - (method == kCash ? 50.0 : 0.0));
+        QCOMPARE(cashOf(shift), cashBefore - 50.0);
     }
 
     // The shop's VAT rule: each line's VAT rounded, then after a bill discount D on goods G with
@@ -266,6 +286,25 @@ private Q_SLOTS:
         QCOMPARE(ask(u"SELECT COUNT(*) FROM customers c WHERE ABS(c.total_points - COALESCE((SELECT SUM(points)"
                      " FROM customer_point_history h WHERE h.customer_id = c.id), 0)) > 1e-9"_s),
             0);
+        // No demo customer joins after buying or collecting points, nor is changed before joining.
+        QCOMPARE(ask(u"SELECT COUNT(*) FROM customers c WHERE c.updated_at < c.created_at OR c.created_at >"
+                     " (SELECT MIN(created_at) FROM sales s WHERE s.customer_id = c.id) OR c.created_at >"
+                     " (SELECT MIN(created_at) FROM customer_point_history h WHERE h.customer_id = c.id)"_s),
+            0);
+        // Every pin of the board is one the pin route takes, a generated group among them.
+        bool groupPinned = false;
+        for (const QJsonValue &value :
+            bookstest::call(*m_client, demo, "GET", u"/api/product-pins"_s).body.value(u"data"_s).toArray()) {
+            const QJsonObject pin = value.toObject();
+            if (pin.value(u"product_id"_s).isNull())
+                continue;
+            groupPinned = groupPinned || pin.value(u"type"_s).toInt() == 2;
+            const auto again = bookstest::call(*m_client, demo, "POST", u"/api/product-pins"_s,
+                { { u"id"_s, pin.value(u"id"_s) }, { u"product_id"_s, pin.value(u"product_id"_s) },
+                    { u"type"_s, pin.value(u"type"_s) } });
+            QVERIFY2(again.status == 200, QJsonDocument(pin).toJson(QJsonDocument::Compact).constData());
+        }
+        QVERIFY(groupPinned);
     }
 
     // A sale whose money does not add up on whole satang is refused and nothing is booked.
@@ -296,6 +335,9 @@ private Q_SLOTS:
             << hundred << QJsonArray { paidBy(kCash, 50), paidBy(kPayLater, 60) } << 100.0
             << QJsonObject { { u"customer_id"_s, 1 }, { u"due_date"_s, u"2026-12-31"_s }, { u"change_amount"_s, 10 } }
             << false << u"ยอดติดหนี้ต้องไม่เกินยอดคงเหลือ ฿50.00"_s;
+        QTest::newRow("pay-later without a customer")
+            << twenty << QJsonArray { paidBy(kPayLater, 20) } << 20.0
+            << QJsonObject { { u"due_date"_s, u"2026-12-31"_s } } << false << u"การขายแบบติดหนี้ต้องระบุลูกค้า"_s;
         QTest::newRow("change out of a transfer")
             << twenty << QJsonArray { paidBy(kTransfer, 20) } << 20.0 << QJsonObject { { u"change_amount"_s, 5 } }
             << false << u"เงินทอนต้องไม่เกินเงินสดที่รับ"_s;
@@ -344,6 +386,20 @@ private Q_SLOTS:
         QCOMPARE(answer.status, 400);
         QCOMPARE(answer.body.value(u"message"_s).toString(), refusal);
         QVERIFY(books() == before);
+    }
+
+    // What is put on the pay-later method is owed whether or not the till sent a due date (a
+    // pay-later payment added by hand at the checkout has none): without one it falls due after
+    // the customer's payment term.
+    void aPayLaterPartIsADebtWithoutADueDate()
+    {
+        sql(u"UPDATE customers SET default_payment_term = 15 WHERE id = 1"_s);
+        const qint64 sale = sold(sell(
+            { saleLine(1, 1, 100) }, { paidBy(kCash, 30), paidBy(kPayLater, 70) }, 100, { { u"customer_id"_s, 1 } }));
+        const QJsonObject debt = call("GET", u"/api/sales/debts/%1"_s.arg(sale)).body.value(u"data"_s).toObject();
+        QCOMPARE(debt.value(u"remaining_amount"_s).toDouble(), 70.0);
+        QCOMPARE(debt.value(u"status"_s).toString(), u"debt"_s);
+        QCOMPARE(debt.value(u"due_date"_s).toString().left(10), ShopDay::today().addDays(15).toString(Qt::ISODate));
     }
 
     // A refund pays out exactly what it refunds, never a satang more or less, and nothing is booked
@@ -409,6 +465,25 @@ private Q_SLOTS:
             QVERIFY(books() == before);
     }
 
+    // A count sheet lists a product once: the same product sent again takes the count sent on its
+    // line, so a save repeated after a lost answer leaves one line.
+    void aCountSheetListsAProductOnce()
+    {
+        const auto made = call("POST", u"/api/countings"_s, { { u"counting_name"_s, u"นับหน้าร้าน"_s } });
+        QCOMPARE(made.status, 201);
+        const QString items = u"/api/countings/%1/items"_s.arg(made.body.value(u"data"_s)[u"id"_s].toInteger());
+        const auto first = call("POST", items, { { u"product_id"_s, 1 }, { u"qty"_s, 5 } });
+        QCOMPARE(first.status, 201);
+        const auto again = call("POST", items, { { u"product_id"_s, 1 }, { u"qty"_s, 7 } });
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.body.value(u"data"_s)[u"id"_s], first.body.value(u"data"_s)[u"id"_s]);
+        QCOMPARE(sql(u"SELECT COUNT(*) FROM stock_count_items WHERE counting_id = ?"_s,
+                     { made.body.value(u"data"_s)[u"id"_s].toInteger() })
+                     .toInt(),
+            1);
+        QCOMPARE(again.body.value(u"data"_s)[u"qty"_s].toDouble(), 7.0);
+    }
+
     // Records that others refer to, and the system's own payment method, stay: 409 with what
     // refers to them; an unused record goes.
     void deletesOfRecordsInUse_data()
@@ -429,6 +504,10 @@ private Q_SLOTS:
         QTest::newRow("a customer with credit") << QString() << u"/api/customers/2"_s << 409 << u"ยอดเครดิตคงเหลือ"_s;
         QTest::newRow("a customer with a package")
             << u"package"_s << u"/api/customers/4"_s << 409 << u"แพ็กเกจของลูกค้า 1 รายการ"_s;
+        QTest::newRow("a customer with settled bills")
+            << u"settled sale"_s << u"/api/customers/4"_s << 409 << u"บิลขาย 1 รายการ"_s;
+        QTest::newRow("a customer with points left")
+            << u"points"_s << u"/api/customers/4"_s << 409 << u"แต้มสะสมคงเหลือ"_s;
         QTest::newRow("an unused customer") << u"customer"_s << u"/api/customers/4"_s << 200 << QString();
     }
     void deletesOfRecordsInUse()
@@ -448,7 +527,7 @@ private Q_SLOTS:
         if (setup == u"credit sale")
             sold(sell({ saleLine(1, 1, 20) }, { paidBy(kPayLater, 20) }, 20,
                 { { u"customer_id"_s, 1 }, { u"due_date"_s, u"2026-12-31"_s } }));
-        if (setup == u"customer" || setup == u"package")
+        if (setup == u"customer" || setup == u"package" || setup == u"settled sale" || setup == u"points")
             QCOMPARE(call("POST", u"/api/customers"_s, { { u"name"_s, u"ลูกค้าใหม่"_s }, { u"phone"_s, u"0890000004"_s } })
                          .body.value(u"data"_s)[u"id"_s]
                          .toInteger(),
@@ -456,6 +535,13 @@ private Q_SLOTS:
         if (setup == u"package")
             sql(u"INSERT INTO customer_packages (customer_id, promotion_id, expire_date, created_at, updated_at)"
                 " VALUES (4, 1, '2027-01-01', '2026-01-01', '2026-01-01')"_s);
+        if (setup == u"settled sale")
+            sold(sell({ saleLine(1, 1, 20) }, { paidBy(kCash, 20) }, 20, { { u"customer_id"_s, 4 } }));
+        if (setup == u"points")
+            QCOMPARE(call("POST", u"/api/customers/4/points/manual"_s,
+                         { { u"points"_s, 10 }, { u"description"_s, u"แต้มต้อนรับ"_s } })
+                         .status,
+                200);
         const auto answer = call("DELETE", path);
         QCOMPARE(answer.status, status);
         if (status == 409) {
@@ -475,18 +561,38 @@ private Q_SLOTS:
         pointsExplained();
         const double start = sql(u"SELECT total_points FROM customers WHERE id = 1"_s).toDouble();
         setSetting(u"points_per_unit"_s, u"1"_s);
-        const auto answer = sell({ saleLine(1, 2, 100) }, { paidBy(kCash, 200) }, 200, { { u"customer_id"_s, 1 } });
+        // 200 of goods less 50 of points spent as a discount: 150 paid, 150 points earned.
+        const QJsonArray spent { QJsonObject { { u"amount"_s, 50 }, { u"description"_s, u"ใช้แต้ม"_s } } };
+        const auto answer = sell({ saleLine(1, 2, 100) }, { paidBy(kCash, 150) }, 150,
+            { { u"customer_id"_s, 1 }, { u"deduct_points"_s, 50 }, { u"discount_list"_s, spent } });
         const qint64 sale = sold(answer);
-        QCOMPARE(answer.body.value(u"data"_s)[u"points_earned"_s].toDouble(), 200.0);
+        QCOMPARE(answer.body.value(u"data"_s)[u"points_earned"_s].toDouble(), 150.0);
         QCOMPARE(sql(u"SELECT points FROM customer_point_history WHERE sale_id = ? AND type = 'earned'"_s, { sale })
                      .toDouble(),
-            200.0);
-        // Half the goods back takes half the points back, the rest the other half.
-        QCOMPARE(refund(sale, { backOf(1, 1) }, { paidBy(kCash, 100) }).status, 201);
+            150.0);
+        QCOMPARE(sql(u"SELECT points FROM customer_point_history WHERE sale_id = ? AND type = 'used'"_s, { sale })
+                     .toDouble(),
+            -50.0);
         QCOMPARE(sql(u"SELECT total_points FROM customers WHERE id = 1"_s).toDouble(), start + 100);
-        QCOMPARE(refund(sale, { backOf(1, 1) }, { paidBy(kCash, 100) }).status, 201);
-        QCOMPARE(sql(u"SELECT total_points FROM customers WHERE id = 1"_s).toDouble(), start);
-        QCOMPARE(sql(u"SELECT COUNT(*) FROM customer_point_history WHERE type = 'refund'"_s).toInt(), 2);
+        // Half the goods back (75 of the money) takes back half the points earned and gives back
+        // half the points spent; the other half the rest.
+        const QJsonArray share { QJsonObject { { u"amount"_s, 25 } } };
+        for (const double after : { start + 50, start }) {
+            const auto back = call("POST", u"/api/sales/%1/refund"_s.arg(sale),
+                { { u"items"_s, QJsonArray { backOf(1, 1) } }, { u"payments"_s, QJsonArray { paidBy(kCash, 75) } },
+                    { u"discounts"_s, share }, { u"refund_reason"_s, u"ชำรุด"_s } });
+            QVERIFY2(back.status == 201, qPrintable(back.body.value(u"message"_s).toString()));
+            QCOMPARE(back.body.value(u"data"_s)[u"points_reversed"_s].toDouble(), 75.0);
+            QCOMPARE(back.body.value(u"data"_s)[u"points_returned"_s].toDouble(), 25.0);
+            QCOMPARE(sql(u"SELECT total_points FROM customers WHERE id = 1"_s).toDouble(), after);
+            // Its paper shows the balance the customer is left with.
+            QCOMPARE(back.body.value(u"data"_s)[u"customer"_s][u"total_points"_s].toDouble(), after);
+        }
+        QCOMPARE(sql(u"SELECT COUNT(*) FROM customer_point_history WHERE type = 'refund'"_s).toInt(), 4);
+        QCOMPARE(
+            sql(u"SELECT SUM(points) FROM customer_point_history WHERE sale_id > ? AND type = 'refund'"_s, { sale })
+                .toDouble(),
+            -100.0);
         pointsExplained();
 
         const Books before = books();

@@ -2,7 +2,8 @@
 // bulk by what remains; change is booked only on a cash payment and each method's share of the
 // shift is on one basis; a cash debt payment into the drawer counts in the taker's open shift;
 // points are earned as the cart shows them and a deduction above the balance is refused; a refund
-// belongs to its sale's worker and never pays back more than the sale took for its lines.
+// belongs to its sale's worker and never pays back more than the sale took for its lines; a
+// calculation is priced as a sale is recorded.
 #include "../common/standin_session.h"
 #include "books_fixture.h"
 #include "routes/shop_settings_routes.h"
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace standin;
@@ -269,6 +271,40 @@ private Q_SLOTS:
         const QJsonObject bill = refunded.body.value(u"data"_s).toObject();
         QCOMPARE(bill.value(u"worker_id"_s).toInteger(), 7);
         QCOMPARE(bill.value(u"total"_s).toDouble(), -(100 * quantity - discount));
+    }
+
+    // A calculation is priced as the shop records a sale: by its VAT mode, and an untaxed
+    // product carries no VAT.
+    void calculationAsTheShopRecords_data()
+    {
+        QTest::addColumn<QString>("included");
+        QTest::addColumn<bool>("taxed");
+        QTest::addColumn<double>("subtotal");
+        QTest::addColumn<double>("tax");
+        QTest::addColumn<double>("total");
+        QTest::newRow("prices include VAT") << u"true"_s << true << 186.92 << 13.08 << 200.0;
+        QTest::newRow("VAT added to the prices") << u"false"_s << true << 200.0 << 14.0 << 214.0;
+        QTest::newRow("an untaxed product") << u"false"_s << false << 200.0 << 0.0 << 200.0;
+    }
+    void calculationAsTheShopRecords()
+    {
+        QFETCH(QString, included);
+        QFETCH(bool, taxed);
+        QFETCH(double, subtotal);
+        QFETCH(double, tax);
+        QFETCH(double, total);
+        QString error;
+        QVERIFY2(ShopSettingsRoutes::store(*m_shop, u"price_includes_tax"_s, included, &error), qPrintable(error));
+        QSqlQuery query(m_shop->database());
+        QVERIFY(query.exec(u"UPDATE products SET use_tax = %1 WHERE id = 1"_s.arg(taxed ? 1 : 0)));
+        const auto priced = call("POST", u"/api/sales/calculate"_s,
+            { { u"items"_s,
+                QJsonArray { QJsonObject { { u"product_id"_s, 1 }, { u"quantity"_s, 2 }, { u"price"_s, 100 } } } } });
+        QCOMPARE(priced.status, 200);
+        const QJsonObject summary = priced.body.value(u"data"_s).toObject().value(u"summary"_s).toObject();
+        QCOMPARE(summary.value(u"subtotal"_s).toDouble(), subtotal);
+        QCOMPARE(summary.value(u"tax"_s).toDouble(), tax);
+        QCOMPARE(summary.value(u"total"_s).toDouble(), total);
     }
 };
 

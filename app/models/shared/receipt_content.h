@@ -48,6 +48,10 @@ struct ReceiptContent final
     std::optional<QList<ReceiptPaymentLine>> payments;
     std::optional<double> changeAmount;
     std::optional<QList<ReceiptDiscountLine>> discounts;
+    // A refund of a credit sale: what it took off the sale's debt and what it paid out, which
+    // together make its total.
+    std::optional<double> refundDebtReduced;
+    std::optional<double> refundPaidOut;
     // The customer's prepaid packages: objects with "packageName" and "items" (objects with
     // "productName" and "qty"), any of them possibly missing.
     std::optional<QJsonArray> packageRights;

@@ -75,6 +75,10 @@ ReceiptContent SaleReceipt::build(const Sale &sale, const SettingsProvider &sett
         payments.append({ payment.methodName, paidBack ? -std::abs(payment.amount) : payment.amount });
     receipt.payments = payments;
     receipt.changeAmount = sale.changeAmount;
+    if (sale.isRefund && sale.debtReduced && numfmt::toSatang(*sale.debtReduced) > 0) {
+        receipt.refundDebtReduced = *sale.debtReduced;
+        receipt.refundPaidOut = sale.paidOut.value_or(numfmt::roundTo(std::abs(sale.total) - *sale.debtReduced, 2));
+    }
     QList<ReceiptDiscountLine> discounts;
     for (const Discount &discount : sale.discounts)
         discounts.append({ discount.description, discount.amount });

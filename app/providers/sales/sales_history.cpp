@@ -89,7 +89,10 @@ QString cardTimeText(const QDateTime &time)
 
 bool hasActionStatus(const Sale &sale)
 {
-    return sale.status == u"completed" || sale.status == u"success" || sale.status == u"debt";
+    // A credit sale partly paid ("partial") is as recorded as one still wholly owed: its receipt
+    // reprints and its goods come back, the refund coming off what it still owes.
+    return sale.status == u"completed" || sale.status == u"success" || sale.status == u"debt"
+        || sale.status == u"partial";
 }
 
 bool hasCustomer(const Sale &sale)

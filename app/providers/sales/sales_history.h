@@ -42,7 +42,7 @@ QString billTitle(const Sale &sale);
 // "d MMM yyyy at HH:mm" in Thai, as the server's text gives the time (no conversion).
 QString cardTimeText(const QDateTime &time);
 
-// The detail screen's actions need a status of "completed", "success" or "debt".
+// The detail screen's actions need a status of "completed", "success", "debt" or "partial".
 bool hasActionStatus(const Sale &sale);
 // Both the customer's id and name are present.
 bool hasCustomer(const Sale &sale);
