@@ -146,7 +146,11 @@ void BM_FilterProducts(benchmark::State &state)
 {
     storeCatalogue(int(state.range(0)));
     ProductProvider provider;
-    provider.loadProducts(); // a fresh cache: read at once, no server asked
+    provider.loadProducts(); // a fresh cache, no server asked: read on a worker, taken in after
+    QElapsedTimer waited;
+    waited.start();
+    while (provider.products().size() != state.range(0) && waited.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     if (provider.products().size() != state.range(0))
         state.SkipWithError("the catalogue did not load whole");
     provider.setSearchQuery(QStringLiteral("pep"));

@@ -1,6 +1,6 @@
 // The stock report of two locations (50,000 lines each, and 500,000 each for the large shop): a new
 // keyword filtering every location's lines with the filtered totals (the holder loaded once from a
-// local server over a real socket); the answer's "data" read into records with each line's
+// local server over a real socket); the answer read into records as it streams, with each line's
 // diagnostic console block written by the program's console to a null device, beside a bare parse
 // of the same answer; what that console block costs when the console goes to a file; and the
 // window's longest wait while the report of every location loads from a local server (a child
@@ -11,6 +11,7 @@
 #include "models/stock/stock_location_report.h"
 #include "providers/stock/stock_report_provider.h"
 #include "services/api/base_api_service.h"
+#include "services/stock/stock_answer_streams.h"
 #include "store_bench_main.h"
 #include "ui_stall.h"
 
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -36,31 +36,58 @@ constexpr int kLinesPerLocation = 50000;
 constexpr int kLargeShopLines = 1000000;
 const char *const kWords[] = { "Coke", "Pepsi", "Water", "Chips", "Noodle", "Rice", "Soap", "Milk", "Tea", "Beer" };
 
-// The "data" of "/stock-locations/all/products" for two locations of `lines` / 2 lines each.
-QJsonObject allLocationsData(int lines = 2 * kLinesPerLocation)
+// Line `i` of a location, its product `id`.
+QJsonObject stockLine(int i, int id)
+{
+    static const char *const kStatuses[] = { "normal", "low_stock", "out_of_stock", "over_stock" };
+    return QJsonObject { { QStringLiteral("product_id"), id },
+        { QStringLiteral("product_name"),
+            QStringLiteral("%1 %2 สินค้า").arg(QString::fromLatin1(kWords[i % 10])).arg(id) },
+        { QStringLiteral("product_barcode"), QStringLiteral("885%1").arg(id, 10, 10, QLatin1Char('0')) },
+        { QStringLiteral("is_weight"), i % 7 == 0 }, { QStringLiteral("price"), 10.0 + i % 500 },
+        { QStringLiteral("cost"), 6.5 + i % 300 }, { QStringLiteral("current_quantity"), double(i % 250) },
+        { QStringLiteral("min_stock"), 5 }, { QStringLiteral("max_stock"), 200 },
+        { QStringLiteral("stock_status"), QString::fromLatin1(kStatuses[i % 4]) },
+        { QStringLiteral("last_updated"), QStringLiteral("2026-01-01T08:00:00.000Z") } };
+}
+
+QJsonObject locationHead(int location)
+{
+    return QJsonObject { { QStringLiteral("location_id"), location },
+        { QStringLiteral("location_name"), QStringLiteral("คลัง %1").arg(location) },
+        { QStringLiteral("location_description"), QString() } };
+}
+
+// The whole answer of "/stock-locations/all/products" for two locations of `lines` / 2 lines
+// each, written line by line as the server sends it (a million lines never stand as one JSON
+// value here).
+QByteArray allLocationsAnswer(int lines = 2 * kLinesPerLocation)
 {
     const int perLocation = lines / 2;
-    QJsonArray locations;
+    QByteArray body(R"({"success":true,"data":{"locations":[)");
     for (int location = 1; location <= 2; ++location) {
-        QJsonArray products;
+        QByteArray head = QJsonDocument(locationHead(location)).toJson(QJsonDocument::Compact);
+        head.chop(1);
+        body += (location > 1 ? "," : "") + head + R"(,"products":[)";
         for (int i = 0; i < perLocation; ++i) {
-            const int id = (location - 1) * perLocation + i + 1;
-            static const char *const kStatuses[] = { "normal", "low_stock", "out_of_stock", "over_stock" };
-            products.append(QJsonObject { { QStringLiteral("product_id"), id },
-                { QStringLiteral("product_name"),
-                    QStringLiteral("%1 %2 สินค้า").arg(QString::fromLatin1(kWords[i % 10])).arg(id) },
-                { QStringLiteral("product_barcode"), QStringLiteral("885%1").arg(id, 10, 10, QLatin1Char('0')) },
-                { QStringLiteral("is_weight"), i % 7 == 0 }, { QStringLiteral("price"), 10.0 + i % 500 },
-                { QStringLiteral("cost"), 6.5 + i % 300 }, { QStringLiteral("current_quantity"), double(i % 250) },
-                { QStringLiteral("min_stock"), 5 }, { QStringLiteral("max_stock"), 200 },
-                { QStringLiteral("stock_status"), QString::fromLatin1(kStatuses[i % 4]) },
-                { QStringLiteral("last_updated"), QStringLiteral("2026-01-01T08:00:00.000Z") } });
+            if (i > 0)
+                body += ',';
+            body += QJsonDocument(stockLine(i, (location - 1) * perLocation + i + 1)).toJson(QJsonDocument::Compact);
         }
-        locations.append(QJsonObject { { QStringLiteral("location_id"), location },
-            { QStringLiteral("location_name"), QStringLiteral("คลัง %1").arg(location) },
-            { QStringLiteral("location_description"), QString() }, { QStringLiteral("products"), products } });
+        body += "]}";
     }
-    return QJsonObject { { QStringLiteral("locations"), locations } };
+    return body + "]}}";
+}
+
+// The answer read as the program reads it off the network: as it streams, in chunks.
+AllStockLocationReport readAsItStreams(const QByteArray &body)
+{
+    constexpr qsizetype kChunk = 64 * 1024;
+    StockReportStream stream(QStringLiteral("/stock-locations/all/products"));
+    for (qsizetype at = 0; at < body.size(); at += kChunk)
+        stream.take(QByteArrayView(body).sliced(at, std::min(kChunk, body.size() - at)));
+    stream.finish();
+    return stream.takeReport();
 }
 
 // Answers every request on loopback with `body` as a JSON answer.
@@ -95,10 +122,7 @@ QCoro::Task<void> loadEveryLocation(StockReportProvider *holder, bool *finished)
 
 void BM_StockReportFilter(benchmark::State &state)
 {
-    const QByteArray body = QJsonDocument(
-        QJsonObject { { QStringLiteral("success"), true }, { QStringLiteral("data"), allLocationsData() } })
-                                .toJson(QJsonDocument::Compact);
-    OneAnswerServer server(body);
+    OneAnswerServer server(allLocationsAnswer());
     if (!server.listen(QHostAddress::LocalHost)) {
         state.SkipWithError("no loopback port");
         return;
@@ -148,10 +172,10 @@ template <class Work> void withConsoleTo(const QString &path, Work &&work)
 
 void BM_StockReportRead(benchmark::State &state)
 {
-    const QJsonObject data = allLocationsData(int(state.range(0)));
+    const QByteArray body = allLocationsAnswer(int(state.range(0)));
     withConsoleTo(QStringLiteral("/dev/null"), [&] {
         for (auto _ : state)
-            benchmark::DoNotOptimize(AllStockLocationReport::fromJson(data));
+            benchmark::DoNotOptimize(readAsItStreams(body));
     });
 }
 
@@ -159,7 +183,7 @@ void BM_StockReportRead(benchmark::State &state)
 // lines once to the null device and once to a file, and counts the difference.
 void BM_StockReportConsole(benchmark::State &state)
 {
-    const QJsonObject data = allLocationsData(int(state.range(0)));
+    const QByteArray body = allLocationsAnswer(int(state.range(0)));
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("console.log"));
     for (auto _ : state) {
@@ -168,25 +192,18 @@ void BM_StockReportConsole(benchmark::State &state)
         qint64 toFile = 0;
         withConsoleTo(QStringLiteral("/dev/null"), [&] {
             took.start();
-            benchmark::DoNotOptimize(AllStockLocationReport::fromJson(data));
+            benchmark::DoNotOptimize(readAsItStreams(body));
             toNull = took.nsecsElapsed();
         });
         withConsoleTo(file, [&] {
             took.start();
-            benchmark::DoNotOptimize(AllStockLocationReport::fromJson(data));
+            benchmark::DoNotOptimize(readAsItStreams(body));
             toFile = took.nsecsElapsed();
         });
         state.SetIterationTime(double(std::max<qint64>(0, toFile - toNull)) / 1e9);
         state.counters["read_to_file_ms"] = double(toFile) / 1e6;
     }
     state.counters["log_mb"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0) / double(state.iterations());
-}
-
-QByteArray allLocationsAnswer(int lines = 2 * kLinesPerLocation)
-{
-    return QJsonDocument(
-        QJsonObject { { QStringLiteral("success"), true }, { QStringLiteral("data"), allLocationsData(lines) } })
-        .toJson(QJsonDocument::Compact);
 }
 
 // The least reading the same answer can cost: its bytes parsed by QJsonDocument, nothing more.

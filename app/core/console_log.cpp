@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 namespace core {
 
@@ -20,6 +22,7 @@ constexpr qsizetype kBatchFlushBytes = 64 * 1024;
 struct BatchOfThread
 {
     int depth = 0;
+    bool holding = false; // a ConsoleHold's: kept whole, never written by itself
     QByteArray text;
 };
 thread_local BatchOfThread t_batch;
@@ -44,7 +47,7 @@ void appendToBatch(QByteArrayView utf8Line)
     if (t_batch.text.capacity() < kBatchFlushBytes)
         t_batch.text.reserve(2 * kBatchFlushBytes);
     t_batch.text.append(utf8Line).append('\n');
-    if (t_batch.text.size() >= kBatchFlushBytes)
+    if (!t_batch.holding && t_batch.text.size() >= kBatchFlushBytes)
         flushBatch();
 }
 
@@ -116,6 +119,10 @@ void Logger::lines(std::span<const QByteArrayView> utf8Lines) const
 
 void ConsoleLog::write(const QString &line)
 {
+    if (t_batch.holding) {
+        appendToBatch(line.toUtf8());
+        return;
+    }
     if (auto sink = g_sink.load()) {
         sink(line);
         return;
@@ -129,6 +136,11 @@ void ConsoleLog::write(const QString &line)
 
 void ConsoleLog::write(std::span<const QByteArrayView> utf8Lines)
 {
+    if (t_batch.holding) {
+        for (const QByteArrayView line : utf8Lines)
+            appendToBatch(line);
+        return;
+    }
     if (auto sink = g_sink.load()) {
         for (const QByteArrayView line : utf8Lines)
             sink(QString::fromUtf8(line));
@@ -154,6 +166,51 @@ ConsoleBatch::~ConsoleBatch()
 {
     if (--t_batch.depth == 0)
         flushBatch();
+}
+
+void ConsoleLog::writeHeld(QByteArrayView lines)
+{
+    if (lines.isEmpty())
+        return;
+    if (auto sink = g_sink.load()) {
+        const char *from = lines.data();
+        const char *const end = from + lines.size();
+        while (from < end) {
+            const char *newline = static_cast<const char *>(std::memchr(from, '\n', std::size_t(end - from)));
+            const char *lineEnd = newline ? newline : end;
+            sink(QString::fromUtf8(from, lineEnd - from));
+            from = lineEnd + 1;
+        }
+        return;
+    }
+    if (t_batch.depth > 0) {
+        t_batch.text.append(lines);
+        if (t_batch.text.size() >= kBatchFlushBytes)
+            flushBatch();
+        return;
+    }
+    writeToStderr(lines);
+}
+
+ConsoleHold::ConsoleHold()
+    : m_outer(std::exchange(t_batch.text, {}))
+    , m_outerHolding(t_batch.holding)
+{
+    ++t_batch.depth;
+    t_batch.holding = true;
+}
+
+ConsoleHold::~ConsoleHold()
+{
+    const QByteArray left = std::exchange(t_batch.text, std::move(m_outer));
+    t_batch.holding = m_outerHolding;
+    --t_batch.depth;
+    ConsoleLog::writeHeld(left);
+}
+
+QByteArray ConsoleHold::take() const
+{
+    return std::exchange(t_batch.text, {});
 }
 
 void ConsoleLog::setSink(Sink sink)

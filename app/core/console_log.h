@@ -90,6 +90,9 @@ class ConsoleLog final
 public:
     using Sink = void (*)(const QString &line);
     static void setSink(Sink sink);
+    // Lines a ConsoleHold took (each ended by a newline), written now as if written now: to the
+    // sink, into this thread's batch, or to stderr.
+    static void writeHeld(QByteArrayView lines);
 
 private:
     friend class Logger;
@@ -108,6 +111,25 @@ public:
     ~ConsoleBatch();
     ConsoleBatch(const ConsoleBatch &) = delete;
     ConsoleBatch &operator=(const ConsoleBatch &) = delete;
+};
+
+// While one lives, the console lines its thread writes are held back, sink or not, for its owner
+// to take and write later with ConsoleLog::writeHeld: records read on several threads can then
+// log in the order of the records. A batch (or hold) around it keeps its own lines apart; lives on
+// the stack.
+class ConsoleHold final
+{
+public:
+    ConsoleHold();
+    ~ConsoleHold(); // writes what was not taken
+    ConsoleHold(const ConsoleHold &) = delete;
+    ConsoleHold &operator=(const ConsoleHold &) = delete;
+    // The lines held so far, each ended by a newline.
+    QByteArray take() const;
+
+private:
+    QByteArray m_outer; // the lines of the batch around it
+    bool m_outerHolding = false;
 };
 
 } // namespace core

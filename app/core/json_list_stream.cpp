@@ -47,17 +47,6 @@ const char *nextQuoteOrEscape(const char *p, const char *end)
     return p;
 }
 
-QString sizeOfLimit(qsizetype bytes)
-{
-    constexpr qsizetype kKiB = 1024;
-    constexpr qsizetype kMiB = 1024 * kKiB;
-    if (bytes >= kMiB && bytes % kMiB == 0)
-        return QString::number(bytes / kMiB) + QStringLiteral(" MiB");
-    if (bytes >= kKiB && bytes % kKiB == 0)
-        return QString::number(bytes / kKiB) + QStringLiteral(" KiB");
-    return QString::number(bytes) + QStringLiteral(" bytes");
-}
-
 } // namespace
 
 JsonListStream::TooLarge::TooLarge(const QString &message)
@@ -66,9 +55,20 @@ JsonListStream::TooLarge::TooLarge(const QString &message)
 {
 }
 
+QString JsonListStream::sizeText(qint64 bytes)
+{
+    constexpr qint64 kKiB = 1024;
+    constexpr qint64 kMiB = 1024 * kKiB;
+    if (bytes >= kMiB && bytes % kMiB == 0)
+        return QString::number(bytes / kMiB) + QStringLiteral(" MiB");
+    if (bytes >= kKiB && bytes % kKiB == 0)
+        return QString::number(bytes / kKiB) + QStringLiteral(" KiB");
+    return QString::number(bytes) + QStringLiteral(" bytes");
+}
+
 QString JsonListStream::recordTooLargeMessage(qsizetype limitBytes)
 {
-    const QString limit = sizeOfLimit(limitBytes);
+    const QString limit = sizeText(limitBytes);
     return QStringLiteral("ข้อมูลหนึ่งรายการในคำตอบจากเซิร์ฟเวอร์มีขนาดเกิน ") + limit
         + QStringLiteral(" จึงไม่รับไว้ (One record of the server's answer is larger than ") + limit
         + QStringLiteral(" and was refused)");
@@ -82,11 +82,20 @@ QString JsonListStream::tooManyRecordsMessage(qint64 limit)
 }
 
 JsonListStream::JsonListStream(Record record, QString listKey, qsizetype recordLimit, qint64 countLimit)
+    : JsonListStream(std::move(record), Path { Step { std::move(listKey) } }, Record(), recordLimit, countLimit)
+{
+}
+
+JsonListStream::JsonListStream(
+    Record record, Path path, Record object, qsizetype recordLimit, qint64 countLimit, qsizetype envelopeLimit)
     : m_record(std::move(record))
-    , m_listKey(std::move(listKey))
+    , m_object(std::move(object))
+    , m_path(std::move(path))
     , m_recordLimit(recordLimit)
     , m_countLimit(countLimit)
+    , m_envelopeLimit(envelopeLimit > 0 ? envelopeLimit : recordLimit)
 {
+    m_envelopes.emplace_back();
 }
 
 void JsonListStream::malformed(const char *why) const
@@ -94,11 +103,16 @@ void JsonListStream::malformed(const char *why) const
     throw JsonError(QStringLiteral("The answer is not the JSON object expected: ") + QString::fromUtf8(why));
 }
 
+void JsonListStream::append(QByteArray &into, const char *from, const char *to, qsizetype limit) const
+{
+    if (into.size() + (to - from) > limit)
+        throw TooLarge(recordTooLargeMessage(limit));
+    into.append(from, to - from);
+}
+
 void JsonListStream::keep(const char *from, const char *to)
 {
-    if (m_envelope.size() + (to - from) > m_recordLimit)
-        throw TooLarge(recordTooLargeMessage(m_recordLimit));
-    m_envelope.append(from, to - from);
+    append(m_envelopes.back(), from, to, m_envelopeLimit);
 }
 
 const char *JsonListStream::scanValue(const char *p, const char *end)
@@ -172,28 +186,66 @@ void JsonListStream::endKey()
             malformed("a key cannot be read");
         key = spelled.array().at(0).toString();
     }
-    m_valueIsList = key == m_listKey;
-    if (m_valueIsList && m_listSeen)
+    const Frame &frame = m_frames.back();
+    m_valueIsStep = key == m_path.at(frame.step).key;
+    if (m_valueIsStep && frame.seen)
         malformed("the list is given twice");
     keep(m_key.constData(), m_key.constData() + m_key.size());
 }
 
-void JsonListStream::endElement(const char *from, const char *to)
+void JsonListStream::countOne()
 {
     if (m_count >= m_countLimit)
         throw TooLarge(tooManyRecordsMessage(m_countLimit));
+    ++m_count;
+}
+
+void JsonListStream::openObject(bool own)
+{
+    if (own) {
+        if (m_objects >= m_countLimit)
+            throw TooLarge(tooManyRecordsMessage(m_countLimit));
+        m_envelopes.emplace_back();
+    }
+    keep("{", "{" + 1);
+    m_frames.push_back(Frame { m_frames.empty() ? 0 : m_frames.back().step + 1, false, own });
+    m_state = State::KeyOrEnd;
+}
+
+void JsonListStream::closeObject()
+{
+    keep("}", "}" + 1);
+    const Frame frame = m_frames.back();
+    m_frames.pop_back();
+    if (m_frames.empty()) {
+        m_state = State::Done;
+        return;
+    }
+    if (!frame.own) {
+        m_state = State::AfterValue;
+        return;
+    }
+    const QByteArray object = std::move(m_envelopes.back());
+    m_envelopes.pop_back();
+    if (m_object)
+        m_object(QByteArrayView(object), m_objects);
+    ++m_objects;
+    m_state = State::AfterElement;
+}
+
+void JsonListStream::endElement(const char *from, const char *to)
+{
+    const qint64 index = m_count;
+    countOne();
     if (m_carry.isEmpty()) {
         if (to - from > m_recordLimit)
             throw TooLarge(recordTooLargeMessage(m_recordLimit));
-        m_record(QByteArrayView(from, to - from), m_count);
+        m_record(QByteArrayView(from, to - from), index);
     } else {
-        if (m_carry.size() + (to - from) > m_recordLimit)
-            throw TooLarge(recordTooLargeMessage(m_recordLimit));
-        m_carry.append(from, to - from);
-        m_record(QByteArrayView(m_carry), m_count);
+        append(m_carry, from, to, m_recordLimit);
+        m_record(QByteArrayView(m_carry), index);
         m_carry.clear();
     }
-    ++m_count;
 }
 
 void JsonListStream::take(QByteArrayView chunk)
@@ -201,30 +253,25 @@ void JsonListStream::take(QByteArrayView chunk)
     const char *p = chunk.data();
     const char *const end = p + chunk.size();
     while (p < end) {
+        // Every state but those inside a key or a value begins at its next token.
+        if (m_state != State::Key && m_state != State::Member && m_state != State::Element) {
+            p = skipListBlanks(p, end);
+            if (p == end)
+                return;
+        }
         switch (m_state) {
         case State::Start:
-            p = skipListBlanks(p, end);
-            if (p == end)
-                return;
             if (*p != '{')
                 malformed("not an object");
-            keep(p, p + 1);
             ++p;
-            m_state = State::KeyOrEnd;
+            openObject(false);
             break;
         case State::KeyOrEnd:
-            p = skipListBlanks(p, end);
-            if (p == end)
-                return;
             if (*p == '}') {
-                keep(p, p + 1);
                 ++p;
-                m_state = State::Done;
+                closeObject();
             } else if (*p == '"') {
-                m_key = QByteArray(1, '"');
-                m_inString = true;
-                m_escape = false;
-                ++p;
+                m_key.clear();
                 m_state = State::Key;
             } else {
                 malformed("a key is missing");
@@ -232,37 +279,16 @@ void JsonListStream::take(QByteArrayView chunk)
             break;
         case State::Key: {
             const char *from = p;
-            while (p < end) {
-                if (m_escape) {
-                    m_escape = false;
-                    ++p;
-                    continue;
-                }
-                p = nextQuoteOrEscape(p, end);
-                if (p == end)
-                    break;
-                if (*p == '\\') {
-                    m_escape = true;
-                    ++p;
-                    continue;
-                }
-                m_inString = false;
-                ++p;
-                break;
-            }
-            if (m_key.size() + (p - from) > m_recordLimit)
-                throw TooLarge(recordTooLargeMessage(m_recordLimit));
-            m_key.append(from, p - from);
-            if (!m_inString) {
-                endKey();
-                m_state = State::Colon;
-            }
+            const char *keyEnd = scanValue(p, end);
+            append(m_key, from, keyEnd ? keyEnd : end, m_recordLimit);
+            if (!keyEnd)
+                return;
+            p = keyEnd;
+            endKey();
+            m_state = State::Colon;
             break;
         }
         case State::Colon:
-            p = skipListBlanks(p, end);
-            if (p == end)
-                return;
             if (*p != ':')
                 malformed("a colon is missing");
             keep(p, p + 1);
@@ -270,18 +296,21 @@ void JsonListStream::take(QByteArrayView chunk)
             m_state = State::Value;
             break;
         case State::Value:
-            p = skipListBlanks(p, end);
-            if (p == end)
-                return;
-            if (m_valueIsList && *p == '[') {
-                m_listSeen = true;
-                keep("[]", "[]" + 2);
-                ++p;
-                m_state = State::ListStart;
-            } else {
-                if (m_valueIsList)
-                    m_listSeen = true; // present, though not a list: the reader of the answer says so
-                m_state = State::Member;
+            m_state = State::Member;
+            if (m_valueIsStep) {
+                // Present, though maybe not what the path wants: then it is kept, for the reader
+                // of the answer to say so.
+                Frame &frame = m_frames.back();
+                frame.seen = true;
+                const bool list = atRecords() || m_path.at(frame.step).each;
+                if (list && *p == '[') {
+                    keep("[]", "[]" + 2);
+                    ++p;
+                    m_state = State::ListStart;
+                } else if (!list && *p == '{') {
+                    ++p;
+                    openObject(false);
+                }
             }
             break;
         case State::Member: {
@@ -295,42 +324,38 @@ void JsonListStream::take(QByteArrayView chunk)
             break;
         }
         case State::AfterValue:
-            p = skipListBlanks(p, end);
-            if (p == end)
-                return;
             if (*p == ',') {
                 keep(p, p + 1);
                 ++p;
                 m_state = State::KeyOrEnd;
             } else if (*p == '}') {
-                keep(p, p + 1);
                 ++p;
-                m_state = State::Done;
+                closeObject();
             } else {
                 malformed("a comma is missing between members");
             }
             break;
         case State::ListStart:
         case State::ElementNext:
-            p = skipListBlanks(p, end);
-            if (p == end)
-                return;
             if (*p == ']') {
                 if (m_state == State::ElementNext)
                     malformed("a comma too many in the list");
                 ++p;
                 m_state = State::AfterValue;
-                break;
+            } else if (atRecords()) {
+                m_state = State::Element;
+            } else if (*p == '{') {
+                ++p;
+                openObject(true);
+            } else {
+                malformed("an element of the list is not an object");
             }
-            m_state = State::Element;
             break;
         case State::Element: {
             const char *from = p;
             const char *valueEnd = scanValue(p, end);
             if (!valueEnd) {
-                if (m_carry.size() + (end - from) > m_recordLimit)
-                    throw TooLarge(recordTooLargeMessage(m_recordLimit));
-                m_carry.append(from, end - from);
+                append(m_carry, from, end, m_recordLimit);
                 return;
             }
             endElement(from, valueEnd);
@@ -339,9 +364,6 @@ void JsonListStream::take(QByteArrayView chunk)
             break;
         }
         case State::AfterElement:
-            p = skipListBlanks(p, end);
-            if (p == end)
-                return;
             if (*p == ',') {
                 ++p;
                 m_state = State::ElementNext;
@@ -353,10 +375,7 @@ void JsonListStream::take(QByteArrayView chunk)
             }
             break;
         case State::Done:
-            p = skipListBlanks(p, end);
-            if (p != end)
-                malformed("text after the answer");
-            return;
+            malformed("text after the answer");
         }
     }
 }
@@ -366,7 +385,7 @@ QJsonObject JsonListStream::finish()
     if (m_state != State::Done)
         malformed("the answer was cut short");
     QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(m_envelope, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(m_envelopes.front(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         malformed(error.errorString().toUtf8().constData());
     return document.object();

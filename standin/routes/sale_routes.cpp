@@ -211,6 +211,16 @@ std::variant<QJsonObject, QHttpServerResponse> SaleRoutes::record(QSqlDatabase &
                                          { QStringLiteral("error_code"), QStringLiteral("shift_closed") } },
                 HttpStatus::Conflict);
     }
+    // The till that rang it: its shift's terminal, else the cashier's own terminal, so that a
+    // sale without a shift is still told apart from another till's.
+    std::optional<qint64> terminal = user ? user->defaultPosTerminalId : std::nullopt;
+    if (body.value(u"shift_id").isDouble()) {
+        if (!ResourceSql::run(query, QStringLiteral("SELECT pos_terminal_id FROM shifts WHERE id = ?"),
+                { body.value(u"shift_id").toInteger() }))
+            return databaseFailure();
+        if (query.next())
+            terminal = query.value(0).toLongLong();
+    }
     const std::optional<QJsonObject> customer = SaleRoutes::customerOf(query, body.value(u"customer_id"));
     if (body.contains(u"customer_id") && !customer)
         return JsonReply::badRequest(QStringLiteral("ไม่พบลูกค้า"));
@@ -280,6 +290,8 @@ std::variant<QJsonObject, QHttpServerResponse> SaleRoutes::record(QSqlDatabase &
     sale.insert(QStringLiteral("status"), dueDate.isString() ? QStringLiteral("debt") : QStringLiteral("completed"));
     sale.insert(QStringLiteral("user_id"), user ? user->id : 0);
     sale.insert(QStringLiteral("cashier_name"), user ? user->username : QString());
+    if (terminal)
+        sale.insert(QStringLiteral("pos_terminal_id"), *terminal);
     sale.insert(QStringLiteral("points_earned"), earned);
     sale.insert(QStringLiteral("created_at"), now);
     if (dueDate.isString()) {

@@ -9,8 +9,10 @@
 #include "routes/sheet_workbook.h"
 #include "routes/warmup_routes.h"
 #include "standin_server.h"
+#include "streamed_body.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -111,7 +113,7 @@ std::optional<QJsonArray> productLines(QSqlDatabase &db, const ReportFilter &fil
     query.setForwardOnly(true);
     QString sql = QStringLiteral("SELECT p.id, p.name, p.barcode, p.is_weight, p.price, p.cost, ls.quantity,"
                                  " p.min_stock, p.max_stock, ")
-        + kStatusSql + QStringLiteral(", ls.updated_at") + filter.sql + QStringLiteral(" ORDER BY p.id");
+        + kStatusSql + QStringLiteral(", ls.updated_at") + filter.sql + QStringLiteral(" ORDER BY ls.product_id");
     QVariantList values = filter.values;
     if (perPage > 0) {
         sql += QStringLiteral(" LIMIT ? OFFSET ?");
@@ -190,6 +192,65 @@ QJsonValue shaped(StockAnswerShape shape, const Location &location, const QJsonA
     return lines;
 }
 
+// The lines of a location that pass its filter, in product order, a batch at a time after the
+// last product sent, as the elements of a JSON list: a location of any size is never held whole,
+// and each batch sees the writes made before it.
+class LineBatches final
+{
+public:
+    LineBatches(StandinServer *server, ReportFilter filter)
+        : m_server(server)
+        , m_filter(std::move(filter))
+    {
+    }
+
+    // The next batch's elements (a comma before each but the very first); none after the last.
+    std::optional<QByteArray> next()
+    {
+        if (m_ended)
+            return std::nullopt;
+        ReportFilter batch = m_filter;
+        batch.sql += QStringLiteral(" AND ls.product_id > ?");
+        batch.values.append(m_lastId);
+        QSqlDatabase db = m_server->database();
+        const std::optional<QJsonArray> lines = productLines(db, batch, kBatch, 0);
+        if (!lines)
+            throw std::runtime_error("database failure");
+        if (lines->isEmpty()) {
+            m_ended = true;
+            return std::nullopt;
+        }
+        QByteArray json;
+        for (const QJsonValue &line : *lines) {
+            if (!m_first)
+                json.append(',');
+            m_first = false;
+            json.append(QJsonDocument(line.toObject()).toJson(QJsonDocument::Compact));
+        }
+        m_lastId = lines->last().toObject().value(u"product_id").toInteger();
+        return json;
+    }
+
+private:
+    static constexpr qint64 kBatch = 2000;
+
+    StandinServer *m_server;
+    ReportFilter m_filter;
+    qint64 m_lastId = 0;
+    bool m_first = true;
+    bool m_ended = false;
+};
+
+// An object's JSON text opened for one more member, `key`, whose value follows.
+QByteArray openedWith(const QJsonObject &object, const char *key)
+{
+    QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    json.chop(1); // its closing brace
+    if (!object.isEmpty())
+        json.append(',');
+    return json + '"' + key + "\":";
+}
+
 QHttpServerResponse locationProducts(StandinServer *server, const RequestContext &context)
 {
     QSqlDatabase db = server->database();
@@ -199,10 +260,28 @@ QHttpServerResponse locationProducts(StandinServer *server, const RequestContext
         return JsonReply::notFound(QStringLiteral("ไม่พบคลังสินค้า"));
     const ReportFilter filter = filterOf(*id, context);
     if (!context.hasQuery(QStringLiteral("page"))) {
+        const auto shape = static_cast<StockAnswerShape>(server->property(kShapeProperty).toInt());
+        if (shape == StockAnswerShape::List) {
+            auto batches = std::make_shared<LineBatches>(server, filter);
+            auto stage = std::make_shared<int>(0); // 0 opening, 1 the lines, 2 ended
+            const BodyParts parts = [batches, stage]() -> std::optional<QByteArray> {
+                if (*stage == 0) {
+                    *stage = 1;
+                    return QByteArrayLiteral(R"({"success":true,"data":[)");
+                }
+                if (*stage == 2)
+                    return std::nullopt;
+                if (std::optional<QByteArray> more = batches->next())
+                    return more;
+                *stage = 2;
+                return QByteArrayLiteral("]}");
+            };
+            if (context.streamBody(parts))
+                return JsonReply::success(QJsonObject()); // only its status is sent
+        }
         const auto lines = productLines(db, filter, 0, 0);
         if (!lines)
             return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("database failure"));
-        const auto shape = static_cast<StockAnswerShape>(server->property(kShapeProperty).toInt());
         return JsonReply::success(shaped(shape, *location, *lines));
     }
     const PageRequest page = PageRequest::read(context, 50);
@@ -220,6 +299,77 @@ QHttpServerResponse locationProducts(StandinServer *server, const RequestContext
     return JsonReply::success(report);
 }
 
+QJsonObject grandSummaryOf(qint64 locations, qint64 products, double cost, double price)
+{
+    return QJsonObject { { QStringLiteral("total_locations"), locations },
+        { QStringLiteral("total_products"), products }, { QStringLiteral("total_value_at_cost"), cost },
+        { QStringLiteral("total_value_at_price"), price } };
+}
+
+// Every active location's report sent as it is read: a location's head (its summary included),
+// then its lines a batch at a time, then the next; the grand summary last.
+class AllLocationsBody final
+{
+public:
+    // The locations with their filters, made while the request is at hand.
+    AllLocationsBody(StandinServer *server, QList<std::pair<qint64, ReportFilter>> locations)
+        : m_server(server)
+        , m_locations(std::move(locations))
+    {
+    }
+
+    std::optional<QByteArray> next()
+    {
+        if (m_ended)
+            return std::nullopt;
+        if (!m_started) {
+            m_started = true;
+            return QByteArrayLiteral(R"({"success":true,"data":{"locations":[)");
+        }
+        if (m_lines) {
+            if (std::optional<QByteArray> more = m_lines->next())
+                return more;
+            m_lines.reset();
+            return QByteArrayLiteral("]}");
+        }
+        if (m_next < m_locations.size()) {
+            const auto &[id, filter] = m_locations.at(m_next++);
+            return openLocation(id, filter);
+        }
+        m_ended = true;
+        return QByteArrayLiteral("],\"grand_summary\":")
+            + QJsonDocument(grandSummaryOf(m_locations.size(), m_products, m_cost, m_price))
+                  .toJson(QJsonDocument::Compact)
+            + QByteArrayLiteral("}}");
+    }
+
+private:
+    QByteArray openLocation(qint64 id, const ReportFilter &filter)
+    {
+        QSqlDatabase db = m_server->database();
+        const Location location = locationOf(db, id).value_or(Location { id, {}, {} });
+        const QJsonObject summary = summaryOf(db, filter);
+        m_cost += summary.value(u"total_value_at_cost").toDouble();
+        m_price += summary.value(u"total_value_at_price").toDouble();
+        m_products += summary.value(u"total_products").toInteger();
+        m_lines.emplace(m_server, filter);
+        const QJsonObject head { { QStringLiteral("location_id"), location.id },
+            { QStringLiteral("location_name"), location.name },
+            { QStringLiteral("location_description"), location.description }, { QStringLiteral("summary"), summary } };
+        return (m_next > 1 ? QByteArrayLiteral(",") : QByteArray()) + openedWith(head, "products") + '[';
+    }
+
+    StandinServer *m_server;
+    QList<std::pair<qint64, ReportFilter>> m_locations;
+    qsizetype m_next = 0;
+    std::optional<LineBatches> m_lines;
+    double m_cost = 0;
+    double m_price = 0;
+    qint64 m_products = 0;
+    bool m_started = false;
+    bool m_ended = false;
+};
+
 QHttpServerResponse allLocationsProducts(StandinServer *server, const RequestContext &context)
 {
     QSqlDatabase db = server->database();
@@ -228,6 +378,12 @@ QHttpServerResponse allLocationsProducts(StandinServer *server, const RequestCon
     QList<qint64> ids;
     while (query.next())
         ids.append(query.value(0).toLongLong());
+    QList<std::pair<qint64, ReportFilter>> filtered;
+    for (const qint64 id : std::as_const(ids))
+        filtered.append({ id, filterOf(id, context) });
+    auto body = std::make_shared<AllLocationsBody>(server, std::move(filtered));
+    if (context.streamBody([body] { return body->next(); }))
+        return JsonReply::success(QJsonObject()); // only its status is sent
     QJsonArray locations;
     double cost = 0;
     double price = 0;
@@ -243,10 +399,7 @@ QHttpServerResponse allLocationsProducts(StandinServer *server, const RequestCon
         locations.append(report);
     }
     return JsonReply::success(QJsonObject { { QStringLiteral("locations"), locations },
-        { QStringLiteral("grand_summary"),
-            QJsonObject { { QStringLiteral("total_locations"), locations.size() },
-                { QStringLiteral("total_products"), products }, { QStringLiteral("total_value_at_cost"), cost },
-                { QStringLiteral("total_value_at_price"), price } } } });
+        { QStringLiteral("grand_summary"), grandSummaryOf(locations.size(), products, cost, price) } });
 }
 
 // The variant products of each product group with their stock in the location (the default one

@@ -145,8 +145,10 @@ QHash<QString, Operation> operations()
          } });
     ops.insert(QStringLiteral("getStockLocationProducts"),
         { "GET", "/api/stock-locations/2/products", none, true, [] {
-             return failureOf(with<StockLocationService>(
-                 [](StockLocationService &s) -> QCoro::Task<void> { co_await s.getAllProductsInStockLocation(2); }));
+             return failureOf(with<StockLocationService>([](StockLocationService &s) -> QCoro::Task<void> {
+                 const StockLocationService::RecordSink none = [](const QJsonObject &) {};
+                 co_await s.getAllProductsInStockLocation(2, none);
+             }));
          } });
     // Pages and reports that can be large are read on a worker; their refusals still fail.
     const QJsonObject emptyPage { { QStringLiteral("data"), none },

@@ -85,7 +85,10 @@ bool anyLineContains(const QString &text)
 QCoro::Task<QList<QJsonObject>> stockOf(qint64 id)
 {
     StockLocationService service;
-    co_return co_await service.getAllProductsInStockLocation(id);
+    QList<QJsonObject> records;
+    const StockLocationService::RecordSink each = [&records](const QJsonObject &record) { records.append(record); };
+    co_await service.getAllProductsInStockLocation(id, each);
+    co_return records;
 }
 
 QCoro::Task<QList<Worker>> activeWorkers()

@@ -37,7 +37,7 @@ struct TreeRecord
 {
     QStringList calls;
     QHash<QString, QString> settings;
-    QList<QJsonObject> stock;
+    StockQuantityMap stock; // the last fill handed over
     int loginRoutes = 0;
 };
 
@@ -75,7 +75,7 @@ AuthScreenContext contextFor(TreeRecord *record, QObject *screen)
     context.clearProductNotes = [record] { record->calls.append(QStringLiteral("clear notes")); };
     context.loadProducts = [record] { return recordCall(record, QStringLiteral("products")); };
     context.getActiveWorkers = [record] { return activeWorkers(record); };
-    context.loadStockQuantities = [record](const QList<QJsonObject> &records) { record->stock = records; };
+    context.loadStockQuantities = [record](StockQuantityFill fill) { record->stock = fill.takeQuantities(); };
     context.openLoginRoute = [record] { ++record->loginRoutes; };
     return context;
 }
@@ -530,14 +530,12 @@ private Q_SLOTS:
 
         QVERIFY(!runVoid(provider->loadStockQuantities(terminalOfLocation(1))).failure);
         QCOMPARE(provider->stockQuantitiesLoaded(), loads);
-        QCOMPARE(!m_record.stock.isEmpty(), loads);
+        QCOMPARE(m_record.stock.size() > 0, loads);
         if (!loads)
             return;
-        QVERIFY(m_record.stock.first().contains(u"product_id"));
-
-        m_record.stock.clear();
+        m_record.stock = {};
         runVoid(provider->loadStockQuantities(terminalOfLocation(1)));
-        QVERIFY(m_record.stock.isEmpty());
+        QCOMPARE(m_record.stock.size(), 0);
         QVERIFY(apitest::hasLine(QStringLiteral("Stock quantities already loaded this session, using cache")));
 
         runVoid(provider->logout());
@@ -546,7 +544,7 @@ private Q_SLOTS:
             run(provider->login(kShop, QStringLiteral("cashier"), QStringLiteral("cashier1234"))).value.value_or(false),
             true);
         runVoid(provider->loadStockQuantities(terminalOfLocation(1)));
-        QVERIFY(!m_record.stock.isEmpty());
+        QVERIFY(m_record.stock.size() > 0);
     }
 
     void stockQuantitiesFailureLeavesFlagClear()

@@ -12,10 +12,12 @@
 #include "models/products/product_stock_level.h"
 #include "providers/products/category_provider.h"
 #include "providers/products/product_provider.h"
+#include "providers/stock/stock_report_provider.h"
 #include "services/api/api_exceptions.h"
 #include "services/products/packaging_cache_service.h"
 #include "services/products/product_cache_store.h"
 #include "services/products/product_packaging_service.h"
+#include "services/stock/stock_location_service.h"
 #include "services/storage/local_database.h"
 #include "services/storage/preference_store.h"
 #include "services/storage/storage_service.h"
@@ -146,6 +148,52 @@ private Q_SLOTS:
         for (qsizetype i = 1; i < provider.products().size(); ++i)
             QVERIFY(provider.products().at(i - 1).id < provider.products().at(i).id);
         QCOMPARE(ProductCacheStore::rowCount(), provider.products().size());
+    }
+
+    // Stock of more lines than the server sends at a time, in both locations: the report of every
+    // location and the counter's stock of one arrive whole, each line once, in product order.
+    void aLargeShopsStockArrivesWholeAcrossBatches()
+    {
+        m_shop.reset();
+        startShop(u"admin"_s, 4500);
+        shopSql(
+            u"INSERT INTO stock_locations (name, is_active, is_default, created_at, updated_at) SELECT 'หลังร้าน', 1,"
+            " 0, created_at, updated_at FROM stock_locations WHERE id = 1 AND NOT EXISTS (SELECT 1 FROM stock_locations"
+            " WHERE id = 2)"_s);
+        shopSql(u"INSERT OR REPLACE INTO location_stock (stock_location_id, product_id, quantity, updated_at)"
+                " SELECT 2, id, id % 9, updated_at FROM products WHERE id % 2 = 0"_s);
+        const auto linesOf = [this](qint64 location) {
+            QSqlQuery query(m_shop->database());
+            const bool read = query.exec(u"SELECT COUNT(*), TOTAL(ls.quantity) FROM location_stock ls JOIN products p"
+                                         " ON p.id = ls.product_id WHERE p.is_active = 1 AND ls.stock_location_id = "_s
+                + QString::number(location));
+            return read && query.next() ? std::pair { query.value(0).toLongLong(), query.value(1).toDouble() }
+                                        : std::pair { qint64(-1), 0.0 };
+        };
+        StockReportProvider report;
+        run(report.loadAllStockLocationReport());
+        QVERIFY2(!report.error(), qPrintable(report.error().value_or(QString())));
+        QCOMPARE(report.allStockReport()->locations.size(), 2);
+        for (qint64 location = 1; location <= 2; ++location) {
+            const QList<StockLocationProduct> &lines = report.allStockReport()->locations.at(location - 1).products;
+            double quantity = 0;
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                quantity += lines.at(i).currentQuantity;
+                if (i > 0)
+                    QVERIFY(lines.at(i - 1).productId < lines.at(i).productId);
+            }
+            QVERIFY(lines.size() > 2000);
+            QCOMPARE(std::pair(lines.size(), quantity), linesOf(location));
+        }
+
+        QList<qint64> ids;
+        const StockLocationService::RecordSink each
+            = [&ids](const QJsonObject &record) { ids.append(record.value(u"product_id").toInteger()); };
+        const auto count = run(StockLocationService().getAllProductsInStockLocation(2, each));
+        QVERIFY2(count.value, qPrintable(count.failureText()));
+        QCOMPARE(*count.value, ids.size());
+        QCOMPARE(ids.size(), linesOf(2).first);
+        QVERIFY(std::is_sorted(ids.begin(), ids.end()) && std::adjacent_find(ids.begin(), ids.end()) == ids.end());
     }
 
     void oneUnreadableProductIsLeftOutOfTheCatalogue()

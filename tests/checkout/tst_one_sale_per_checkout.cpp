@@ -69,7 +69,8 @@ PendingSale pendingWithPackageUsage()
     snapshot.items = request.items;
     snapshot.packageUsage = QJsonObject { { u"package_id"_s, 5 }, { u"customer_id"_s, 1 },
         { u"usage_items"_s, QJsonArray { QJsonObject { { u"product_id"_s, 1 }, { u"qty"_s, 1 } } } } };
-    return PendingSale::make(request.toJson(), snapshot, {}, core::Clock::now());
+    // Rung on the cashier's terminal (1), as the counter notes it.
+    return PendingSale::make(request.toJson(), snapshot, {}, core::Clock::now(), 1);
 }
 
 void storeSettings()

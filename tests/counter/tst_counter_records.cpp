@@ -3,6 +3,7 @@
 // with the warning window, its stored copy and a failed fill.
 #include "../auth/auth_test_support.h"
 
+#include "core/app_error.h"
 #include "core/clock.h"
 #include "core/json_reader.h"
 #include "models/notes/product_note.h"
@@ -12,6 +13,7 @@
 #include "models/stock/stock_location.h"
 #include "models/stock/stock_location_report.h"
 #include "providers/stock/stock_quantity_provider.h"
+#include "services/stock/stock_answer_streams.h"
 #include "services/stock/stock_location_service.h"
 #include "services/storage/cache_age.h"
 #include "services/storage/secure_store.h"
@@ -21,6 +23,8 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -49,6 +53,44 @@ QJsonObject saleLine(qint64 id, double quantity)
 {
     return QJsonObject { { QStringLiteral("productId"), id }, { QStringLiteral("quantity"), quantity } };
 }
+
+// A body handed to an answer stream in chunks of `chunk` bytes, then finished.
+void feed(AnswerStream &stream, const QByteArray &body, qsizetype chunk)
+{
+    for (qsizetype at = 0; at < body.size(); at += chunk)
+        stream.take(QByteArrayView(body).sliced(at, std::min(chunk, body.size() - at)));
+    stream.finish();
+}
+
+QByteArray answerWith(const QByteArray &data)
+{
+    return R"({"success": true, "data": )" + data + "}";
+}
+
+// The fields a report view shows, to compare two readings of one report.
+QStringList reportText(const AllStockLocationReport &report)
+{
+    QStringList text;
+    for (const StockLocationReport &location : report.locations) {
+        text.append(location.locationName + u'|' + location.locationDescription + u'|'
+            + QString::number(location.summary.totalProducts) + u'|'
+            + QString::number(location.summary.totalValueAtCost));
+        for (const StockLocationProduct &line : location.products)
+            text.append(QString::number(line.productId) + u'|' + line.productName + u'|' + line.barcode + u'|'
+                + QString::number(line.currentQuantity) + u'|' + line.stockStatus);
+    }
+    return text;
+}
+
+// Two locations, their members in either order, with texts that hold brackets.
+const char *const kTwoLocations = R"({"locations": [
+            {"location_id": 1, "location_name": "หน้าร้าน", "summary": {"total_products": 2, "total_value_at_cost": 12.5},
+             "products": [{"product_id": 1, "product_name": "น้ำ \u0022ใส\u0022", "product_barcode": "885[1]",
+                           "current_quantity": 3, "stock_status": "normal"},
+                          {"product_id": 2, "product_name": "Chips {big}", "current_quantity": 0.5}]},
+            {"products": [{"product_id": 3, "product_name": "Soap"}], "location_name": "หลังร้าน",
+             "location_description": "สำรอง"}],
+            "grand_summary": {"total_locations": 2}})";
 
 void storeStock(const QString &text)
 {
@@ -322,11 +364,100 @@ private Q_SLOTS:
             QCOMPARE(records[i].value(u"product_id").toInteger(), ids[i]);
             QCOMPARE(records[i].value(u"current_quantity").toDouble(), quantities[i]);
         }
+        // Read as it streams, wherever the chunks are cut: a list's records as they come, the
+        // map forms kept whole in the answer for the reading above.
+        for (const qsizetype chunk : { qsizetype(1), qsizetype(7), qsizetype(4096) }) {
+            QList<QJsonObject> streamed;
+            StockOnHandStream stream(
+                u"/stock-locations/1/products"_s, [&streamed](const QJsonObject &record) { streamed.append(record); });
+            const QByteArray body = answerWith(data.toUtf8());
+            for (qsizetype at = 0; at < body.size(); at += chunk)
+                stream.take(QByteArrayView(body).sliced(at, std::min(chunk, body.size() - at)));
+            const QJsonValue kept = stream.finish().toObject().value(u"data");
+            QCOMPARE(stream.listRead(), data.startsWith(u'['));
+            QCOMPARE(stream.listRead() ? streamed : StockLocationService::readStockData(kept), records);
+            QCOMPARE(stream.count(), streamed.size());
+        }
     }
     void stockAnswerRefusals()
     {
         for (const char *data : { R"("x")", "null", "7", R"({"a": 1})", R"({"12": "5"})", R"([1])" })
             QVERIFY_THROWS_EXCEPTION(core::JsonError, StockLocationService::readStockData(parseValue(data)));
+        // A list read as it streams refuses the same elements, and bytes that are no list.
+        for (const char *data : { R"([1])", R"([{"product_id": 1}, "x"])", R"([{"product_id": 1},])" }) {
+            StockOnHandStream stream(u"/stock-locations/1/products"_s, [](const QJsonObject &) {});
+            QVERIFY_THROWS_EXCEPTION(core::JsonError, feed(stream, answerWith(data), 3));
+        }
+        StockOnHandStream refused(u"/stock-locations/1/products"_s, [](const QJsonObject &) {});
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, feed(refused, R"({"success": false, "message": "no", "data": [{"product_id": 1}]})", 5));
+    }
+
+    // The report of every location read as it streams is the report read whole, wherever the
+    // chunks are cut; what the whole reading refuses, the stream refuses.
+    void everyLocationReadAsItStreams_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("two locations") << QByteArray(kTwoLocations);
+        QTest::newRow("lines missing, null or empty") << QByteArray(R"({"locations": [{"location_name": "a"},
+            {"location_name": "b", "products": null}, {"location_name": "c", "products": []}]})");
+        QTest::newRow("no locations") << QByteArray(R"({"grand_summary": {}})");
+        QTest::newRow("escapes in texts") << QByteArray("{\"locations\": [{\"location_name\": \"a \\\"]}\\\\\","
+                                                        " \"products\": [{\"product_name\": \"\\\"}{\\\"\"}]}]}");
+    }
+    void everyLocationReadAsItStreams()
+    {
+        QFETCH(QByteArray, data);
+        const QStringList whole = reportText(AllStockLocationReport::fromJson(QJsonDocument::fromJson(data).object()));
+        for (const qsizetype chunk : { qsizetype(1), qsizetype(13), qsizetype(1 << 20) }) {
+            StockReportStream stream(u"/stock-locations/all/products"_s);
+            feed(stream, answerWith(data), chunk);
+            QVERIFY(stream.finished());
+            QCOMPARE(reportText(stream.takeReport()), whole);
+        }
+    }
+    // A location long enough to be read on several threads: its lines in their order, each
+    // line's console block in that order too, and a line that does not read fails the whole.
+    void longLocationsReadInOrder()
+    {
+        QByteArray lines;
+        for (int i = 1; i <= 20000; ++i) {
+            lines += (i > 1 ? "," : "") + QByteArray("{\"product_id\": ") + QByteArray::number(i)
+                + ", \"product_name\": \"P" + QByteArray::number(i) + "\"}";
+        }
+        const QByteArray data = "{\"locations\": [{\"location_name\": \"a\", \"products\": [" + lines + "]}]}";
+        apitest::capturedLines().clear();
+        StockReportStream stream(u"/stock-locations/all/products"_s);
+        feed(stream, answerWith(data), 65536);
+        const QList<StockLocationProduct> read = stream.takeReport().locations.first().products;
+        QCOMPARE(read.size(), 20000);
+        QStringList names;
+        for (const QString &line : apitest::capturedLines()) {
+            if (line.startsWith(u"   product_name: "_s))
+                names.append(line.mid(17));
+        }
+        QCOMPARE(names.size(), 20000);
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            QCOMPARE(read.at(i).productId, i + 1);
+            QCOMPARE(names.at(i), u"P"_s + QString::number(i + 1));
+        }
+
+        StockReportStream broken(u"/stock-locations/all/products"_s);
+        const QByteArray late = "{\"locations\": [{\"products\": [" + lines + ", {\"product_id\": \"x\"}]}]}";
+        QVERIFY_THROWS_EXCEPTION(core::JsonError, feed(broken, answerWith(late), 65536));
+    }
+
+    void everyLocationRefusedAsWhole()
+    {
+        for (const char *data : { R"([])", R"({"locations": {}})", R"({"locations": [1]})",
+                 R"({"locations": [{"products": [1]}]})", R"({"locations": [{"products": [{"product_id": "1"}]}]})",
+                 R"({"locations": [{"location_id": "1", "products": []}]})", R"({"locations": [{"products": {}}]})",
+                 R"({"grand_summary": {"total_locations": "2"}})",
+                 R"({"locations": [{"products": [{"product_id": 1},]}]})" }) {
+            StockReportStream stream(u"/stock-locations/all/products"_s);
+            QVERIFY_THROWS_EXCEPTION(core::JsonError, feed(stream, answerWith(data), 4));
+            QVERIFY(!stream.finished());
+        }
     }
 
     void reportReading()

@@ -416,18 +416,22 @@ private Q_SLOTS:
         for (const auto shape :
             { standin::StockAnswerShape::List, standin::StockAnswerShape::Products, standin::StockAnswerShape::Map }) {
             standin::StockRoutes::setAnswerShape(*m_world->shop, shape);
-            auto records = tasktest::run(StockLocationService().getAllProductsInStockLocation(1));
-            QVERIFY2(records.value, qPrintable(records.failureText()));
             QList<std::pair<qint64, double>> got;
-            for (const QJsonObject &record : *records.value)
-                got.append({ record.value(u"product_id").toInteger(), record.value(u"current_quantity").toDouble() });
+            auto count = tasktest::run(
+                StockLocationService().getAllProductsInStockLocation(1, [&got](const QJsonObject &record) {
+                    got.append(
+                        { record.value(u"product_id").toInteger(), record.value(u"current_quantity").toDouble() });
+                }));
+            QVERIFY2(count.value, qPrintable(count.failureText()));
+            QCOMPARE(*count.value, got.size());
             std::sort(got.begin(), got.end());
             QVERIFY(!got.isEmpty());
             if (expected.isEmpty())
                 expected = got;
             QCOMPARE(got, expected);
         }
-        auto unknown = tasktest::run(StockLocationService().getAllProductsInStockLocation(99));
+        auto unknown
+            = tasktest::run(StockLocationService().getAllProductsInStockLocation(99, [](const QJsonObject &) {}));
         QVERIFY(unknown.failure);
     }
 

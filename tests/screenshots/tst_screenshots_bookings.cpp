@@ -13,9 +13,11 @@
 #include "screens/bookings/resource_timeline_screen.h"
 #include "screens/bookings/resource_timeline_view.h"
 #include "screens/bookings/resource_timer_screen.h"
+#include "services/storage/pending_write_store.h"
 
 #include <QDialog>
 #include <QFrame>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -86,6 +88,18 @@ private Q_SLOTS:
         QTRY_VERIFY((wheel = program.window.findChild<QDialog *>(u"bookingTimeWheel"_s)) && wheel->isVisible());
         shootDialog(wheel, u"dialog_booking_time_wheel"_s);
         wheel->reject();
+        // A new booking kept awaiting the server's answer: the new-booking form shows it with its re-send.
+        PendingWriteStore::keep(u"booking:new"_s, u"k-4"_s, QJsonObject { { u"customer_name"_s, u"คุณจอง"_s } },
+            u"จอง คุณจอง 20/12/2026 10:00"_s);
+        program.nav().pop();
+        core::runDetached(bookings->openForm(std::nullopt), u"test"_s);
+        BookingFormScreen *fresh = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((fresh = qobject_cast<BookingFormScreen *>(program.page()))
+                && !fresh->state().isEditing() && fresh->state().resources().size() == rooms.size()
+                && testseam::named<QWidget>(fresh, u"bookingKeptBanner"_s)->isVisible(),
+            30000);
+        shoot(program, u"booking_form_kept"_s);
+        PendingWriteStore::end(u"booking:new"_s);
         program.nav().pushReplacementNamed(u"/resource-timeline"_s);
         ResourceTimelineScreen *day = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((day = program.page()->findChild<ResourceTimelineScreen *>()) && day->isVisible()

@@ -230,6 +230,7 @@ private Q_SLOTS:
             30000);
         shoot(program, u"customers"_s);
         const Customer wholesale = customers->customers().at(1);
+        const Customer member = customers->customers().constLast();
         // A full page: the cards scroll, the list keeps the page's height, nothing under the add
         // button, no sideways bar.
         QSqlQuery add(m_shop->database());
@@ -244,7 +245,6 @@ private Q_SLOTS:
         shoot(program, u"customers_full_page"_s);
         shootPushed(program, new CustomerFormScreen(program.scope(), std::nullopt), u"customer_form"_s);
         shootPushed(program, new CustomerFormScreen(program.scope(), wholesale), u"customer_form_edit"_s);
-        Customer member = customers->customers().constLast();
         auto *detail = new CustomerDetailScreen(program.scope(), member);
         program.nav().push(detail);
         QTRY_VERIFY_WITH_TIMEOUT(detail->isVisible() && program.scope().get<CustomerProvider>().pointsPagination()
@@ -255,6 +255,13 @@ private Q_SLOTS:
         QVERIFY(detailTabs);
         detailTabs->setCurrentIndex(1);
         shoot(program, u"customer_points"_s);
+        // A manual adjustment kept awaiting the server's answer: shown above the history with its re-send.
+        const QString keptPoints = u"manual_points:"_s + QString::number(member.id);
+        PendingWriteStore::keep(keptPoints, u"k-3"_s,
+            QJsonObject { { u"description"_s, u"แต้มคืนลูกค้า"_s }, { u"points"_s, 50 } }, u"ปรับแต้ม +50 แต้ม"_s);
+        QTRY_VERIFY(testseam::named<QWidget>(detail, u"pointsKeptBanner"_s)->isVisible());
+        shoot(program, u"customer_points_kept"_s);
+        PendingWriteStore::end(keptPoints);
         QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoadingCredit(), 30000);
         detailTabs->setCurrentIndex(2);
         shoot(program, u"customer_credit"_s);

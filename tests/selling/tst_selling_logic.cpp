@@ -292,6 +292,25 @@ private Q_SLOTS:
         QCOMPARE(model.emptyText(), u"ไม่พบสินค้าที่ค้นหา"_s);
     }
 
+    // A catalogue large enough for the rest of the tiles to come from a worker: its search, made
+    // through the catalogue's search form, shows what comparing every name and barcode shows.
+    void largeGridSearchShowsWhatEveryNameShows()
+    {
+        QJsonArray rows;
+        for (int i = 1; i <= 3000; ++i)
+            rows.append(product(i, (i % 3 ? u"Tea "_s : u"GREEN TEA "_s) + QString::number(i)).toJson());
+        StorageService::saveProducts(rows);
+        ProductProvider products;
+        run(products.loadProducts());
+        ProductGridModel model(products);
+        products.setSearchQuery(u"tea 1"_s);
+        const QList<Product> expected = ProductProvider::filterProducts(products.products(), products.filter());
+        QVERIFY(expected.size() > 200);
+        QTRY_COMPARE(model.rowCount(), int(expected.size()));
+        for (int i = 0; i < model.rowCount(); ++i)
+            QCOMPARE(model.productAt(i).id, expected.at(i).id);
+    }
+
     void groupTilesAndVariants()
     {
         QJsonArray rows;

@@ -64,7 +64,7 @@ void WriteOnceSale::keptDebtPayment_isSettledBeforeANewOne_data()
     QTest::newRow("504 after applying, then 30") << u"504"_s << 50.0 << 30.0 << false << false;
     QTest::newRow("answer dropped, then 30") << u"drop"_s << 50.0 << 30.0 << false << false;
     QTest::newRow("kept 10 over a restart, then 50") << u"drop"_s << 10.0 << 50.0 << true << false;
-    QTest::newRow("504 kept over a restart, settled by itself, then 30") << u"504"_s << 50.0 << 30.0 << true << true;
+    QTest::newRow("500 kept over a restart, settled by itself, then 30") << u"500"_s << 50.0 << 30.0 << true << true;
 }
 
 void WriteOnceSale::keptDebtPayment_isSettledBeforeANewOne()
@@ -114,7 +114,8 @@ void WriteOnceSale::keptDebtPayment_isSettledBeforeANewOne()
         ShiftProvider shifts;
         KeptWriteSettler settler(*m_sales, customers, shifts);
         QCOMPARE(run(settler.settleAll()).value, 0);
-        QVERIFY(authtest::runVoid(detail.load()).value);
+        // The open debt reads what is owed again by itself.
+        QTRY_COMPARE(qRound64(detail.remaining() * 100), qRound64((200 - kept) * 100));
     } else {
         const auto settled = run(detail.resendKept());
         QVERIFY2(settled.value && settled.value->ok, qPrintable(settled.value ? settled.value->message : u"-"_s));

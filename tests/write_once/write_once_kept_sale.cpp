@@ -8,9 +8,13 @@
 #include "../auth/auth_test_support.h"
 #include "forwarding_proxy.h"
 #include "models/shifts/shift.h"
+#include "providers/customers/customer_provider.h"
+#include "providers/sales/sales_provider.h"
 #include "providers/selling/cart_after_effects.h"
 #include "providers/selling/cart_provider.h"
 #include "providers/settings/settings_provider.h"
+#include "providers/shared/kept_write_settler.h"
+#include "providers/shifts/shift_provider.h"
 #include "services/login/auth_service.h"
 #include "services/selling/kept_cart_store.h"
 #include "services/selling/pending_sale_store.h"
@@ -36,15 +40,18 @@ void WriteOnceSale::unclearAfterEffect_isAwaitedNotFailed_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QString>("listed");
+    QTest::addColumn<bool>("refusedLater"); // the next start's re-send is refused
     QTest::newRow("deduction: 504 after applying, twice")
-        << Kind::CreditDeduction << false << u"รอผลจากเซิร์ฟเวอร์: หัก credit balance"_s;
+        << Kind::CreditDeduction << false << u"รอผลจากเซิร์ฟเวอร์: หัก credit balance"_s << false;
     QTest::newRow("top-up: 504 after applying, twice")
-        << Kind::CreditTopUp << false << u"รอผลจากเซิร์ฟเวอร์: เติม credit balance"_s;
+        << Kind::CreditTopUp << false << u"รอผลจากเซิร์ฟเวอร์: เติม credit balance"_s << false;
     QTest::newRow("package: 504 after applying, twice")
-        << Kind::Package << false << u"รอผลจากเซิร์ฟเวอร์: สร้างแพ็คเกจลูกค้า"_s;
+        << Kind::Package << false << u"รอผลจากเซิร์ฟเวอร์: สร้างแพ็คเกจลูกค้า"_s << false;
     QTest::newRow("package use: 504 after applying, twice")
-        << Kind::PackageUse << false << u"รอผลจากเซิร์ฟเวอร์: ใช้สิทธิ์แพ็คเกจ"_s;
-    QTest::newRow("deduction refused") << Kind::CreditDeduction << true << u"หัก credit balance"_s;
+        << Kind::PackageUse << false << u"รอผลจากเซิร์ฟเวอร์: ใช้สิทธิ์แพ็คเกจ"_s << false;
+    QTest::newRow("deduction: 504 twice, refused at the next start")
+        << Kind::CreditDeduction << false << u"รอผลจากเซิร์ฟเวอร์: หัก credit balance"_s << true;
+    QTest::newRow("deduction refused") << Kind::CreditDeduction << true << u"หัก credit balance"_s << false;
 }
 
 void WriteOnceSale::unclearAfterEffect_isAwaitedNotFailed()
@@ -52,6 +59,7 @@ void WriteOnceSale::unclearAfterEffect_isAwaitedNotFailed()
     QFETCH(Kind, kind);
     QFETCH(bool, refused);
     QFETCH(QString, listed);
+    QFETCH(bool, refusedLater);
     prepare(kind);
     const qint64 before = appliedCount(kind);
     const QByteArray route = routeOf(kind);
@@ -75,13 +83,19 @@ void WriteOnceSale::unclearAfterEffect_isAwaitedNotFailed()
         return;
     // Settled at the next start, not left for the customer's next sale.
     QVERIFY(StorageService::loadUnsentPackageUsage().isEmpty());
-    // The next start settles it with its key: the server answers it as first applied.
+    // The next start settles it with its key: the server answers it as first applied, or
+    // refuses it, and then the counter tells the cashier.
     restart();
+    if (refusedLater)
+        m_proxy->enqueue("POST", route, Action::answerUnsent(422, R"({"success":false,"message":"ไม่พอ"})"));
     CartProvider next;
     next.setSettingsProvider(m_settings.get());
     QCOMPARE(*run(next.resolvePendingSale()).value, CartProvider::PendingOutcome::None);
     QVERIFY(PendingWriteStore::kept().isEmpty());
     QCOMPARE(appliedCount(kind) - before, 1);
+    QCOMPARE(next.keptAfterEffectsRefused().size(), refusedLater ? 1 : 0);
+    if (refusedLater)
+        QVERIFY(next.keptAfterEffectsRefused().constFirst().startsWith(u"หัก credit balance 12.00 บาท"_s));
 }
 
 void WriteOnceSale::keptSale_meetsAClosedShift_data()
@@ -207,4 +221,32 @@ void WriteOnceSale::cartInProgress_comesBackToItsUserAndShift()
     QCOMPARE(next.items().first().quantity, 2.0);
     QVERIFY(next.selectedCustomer() && next.selectedCustomer()->id == 1);
     QCOMPARE(next.saleNote1().value_or(QString()), u"ส่งบ่ายนี้"_s);
+}
+
+void WriteOnceSale::keptDrawerMovement_isSettledBeforeANewOne()
+{
+    prepare(Kind::DrawerIn);
+    const QByteArray route = routeOf(Kind::DrawerIn);
+    m_proxy->enqueue("POST", route, Action::replace(504, "<html>504</html>", "text/html"));
+    ShiftProvider shifts;
+    QVERIFY(!run(shifts.addDrawerCashRecord(u"in"_s, u"ทอน"_s, m_shiftId, 50)).value);
+    restart();
+    // The dialog opened after the restart shows the kept movement; another amount is refused.
+    QCOMPARE(ShiftProvider::pendingDrawerCashText(m_shiftId), u"รอผลจากเซิร์ฟเวอร์: เงินเข้า 50.00 บาท"_s);
+    const auto refused = run(shifts.addDrawerCashRecord(u"in"_s, u"ทอน"_s, m_shiftId, 30));
+    QCOMPARE(refused.failureText(), PendingWriteStore::keptFirstText());
+    // Settled by itself, as after the login: the server answers its key with the 50 it booked;
+    // then the 30 is a movement of its own.
+    SalesProvider sales;
+    CustomerProvider customers;
+    KeptWriteSettler settler(sales, customers, shifts);
+    QCOMPARE(run(settler.settleAll()).value, 0);
+    QVERIFY(run(shifts.addDrawerCashRecord(u"in"_s, u"ทอน"_s, m_shiftId, 30)).value);
+    QSqlQuery query(m_shop->database());
+    QVERIFY(query.exec(u"SELECT amount FROM drawer_cash WHERE reason = 'ทอน' AND shift_id = "_s
+        + QString::number(m_shiftId) + u" ORDER BY id"_s));
+    QList<double> amounts;
+    while (query.next())
+        amounts << query.value(0).toDouble();
+    QCOMPARE(amounts, (QList<double> { 50, 30 }));
 }

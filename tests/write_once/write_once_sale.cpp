@@ -397,7 +397,8 @@ void WriteOnceSale::writeThenKill(Kind kind)
         snapshot.customer = creditCustomer();
     if (kind == Kind::PackageUse)
         snapshot.packageUsage = packageUsage(m_packageId);
-    PendingSale pending = PendingSale::make(request.toJson(), snapshot, {}, core::Clock::now());
+    // Rung on the cashier's terminal (1), as the counter notes it.
+    PendingSale pending = PendingSale::make(request.toJson(), snapshot, {}, core::Clock::now(), 1);
     PendingSaleStore::save(pending);
     // Sent once with its key; the answer is lost with the program.
     const auto sale = run(SaleService().recordSale(pending.body, pending.key));

@@ -102,6 +102,7 @@ private slots:
     void keptBulkPayment_holdsOnlyTheDebtsItPays();
     void unclearAfterEffect_isAwaitedNotFailed_data();
     void unclearAfterEffect_isAwaitedNotFailed();
+    void keptDrawerMovement_isSettledBeforeANewOne();
     void keptSale_meetsAClosedShift_data();
     void keptSale_meetsAClosedShift();
     void cartInProgress_comesBackToItsUserAndShift_data();

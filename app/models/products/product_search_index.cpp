@@ -59,7 +59,7 @@ QByteArray ProductSearchIndex::folded(QStringView text)
 ProductSearchIndex ProductSearchIndex::of(const QList<Product> &products)
 {
     ProductSearchIndex index;
-    index.m_starts.reserve(std::size_t(products.size()) + 1);
+    index.m_starts.reserve(products.size() + 1);
     index.m_text.reserve(products.size() * 64);
     for (const Product &product : products) {
         index.m_starts.push_back(quint32(index.m_text.size()));
@@ -93,8 +93,8 @@ std::optional<std::vector<qsizetype>> ProductSearchIndex::matching(const QString
         if (at == std::string_view::npos)
             break;
         // The product whose part holds the hit; its next part is where looking goes on.
-        const auto next = std::upper_bound(m_starts.begin(), m_starts.end(), quint32(at));
-        found.push_back(qsizetype(next - m_starts.begin()) - 1);
+        const auto next = std::upper_bound(m_starts.cbegin(), m_starts.cend(), quint32(at));
+        found.push_back(qsizetype(next - m_starts.cbegin()) - 1);
         from = *next;
     }
     return found;

@@ -5,7 +5,8 @@
 // after another; a search text folded the same way is looked for with one pass of memmem over all
 // of them. A name or barcode "contains the text ignoring letter case" exactly when its folded bytes
 // contain the text's, so the results are those of QString::contains(text, Qt::CaseInsensitive), in
-// list order. Built once for a list (on any thread); read-only afterwards.
+// list order. Built once for a list (on any thread); read-only afterwards, and cheap to copy (its
+// parts are shared), so a worker may keep one while the catalogue moves on.
 #include "models/products/product.h"
 
 #include <QByteArray>
@@ -35,7 +36,7 @@ public:
 
 private:
     QByteArray m_text; // per product: folded name, 0, folded barcode, 0
-    std::vector<quint32> m_starts; // where each product's part begins
+    QList<quint32> m_starts; // where each product's part begins
     const Product *m_list = nullptr;
     qsizetype m_count = 0;
     bool m_built = false;

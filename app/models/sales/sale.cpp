@@ -330,6 +330,7 @@ Sale Sale::fromJson(const QJsonObject &json)
     sale.status = textOr(json, QLatin1StringView("status"), QStringLiteral("pending"));
     sale.cashierId = lenientInt(json.value(QLatin1StringView("user_id")));
     sale.shiftId = lenientInt(json.value(QLatin1StringView("shift_id")));
+    sale.posTerminalId = lenientInt(json.value(QLatin1StringView("pos_terminal_id")));
     sale.cashierName = text(json.value(QLatin1StringView("cashier_name")));
     sale.customerId = lenientInt(json.value(QLatin1StringView("customer_id")));
     const QJsonValue customer = json.value(QLatin1StringView("customer"));

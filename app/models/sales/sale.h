@@ -126,6 +126,7 @@ struct Sale final
     std::optional<qint64> cashierId;
     std::optional<QString> cashierName;
     std::optional<qint64> shiftId; // "shift_id" where the answer carries it; read only
+    std::optional<qint64> posTerminalId; // "pos_terminal_id", the till that rang it, where told; read only
     std::optional<qint64> customerId;
     std::optional<QString> customerName;
     std::optional<QString> customerPhone;

@@ -70,8 +70,12 @@ bool PendingSale::matches(const Sale &recorded, const QDateTime &notBefore) cons
         return false;
     if (userId && recorded.cashierId && *userId != *recorded.cashierId)
         return false;
-    if (shiftId && recorded.shiftId && *shiftId != *recorded.shiftId)
+    if (shiftId && recorded.shiftId) {
+        if (*shiftId != *recorded.shiftId)
+            return false;
+    } else if (!terminalId || !recorded.posTerminalId || *terminalId != *recorded.posTerminalId) {
         return false;
+    }
     return numfmt::toSatang(recorded.total) == numfmt::toSatang(body.value(u"total").toDouble())
         && lineKeys(recorded.items) == lineKeys(linesOfBody(body));
 }
@@ -109,6 +113,7 @@ QJsonObject PendingSale::saleRecord(const Sale &recorded)
     put("bill_number", recorded.billNumber);
     put("user_id", recorded.cashierId);
     put("shift_id", recorded.shiftId);
+    put("pos_terminal_id", recorded.posTerminalId);
     put("cashier_name", recorded.cashierName);
     put("customer_id", recorded.customerId);
     put("points_earned", recorded.pointsEarned);
@@ -143,7 +148,8 @@ bool PendingSale::sameSale(const QJsonObject &a, const QJsonObject &b)
         && lineKeys(linesOfBody(a)) == lineKeys(linesOfBody(b));
 }
 
-PendingSale PendingSale::make(QJsonObject body, HeldBill cart, std::optional<qint64> userId, const QDateTime &now)
+PendingSale PendingSale::make(QJsonObject body, HeldBill cart, std::optional<qint64> userId, const QDateTime &now,
+    std::optional<qint64> terminalId)
 {
     PendingSale pending;
     pending.key = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -151,6 +157,7 @@ PendingSale PendingSale::make(QJsonObject body, HeldBill cart, std::optional<qin
     pending.cart = std::move(cart);
     pending.userId = userId;
     pending.shiftId = shiftOfBody(pending.body);
+    pending.terminalId = terminalId;
     pending.createdAt = now.toUTC();
     return pending;
 }
@@ -166,6 +173,7 @@ PendingSale PendingSale::fromJson(const QJsonObject &json)
     pending.cart = HeldBill::fromJson(reader.requireObject(QStringLiteral("cart")));
     pending.userId = reader.maybeInt(QStringLiteral("user_id"));
     pending.shiftId = shiftOfBody(pending.body);
+    pending.terminalId = reader.maybeInt(QStringLiteral("terminal_id"));
     pending.createdAt = datetime::parseIso(reader.requireString(QStringLiteral("created_at")));
     if (!pending.createdAt.isValid())
         throw core::JsonError(QStringLiteral("pending sale: \"created_at\" is not a time"));
@@ -182,6 +190,8 @@ QJsonObject PendingSale::toJson() const
         { QStringLiteral("done"), QJsonArray::fromStringList(done) } };
     if (userId)
         json.insert(QStringLiteral("user_id"), *userId);
+    if (terminalId)
+        json.insert(QStringLiteral("terminal_id"), *terminalId);
     if (sale)
         json.insert(QStringLiteral("sale"), *sale);
     return json;

@@ -27,18 +27,22 @@ struct PendingSale final
     HeldBill cart; // the cart as it was at the tap
     std::optional<qint64> userId; // the cashier, to find the sale among theirs
     std::optional<qint64> shiftId; // the body's "shift_id", to find the sale in its shift
+    std::optional<qint64> terminalId; // this till's terminal, to find a sale made without a shift
     QDateTime createdAt; // UTC, when the record was written
     std::optional<QJsonObject> sale; // the recorded sale, once known
     QStringList done; // after-effects done
 
     // A new record with a fresh key, written now.
-    static PendingSale make(QJsonObject body, HeldBill cart, std::optional<qint64> userId, const QDateTime &now);
+    static PendingSale make(QJsonObject body, HeldBill cart, std::optional<qint64> userId, const QDateTime &now,
+        std::optional<qint64> terminalId = std::nullopt);
 
     bool isRecorded() const { return sale.has_value(); }
     // Whether a sale of the server is this one: created (by the server's clock) no earlier than
-    // `notBefore`, by the same cashier and in the same shift where both sides say, with the same
-    // total (to the satang) and the same lines (product, quantity and price, in any order). A
-    // sale without a creation time is never taken: it may be older than the record.
+    // `notBefore`, by the same cashier where both sides say, in the same shift, with the same
+    // total (to the satang) and the same lines (product, quantity and price, in any order). Where
+    // either side names no shift, only a sale of this terminal is taken ("pos_terminal_id" on
+    // both), or another till's identical sale would settle this one. A sale without a creation
+    // time is never taken: it may be older than the record.
     bool matches(const Sale &recorded, const QDateTime &notBefore) const;
     // The earliest creation time, by the server's clock, of a sale that may be this one: when
     // the record was written, moved by the server's clock offset (none measured: `unmeasured`

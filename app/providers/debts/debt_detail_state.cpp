@@ -1,6 +1,7 @@
 #include "providers/debts/debt_detail_state.h"
 
 #include "core/console_log.h"
+#include "core/coro.h"
 #include "providers/debts/debt_documents.h"
 #include "providers/debts/debt_print_records.h"
 #include "providers/debts/kept_debt_payments.h"
@@ -24,8 +25,14 @@ DebtDetailState::DebtDetailState(qint64 debtId, SalesProvider &sales, SettingsPr
     , m_sales(&sales)
     , m_shop(&shop)
 {
-    // A kept payment of this debt may be settled elsewhere (the list, a start-up): follow it.
-    connect(&PendingWriteStore::changes(), &core::ChangeNotifier::changed, this, &DebtDetailState::notifyListeners);
+    // A kept payment of this debt may be settled elsewhere (the list, the re-send after a login):
+    // follow it, and read what is owed again once it is gone.
+    m_hadKept = hasKeptPayment();
+    connect(&PendingWriteStore::changes(), &core::ChangeNotifier::changed, this, [this] {
+        if (debtpay::settledElsewhere(m_hadKept, hasKeptPayment(), m_paying))
+            core::runDetached(load(), QStringLiteral("DebtDetailState"));
+        notifyListeners();
+    });
 }
 
 DebtDetailState::Face DebtDetailState::face() const

@@ -85,6 +85,7 @@ private:
     std::optional<QString> m_error;
     bool m_printing = false;
     bool m_paying = false;
+    bool m_hadKept = false; // a kept payment of this debt was shown
     QHash<qint64, bool> m_weighed;
     LatestRequest m_latest;
 };

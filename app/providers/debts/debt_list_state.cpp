@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/console_log.h"
+#include "core/coro.h"
 #include "providers/debts/debt_print_records.h"
 #include "providers/debts/kept_debt_payments.h"
 #include "providers/sales/sales_provider.h"
@@ -38,7 +39,14 @@ DebtTabState::DebtTabState(Kind kind, SalesProvider &sales, QObject *parent)
     m_list.setFailureText([](const std::exception_ptr &failure) -> QString {
         return QStringLiteral("ไม่สามารถโหลดข้อมูลได้: ") + describeFailure(failure);
     });
-    connect(&PendingWriteStore::changes(), &core::ChangeNotifier::changed, this, &DebtTabState::notifyListeners);
+    // A kept payment settled elsewhere (a debt's detail, the re-send after a login): the debts
+    // are read again once it is gone.
+    m_hadKept = hasKeptPayment();
+    connect(&PendingWriteStore::changes(), &core::ChangeNotifier::changed, this, [this] {
+        if (debtpay::settledElsewhere(m_hadKept, hasKeptPayment(), m_paying))
+            core::runDetached(load(), QStringLiteral("DebtTabState"));
+        notifyListeners();
+    });
 }
 
 DebtTabState::Face DebtTabState::face() const

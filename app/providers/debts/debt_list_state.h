@@ -114,6 +114,7 @@ private:
     Filters m_filters;
     QSet<qint64> m_selection;
     bool m_paying = false;
+    bool m_hadKept = false; // a kept payment was shown
     // The answer the last fetch received: the shown page's own when its load reports it shown.
     QJsonObject m_answer;
     PagedList<Sale> m_list;

@@ -28,4 +28,11 @@ QString failureText(const std::exception_ptr &failure, const QList<PendingWrite>
     return keptwrite::failureText(failure, kept.isEmpty() ? QString() : kept.last().awaitingText());
 }
 
+bool settledElsewhere(bool &hadKept, bool keptNow, bool ownRequestRunning)
+{
+    const bool settled = hadKept && !keptNow && !ownRequestRunning;
+    hadKept = keptNow;
+    return settled;
+}
+
 } // namespace debtpay

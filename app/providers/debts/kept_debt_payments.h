@@ -21,5 +21,8 @@ QCoro::Task<Outcome> resendKept(QPointer<SalesProvider> sales, QList<PendingWrit
 // What a failed payment tells, given the payments kept for the debts it was for: the newest
 // kept one's awaiting words when it was left open, else the refusal.
 QString failureText(const std::exception_ptr &failure, const QList<PendingWrite> &kept);
+// Whether the kept payments a screen showed were settled by someone else (not by its own payment
+// or re-send, which read the debts again themselves): `hadKept` becomes `keptNow`.
+bool settledElsewhere(bool &hadKept, bool keptNow, bool ownRequestRunning);
 
 } // namespace debtpay

@@ -452,18 +452,32 @@ QCoro::Task<void> AuthProvider::loadStockQuantities(POSTerminal terminal)
             co_return;
         }
         const qint64 locationId = terminal.stockLocationId();
+        // Read on the request's reading thread as the lines arrive (a location may hold a line
+        // for each of a million products); touched here only once the request has ended.
+        struct Reading
+        {
+            StockQuantityFill fill;
+            QStringList samples;
+        };
+        auto reading = std::make_shared<Reading>();
+        // A named sink, not a temporary in the awaited call: the compiler destroys those twice.
+        const StockLocationService::RecordSink each = [reading](const QJsonObject &record) {
+            if (reading->samples.size() < kStockSamples) {
+                reading->samples.append(QStringLiteral("  product_id: ")
+                    + QString::number(record.value(u"product_id").toDouble()) + QStringLiteral(", quantity: ")
+                    + QString::number(record.value(u"current_quantity").toDouble()));
+            }
+            reading->fill.add(record);
+        };
         StockLocationService service;
-        const QList<QJsonObject> records = co_await service.getAllProductsInStockLocation(locationId);
+        const qint64 count = co_await service.getAllProductsInStockLocation(locationId, each);
         if (!alive)
             co_return;
-        kLog.named(QStringLiteral("Loaded ") + QString::number(records.size())
-            + QStringLiteral(" stock records for location ") + QString::number(locationId));
-        for (qsizetype i = 0; i < records.size() && i < kStockSamples; ++i) {
-            const QJsonObject &record = records.at(i);
-            kLog.given(QStringLiteral("  product_id: ") + QString::number(record.value(u"product_id").toDouble())
-                + QStringLiteral(", quantity: ") + QString::number(record.value(u"current_quantity").toDouble()));
-        }
-        load(records);
+        kLog.named(QStringLiteral("Loaded ") + QString::number(count) + QStringLiteral(" stock records for location ")
+            + QString::number(locationId));
+        for (const QString &sample : std::as_const(reading->samples))
+            kLog.given(sample);
+        load(std::move(reading->fill));
         m_stockQuantitiesLoaded = true;
     } catch (...) {
         kLog.named(QStringLiteral("Error loading stock quantities: ") + AuthService::currentFailureText());

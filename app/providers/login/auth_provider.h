@@ -8,6 +8,7 @@
 #include "models/terminals/pos_terminal.h"
 #include "models/users/user.h"
 #include "models/workers/worker.h"
+#include "providers/stock/stock_quantity_fill.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -39,8 +40,8 @@ struct AuthScreenContext final
     std::function<void()> clearProductNotes; // ProductNoteProvider.clear
     std::function<QCoro::Task<void>()> loadProducts; // ProductProvider.loadProducts
     std::function<QCoro::Task<QList<Worker>>()> getActiveWorkers; // WorkerProvider.getActiveWorkers
-    // StockQuantityProvider.loadStockQuantities with records of "product_id" and "current_quantity".
-    std::function<void(const QList<QJsonObject> &records)> loadStockQuantities;
+    // StockQuantityProvider.loadStockQuantities with the location's stock, read as it arrived.
+    std::function<void(StockQuantityFill fill)> loadStockQuantities;
     std::function<void()> openLoginRoute; // opens "/login" and removes every other route
 };
 

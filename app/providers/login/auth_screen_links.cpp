@@ -53,9 +53,9 @@ AuthScreenContext screenContext(core::AppScope &scope, QObject *screen)
     }
     if (scope.isRegistered<StockQuantityProvider>()) {
         QPointer<StockQuantityProvider> stock = &scope.get<StockQuantityProvider>();
-        context.loadStockQuantities = [stock](const QList<QJsonObject> &records) {
+        context.loadStockQuantities = [stock](StockQuantityFill fill) {
             if (stock)
-                stock->loadStockQuantities(records);
+                stock->loadStockQuantities(std::move(fill));
         };
     }
     return context;

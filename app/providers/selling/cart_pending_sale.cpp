@@ -5,6 +5,7 @@
 #include "providers/selling/cart_host.h"
 #include "providers/selling/cart_pricing.h"
 #include "providers/selling/cart_state.h"
+#include "providers/selling/kept_after_effects.h"
 
 #include "core/clock.h"
 #include "core/coro.h"
@@ -36,13 +37,16 @@ const QString kLookUpFailed
 const QString kClosedShift = QStringLiteral("ขายไว้ในกะที่ปิดแล้ว เปิดกะใหม่เพื่อบันทึก");
 const QString kStillOpen = QStringLiteral("ยังไม่ทราบว่าการขายถูกบันทึกหรือไม่ รายการนี้จะถูกตรวจสอบอีกครั้งก่อนการขายครั้งถัดไป: ");
 
-std::optional<qint64> cashierId()
+// A number of the signed-in user's record: "id" (the cashier, to find the sale among theirs) or
+// "default_pos_terminal_id" (this till, to find a sale made without a shift).
+std::optional<qint64> ofStoredUser(QStringView key)
 {
     try {
         if (const std::optional<QJsonObject> user = BaseApiService::getStoredUserData())
-            return core::JsonReader::toInteger(user->value(u"id"));
+            return core::JsonReader::toInteger(user->value(key));
     } catch (const std::exception &failure) {
-        kPendingLog.warning(QStringLiteral("Cashier not known for the pending sale: ") + describeFailure(failure));
+        kPendingLog.warning(
+            QStringLiteral("Signed-in user not read for the pending sale: ") + describeFailure(failure));
     }
     return std::nullopt;
 }
@@ -182,7 +186,8 @@ QCoro::Task<Sale> CartPendingSale::post(SaleRequest request)
     }
     const bool unclearBefore = m_pending.has_value(); // the same cart after an answer that was not definite
     if (!m_pending) {
-        m_pending = PendingSale::make(body, m_state.snapshot(core::Clock::now()), cashierId(), core::Clock::now());
+        m_pending = PendingSale::make(body, m_state.snapshot(core::Clock::now()), ofStoredUser(u"id"),
+            core::Clock::now(), ofStoredUser(u"default_pos_terminal_id"));
         try {
             // The same sale paid again after its cart came back goes under its first key.
             if (const std::optional<QString> kept = PendingSaleStore::takeRestoredKey(body))
@@ -441,6 +446,13 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::resolve(std::optional<qin
     // After-effects of earlier sales left unclear go again with their keys before new sales.
     try {
         const QStringList left = co_await m_afterEffects.settleKept();
+        if (!alive)
+            co_return outcome;
+        m_keptRefused.clear();
+        for (const QString &entry : left) {
+            if (!keptafter::isAwaiting(entry))
+                m_keptRefused << entry;
+        }
         if (!left.isEmpty())
             kPendingLog.warning(QStringLiteral("After-effects not settled yet: ") + left.join(QStringLiteral(", ")));
     } catch (const std::exception &failure) {

@@ -39,6 +39,9 @@ public:
     bool hasPending() const { return m_pending.has_value(); }
     // The cart on the counter is the pending sale's own (its record keeps it).
     bool holdsThisCart() const { return m_pending.has_value() && m_pendingIsThisCart; }
+    // The after-effects of earlier sales that the last resolve sent again and the server refused
+    // (their labels), for the cashier to follow up.
+    const QStringList &keptRefused() const { return m_keptRefused; }
     // The lines of the pending sale while it is not known to be recorded (none without one).
     QList<CartItem> openLines();
     const std::optional<Sale> &recoveredSale() const { return m_recoveredSale; }
@@ -97,5 +100,6 @@ private:
     bool m_pendingLoaded = false;
     bool m_pendingIsThisCart = false; // the cart on the counter is the pending sale's, untouched since
     std::optional<Sale> m_recoveredSale;
+    QStringList m_keptRefused;
     std::optional<QString> m_saleNotice;
 };

@@ -271,6 +271,8 @@ public:
     // After an answer that was not definite: what the checkout did about it (found the sale
     // recorded, or posted it again with its key), for the cashier.
     const std::optional<QString> &saleNotice() const { return m_pending.saleNotice(); }
+    // The earlier sales' after-effects the server refused when the counter's start sent them again.
+    const QStringList &keptAfterEffectsRefused() const { return m_pending.keptRefused(); }
     // The completed sale's receipt is done (printed, or none to print): its record goes.
     void finishPendingSale() { m_pending.finish(); }
 

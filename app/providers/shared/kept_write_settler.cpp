@@ -5,11 +5,8 @@
 #include "providers/customers/customer_provider.h"
 #include "providers/expenses/expense_provider.h"
 #include "providers/sales/sales_provider.h"
-#include "providers/selling/kept_after_effects.h"
 #include "providers/shifts/shift_provider.h"
 #include "services/api/api_exceptions.h"
-#include "services/customers/customer_package_service.h"
-#include "services/customers/customer_service.h"
 #include "services/storage/pending_write_store.h"
 
 #include <QStringList>
@@ -42,23 +39,10 @@ QCoro::Task<int> KeptWriteSettler::settleAll()
     } catch (const std::exception &failure) {
         kLog.failure(QStringLiteral("Kept writes not read: ") + describeFailure(failure));
     }
-    bool afterEffects = false;
     for (const QString &slot : std::as_const(keptSlots)) {
-        if (slot.startsWith(u"after_effect:")) {
-            afterEffects = true;
-            continue;
-        }
         co_await _settle(slot);
         if (!alive)
             co_return -1;
-    }
-    if (afterEffects) {
-        const QStringList left = co_await keptafter::settleAll(
-            std::make_shared<CustomerService>(), std::make_shared<CustomerPackageService>());
-        if (!alive)
-            co_return -1;
-        if (!left.isEmpty())
-            kLog.warning(QStringLiteral("After-effects not settled yet: ") + left.join(QStringLiteral(", ")));
     }
     m_running = false;
     int left = 0;
@@ -94,6 +78,8 @@ QCoro::Task<void> KeptWriteSettler::_settle(QString slot)
                     write->body.value(u"reason").toString(), slot.section(u':', 1).toLongLong(),
                     write->body.value(u"amount").toDouble());
         } else {
+            // A sale's after-effects are the counter's: settled at its start, where a refusal is
+            // shown to the cashier.
             co_return;
         }
         kLog.success(QStringLiteral("Kept write settled: ") + slot);

@@ -1,9 +1,10 @@
 #pragma once
 // Settles the writes kept on the device without waiting for the user's "ส่งอีกครั้ง": after a login
 // and whenever the connection comes back, each kept write (debt payments, expenses, manual points,
-// bookings, drawer cash, a sale's after-effects) is sent again with its own key and body by the
-// holder that made it, oldest first. One the server answers is done, one it refuses is dropped,
-// one still unclear stays kept and shown on its screen. The pending sale itself is the counter's.
+// bookings, drawer cash) is sent again with its own key and body by the holder that made it, oldest
+// first. One the server answers is done, one it refuses is dropped, one still unclear stays kept
+// and shown on its screen. The pending sale and its after-effects are the counter's, settled at its
+// start where the cashier sees what became of them.
 // One run at a time; made by the application root over the holders of its tree.
 #include <QCoroTask>
 #include <QObject>

@@ -27,27 +27,25 @@ StockQuantityProvider::StockQuantityProvider(QObject *parent)
 
 void StockQuantityProvider::loadStockQuantities(const QList<QJsonObject> &records)
 {
+    StockQuantityFill fill;
+    for (const QJsonObject &record : records)
+        fill.add(record);
+    loadStockQuantities(std::move(fill));
+}
+
+void StockQuantityProvider::loadStockQuantities(StockQuantityFill fill)
+{
     m_error.reset();
     notifyListeners();
-    try {
-        // A new map, swapped in only when every record read: a failed fill never replaces (or
-        // saves over) the figures already held.
-        StockQuantityMap fresh;
-        fresh.reserve(records.size());
-        for (const QJsonObject &record : records) {
-            const core::JsonReader reader(record, QStringLiteral("stock quantity"));
-            const std::optional<qint64> id = reader.maybeInt(QStringLiteral("product_id"));
-            const std::optional<double> quantity = reader.maybeDouble(QStringLiteral("current_quantity"));
-            if (!id || !quantity)
-                continue;
-            fresh.insert(*id, *quantity);
-        }
-        m_quantities = std::move(fresh);
+    // The fill's map is swapped in only when every record read: a failed fill never replaces (or
+    // saves over) the figures already held.
+    if (fill.failure()) {
+        m_error = QStringLiteral("Failed to load stock quantities: ") + *fill.failure();
+        kLog.given(QStringLiteral("❌ StockQuantityProvider: ") + *m_error);
+    } else {
+        m_quantities = fill.takeQuantities();
         _saveToStorage();
         kLog.named(QStringLiteral("Loaded %1 stock quantities").arg(m_quantities.size()));
-    } catch (...) {
-        m_error = QStringLiteral("Failed to load stock quantities: ") + describeCurrentFailure();
-        kLog.given(QStringLiteral("❌ StockQuantityProvider: ") + *m_error);
     }
     notifyListeners();
 }

@@ -5,6 +5,7 @@
 // read back after each rebuild of the root. Reads and writes of the store are synchronous, so a
 // reload after the root's rebuild cannot land after a login's fill with older figures.
 #include "core/change_notifier.h"
+#include "providers/stock/stock_quantity_fill.h"
 #include "providers/stock/stock_quantity_map.h"
 
 #include <QHash>
@@ -32,6 +33,8 @@ public:
     // wrong kind fails the whole fill: the error is kept and the map and its copy stay as they
     // were. Never throws.
     void loadStockQuantities(const QList<QJsonObject> &records);
+    // The same with the records read already, as they arrived (StockQuantityFill).
+    void loadStockQuantities(StockQuantityFill fill);
     // None when the product has no known quantity (which is not 0).
     std::optional<double> getStockQuantity(qint64 productId) const;
     // Lowers one product (the result may be negative), saves and notifies; none, and nothing

@@ -280,6 +280,12 @@ QCoro::Task<void> POSScreen::loadData()
     if (!self)
         co_return;
     products.setFavoriteFilter(pins.filledPins());
+    // A cart brought back from the last run was priced before the products came: its automatic
+    // lines are made again now, so they name their products rather than their ids.
+    if (!m_cart.items().isEmpty()) {
+        QCoro::Task<void> pricing = m_cart.recalculateCartImmediate(true);
+        co_await std::move(pricing);
+    }
 }
 
 QCoro::Task<void> POSScreen::_initializeHeldBills()
@@ -321,6 +327,12 @@ QCoro::Task<void> POSScreen::_resolvePendingSale()
     auto *bar = self ? core::SnackBarHost::of(self) : nullptr;
     if (!bar)
         co_return;
+    // What an earlier sale's after-effect became when sent again: refused ones are for the
+    // cashier to follow up (those still awaiting go again by themselves).
+    if (!m_cart.keptAfterEffectsRefused().isEmpty())
+        self->_enqueue({ QStringLiteral("บันทึกการขายแล้ว แต่ขั้นตอนต่อไปนี้ไม่สำเร็จ: ")
+                + m_cart.keptAfterEffectsRefused().join(QStringLiteral(", ")),
+            int(Kind::Error), kPendingMessageMs });
     if (restored > 0)
         self->_enqueue({ QStringLiteral("กู้คืนตะกร้าที่ค้างไว้ ") + QString::number(restored) + QStringLiteral(" รายการ"),
             int(Kind::Info), kPendingMessageMs });

@@ -129,7 +129,7 @@ QList<ProductGridModel::Tile> ProductGridModel::tilesFor(const Inputs &in, qsize
     // Variants are reached through their group outside the pinned view; a first page takes a few
     // more products than it shows, since some of them may be variants.
     const qsizetype more = limit < 0 ? -1 : 2 * (limit - tiles.size()) + 16;
-    for (const Product &p : ProductProvider::filterProducts(in.products, in.filter, more)) {
+    for (const Product &p : ProductProvider::filterProducts(in.products, in.filter, more, &in.search)) {
         if (pinned || !p.productGroupId)
             tiles.append({ p, std::nullopt });
         if (full())
@@ -152,7 +152,7 @@ void ProductGridModel::rebuild()
         endResetModel();
         return;
     }
-    Inputs in { m_products.products(), m_products.filter(), m_groups };
+    Inputs in { m_products.products(), m_products.filter(), m_groups, m_products.catalogue().searchIndex() };
     // A small catalogue is worked out at once; a large one shows its first page of tiles now and
     // the rest when a worker has worked it out.
     const bool large = in.products.size() > kFirstPage * 10;

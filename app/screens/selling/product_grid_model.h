@@ -77,6 +77,7 @@ private:
         QList<Product> products;
         ProductProvider::Filter filter;
         QList<ProductGroup> groups;
+        ProductSearchIndex search; // the catalogue's, when made for `products`
     };
     // The tiles for `in`, the first `limit` only when `limit` >= 0 (any thread).
     static QList<Tile> tilesFor(const Inputs &in, qsizetype limit, QString *emptyText);

@@ -1,25 +1,11 @@
 #include "services/api/reply_watch.h"
 
+#include "core/json_list_stream.h"
 #include "services/api/answer_stream.h"
 
 #include <QNetworkReply>
 #include <QSslError>
 #include <utility>
-
-namespace {
-
-QString sizeText(qint64 bytes)
-{
-    constexpr qint64 kKiB = 1024;
-    constexpr qint64 kMiB = 1024 * kKiB;
-    if (bytes >= kMiB && bytes % kMiB == 0)
-        return QString::number(bytes / kMiB) + QStringLiteral(" MiB");
-    if (bytes >= kKiB && bytes % kKiB == 0)
-        return QString::number(bytes / kKiB) + QStringLiteral(" KiB");
-    return QString::number(bytes) + QStringLiteral(" bytes");
-}
-
-} // namespace
 
 ReplyWatch::ReplyWatch(QNetworkReply *reply, ReplyLimits limits, std::function<void(qint64, qint64)> onSendProgress)
     : QObject(reply)
@@ -264,7 +250,7 @@ QString ReplyWatch::deadlineMessage(std::chrono::milliseconds after)
 
 QString ReplyWatch::tooLargeMessage(qint64 limitBytes)
 {
-    const QString limit = sizeText(limitBytes);
+    const QString limit = core::JsonListStream::sizeText(limitBytes);
     return QStringLiteral("คำตอบจากเซิร์ฟเวอร์มีขนาดเกิน ") + limit
         + QStringLiteral(" จึงไม่รับไว้ (The server's answer is larger than ") + limit
         + QStringLiteral(" and was refused)");

@@ -4,7 +4,7 @@
 #include "models/shared/record_json.h"
 #include "services/api/answer_shape.h"
 #include "services/api/api_exceptions.h"
-#include "services/api/aside_reading.h"
+#include "services/stock/stock_answer_streams.h"
 
 #include <QJsonArray>
 
@@ -227,15 +227,27 @@ QCoro::Task<StockLocationReport> StockLocationService::getStockLocationProducts(
     }
 }
 
-QCoro::Task<QList<QJsonObject>> StockLocationService::getAllProductsInStockLocation(qint64 stockLocationId) const
+QCoro::Task<qint64> StockLocationService::getAllProductsInStockLocation(qint64 stockLocationId, RecordSink each) const
 {
     try {
         logOperation(QStringLiteral("กำลังดึงรายการสินค้าทั้งหมดใน Stock Location"), stockLocationId);
         const QString path = locationPath(stockLocationId) + QStringLiteral("/products");
-        const ApiResponse answer = co_await get(path);
-        QList<QJsonObject> records = readStockData(AnswerShape::accepted(answer, path).value(u"data"));
-        logSuccess(QStringLiteral("ดึงรายการสินค้าทั้งหมดใน Stock Location สำเร็จ"), records.size());
-        co_return records;
+        auto stream = std::make_shared<StockOnHandStream>(path, each);
+        RequestOptions options;
+        options.stream = stream;
+        const ApiQuery none;
+        const ApiResponse answer = co_await get(path, none, std::move(options));
+        qint64 count = stream->count();
+        if (!stream->listRead()) {
+            // Not a list read as it streamed (a map form, or another content type): read whole,
+            // failing as usual.
+            const QList<QJsonObject> records = readStockData(AnswerShape::accepted(answer, path).value(u"data"));
+            for (const QJsonObject &record : records)
+                each(record);
+            count = records.size();
+        }
+        logSuccess(QStringLiteral("ดึงรายการสินค้าทั้งหมดใน Stock Location สำเร็จ"), count);
+        co_return count;
     } catch (...) {
         rethrowIfOwnerGone();
         handleError(std::current_exception(),
@@ -249,15 +261,16 @@ QCoro::Task<AllStockLocationReport> StockLocationService::getAllStockLocationPro
     try {
         logOperation(QStringLiteral("กำลังดึงข้อมูลสินค้าในทุก Stock Location"));
         const QString path = QStringLiteral("/stock-locations/all/products");
-        // Every location's lines (100,000 and more): read on the worker that parses the answer.
-        AsideReading<AllStockLocationReport> reading([](const ApiResponse &answer) {
-            return AllStockLocationReport::fromJson(
-                AnswerShape::dataObject(answer, QStringLiteral("/stock-locations/all/products")));
-        });
-        RequestOptions options = reading.options();
+        // Every location's lines (a million and more): read line by line as they arrive, on the
+        // request's reading thread.
+        auto stream = std::make_shared<StockReportStream>(path);
+        RequestOptions options;
+        options.stream = stream;
         const ApiQuery none;
         const ApiResponse answer = co_await get(path, none, std::move(options));
-        AllStockLocationReport report = reading.take(answer);
+        AllStockLocationReport report = stream->finished()
+            ? stream->takeReport()
+            : AllStockLocationReport::fromJson(AnswerShape::dataObject(answer, path));
         logSuccess(QStringLiteral("ดึงข้อมูลสินค้าในทุก Stock Location สำเร็จ"), report.locations.size());
         co_return report;
     } catch (...) {

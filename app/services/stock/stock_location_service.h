@@ -10,12 +10,16 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <functional>
 #include <optional>
 
 class StockLocationService final : public BaseApiService
 {
 public:
     StockLocationService();
+
+    // Gets the product maps of a location's whole stock as they are read.
+    using RecordSink = std::function<void(const QJsonObject &record)>;
 
     // Every failure passes through handleError with the operation's name and reaches the caller;
     // a refused delete (409) reaches it as a SmartDeleteException.
@@ -30,8 +34,10 @@ public:
     // One page (50 products) of a location's report.
     QCoro::Task<StockLocationReport> getStockLocationProducts(qint64 locationId, std::optional<qint64> categoryId,
         int page, std::optional<QString> search, std::optional<QString> stockStatus) const;
-    // GET "/stock-locations/<id>/products" without paging, read by readStockData.
-    QCoro::Task<QList<QJsonObject>> getAllProductsInStockLocation(qint64 stockLocationId) const;
+    // GET "/stock-locations/<id>/products" without paging, read as it streams: `each` gets every
+    // product map (any form readStockData reads) in order, on the request's reading thread, so it
+    // must touch nothing but its own; a throw refuses the answer. Answers how many there were.
+    QCoro::Task<qint64> getAllProductsInStockLocation(qint64 stockLocationId, RecordSink each) const;
     QCoro::Task<AllStockLocationReport> getAllStockLocationProducts() const;
     // The workbook's bytes in the answer's rawBody.
     QCoro::Task<ApiResponse> downloadStockLocationReport(std::optional<qint64> categoryId, qint64 locationId,
