@@ -1,7 +1,8 @@
 #pragma once
-// A local HTTP server in a child process that answers every request with one JSON body, built
-// in the child so that neither its bytes nor its time count in the measured process. Start it
-// before the process opens anything (it forks).
+// A local HTTP server in a child process that answers every request with one JSON body, or each
+// request by the first route its request line names, built in the child so that neither its
+// bytes nor its time count in the measured process. Start it before the process opens anything
+// (it forks).
 #include <QString>
 #include <arpa/inet.h>
 #include <csignal>
@@ -12,6 +13,8 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace benchserver {
 
@@ -27,11 +30,16 @@ inline bool writeAll(int socket, const char *data, std::size_t size)
     return true;
 }
 
-// Answers every request on the listening socket with the body, one connection at a time.
-[[noreturn]] inline void serve(int listener, const std::string &body)
+// A part of a request line and the body that answers it.
+using Route = std::pair<std::string, std::string>;
+
+// An empty list: what a screen's other requests get from a server that serves one kind of page.
+inline const std::string kEmptyAnswer = R"({"success":true,"message":"ok","data":[]})";
+
+// Answers each request on the listening socket with the body of the first route its request line
+// holds (the empty answer when none does), one connection at a time.
+[[noreturn]] inline void serve(int listener, const std::vector<Route> &routes)
 {
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-        + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
     for (;;) {
         const int client = ::accept(listener, nullptr, nullptr);
         if (client < 0)
@@ -44,8 +52,17 @@ inline bool writeAll(int socket, const char *data, std::size_t size)
                 break;
             request.append(buffer, std::size_t(n));
         }
+        const std::string line = request.substr(0, request.find("\r\n"));
+        const std::string *body = &kEmptyAnswer;
+        for (const Route &route : routes)
+            if (line.find(route.first) != std::string::npos) {
+                body = &route.second;
+                break;
+            }
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+            + std::to_string(body->size()) + "\r\nConnection: close\r\n\r\n";
         if (writeAll(client, head.data(), head.size()))
-            writeAll(client, body.data(), body.size());
+            writeAll(client, body->data(), body->size());
         ::shutdown(client, SHUT_WR);
         while (::read(client, buffer, sizeof buffer) > 0) { }
         ::close(client);
@@ -56,6 +73,16 @@ class AnswerServer final
 {
 public:
     explicit AnswerServer(const std::function<std::string()> &makeBody)
+        : AnswerServer(Routes { [makeBody] {
+            return std::vector<Route> { { std::string(), makeBody() } };
+        } })
+    {
+    }
+    struct Routes
+    {
+        std::function<std::vector<Route>()> make;
+    };
+    explicit AnswerServer(const Routes &routes)
     {
         const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address {};
@@ -70,7 +97,7 @@ public:
         m_child = ::fork();
         if (m_child == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            serve(listener, makeBody());
+            serve(listener, routes.make());
         }
         ::close(listener);
         if (m_child < 0)

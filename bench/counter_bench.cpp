@@ -267,42 +267,51 @@ uistall::Job checkoutStall()
         [counter] { return *counter && qobject_cast<CheckoutScreen *>((*counter)->host.page()); } };
 }
 
-// The dashboard on the program's window, its objects made as the program makes them.
+// The program's window with its objects made as the program makes them, where the dashboard
+// opens as a page over what was shown before, as from the menu.
 struct Dashboard
 {
     Dashboard()
     {
         AppObjects::registerAll(scope, cache);
-        screen = new DashboardScreen(scope);
-        host.show(screen, QStringLiteral("/dashboard"));
+        host.show(new QWidget, QStringLiteral("/"));
     }
+    DashboardScreen *page() const { return qobject_cast<DashboardScreen *>(host.page()); }
     core::AppScope scope;
     CacheContext cache;
     screentest::ScreenHost host { QSize(1366, 768) };
-    DashboardScreen *screen = nullptr;
 };
 
 bool dashboardLoaded(DashboardScreen *screen)
 {
+    if (!screen)
+        return false;
     for (int tab = 0; tab < DashboardState::kTabCount; ++tab)
         if (screen->state().isLoading(DashboardState::Tab(tab)))
             return false;
     return screen->state().answer(DashboardState::summary).has_value();
 }
 
-QCoro::Task<void> openDashboard(std::shared_ptr<std::unique_ptr<Dashboard>> page)
+QCoro::Task<void> openDashboard(Dashboard *window)
 {
-    *page = std::make_unique<Dashboard>();
-    DashboardScreen *screen = (*page)->screen;
-    std::function<bool()> loaded = [screen] { return dashboardLoaded(screen); };
+    window->host.show(new DashboardScreen(window->scope), QStringLiteral("/dashboard"));
+    std::function<bool()> loaded = [window] { return dashboardLoaded(window->page()); };
     co_await until(std::move(loaded), std::chrono::seconds(60));
 }
 
 uistall::Job dashboardStall()
 {
-    auto page = std::make_shared<std::unique_ptr<Dashboard>>();
-    return { [page] { page->reset(); }, [page] { return openDashboard(page); },
-        [page] { return *page && dashboardLoaded((*page)->screen); } };
+    auto window = std::make_shared<std::unique_ptr<Dashboard>>();
+    return { [window] {
+                *window = std::make_unique<Dashboard>();
+                // The window settled on its first page before the menu is used.
+                QElapsedTimer settled;
+                settled.start();
+                while (settled.elapsed() < 300)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            },
+        [window] { return openDashboard(window->get()); },
+        [window] { return *window && dashboardLoaded((*window)->page()); } };
 }
 
 } // namespace

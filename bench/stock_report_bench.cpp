@@ -2,10 +2,8 @@
 // keyword filtering every location's lines with the filtered totals (the holder loaded once from a
 // local server over a real socket); the answer read into records as it streams, with each line's
 // diagnostic console block written by the program's console to a null device, beside a bare parse
-// of the same answer; what that console block costs when the console goes to a file; and the
-// window's longest wait while the report of every location loads from a local server (a child
-// process).
-#include "answer_server.h"
+// of the same answer; and what that console block costs when the console goes to a file. (The
+// window's wait while the report opens is measured on its screen by bench_page_open_bench.)
 #include "config/local_mode_config.h"
 #include "core/console_log.h"
 #include "models/stock/stock_location_report.h"
@@ -13,7 +11,6 @@
 #include "services/api/base_api_service.h"
 #include "services/stock/stock_answer_streams.h"
 #include "store_bench_main.h"
-#include "ui_stall.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -217,25 +214,6 @@ void BM_StockReportReadBaseline(benchmark::State &state)
     state.counters["answer_mb"] = double(body.size()) / (1024.0 * 1024.0);
 }
 
-benchserver::AnswerServer *g_stockServer = nullptr;
-
-QCoro::Task<void> loadReportOf(StockReportProvider *holder)
-{
-    co_await holder->loadAllStockLocationReport();
-}
-
-uistall::Job stockReportStall()
-{
-    auto holder = std::make_shared<std::unique_ptr<StockReportProvider>>();
-    return { [holder] {
-                LocalModeConfig::setLocalMode(g_stockServer->apiUrl(), QStringLiteral("bench"));
-                BaseApiService::storeToken(QStringLiteral("bench-token"));
-                *holder = std::make_unique<StockReportProvider>();
-            },
-        [holder] { return loadReportOf(holder->get()); },
-        [holder] { return (*holder)->filteredProducts().size() == 2 * kLinesPerLocation; } };
-}
-
 } // namespace
 
 BENCHMARK(BM_StockReportFilter)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -246,8 +224,5 @@ BENCHMARK(BM_StockReportConsole)->Arg(kLargeShopLines)->UseManualTime()->Iterati
 
 int main(int argc, char **argv)
 {
-    benchserver::AnswerServer server([] { return allLocationsAnswer().toStdString(); });
-    g_stockServer = &server;
-    uistall::add("StockReport", &stockReportStall);
     return runStoreBenchmarks(argc, argv);
 }

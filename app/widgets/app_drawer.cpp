@@ -133,10 +133,14 @@ AppDrawer::AppDrawer(const MenuContext &menu, QWidget *page)
     m_slide->setEasingCurve(QEasingCurve::OutCubic);
 
     if (TranslationProvider *translations = TranslationProvider::current())
-        connect(translations, &core::ChangeNotifier::changed, this, &AppDrawer::rebuild);
+        connect(translations, &core::ChangeNotifier::changed, this, [this] {
+            if (m_open)
+                rebuild();
+        });
 
+    // Its rows are made when it opens (every page has a drawer, and most pages are left without
+    // opening it): a page opens without building the whole menu.
     QWidget::hide();
-    rebuild();
 }
 
 AppDrawer::~AppDrawer() = default;
@@ -144,7 +148,8 @@ AppDrawer::~AppDrawer() = default;
 void AppDrawer::setMenuContext(const MenuContext &menu)
 {
     m_menu = menu;
-    rebuild();
+    if (m_open)
+        rebuild();
 }
 
 void AppDrawer::openDrawer()

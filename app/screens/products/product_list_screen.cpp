@@ -228,6 +228,9 @@ QWidget *ProductListScreen::buildProductTab()
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setDefaultSectionSize(76);
     m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The narrow columns (picture, switches, menu) are as wide on every row: measured on the rows
+    // in view, not on a thousand rows of a large page at each change.
+    m_view->horizontalHeader()->setResizeContentsPrecision(0);
     m_view->horizontalHeader()->setSectionResizeMode(ProductListModel::ProductColumn, QHeaderView::Stretch);
     m_view->horizontalHeader()->setMinimumSectionSize(48);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -106,16 +106,19 @@ DashboardScreen::DashboardScreen(core::AppScope &, QWidget *parent)
     m_tabs->setUsesScrollButtons(true);
     m_tabs->tabBar()->setExpanding(false);
     scaffold->bodyLayout()->addWidget(m_tabs);
-    buildTab(Tab::summary, QStringLiteral("สรุปยอดขาย"));
-    buildTab(Tab::lowStock, QStringLiteral("สินค้าใกล้หมด"));
-    buildTab(Tab::byHour, QStringLiteral("ตามชั่วโมง"));
-    buildTab(Tab::byWeekday, QStringLiteral("ตามวันในสัปดาห์"));
-    buildTab(Tab::bestSellers, QStringLiteral("สินค้าขายดี"));
-    buildTab(Tab::byStaff, QStringLiteral("ตามพนักงาน"));
+    addTab(Tab::summary, QStringLiteral("สรุปยอดขาย"));
+    addTab(Tab::lowStock, QStringLiteral("สินค้าใกล้หมด"));
+    addTab(Tab::byHour, QStringLiteral("ตามชั่วโมง"));
+    addTab(Tab::byWeekday, QStringLiteral("ตามวันในสัปดาห์"));
+    addTab(Tab::bestSellers, QStringLiteral("สินค้าขายดี"));
+    addTab(Tab::byStaff, QStringLiteral("ตามพนักงาน"));
+    buildTab(Tab(m_tabs->currentIndex()));
     connect(&m_state, &DashboardState::changed, this, &DashboardScreen::refresh);
     connect(&m_state, &DashboardState::loadFailed, this,
         [this](int, const QString &message) { core::showSnack(this, message); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        buildTab(Tab(index));
+        refresh();
         if (m_started)
             m_state.tabSelected(index);
     });
@@ -131,10 +134,18 @@ void DashboardScreen::showEvent(QShowEvent *event)
     core::runDetached(m_state.loadAll(), kOwner);
 }
 
-void DashboardScreen::buildTab(Tab tab, const QString &title)
+void DashboardScreen::addTab(Tab tab, const QString &title)
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("dashboardTab%1").arg(int(tab)));
+    m_tabs->addTab(page, title);
+}
+
+void DashboardScreen::buildTab(Tab tab)
+{
+    QWidget *page = m_tabs->widget(int(tab));
+    if (!page || m_pages[tab].faces)
+        return;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, AppTheme::kGap, 0, 0);
     TabPage &parts = m_pages[tab];
@@ -206,7 +217,7 @@ void DashboardScreen::buildTab(Tab tab, const QString &title)
     parts.content = new QWidget;
     parts.faces->insertWidget(content, parts.content);
     column->addWidget(parts.faces, 1);
-    m_tabs->addTab(page, title);
+    refreshChips(tab);
 }
 
 void DashboardScreen::refreshChips(Tab tab)
@@ -229,6 +240,8 @@ void DashboardScreen::refresh()
         const Tab tab = Tab(index);
         refreshChips(tab);
         TabPage &parts = m_pages[tab];
+        if (!parts.faces)
+            continue;
         switch (m_state.body(tab)) {
         case DashboardState::Body::loading:
             parts.faces->setCurrentIndex(spinner);
@@ -240,11 +253,15 @@ void DashboardScreen::refresh()
             parts.faces->setCurrentIndex(empty);
             break;
         case DashboardState::Body::content: {
-            // Built again only for a new answer.
+            // Built again only for a new answer, and only on the tab in view: the others are
+            // built when the cashier turns to them, so the page's opening builds one tab's
+            // charts, not six.
             if (parts.builtFor == m_state.answer(tab)) {
                 parts.faces->setCurrentIndex(content);
                 break;
             }
+            if (index != m_tabs->currentIndex())
+                break;
             parts.builtFor = m_state.answer(tab);
             QWidget *fresh = contentOf(tab);
             parts.faces->insertWidget(content, fresh);

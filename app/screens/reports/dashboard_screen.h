@@ -42,7 +42,9 @@ private:
         std::optional<QJsonObject> builtFor; // the answer the content shows
     };
 
-    void buildTab(DashboardState::Tab tab, const QString &title);
+    // A tab's page is made empty with the dashboard and built the first time it is shown.
+    void addTab(DashboardState::Tab tab, const QString &title);
+    void buildTab(DashboardState::Tab tab);
     void refresh();
     void refreshChips(DashboardState::Tab tab);
     QWidget *contentOf(DashboardState::Tab tab);

@@ -124,12 +124,27 @@ void ReplyWatch::onReadyRead()
         feedPump();
         return;
     }
-    m_body.append(m_reply->readAll());
+    appendAvailable();
     if (m_body.size() > m_limits.maxBodyBytes) {
         m_body.clear();
         m_body.squeeze();
         refuseTooLarge();
     }
+}
+
+void ReplyWatch::appendAvailable()
+{
+    // Read straight into the body's block: readAll() would build each arrival in a buffer of its
+    // own grown step by step, copying megabytes on the UI thread when a large answer comes fast.
+    const qint64 available = m_reply->bytesAvailable();
+    if (available <= 0) {
+        m_body.append(m_reply->readAll()); // a reply that cannot tell what it holds
+        return;
+    }
+    const qsizetype at = m_body.size();
+    m_body.resize(at + qsizetype(available));
+    const qint64 got = m_reply->read(m_body.data() + at, available);
+    m_body.resize(at + qsizetype(std::max<qint64>(got, 0)));
 }
 
 void ReplyWatch::feedPump()
@@ -178,7 +193,7 @@ QByteArray ReplyWatch::takeBody()
         return {};
     }
     if (!m_answerTooLarge)
-        m_body.append(m_reply->readAll());
+        appendAvailable();
     return std::exchange(m_body, QByteArray());
 }
 

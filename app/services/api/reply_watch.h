@@ -77,6 +77,7 @@ private:
     void onDownloadProgress(qint64 received, qint64 total);
     void onReadyRead();
     void feedPump();
+    void appendAvailable();
     void extendDeadline();
     void refuseTooLarge();
     void onTimeout();

@@ -4,6 +4,7 @@
 #include "models/shared/record_json.h"
 #include "services/api/answer_shape.h"
 #include "services/api/api_exceptions.h"
+#include "services/api/aside_reading.h"
 #include "services/stock/stock_answer_streams.h"
 
 #include <QJsonArray>
@@ -215,8 +216,14 @@ QCoro::Task<StockLocationReport> StockLocationService::getStockLocationProducts(
             query.append({ QStringLiteral("category_id"), QString::number(*categoryId) });
         addIfText(query, QStringLiteral("search"), search);
         const QString path = locationPath(locationId) + QStringLiteral("/products");
-        const ApiResponse answer = co_await get(path, query);
-        StockLocationReport report = StockLocationReport::fromJson(AnswerShape::dataObject(answer, path));
+        // A page is asked for 50 lines, but a server may answer a whole large location: its lines
+        // are read on the worker that parses the answer.
+        AsideReading<StockLocationReport> reading([path](const ApiResponse &answer) {
+            return StockLocationReport::fromJson(AnswerShape::dataObject(answer, path));
+        });
+        RequestOptions options = reading.options();
+        const ApiResponse answer = co_await get(path, query, std::move(options));
+        StockLocationReport report = reading.take(answer);
         logSuccess(QStringLiteral("ดึงข้อมูลสินค้าใน Stock Location สำเร็จ"), report.products.size());
         co_return report;
     } catch (...) {
