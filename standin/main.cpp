@@ -8,6 +8,7 @@
 #include "json_reply.h"
 #include "request_context.h"
 #include "routes/customer_package_report_routes.h"
+#include "routes/customer_routes.h"
 #include "routes/dubious_log_routes.h"
 #include "routes/shift_report_routes.h"
 #include "routes/shop_settings_routes.h"
@@ -232,6 +233,8 @@ int main(int argc, char *argv[])
         standin::ShiftReportRoutes::seedDemo(db);
         // Dubious counter operations of the last week, for the camera viewer and the log report.
         standin::DubiousLogRoutes::seedDemo(db);
+        // The past shifts above sell to demo customers too; none joins after buying.
+        standin::CustomerRoutes::settleSeeded(db, nullptr);
     }
     for (const QString &pair : parser.values(settingOption)) {
         const qsizetype equals = pair.indexOf(u'=');

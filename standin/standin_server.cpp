@@ -175,7 +175,7 @@ bool StandinServer::openDatabase()
                 && ExpirationRoutes::seed(db, ResourceSql::nowText(), &m_error)))
         && (!m_options.demoCounting || CountingRoutes::seed(db, ResourceSql::nowText(), &m_error))
         && (!m_options.demoCounting || DocumentRoutes::seed(db, ResourceSql::nowText(), &m_error))
-        && StockRoutes::settleSeeded(db, &m_error);
+        && StockRoutes::settleSeeded(db, &m_error) && CustomerRoutes::settleSeeded(db, &m_error);
 }
 
 bool StandinServer::seedProduction(QSqlDatabase &db)

@@ -9,6 +9,7 @@
 #include "utils/translation_provider.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -209,7 +210,7 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        const Geometry g = geometryFor(width);
+        const Geometry g = geometryFor(layoutWidth(width));
         const int rows = int((m_cells.size() + g.columns - 1) / g.columns);
         return 2 * kCellSpacing + rows * g.cellHeight + std::max(0, rows - 1) * kCellSpacing;
     }
@@ -218,7 +219,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *) override
     {
-        const Geometry g = geometryFor(width());
+        const Geometry g = geometryFor(layoutWidth(width()));
         for (int i = 0; i < m_cells.size(); ++i) {
             const int row = i / g.columns;
             const int column = i % g.columns;
@@ -236,6 +237,19 @@ private:
         double cellWidth;
         int cellHeight;
     };
+
+    // The cells keep their proportions, so a grid laid out at the width its scroll bar leaves is
+    // shorter than one laid out without it: sized by whether the bar shows, a grid that just fits
+    // would bring the bar back and forth, and keep it with nothing to scroll. The cells are laid
+    // out in the width left beside the bar whether it shows or not.
+    int layoutWidth(int width) const
+    {
+        const auto *area
+            = qobject_cast<const QAbstractScrollArea *>(parentWidget() ? parentWidget()->parentWidget() : nullptr);
+        if (!area)
+            return width;
+        return std::max(1, area->contentsRect().width() - area->verticalScrollBar()->sizeHint().width());
+    }
 
     static Geometry geometryFor(int width)
     {

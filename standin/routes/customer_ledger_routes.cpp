@@ -227,8 +227,9 @@ bool CustomerLedgerRoutes::addPoints(QSqlQuery &query, const PointsEntry &entry)
                { entry.customerId, entry.saleId, entry.points, entry.type, entry.description, entry.billNumber,
                    entry.at })
         && ResourceSql::run(query,
-            QStringLiteral("UPDATE customers SET total_points = (SELECT COALESCE(SUM(points), 0) FROM"
-                           " customer_point_history WHERE customer_id = ?), updated_at = ? WHERE id = ?"),
+            QStringLiteral(
+                "UPDATE customers SET total_points = (SELECT COALESCE(SUM(points), 0) FROM"
+                " customer_point_history WHERE customer_id = ?), updated_at = MAX(updated_at, ?) WHERE id = ?"),
             { entry.customerId, entry.at, entry.customerId });
 }
 

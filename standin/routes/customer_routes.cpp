@@ -229,6 +229,21 @@ QHttpServerResponse usePackage(QSqlDatabase &db, qint64 packageId, const QJsonOb
 
 } // namespace
 
+bool CustomerRoutes::settleSeeded(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery query(db);
+    const bool ok = ResourceSql::run(query,
+                        QStringLiteral("UPDATE customers SET created_at = MIN(created_at,"
+                                       " COALESCE((SELECT MIN(created_at) FROM sales WHERE customer_id = customers.id),"
+                                       " created_at), COALESCE((SELECT MIN(created_at) FROM customer_point_history"
+                                       " WHERE customer_id = customers.id), created_at))"),
+                        {})
+        && ResourceSql::run(query, QStringLiteral("UPDATE customers SET updated_at = MAX(updated_at, created_at)"), {});
+    if (!ok && error)
+        *error = query.lastError().text();
+    return ok;
+}
+
 bool CustomerRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
 {
     QSqlQuery query(db);

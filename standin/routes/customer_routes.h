@@ -28,6 +28,9 @@ public:
     static void install(StandinServer &server);
     // Three demo customers: a walk-in member, one with a price list and credit, one in debt.
     static bool seed(QSqlDatabase &db, const QString &now, QString *error);
+    // After every seed: a seeded customer has been a member since no later than their first
+    // bill or points entry, and was last changed no earlier than that.
+    static bool settleSeeded(QSqlDatabase &db, QString *error);
 };
 
 } // namespace standin

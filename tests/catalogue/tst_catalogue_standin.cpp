@@ -9,6 +9,7 @@
 
 #include "config/local_mode_config.h"
 #include "form_body.h"
+#include "models/products/product_search_index.h"
 #include "models/products/product_stock_level.h"
 #include "providers/products/category_provider.h"
 #include "providers/products/product_provider.h"
@@ -16,6 +17,7 @@
 #include "services/api/api_exceptions.h"
 #include "services/products/packaging_cache_service.h"
 #include "services/products/product_cache_store.h"
+#include "services/products/product_catalogue.h"
 #include "services/products/product_packaging_service.h"
 #include "services/stock/stock_location_service.h"
 #include "services/storage/local_database.h"
@@ -161,7 +163,7 @@ private Q_SLOTS:
             " 0, created_at, updated_at FROM stock_locations WHERE id = 1 AND NOT EXISTS (SELECT 1 FROM stock_locations"
             " WHERE id = 2)"_s);
         shopSql(u"INSERT OR REPLACE INTO location_stock (stock_location_id, product_id, quantity, updated_at)"
-                " SELECT 2, id, id % 9, updated_at FROM products WHERE id % 2 = 0"_s);
+                " SELECT 2, id, id % 9, updated_at FROM products"_s);
         const auto linesOf = [this](qint64 location) {
             QSqlQuery query(m_shop->database());
             const bool read = query.exec(u"SELECT COUNT(*), TOTAL(ls.quantity) FROM location_stock ls JOIN products p"
@@ -185,6 +187,22 @@ private Q_SLOTS:
             QVERIFY(lines.size() > 2000);
             QCOMPARE(std::pair(lines.size(), quantity), linesOf(location));
         }
+        // A keyword over every location's lines (enough to be looked through in runs side by
+        // side) keeps those whose name or barcode holds it, in their order.
+        QList<qint64> holding;
+        QVERIFY(report.filteredProducts().size() > 8192);
+        for (const StockLocationReport &location : report.allStockReport()->locations) {
+            for (const StockLocationProduct &line : location.products) {
+                if (line.productName.toLower().contains(u"7"_s) || line.barcode.toLower().contains(u"7"_s))
+                    holding.append(line.productId);
+            }
+        }
+        report.setSearchKeyword(u"7"_s);
+        QList<qint64> shown;
+        for (const StockLocationProduct &line : report.filteredProducts())
+            shown.append(line.productId);
+        QVERIFY(shown.size() > 1000);
+        QCOMPARE(shown, holding);
 
         QList<qint64> ids;
         const StockLocationService::RecordSink each
@@ -194,6 +212,41 @@ private Q_SLOTS:
         QCOMPARE(*count.value, ids.size());
         QCOMPARE(ids.size(), linesOf(2).first);
         QVERIFY(std::is_sorted(ids.begin(), ids.end()) && std::adjacent_find(ids.begin(), ids.end()) == ids.end());
+    }
+
+    // A stored cache of more rows than one reading batch: the barcode index and search form made
+    // beside the reading are those made of the whole list at once.
+    void aLargeStoredCacheIsIndexedWhole()
+    {
+        QList<QByteArray> rows;
+        QList<qint64> ids;
+        for (int i = 1; i <= 40000; ++i) {
+            Product product;
+            product.id = i;
+            product.name = u"Item %1"_s.arg(i);
+            if (i % 10 != 0)
+                product.barcode = u"Bc%1"_s.arg(i % 30000); // some codes twice, batches apart
+            product.isActive = true;
+            product.createdAt = product.updatedAt = QDateTime(QDate(2024, 1, 1), QTime(8, 0));
+            rows.append(QJsonDocument(product.toJson()).toJson(QJsonDocument::Compact));
+            ids.append(i);
+        }
+        ProductCacheStore::Writer writer;
+        writer.append(rows, ids);
+        writer.commit();
+
+        const ProductCatalogue::Replacement read = ProductCatalogue::readStored();
+        QCOMPARE(read.products.size(), 40000);
+        QVERIFY(read.search.covers(read.products));
+        const ProductSearchIndex whole = ProductSearchIndex::of(read.products);
+        for (const QString &text : { u"item 1"_s, u"BC2"_s, u"9"_s, u"39999"_s })
+            QCOMPARE(read.search.matching(text), whole.matching(text));
+        QHash<QString, QList<qsizetype>> expected;
+        for (qsizetype i = 0; i < read.products.size(); ++i) {
+            if (read.products.at(i).barcode)
+                expected[read.products.at(i).barcode->toLower()].append(i);
+        }
+        QCOMPARE(read.byBarcode, expected);
     }
 
     void oneUnreadableProductIsLeftOutOfTheCatalogue()

@@ -509,8 +509,8 @@ private Q_SLOTS:
     // file still reads as a success, never as a failure of the download.
     void aDownloadNoProgramOpensStillSucceeds()
     {
+        // A profile new to the machine has no Downloads folder yet.
         QTemporaryDir home;
-        QVERIFY(QDir().mkpath(home.filePath(u"Downloads"_s)));
         qputenv("USERPROFILE", home.path().toUtf8());
         Program program;
         logIn(program, u"manager"_s, u"manager1234"_s);

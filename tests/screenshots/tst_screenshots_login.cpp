@@ -113,6 +113,11 @@ private Q_SLOTS:
         QPointer<FullScreenMenuOverlay> menu = FullScreenMenuOverlay::show(users);
         QVERIFY(menu);
         shoot(program, u"menu_full_screen"_s, menu);
+        // Every section's grid: the longest ones scroll, the others stand without a scroll bar.
+        for (const QString &section : menu->listedSections()) {
+            menu->selectSection(section);
+            shoot(program, u"menu_full_screen_"_s + section, menu);
+        }
         menu->closeMenu();
 
         auto *api = ApiConfigDialog::show(users);

@@ -230,6 +230,7 @@ private Q_SLOTS:
             30000);
         shoot(program, u"customers"_s);
         const Customer wholesale = customers->customers().at(1);
+        const Customer member = customers->customers().constLast();
         // A full page: the cards scroll, the list keeps the page's height, nothing under the add
         // button, no sideways bar.
         QSqlQuery add(m_shop->database());
@@ -244,7 +245,6 @@ private Q_SLOTS:
         shoot(program, u"customers_full_page"_s);
         shootPushed(program, new CustomerFormScreen(program.scope(), std::nullopt), u"customer_form"_s);
         shootPushed(program, new CustomerFormScreen(program.scope(), wholesale), u"customer_form_edit"_s);
-        Customer member = customers->customers().constLast();
         auto *detail = new CustomerDetailScreen(program.scope(), member);
         program.nav().push(detail);
         QTRY_VERIFY_WITH_TIMEOUT(detail->isVisible() && program.scope().get<CustomerProvider>().pointsPagination()

@@ -22,6 +22,7 @@
 #include "providers/products/product_provider.h"
 #include "providers/selling/cart_provider.h"
 #include "providers/settings/settings_provider.h"
+#include "providers/shifts/shift_provider.h"
 #include "screens/checkout/checkout_screen.h"
 #include "screens/selling/auto_product_creation_dialog.h"
 #include "screens/selling/cart_line_editor.h"
@@ -281,6 +282,50 @@ private Q_SLOTS:
         const QString line = u"โปร "_s + product.name + u" ซื้อ 2 แถม 1"_s;
         QTRY_VERIFY_WITH_TIMEOUT(!cart.discounts().isEmpty() && cart.discounts().first().description == line, 15000);
         QVERIFY(!cart.errorMessage());
+    }
+
+    // A cart brought back at start is priced before the counter's products have come: its
+    // promotion line must still end up naming the product, not its id.
+    void aCartBroughtBackNamesItsPromotionsProducts()
+    {
+        const Product product = m_scope->get<ProductProvider>().products().at(0);
+        Promotion buyTwo;
+        buyTwo.id = 11;
+        buyTwo.promotionType = 3;
+        buyTwo.jsonPromoText = QJsonObject { { u"condition_product_id"_s, product.id }, { u"condition_qty"_s, 2 },
+            { u"action_product_id"_s, product.id }, { u"discount_type"_s, u"percent"_s },
+            { u"discount_amount"_s, 100 } };
+        buyTwo.startDate = core::Clock::now().addDays(-1);
+        buyTwo.endDate = core::Clock::now().addDays(1);
+        buyTwo.createdAt = buyTwo.startDate;
+        StorageService::saveList(StorageService::Family::Promotions, QJsonArray { buyTwo.toJson() });
+        const QString named = u"โปร "_s + product.name + u" ซื้อ 2 แถม 1"_s;
+        // The cart comes back only to the same user on the same open shift.
+        BaseApiService::storeUserData(QJsonObject { { u"id"_s, 1 }, { u"username"_s, u"admin"_s } });
+        const auto opened = run(m_scope->get<ShiftProvider>().openShift(std::nullopt, 0));
+        QVERIFY2(opened.value, qPrintable(opened.failureText()));
+        {
+            CartProvider &cart = m_scope->get<CartProvider>();
+            for (int i = 0; i < 3; ++i)
+                m_screen->onProductTap(product);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !cart.discounts().isEmpty() && cart.discounts().first().description == named, 15000);
+            QVERIFY(run(cart.flushKeptCart()).done);
+        }
+        // The program starts again on the kept cart.
+        m_host.reset();
+        m_scope = std::make_unique<core::AppScope>();
+        m_cache = std::make_unique<CacheContext>();
+        AppObjects::registerAll(*m_scope, *m_cache);
+        m_host = std::make_unique<screentest::ScreenHost>(QSize(1366, 768));
+        m_screen = new POSScreen(*m_scope);
+        m_host->show(m_screen, u"/pos"_s);
+        CartProvider &cart = m_scope->get<CartProvider>();
+        QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_scope->get<ProductProvider>().isLoading(), 15000);
+        const auto line
+            = [&cart] { return cart.discounts().isEmpty() ? QString() : cart.discounts().first().description; };
+        QTRY_COMPARE_WITH_TIMEOUT(line(), named, 15000);
     }
 
     // The pay button takes the filled cart to the checkout page on the window's own navigator.

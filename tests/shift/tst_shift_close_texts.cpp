@@ -100,6 +100,37 @@ private Q_SLOTS:
         QCOMPARE(figures.drawerNet(), -200.0); // decimal text is the number it spells
     }
 
+    // The "%" column is each method's part of the takings and adds up to 100, also when pay-later
+    // left money owing (it was never received) and a refund gave some back.
+    void paymentSharesAddUp_data()
+    {
+        QTest::addColumn<QJsonArray>("payments");
+        QTest::addColumn<QList<double>>("shares");
+        auto withRefund = [](const QString &name, double sales, double refund, int count) {
+            QJsonObject row = payment(name, sales - refund, count, sales);
+            row.insert(u"refund_amount"_qs, refund);
+            return row;
+        };
+        QTest::newRow("cash, transfer, an unused QR") << QJsonArray { payment(u"Cash"_qs, 2500, 10),
+            payment(u"เงินสด"_qs, 300, 2), payment(u"โอนเงิน"_qs, 800, 3), payment(u"QR"_qs, 0, 0) }
+                                                      << QList<double> { 2500 / 36.0, 300 / 36.0, 800 / 36.0, 0 };
+        QTest::newRow("pay-later and a refund") << QJsonArray { withRefund(u"เงินสด"_qs, 600, 100, 4),
+            payment(u"ติดหนี้"_qs, 100, 1), payment(u"โอนเงิน"_qs, 400, 2) }
+                                                << QList<double> { 50, 10, 40 };
+        QTest::newRow("only a refund") << QJsonArray { withRefund(u"เงินสด"_qs, 0, 40, 1) } << QList<double> { 0 };
+        QTest::newRow("nothing sold") << QJsonArray {} << QList<double> {};
+    }
+
+    void paymentSharesAddUp()
+    {
+        QFETCH(QJsonArray, payments);
+        QFETCH(QList<double>, shares);
+        const QList<double> got = ShiftCloseFigures::paymentShares(payments);
+        QCOMPARE(got.size(), shares.size());
+        for (qsizetype i = 0; i < got.size(); ++i)
+            QVERIFY2(qAbs(got.at(i) - shares.at(i)) < 1e-9, qPrintable(QString::number(got.at(i))));
+    }
+
     void balanceOfTheCount_data()
     {
         QTest::addColumn<double>("counted");

@@ -286,6 +286,11 @@ private Q_SLOTS:
         QCOMPARE(ask(u"SELECT COUNT(*) FROM customers c WHERE ABS(c.total_points - COALESCE((SELECT SUM(points)"
                      " FROM customer_point_history h WHERE h.customer_id = c.id), 0)) > 1e-9"_s),
             0);
+        // No demo customer joins after buying or collecting points, nor is changed before joining.
+        QCOMPARE(ask(u"SELECT COUNT(*) FROM customers c WHERE c.updated_at < c.created_at OR c.created_at >"
+                     " (SELECT MIN(created_at) FROM sales s WHERE s.customer_id = c.id) OR c.created_at >"
+                     " (SELECT MIN(created_at) FROM customer_point_history h WHERE h.customer_id = c.id)"_s),
+            0);
         // Every pin of the board is one the pin route takes, a generated group among them.
         bool groupPinned = false;
         for (const QJsonValue &value :

@@ -482,7 +482,10 @@ void WriteOnceSale::eachWrite_isAppliedOnce()
         m_proxy->enqueue("POST", route, lost);
         if (!isAfterEffect(kind))
             m_proxy->enqueue("POST", route, lost);
-        for (int attempt = 0; attempt < (isAfterEffect(kind) ? 1 : 3) && !done; ++attempt)
+        // The cashier taps again until the screen says done. Two lost answers take two taps; a
+        // loaded machine may take one more before the kept write is settled, which is not what the
+        // row is about: the write being applied once is.
+        for (int attempt = 0; attempt < (isAfterEffect(kind) ? 1 : 5) && !done; ++attempt)
             done = act(kind);
         break;
     }

@@ -61,19 +61,29 @@ ProductSearchIndex ProductSearchIndex::of(const QList<Product> &products)
     ProductSearchIndex index;
     index.m_starts.reserve(products.size() + 1);
     index.m_text.reserve(products.size() * 64);
-    for (const Product &product : products) {
-        index.m_starts.push_back(quint32(index.m_text.size()));
-        appendFolded(index.m_text, product.name);
-        index.m_text.append('\0');
-        if (product.barcode)
-            appendFolded(index.m_text, *product.barcode);
-        index.m_text.append('\0');
-    }
-    index.m_starts.push_back(quint32(index.m_text.size()));
-    index.m_list = products.constData();
-    index.m_count = products.size();
-    index.m_built = true;
+    index.add(products.constData(), products.size());
+    index.seal(products);
     return index;
+}
+
+void ProductSearchIndex::add(const Product *products, qsizetype count)
+{
+    for (const Product *product = products; product != products + count; ++product) {
+        m_starts.push_back(quint32(m_text.size()));
+        appendFolded(m_text, product->name);
+        m_text.append('\0');
+        if (product->barcode)
+            appendFolded(m_text, *product->barcode);
+        m_text.append('\0');
+    }
+}
+
+void ProductSearchIndex::seal(const QList<Product> &products)
+{
+    m_starts.push_back(quint32(m_text.size()));
+    m_list = products.constData();
+    m_count = products.size();
+    m_built = m_starts.size() == m_count + 1;
 }
 
 std::optional<std::vector<qsizetype>> ProductSearchIndex::matching(const QString &text) const

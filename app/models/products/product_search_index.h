@@ -20,6 +20,10 @@ class ProductSearchIndex final
 public:
     ProductSearchIndex() = default;
     static ProductSearchIndex of(const QList<Product> &products);
+    // The same made a part at a time while the list is being filled (on one thread at a time):
+    // the next `count` products in list order, then, once all have come, the list itself.
+    void add(const Product *products, qsizetype count);
+    void seal(const QList<Product> &products);
 
     // Whether it was built for this very list (the same shared data, not a copy changed since).
     bool covers(const QList<Product> &products) const

@@ -31,6 +31,29 @@ double ShiftCloseFigures::amountOf(const QJsonValue &value, double fallback)
     return std::clamp(amount, -kAmountLimit, kAmountLimit);
 }
 
+bool ShiftCloseFigures::paymentShown(const QJsonObject &payment)
+{
+    return amountOf(payment.value(QStringLiteral("sales_amount"))) > 0
+        || amountOf(payment.value(QStringLiteral("transaction_count"))) > 0;
+}
+
+QList<double> ShiftCloseFigures::paymentShares(const QJsonArray &payments)
+{
+    double takings = 0.0;
+    for (const QJsonValue &entry : payments) {
+        if (paymentShown(entry.toObject()))
+            takings += amountOf(entry.toObject().value(QStringLiteral("net_amount")));
+    }
+    QList<double> shares;
+    shares.reserve(payments.size());
+    for (const QJsonValue &entry : payments) {
+        const QJsonObject payment = entry.toObject();
+        const bool counted = takings > 0 && paymentShown(payment);
+        shares.append(counted ? amountOf(payment.value(QStringLiteral("net_amount"))) / takings * 100.0 : 0.0);
+    }
+    return shares;
+}
+
 ShiftCloseFigures::ShiftCloseFigures(const Shift &shift, const ShiftCloseReports &reports)
     : m_opening(shift.openingBalance)
 {

@@ -5,7 +5,9 @@
 // two never disagree.
 #include "models/shifts/shift.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -43,6 +45,13 @@ public:
     // else (absent, "nan", "inf", not a number) -> fallback. Clamped to ±1e12 so no figure of a
     // faulty answer overflows the sums.
     static double amountOf(const QJsonValue &value, double fallback = 0.0);
+
+    // Whether a row of the payments report is shown: it took money or had a bill.
+    static bool paymentShown(const QJsonObject &payment);
+    // Each payment row's part of the shift's takings in percent, in the report's order (0 for a row
+    // not shown): its "net_amount" over the sum of the shown rows' net amounts, so the column adds
+    // up to 100 whatever pay-later left owing or refunds gave back; all 0 when that sum is 0 or less.
+    static QList<double> paymentShares(const QJsonArray &payments);
 
 private:
     double m_opening = 0.0;

@@ -1,5 +1,6 @@
 #include "providers/login/auth_provider.h"
 
+#include "core/aside.h"
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "core/coro.h"
@@ -471,6 +472,10 @@ QCoro::Task<void> AuthProvider::loadStockQuantities(POSTerminal terminal)
         };
         StockLocationService service;
         const qint64 count = co_await service.getAllProductsInStockLocation(locationId, each);
+        if (!alive)
+            co_return;
+        QFuture<core::Aside<void>> encoding = core::runAside([reading] { reading->fill.encode(); });
+        co_await encoding;
         if (!alive)
             co_return;
         kLog.named(QStringLiteral("Loaded ") + QString::number(count) + QStringLiteral(" stock records for location ")

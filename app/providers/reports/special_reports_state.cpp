@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -26,6 +27,10 @@ QString prefixOf(SpecialReportsState::Report report)
 // Writes the file whole, replacing one of that name only once every byte is written.
 void writeWhole(const QString &path, const QByteArray &bytes)
 {
+    // A profile new to this machine may have no such folder yet.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw AppError(QStringLiteral("ไม่สามารถสร้างโฟลเดอร์ ") + folder);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw AppError(file.errorString());

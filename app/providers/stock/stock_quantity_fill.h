@@ -15,6 +15,10 @@ public:
     // Never throws: a failure is kept and every later record is passed over.
     void add(const QJsonObject &record);
 
+    // Makes the stored copy's text of what was read, so that the save that takes the fill in
+    // only joins it (a location may hold a line for each of a million products).
+    void encode() { m_quantities.toJson(0); }
+
     const std::optional<QString> &failure() const { return m_failure; }
     qint64 records() const { return m_records; }
     StockQuantityMap takeQuantities() { return std::move(m_quantities); }

@@ -5,16 +5,22 @@
 #include "services/api/api_exceptions.h"
 #include "services/products/product_service.h"
 
+#include <QThread>
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 namespace {
 
 const core::Logger kLog { QStringLiteral("StockReportProvider") };
 
-// The lines of `products` that pass the status and the keyword (lower case; empty for none).
-QList<StockLocationProduct> stockLinesPassing(
-    const QList<StockLocationProduct> &products, const QString &keyword, const std::optional<QString> &status)
+// Lines [from, to) of `products` that pass the status and the keyword (lower case; empty for none).
+QList<StockLocationProduct> runPassing(const QList<StockLocationProduct> &products, qsizetype from, qsizetype to,
+    const QString &keyword, const std::optional<QString> &status)
 {
     QList<StockLocationProduct> kept;
-    for (const StockLocationProduct &product : products) {
+    for (qsizetype i = from; i < to; ++i) {
+        const StockLocationProduct &product = products.at(i);
         if (status && product.stockStatus != *status)
             continue;
         if (!keyword.isEmpty() && !product.productName.toLower().contains(keyword)
@@ -23,6 +29,29 @@ QList<StockLocationProduct> stockLinesPassing(
         kept.append(product);
     }
     return kept;
+}
+
+// All the lines of `products` that pass, in order.
+QList<StockLocationProduct> stockLinesPassing(
+    const QList<StockLocationProduct> &products, const QString &keyword, const std::optional<QString> &status)
+{
+    // Every location's lines may be a million: they are looked through in a few runs side by
+    // side, kept in their order.
+    const qsizetype count = products.size();
+    const qsizetype runs = count < 8192 ? 1 : std::clamp<qsizetype>(QThread::idealThreadCount(), 1, 4);
+    std::vector<QList<StockLocationProduct>> kept(static_cast<std::size_t>(runs));
+    std::vector<std::thread> looking;
+    for (qsizetype r = 1; r < runs; ++r) {
+        looking.emplace_back([&, r] {
+            kept[std::size_t(r)] = runPassing(products, count * r / runs, count * (r + 1) / runs, keyword, status);
+        });
+    }
+    kept[0] = runPassing(products, 0, count / runs, keyword, status);
+    for (std::thread &thread : looking)
+        thread.join();
+    for (std::size_t r = 1; r < kept.size(); ++r)
+        kept[0].append(std::move(kept[r]));
+    return std::move(kept[0]);
 }
 
 // Every location's lines that pass, in location order.

@@ -183,6 +183,9 @@ QWidget *PromotionListScreen::buildCard(const Promotion &promotion)
 
     auto *more = new QToolButton(card);
     more->setObjectName(QStringLiteral("promotionMenuButton"));
+    // A card's menu is a bare icon, as on every other list; a raised button read as a blue block.
+    more->setAutoRaise(true);
+    AppTheme::setVariant(more, QStringLiteral("icon"));
     more->setIcon(detailkit::icon(QStringLiteral("more_vert")));
     more->setPopupMode(QToolButton::InstantPopup);
     more->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);

@@ -280,6 +280,12 @@ QCoro::Task<void> POSScreen::loadData()
     if (!self)
         co_return;
     products.setFavoriteFilter(pins.filledPins());
+    // A cart brought back from the last run was priced before the products came: its automatic
+    // lines are made again now, so they name their products rather than their ids.
+    if (!m_cart.items().isEmpty()) {
+        QCoro::Task<void> pricing = m_cart.recalculateCartImmediate(true);
+        co_await std::move(pricing);
+    }
 }
 
 QCoro::Task<void> POSScreen::_initializeHeldBills()

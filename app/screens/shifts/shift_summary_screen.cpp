@@ -217,7 +217,8 @@ QFrame *ShiftSummaryScreen::buildPaymentsCard()
         QStringLiteral("valueStrong")));
     column->addWidget(totals);
 
-    const double received = numberOf(summary, QStringLiteral("total_received_amount"));
+    const QJsonArray payments = report.value(QStringLiteral("payments")).toArray();
+    const QList<double> shares = ShiftCloseFigures::paymentShares(payments);
     auto *table = new QWidget(card);
     table->setObjectName(QStringLiteral("paymentsTable"));
     auto *grid = new QGridLayout(table);
@@ -227,12 +228,12 @@ QFrame *ShiftSummaryScreen::buildPaymentsCard()
     for (int c = 0; c < headings.size(); ++c)
         grid->addWidget(cell(headings.at(c), table, QStringLiteral("strong"), c > 0), 0, c);
     int row = 1;
-    for (const QJsonValue &entry : report.value(QStringLiteral("payments")).toArray()) {
-        const QJsonObject payment = entry.toObject();
+    for (qsizetype at = 0; at < payments.size(); ++at) {
+        const QJsonObject payment = payments.at(at).toObject();
+        if (!ShiftCloseFigures::paymentShown(payment))
+            continue;
         const double sales = numberOf(payment, QStringLiteral("sales_amount"));
         const double count = numberOf(payment, QStringLiteral("transaction_count"));
-        if (!(sales > 0 || count > 0))
-            continue;
         const double refund = numberOf(payment, QStringLiteral("refund_amount"));
         grid->addWidget(
             cell(textOf(payment.value(QStringLiteral("method_name")), QStringLiteral("ไม่ระบุ")), table), row, 0);
@@ -243,8 +244,7 @@ QFrame *ShiftSummaryScreen::buildPaymentsCard()
             row, 3);
         grid->addWidget(
             cell(shifttext::money(numberOf(payment, QStringLiteral("net_amount"))), table, QString(), true), row, 4);
-        const double share = received > 0 ? sales / received * 100.0 : 0.0;
-        grid->addWidget(cell(percent(share), table, QString(), true), row, 5);
+        grid->addWidget(cell(percent(shares.at(at)), table, QString(), true), row, 5);
         ++row;
     }
     if (row == 1) {

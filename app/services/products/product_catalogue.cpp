@@ -40,6 +40,26 @@ ProductCatalogue::Replacement ProductCatalogue::readStored()
         QList<QByteArray> reading; // the batch being read
         reading.reserve(kRowsPerBatch);
         read.products.reserve(ProductCacheStore::rowCount());
+        read.byBarcode.reserve(read.products.capacity());
+        // The products of the batches parsed already are indexed beside the next ones' reading,
+        // so that little is left to index once the last has come.
+        std::thread indexing;
+        qsizetype indexed = 0;
+        const auto joinIndexing = [&] {
+            if (indexing.joinable())
+                indexing.join();
+        };
+        const auto indexUpTo = [&](qsizetype end) {
+            const Product *products = read.products.constData();
+            indexing = std::thread([&read, products, from = indexed, end] {
+                for (qsizetype i = from; i < end; ++i) {
+                    if (const std::optional<QString> &barcode = products[i].barcode)
+                        read.byBarcode[barcode->toLower()].append(i);
+                }
+                read.search.add(products + from, end - from);
+            });
+            indexed = end;
+        };
         const auto join = [&] {
             for (std::thread &thread : parsing)
                 thread.join();
@@ -51,6 +71,7 @@ ProductCatalogue::Replacement ProductCatalogue::readStored()
         };
         const auto startParsing = [&] {
             join();
+            joinIndexing(); // the list may move as it grows
             parsed = std::exchange(reading, {});
             reading.reserve(kRowsPerBatch);
             const qsizetype base = read.products.size();
@@ -67,6 +88,8 @@ ProductCatalogue::Replacement ProductCatalogue::readStored()
                     }
                 });
             }
+            if (base > indexed)
+                indexUpTo(base);
         };
         try {
             ProductCacheStore::readRows([&](const QByteArray &row) {
@@ -77,20 +100,28 @@ ProductCatalogue::Replacement ProductCatalogue::readStored()
             if (!reading.isEmpty())
                 startParsing();
             join();
+            joinIndexing();
         } catch (...) {
             for (std::thread &thread : parsing)
                 thread.join();
+            joinIndexing();
             throw;
         }
+        // The last batch's products, the two indexes at once.
+        const qsizetype last = indexed;
+        std::thread searching([&read, last] {
+            read.search.add(read.products.constData() + last, read.products.size() - last);
+            read.search.seal(read.products);
+        });
+        indexFrom(read.byBarcode, read.products, last);
+        searching.join();
     } catch (const std::exception &e) {
         // One unreadable product makes the whole cache unreadable, as the list form did.
         kLog.line(core::mark::cross, QStringLiteral("Failed to load products: ") + QString::fromUtf8(e.what()));
         read.products.clear();
+        read.byBarcode.clear();
+        read.search = ProductSearchIndex::of(read.products);
     }
-    // The two indexes at once.
-    std::thread searching([&read] { read.search = ProductSearchIndex::of(read.products); });
-    read.byBarcode = indexOf(read.products);
-    searching.join();
     return read;
 }
 
