@@ -2,6 +2,7 @@
 
 #include "services/storage/store_error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -44,7 +45,13 @@ struct ThreadConnection
         name.clear();
         path.clear();
     }
-    ~ThreadConnection() { drop(); }
+    // A worker thread may end after the program's last line, when the registry of connections has
+    // already gone with the other statics; the process is ending then, so the connection is left.
+    ~ThreadConnection()
+    {
+        if (QCoreApplication::instance())
+            drop();
+    }
 };
 
 thread_local ThreadConnection t_connection;
