@@ -22,8 +22,13 @@ const QStringList kSchema = {
     // The product cache: one row per product in cache order, so one edit writes one row.
     QStringLiteral(
         "CREATE TABLE IF NOT EXISTS product_cache (position INTEGER PRIMARY KEY, id INTEGER, json BLOB NOT NULL)"),
-    QStringLiteral("CREATE INDEX IF NOT EXISTS product_cache_id ON product_cache(id)"),
 };
+
+// The product cache's id index: a catalogue written whole comes in with an index of its own
+// name (see ProductCacheStore::Writer), so one is made only when the table has none.
+const QString kProductIndexCount
+    = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'product_cache'");
+const QString kProductIndex = QStringLiteral("CREATE INDEX IF NOT EXISTS product_cache_id ON product_cache(id)");
 
 // The calling thread's connection: its name in QSqlDatabase's registry and the file it opened.
 // Removed when the thread ends, so finished worker threads leave no connection behind.
@@ -95,6 +100,11 @@ QSqlDatabase open(const QString &path)
         runPlain(db, QStringLiteral("PRAGMA wal_autocheckpoint=4096"));
         for (const QString &statement : kSchema)
             runPlain(db, statement);
+        QSqlQuery indexes(db);
+        if (!indexes.exec(kProductIndexCount) || !indexes.next())
+            throw StoreError(QStringLiteral("device database statement failed: ") + indexes.lastError().text());
+        if (indexes.value(0).toInt() == 0)
+            runPlain(db, kProductIndex);
     } catch (...) {
         db = QSqlDatabase();
         t_connection.drop();
