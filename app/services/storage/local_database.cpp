@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -61,6 +62,11 @@ struct ThreadConnection
 
 thread_local ThreadConnection t_connection;
 std::atomic<quint64> g_connectionSerial { 0 };
+// SQLite answers "database is locked" at once, without waiting its busy timeout, to connections that
+// switch a new file into WAL and create its tables at the same moment; the first start of a device
+// opens the file from several threads together. Opens are short and happen once per thread, so they
+// take turns.
+std::mutex g_openLock;
 
 void runPlain(QSqlDatabase &db, const QString &sql)
 {
@@ -75,6 +81,7 @@ QSqlDatabase open(const QString &path)
     if (!QDir().mkpath(folder))
         throw StoreError(QStringLiteral("cannot create the data folder ") + folder);
 
+    const std::lock_guard<std::mutex> turn(g_openLock);
     t_connection.drop();
     const QString name = QStringLiteral("ordelo-local-%1").arg(++g_connectionSerial);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
