@@ -7,6 +7,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -54,15 +55,20 @@ QList<StockLocationProduct> stockLinesPassing(
     return std::move(kept[0]);
 }
 
+qsizetype lineCount(const AllStockLocationReport &report)
+{
+    qsizetype total = 0;
+    for (const StockLocationReport &location : report.locations)
+        total += location.products.size();
+    return total;
+}
+
 // Every location's lines that pass, in location order.
 QList<StockLocationProduct> everyLocationPassing(
     const AllStockLocationReport &report, const QString &keyword, const std::optional<QString> &status)
 {
     QList<StockLocationProduct> all;
-    qsizetype total = 0;
-    for (const StockLocationReport &location : report.locations)
-        total += location.products.size();
-    all.reserve(total);
+    all.reserve(lineCount(report));
     for (const StockLocationReport &location : report.locations)
         all.append(location.products);
     if (keyword.isEmpty() && !status)
@@ -70,7 +76,14 @@ QList<StockLocationProduct> everyLocationPassing(
     return stockLinesPassing(all, keyword, status);
 }
 
+std::atomic<qsizetype> g_filterAsideLines { StockReportProvider::kFilterAsideLines };
+
 } // namespace
+
+void StockReportProvider::setFilterAsideLinesForTests(qsizetype lines)
+{
+    g_filterAsideLines.store(lines);
+}
 
 StockReportProvider::StockReportProvider(QObject *parent)
     : core::ChangeNotifier(parent)
@@ -168,10 +181,12 @@ QCoro::Task<StockReportProvider::Apply> StockReportProvider::allLocationsAnswer(
         core::releaseAside(std::exchange(m_allStockReport, std::move(report)));
         m_stockLocationReport.reset();
         m_currentLocationId.reset();
-        if (keyword == m_searchKeyword.toLower() && status == m_stockStatusFilter)
+        if (keyword == m_searchKeyword.toLower() && status == m_stockStatusFilter) {
+            ++m_filterGeneration;
             core::releaseAside(std::exchange(m_filteredProducts, std::move(lines)));
-        else
+        } else {
             _applyFilters();
+        }
         kLog.given(
             QStringLiteral("✅ โหลดข้อมูลรายงานสต็อกทั้งหมดสำเร็จ: %1 locations").arg(m_allStockReport->locations.size()));
     };
@@ -222,12 +237,37 @@ QList<StockLocationProduct> StockReportProvider::applyFiltersToProducts(
 
 void StockReportProvider::_applyFilters()
 {
+    ++m_filterGeneration;
     if (m_allStockReport) {
+        // Two locations of a million lines take a few hundred milliseconds to look through: each
+        // letter typed would hold the window that long.
+        if (lineCount(*m_allStockReport) >= g_filterAsideLines.load()) {
+            core::runDetached(
+                _filterAside(*m_allStockReport, m_searchKeyword.toLower(), m_stockStatusFilter, m_filterGeneration),
+                kLog.className());
+            return;
+        }
         core::releaseAside(std::exchange(m_filteredProducts,
             everyLocationPassing(*m_allStockReport, m_searchKeyword.toLower(), m_stockStatusFilter)));
     } else if (m_stockLocationReport) {
         m_filteredProducts = m_stockLocationReport->products; // the server has filtered
     }
+}
+
+QCoro::Task<void> StockReportProvider::_filterAside(
+    AllStockLocationReport report, QString keyword, std::optional<QString> status, quint64 generation)
+{
+    auto alive = core::aliveGuard(this);
+    QFuture<core::Aside<QList<StockLocationProduct>>> filtering = core::runAside(
+        [report = std::move(report), keyword, status] { return everyLocationPassing(report, keyword, status); });
+    core::Aside<QList<StockLocationProduct>> filtered = co_await filtering;
+    QList<StockLocationProduct> lines = filtered.take();
+    if (!alive || generation != m_filterGeneration) {
+        core::releaseAside(std::move(lines)); // a newer filter or report came meanwhile
+        co_return;
+    }
+    core::releaseAside(std::exchange(m_filteredProducts, std::move(lines)));
+    notifyListeners();
 }
 
 void StockReportProvider::_applyProductGroupFilters()

@@ -64,6 +64,11 @@ public:
     QCoro::Task<void> refresh();
 
     QList<StockLocationProduct> applyFiltersToProducts(const QList<StockLocationProduct> &products) const;
+
+    // From this many lines on, the report of every location is filtered again on a worker, and
+    // `filteredProducts` follows a new filter once that is done (tests make it small).
+    static constexpr qsizetype kFilterAsideLines = 50000;
+    static void setFilterAsideLinesForTests(qsizetype lines);
     QJsonObject filteredSummary() const;
     QJsonObject filteredProductGroupSummary() const;
 
@@ -85,6 +90,8 @@ private:
     // mode, where the server filters.
     bool refilterOnDevice();
     void _applyFilters();
+    QCoro::Task<void> _filterAside(
+        AllStockLocationReport report, QString keyword, std::optional<QString> status, quint64 generation);
     void _applyProductGroupFilters();
     QCoro::Task<void> reloadCurrent(std::optional<int> page = std::nullopt);
     void startReload();
@@ -102,6 +109,8 @@ private:
     std::optional<qint64> m_currentLocationId;
     int m_currentPage = 1;
     QList<StockLocationProduct> m_filteredProducts;
+    // Counts the changes of m_filteredProducts: a filter run aside for an older count is dropped.
+    quint64 m_filterGeneration = 0;
     QList<ProductGroupStockItem> m_filteredProductGroups;
     QTimer m_debounce;
     LatestRequest m_latest;
