@@ -63,17 +63,23 @@ qsizetype lineCount(const AllStockLocationReport &report)
     return total;
 }
 
-// Every location's lines that pass, in location order.
-QList<StockLocationProduct> everyLocationPassing(
+// Every location's lines that pass, location by location and joined in location order. Without
+// a filter each location's list is the report's own (shared, not copied).
+StockReportProvider::FilteredLines everyLocationPassing(
     const AllStockLocationReport &report, const QString &keyword, const std::optional<QString> &status)
 {
-    QList<StockLocationProduct> all;
-    all.reserve(lineCount(report));
-    for (const StockLocationReport &location : report.locations)
-        all.append(location.products);
-    if (keyword.isEmpty() && !status)
-        return all;
-    return stockLinesPassing(all, keyword, status);
+    StockReportProvider::FilteredLines out;
+    const bool filtering = !keyword.isEmpty() || status;
+    out.byLocation.reserve(report.locations.size());
+    qsizetype total = 0;
+    for (const StockLocationReport &location : report.locations) {
+        out.byLocation.append(filtering ? stockLinesPassing(location.products, keyword, status) : location.products);
+        total += out.byLocation.constLast().size();
+    }
+    out.all.reserve(total);
+    for (const QList<StockLocationProduct> &lines : std::as_const(out.byLocation))
+        out.all.append(lines);
+    return out;
 }
 
 std::atomic<qsizetype> g_filterAsideLines { StockReportProvider::kFilterAsideLines };
@@ -172,18 +178,17 @@ QCoro::Task<StockReportProvider::Apply> StockReportProvider::allLocationsAnswer(
     // changed meanwhile filters again when the answer is applied.
     const QString keyword = m_searchKeyword.toLower();
     const std::optional<QString> status = m_stockStatusFilter;
-    QFuture<core::Aside<QList<StockLocationProduct>>> filtering
+    QFuture<core::Aside<FilteredLines>> filtering
         = core::runAside([report, keyword, status] { return everyLocationPassing(report, keyword, status); });
-    core::Aside<QList<StockLocationProduct>> filtered = co_await filtering;
-    QList<StockLocationProduct> lines = filtered.take();
+    core::Aside<FilteredLines> filtered = co_await filtering;
+    FilteredLines lines = filtered.take();
     co_return [this, report = std::move(report), lines = std::move(lines), keyword, status]() mutable {
         // What is replaced is freed on a worker: 100,000 lines take long to free.
         core::releaseAside(std::exchange(m_allStockReport, std::move(report)));
         m_stockLocationReport.reset();
         m_currentLocationId.reset();
         if (keyword == m_searchKeyword.toLower() && status == m_stockStatusFilter) {
-            ++m_filterGeneration;
-            core::releaseAside(std::exchange(m_filteredProducts, std::move(lines)));
+            takeFiltered(std::move(lines));
         } else {
             _applyFilters();
         }
@@ -235,6 +240,13 @@ QList<StockLocationProduct> StockReportProvider::applyFiltersToProducts(
     return stockLinesPassing(products, m_searchKeyword.toLower(), m_stockStatusFilter);
 }
 
+void StockReportProvider::takeFiltered(FilteredLines lines)
+{
+    ++m_filterGeneration;
+    core::releaseAside(std::exchange(m_filteredProducts, std::move(lines.all)));
+    core::releaseAside(std::exchange(m_filteredByLocation, std::move(lines.byLocation)));
+}
+
 void StockReportProvider::_applyFilters()
 {
     ++m_filterGeneration;
@@ -247,10 +259,10 @@ void StockReportProvider::_applyFilters()
                 kLog.className());
             return;
         }
-        core::releaseAside(std::exchange(m_filteredProducts,
-            everyLocationPassing(*m_allStockReport, m_searchKeyword.toLower(), m_stockStatusFilter)));
+        takeFiltered(everyLocationPassing(*m_allStockReport, m_searchKeyword.toLower(), m_stockStatusFilter));
     } else if (m_stockLocationReport) {
         m_filteredProducts = m_stockLocationReport->products; // the server has filtered
+        core::releaseAside(std::exchange(m_filteredByLocation, {}));
     }
 }
 
@@ -258,15 +270,15 @@ QCoro::Task<void> StockReportProvider::_filterAside(
     AllStockLocationReport report, QString keyword, std::optional<QString> status, quint64 generation)
 {
     auto alive = core::aliveGuard(this);
-    QFuture<core::Aside<QList<StockLocationProduct>>> filtering = core::runAside(
+    QFuture<core::Aside<FilteredLines>> filtering = core::runAside(
         [report = std::move(report), keyword, status] { return everyLocationPassing(report, keyword, status); });
-    core::Aside<QList<StockLocationProduct>> filtered = co_await filtering;
-    QList<StockLocationProduct> lines = filtered.take();
+    core::Aside<FilteredLines> filtered = co_await filtering;
+    FilteredLines lines = filtered.take();
     if (!alive || generation != m_filterGeneration) {
         core::releaseAside(std::move(lines)); // a newer filter or report came meanwhile
         co_return;
     }
-    core::releaseAside(std::exchange(m_filteredProducts, std::move(lines)));
+    takeFiltered(std::move(lines));
     notifyListeners();
 }
 

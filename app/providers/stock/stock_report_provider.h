@@ -41,6 +41,10 @@ public:
     std::optional<qint64> currentLocationId() const { return m_currentLocationId; }
     int currentPage() const { return m_currentPage; }
     const QList<StockLocationProduct> &filteredProducts() const { return m_filteredProducts; }
+    // The same lines of the report of every location, location by location in its order.
+    const QList<QList<StockLocationProduct>> &filteredByLocation() const { return m_filteredByLocation; }
+    // Changes whenever the filtered lists do, so a view can leave a list it already shows.
+    quint64 filteredGeneration() const { return m_filterGeneration; }
     const QList<ProductGroupStockItem> &filteredProductGroups() const { return m_filteredProductGroups; }
 
     // One product's stock in every location, with the row's "cost", "price" and "stock_status"
@@ -69,6 +73,12 @@ public:
     // `filteredProducts` follows a new filter once that is done (tests make it small).
     static constexpr qsizetype kFilterAsideLines = 50000;
     static void setFilterAsideLinesForTests(qsizetype lines);
+
+    struct FilteredLines
+    {
+        QList<QList<StockLocationProduct>> byLocation;
+        QList<StockLocationProduct> all;
+    };
     QJsonObject filteredSummary() const;
     QJsonObject filteredProductGroupSummary() const;
 
@@ -90,6 +100,7 @@ private:
     // mode, where the server filters.
     bool refilterOnDevice();
     void _applyFilters();
+    void takeFiltered(FilteredLines lines);
     QCoro::Task<void> _filterAside(
         AllStockLocationReport report, QString keyword, std::optional<QString> status, quint64 generation);
     void _applyProductGroupFilters();
@@ -109,6 +120,7 @@ private:
     std::optional<qint64> m_currentLocationId;
     int m_currentPage = 1;
     QList<StockLocationProduct> m_filteredProducts;
+    QList<QList<StockLocationProduct>> m_filteredByLocation;
     // Counts the changes of m_filteredProducts: a filter run aside for an older count is dropped.
     quint64 m_filterGeneration = 0;
     QList<ProductGroupStockItem> m_filteredProductGroups;

@@ -20,37 +20,51 @@ StockReportTableModel::StockReportTableModel(QObject *parent)
 void StockReportTableModel::setProducts(const QList<StockLocationProduct> &products)
 {
     beginResetModel();
-    m_products = products;
+    m_lists = { products };
     m_groups.clear();
+    m_groupRows.clear();
     m_rows.clear();
     m_rows.reserve(products.size());
     for (int i = 0; i < products.size(); ++i)
-        m_rows.append({ RowKind::product, i });
+        m_rows.append({ RowKind::product, 0, i });
+    m_productCount = int(products.size());
     endResetModel();
 }
 
-void StockReportTableModel::setGrouped(const QList<StockLocationReport> &locations,
-    const std::function<QList<StockLocationProduct>(const QList<StockLocationProduct> &)> &keep)
+void StockReportTableModel::setGrouped(
+    const QList<StockLocationReport> &locations, const QList<QList<StockLocationProduct>> &kept)
 {
     beginResetModel();
-    m_products.clear();
+    m_lists.clear();
     m_groups.clear();
+    m_groupRows.clear();
     m_rows.clear();
-    for (const StockLocationReport &location : locations) {
-        const QList<StockLocationProduct> kept = keep(location.products);
-        if (kept.isEmpty())
+    m_productCount = 0;
+    qsizetype rows = 0;
+    for (const QList<StockLocationProduct> &lines : kept)
+        rows += lines.size() + 2;
+    m_rows.reserve(rows);
+    for (qsizetype l = 0; l < locations.size() && l < kept.size(); ++l) {
+        const QList<StockLocationProduct> &lines = kept.at(l);
+        if (lines.isEmpty())
             continue;
-        Group group { location.locationName, location.locationDescription, int(kept.size()), 0.0, 0 };
+        const StockLocationReport &location = locations.at(l);
+        Group group { location.locationName, location.locationDescription, int(lines.size()), 0.0, 0 };
         const int groupIndex = int(m_groups.size());
-        m_rows.append({ RowKind::header, groupIndex });
-        for (const StockLocationProduct &product : kept) {
+        const int list = int(m_lists.size());
+        m_groupRows.append(int(m_rows.size()));
+        m_rows.append({ RowKind::header, 0, groupIndex });
+        for (int i = 0; i < lines.size(); ++i) {
+            const StockLocationProduct &product = lines.at(i);
             group.valueAtCost += product.currentQuantity * product.cost;
             group.outOfStock += product.stockStatus == u"out_of_stock" ? 1 : 0;
-            m_rows.append({ RowKind::product, int(m_products.size()) });
-            m_products.append(product);
+            m_rows.append({ RowKind::product, list, i });
         }
-        m_rows.append({ RowKind::footer, groupIndex });
+        m_groupRows.append(int(m_rows.size()));
+        m_rows.append({ RowKind::footer, 0, groupIndex });
+        m_lists.append(lines);
         m_groups.append(group);
+        m_productCount += int(lines.size());
     }
     endResetModel();
 }
@@ -59,7 +73,8 @@ std::optional<StockLocationProduct> StockReportTableModel::productAt(int row) co
 {
     if (row < 0 || row >= m_rows.size() || m_rows.at(row).kind != RowKind::product)
         return std::nullopt;
-    return m_products.at(m_rows.at(row).index);
+    const Row &at = m_rows.at(row);
+    return m_lists.at(at.list).at(at.index);
 }
 
 int StockReportTableModel::rowCount(const QModelIndex &parent) const
@@ -103,7 +118,7 @@ QVariant StockReportTableModel::data(const QModelIndex &index, int role) const
         return {};
     const Row &row = m_rows.at(index.row());
     if (row.kind == RowKind::product)
-        return productData(m_products.at(row.index), index.column(), role);
+        return productData(m_lists.at(row.list).at(row.index), index.column(), role);
     return groupData(row, index.column(), role);
 }
 

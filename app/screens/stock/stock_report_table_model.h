@@ -8,7 +8,6 @@
 
 #include <QAbstractTableModel>
 #include <QList>
-#include <functional>
 #include <optional>
 
 class StockReportTableModel final : public QAbstractTableModel
@@ -23,15 +22,17 @@ public:
 
     // One location's page: its lines only.
     void setProducts(const QList<StockLocationProduct> &products);
-    // Every location's lines that `keep` lets through, a header and footer around each location
-    // with any left.
-    void setGrouped(const QList<StockLocationReport> &locations,
-        const std::function<QList<StockLocationProduct>(const QList<StockLocationProduct> &)> &keep);
+    // Every location's lines already filtered (`kept` holds the lines of each of `locations`, in
+    // the same order), a header and footer around each location with any left. The lists are
+    // shared, not copied: two locations of a million lines are shown without a copy of either.
+    void setGrouped(const QList<StockLocationReport> &locations, const QList<QList<StockLocationProduct>> &kept);
 
     RowKind kindOf(int row) const { return m_rows.at(row).kind; }
+    // The header and footer rows, in order.
+    const QList<int> &groupRows() const { return m_groupRows; }
     // The product of a product row.
     std::optional<StockLocationProduct> productAt(int row) const;
-    int productCount() const { return int(m_products.size()); }
+    int productCount() const { return m_productCount; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -42,7 +43,8 @@ private:
     struct Row
     {
         RowKind kind = RowKind::product;
-        int index = 0; // into m_products, or into m_groups
+        int list = 0; // a product row's list in m_lists
+        int index = 0; // into that list, or into m_groups
     };
     struct Group
     {
@@ -55,7 +57,9 @@ private:
     QVariant productData(const StockLocationProduct &product, int column, int role) const;
     QVariant groupData(const Row &row, int column, int role) const;
 
-    QList<StockLocationProduct> m_products;
+    QList<QList<StockLocationProduct>> m_lists;
     QList<Group> m_groups;
     QList<Row> m_rows;
+    QList<int> m_groupRows;
+    int m_productCount = 0;
 };
