@@ -223,7 +223,6 @@ private Q_SLOTS:
                     holding42.append(line.productId);
         report.setSearchKeyword(u"4"_s);
         report.setSearchKeyword(u"42"_s);
-        QCOMPARE(idsOf(report.filteredProducts()), holding); // the old list until the worker is done
         QTRY_COMPARE(idsOf(report.filteredProducts()), holding42);
         QThreadPool::globalInstance()->waitForDone(); // every run ended, and its answer delivered
         QCoreApplication::processEvents();

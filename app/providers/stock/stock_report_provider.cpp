@@ -63,6 +63,28 @@ qsizetype lineCount(const AllStockLocationReport &report)
     return total;
 }
 
+// The totals a report's summary card shows of these lines.
+QJsonObject summaryOfLines(const QList<StockLocationProduct> &lines)
+{
+    double quantity = 0.0;
+    double atCost = 0.0;
+    double atPrice = 0.0;
+    qint64 low = 0;
+    qint64 out = 0;
+    for (const StockLocationProduct &product : lines) {
+        quantity += product.currentQuantity;
+        atCost += product.cost * product.currentQuantity;
+        atPrice += product.currentQuantity * product.price;
+        low += product.stockStatus == u"low_stock" ? 1 : 0;
+        out += product.stockStatus == u"out_of_stock" ? 1 : 0;
+    }
+    // An empty list's quantity is the integer 0 (JSON keeps no difference for whole numbers).
+    return QJsonObject { { QStringLiteral("totalProducts"), qint64(lines.size()) },
+        { QStringLiteral("totalQuantity"), quantity }, { QStringLiteral("totalValueAtCost"), atCost },
+        { QStringLiteral("totalValueAtPrice"), atPrice }, { QStringLiteral("lowStockCount"), low },
+        { QStringLiteral("outOfStockCount"), out } };
+}
+
 // Every location's lines that pass, location by location and joined in location order. Without
 // a filter each location's list is the report's own (shared, not copied).
 StockReportProvider::FilteredLines everyLocationPassing(
@@ -77,8 +99,16 @@ StockReportProvider::FilteredLines everyLocationPassing(
         total += out.byLocation.constLast().size();
     }
     out.all.reserve(total);
-    for (const QList<StockLocationProduct> &lines : std::as_const(out.byLocation))
+    for (const QList<StockLocationProduct> &lines : std::as_const(out.byLocation)) {
+        StockReportProvider::LineTotals totals;
+        for (const StockLocationProduct &line : lines) {
+            totals.valueAtCost += line.currentQuantity * line.cost;
+            totals.outOfStock += line.stockStatus == u"out_of_stock" ? 1 : 0;
+        }
+        out.totals.append(totals);
         out.all.append(lines);
+    }
+    out.summary = summaryOfLines(out.all);
     return out;
 }
 
@@ -245,6 +275,8 @@ void StockReportProvider::takeFiltered(FilteredLines lines)
     ++m_filterGeneration;
     core::releaseAside(std::exchange(m_filteredProducts, std::move(lines.all)));
     core::releaseAside(std::exchange(m_filteredByLocation, std::move(lines.byLocation)));
+    m_filteredTotals = std::move(lines.totals);
+    m_filteredSummary = std::move(lines.summary);
 }
 
 void StockReportProvider::_applyFilters()
@@ -263,6 +295,8 @@ void StockReportProvider::_applyFilters()
     } else if (m_stockLocationReport) {
         m_filteredProducts = m_stockLocationReport->products; // the server has filtered
         core::releaseAside(std::exchange(m_filteredByLocation, {}));
+        m_filteredTotals.clear();
+        m_filteredSummary.reset();
     }
 }
 
@@ -399,23 +433,7 @@ QCoro::Task<void> StockReportProvider::refresh()
 
 QJsonObject StockReportProvider::filteredSummary() const
 {
-    double quantity = 0.0;
-    double atCost = 0.0;
-    double atPrice = 0.0;
-    qint64 low = 0;
-    qint64 out = 0;
-    for (const StockLocationProduct &product : m_filteredProducts) {
-        quantity += product.currentQuantity;
-        atCost += product.cost * product.currentQuantity;
-        atPrice += product.currentQuantity * product.price;
-        low += product.stockStatus == u"low_stock" ? 1 : 0;
-        out += product.stockStatus == u"out_of_stock" ? 1 : 0;
-    }
-    // An empty list's quantity is the integer 0 (JSON keeps no difference for whole numbers).
-    return QJsonObject { { QStringLiteral("totalProducts"), qint64(m_filteredProducts.size()) },
-        { QStringLiteral("totalQuantity"), quantity }, { QStringLiteral("totalValueAtCost"), atCost },
-        { QStringLiteral("totalValueAtPrice"), atPrice }, { QStringLiteral("lowStockCount"), low },
-        { QStringLiteral("outOfStockCount"), out } };
+    return m_filteredSummary ? *m_filteredSummary : summaryOfLines(m_filteredProducts);
 }
 
 QJsonObject StockReportProvider::filteredProductGroupSummary() const

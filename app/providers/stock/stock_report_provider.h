@@ -27,6 +27,21 @@ public:
     static constexpr std::chrono::milliseconds kSearchDelay { 500 };
     static constexpr int kMinSearchLength = 3;
 
+    // A location's filtered lines in sum: their value at cost and how many are out of stock.
+    struct LineTotals
+    {
+        double valueAtCost = 0.0;
+        int outOfStock = 0;
+    };
+    // What the filter of the report of every location makes, on a worker when it is large.
+    struct FilteredLines
+    {
+        QList<QList<StockLocationProduct>> byLocation;
+        QList<LineTotals> totals; // of each location's lines
+        QList<StockLocationProduct> all;
+        QJsonObject summary; // filteredSummary() of `all`
+    };
+
     explicit StockReportProvider(QObject *parent = nullptr);
     ~StockReportProvider() override;
 
@@ -43,6 +58,7 @@ public:
     const QList<StockLocationProduct> &filteredProducts() const { return m_filteredProducts; }
     // The same lines of the report of every location, location by location in its order.
     const QList<QList<StockLocationProduct>> &filteredByLocation() const { return m_filteredByLocation; }
+    const QList<LineTotals> &filteredTotals() const { return m_filteredTotals; }
     // Changes whenever the filtered lists do, so a view can leave a list it already shows.
     quint64 filteredGeneration() const { return m_filterGeneration; }
     const QList<ProductGroupStockItem> &filteredProductGroups() const { return m_filteredProductGroups; }
@@ -74,11 +90,6 @@ public:
     static constexpr qsizetype kFilterAsideLines = 50000;
     static void setFilterAsideLinesForTests(qsizetype lines);
 
-    struct FilteredLines
-    {
-        QList<QList<StockLocationProduct>> byLocation;
-        QList<StockLocationProduct> all;
-    };
     QJsonObject filteredSummary() const;
     QJsonObject filteredProductGroupSummary() const;
 
@@ -121,6 +132,8 @@ private:
     int m_currentPage = 1;
     QList<StockLocationProduct> m_filteredProducts;
     QList<QList<StockLocationProduct>> m_filteredByLocation;
+    QList<LineTotals> m_filteredTotals;
+    std::optional<QJsonObject> m_filteredSummary; // made with the lines of every location
     // Counts the changes of m_filteredProducts: a filter run aside for an older count is dropped.
     quint64 m_filterGeneration = 0;
     QList<ProductGroupStockItem> m_filteredProductGroups;

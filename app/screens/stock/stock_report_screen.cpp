@@ -371,7 +371,8 @@ void StockReportScreen::refreshProducts()
         // Set again only when the filtered lines changed: the provider notifies for every letter
         // typed and every load step, and two locations may hold a million lines each.
         if (m_groupedGeneration != report.filteredGeneration()) {
-            m_model->setGrouped(report.allStockReport()->locations, report.filteredByLocation());
+            m_model->setGrouped(
+                report.allStockReport()->locations, report.filteredByLocation(), report.filteredTotals());
             m_groupedGeneration = report.filteredGeneration();
         }
         for (const int row : m_model->groupRows())
