@@ -141,12 +141,12 @@ void MyApp::afterRebuild()
 {
     // The language setting is copied into the translations again, and the print settings and
     // printers are read again without waiting for them, and the stock on hand is read back from
-    // its stored copy (synchronously, so it cannot land after a login's fill), and the label
-    // printer setting is read again.
+    // its stored copy on a worker (the first time only; a login's fill that lands first wins),
+    // and the label printer setting is read again.
     m_scope->get<SettingsProvider>().setTranslationProvider(&m_scope->get<TranslationProvider>());
     // Qt's own texts and the calendars follow the language the settings just gave.
     QtOwnTexts::apply(m_scope->get<TranslationProvider>().currentLanguage());
-    m_scope->get<StockQuantityProvider>().loadFromStorage();
+    core::runDetached(m_scope->get<StockQuantityProvider>().loadFromStorage(), QStringLiteral("StockQuantityProvider"));
     core::runDetached(m_scope->get<PrintSettingsProvider>().loadSettings(), QStringLiteral("PrintSettingsProvider"));
     core::runDetached(m_scope->get<PrinterProvider>().loadPrinters(), QStringLiteral("PrinterProvider"));
     core::runDetached(m_scope->get<LabelPrinterProvider>().loadSettings(), QStringLiteral("LabelPrinterProvider"));

@@ -11,6 +11,9 @@
 
 using namespace Qt::StringLiterals;
 
+// Declared before the table that holds it, so every build sees the same type id.
+Q_DECLARE_METATYPE(TimeOfDay)
+
 namespace {
 
 QJsonObject objectOf(const QString &json)
@@ -236,8 +239,6 @@ private Q_SLOTS:
         QCOMPARE(ResourceTimeSteps::nearestIndex({}, { 7, 0 }), -1);
     }
 };
-
-Q_DECLARE_METATYPE(TimeOfDay)
 
 QTEST_GUILESS_MAIN(TstBookingData)
 #include "tst_booking_data.moc"

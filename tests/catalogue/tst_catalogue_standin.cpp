@@ -31,6 +31,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -212,6 +213,68 @@ private Q_SLOTS:
         QCOMPARE(*count.value, ids.size());
         QCOMPARE(ids.size(), linesOf(2).first);
         QVERIFY(std::is_sorted(ids.begin(), ids.end()) && std::adjacent_find(ids.begin(), ids.end()) == ids.end());
+    }
+
+    // A catalogue written whole is written beside the stored one: meanwhile another thread writes
+    // the device database and still reads the old rows; the rows come in together at the end
+    // with one id index; a writer that goes without committing leaves the old rows and nothing
+    // else; a second writer at once is refused.
+    void aCatalogueWrittenWholeLeavesTheStoreOpen()
+    {
+        const auto rowsOf = [](int first, int count, QList<qint64> &ids) {
+            QList<QByteArray> rows;
+            ids.clear();
+            for (int id = first; id < first + count; ++id) {
+                rows.append(u"{\"id\":%1}"_s.arg(id).toUtf8());
+                ids.append(id);
+            }
+            return rows;
+        };
+        // On a thread of its own, so on a connection of its own: a save and a count.
+        const auto elsewhere = [](int value) {
+            return QtConcurrent::run([value] {
+                PreferenceStore::setValue(u"probe"_s, value);
+                return ProductCacheStore::rowCount();
+            });
+        };
+        const auto objectsOf = [](const QString &type) {
+            QSqlQuery query = LocalDatabase::run(
+                u"SELECT name FROM sqlite_master WHERE type = ? AND name LIKE 'product_cache%' ORDER BY name"_s,
+                { type });
+            QStringList names;
+            while (query.next())
+                names.append(query.value(0).toString());
+            return names;
+        };
+        QList<qint64> ids;
+        ProductCacheStore::saveRows(rowsOf(1, 3, ids), ids);
+        {
+            ProductCacheStore::Writer abandoned;
+            abandoned.append(rowsOf(100, 50, ids), ids);
+            QCOMPARE(elsewhere(1).result(), 3);
+        }
+        QCOMPARE(ProductCacheStore::rowCount(), 3);
+        QCOMPARE(objectsOf(u"table"_s), QStringList { u"product_cache"_s });
+
+        {
+            ProductCacheStore::Writer writer;
+            QVERIFY_THROWS_EXCEPTION(StoreError, ProductCacheStore::Writer());
+            for (int batch = 0; batch < 3; ++batch) {
+                writer.append(rowsOf(1000 + batch * 10, 10, ids), ids);
+                QCOMPARE(elsewhere(batch).result(), 3);
+                QCOMPARE(PreferenceStore::value(u"probe"_s)->toInt(), batch);
+            }
+            writer.commit();
+        }
+        QCOMPARE(ProductCacheStore::rowCount(), 30);
+        QCOMPARE(ProductCacheStore::loadRows().first(), QByteArray("{\"id\":1000}"));
+        QCOMPARE(objectsOf(u"table"_s), QStringList { u"product_cache"_s });
+        QCOMPARE(objectsOf(u"index"_s).size(), 1);
+        LocalDatabase::resetForTests(); // a connection opened afterwards adds no second index
+        QCOMPARE(objectsOf(u"index"_s).size(), 1);
+        QVERIFY(ProductCacheStore::upsert(QJsonObject { { u"id"_s, 1005 }, { u"name"_s, u"x"_s } }));
+        QCOMPARE(ProductCacheStore::rowCount(), 30);
+        QCOMPARE(ProductCacheStore::remove(1029), 1);
     }
 
     // A stored cache of more rows than one reading batch: the barcode index and search form made

@@ -25,6 +25,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using tasktest::run;
 
 namespace {
 
@@ -534,8 +535,9 @@ private Q_SLOTS:
             QCOMPARE(warnings[0].value(u"remainingStock").toDouble(), left);
         }
         // The stored copy holds the lowered figure.
+        QVERIFY(run(stock.flushStore()).done);
         StockQuantityProvider restarted;
-        restarted.loadFromStorage();
+        QVERIFY(run(restarted.loadFromStorage()).done);
         QCOMPARE(restarted.getStockQuantity(7), std::optional<double>(left));
     }
 
@@ -543,6 +545,7 @@ private Q_SLOTS:
     {
         StockQuantityProvider stock;
         stock.loadStockQuantities(stockRecords({ { 1, 3.0 }, { 2, 10.0 } }));
+        QVERIFY(run(stock.flushStore()).done);
         int writes = 0;
         SecureStore::setFailureHook([&writes](SecureStore::Operation op, const QString &) {
             writes += op == SecureStore::Operation::Write ? 1 : 0;
@@ -552,6 +555,7 @@ private Q_SLOTS:
         named.insert(QStringLiteral("productName"), QStringLiteral("น้ำดื่ม"));
         const QList<QJsonObject> warnings
             = stock.deductMultipleStocks({ named, saleLine(2, 1), saleLine(1, 1), saleLine(55, 1), QJsonObject {} });
+        QVERIFY(run(stock.flushStore()).done);
         SecureStore::setFailureHook({});
         QCOMPARE(stock.getStockQuantity(1), std::optional<double>(-1.0));
         QCOMPARE(stock.getStockQuantity(2), std::optional<double>(9.0));
@@ -569,6 +573,7 @@ private Q_SLOTS:
         });
         QVERIFY(stock.deductMultipleStocks({ saleLine(55, 1) }).isEmpty());
         QCOMPARE(stock.deductStock(55, 1), std::nullopt);
+        QVERIFY(run(stock.flushStore()).done);
         SecureStore::setFailureHook({});
         QCOMPARE(writes, 0);
     }
@@ -584,8 +589,9 @@ private Q_SLOTS:
             records.append(stockRecords({ { i + 1, figures.at(i) } }));
         StockQuantityProvider stock;
         stock.loadStockQuantities(records);
+        QVERIFY(run(stock.flushStore()).done);
         StockQuantityProvider restarted;
-        restarted.loadFromStorage();
+        QVERIFY(run(restarted.loadFromStorage()).done);
         for (qsizetype i = 0; i < figures.size(); ++i)
             QCOMPARE(restarted.getStockQuantity(i + 1), std::optional<double>(figures.at(i)));
     }
@@ -613,8 +619,9 @@ private Q_SLOTS:
             }
             stock.deductMultipleStocks(lines);
         }
+        QVERIFY(run(stock.flushStore()).done);
         StockQuantityProvider restarted;
-        restarted.loadFromStorage();
+        QVERIFY(run(restarted.loadFromStorage()).done);
         QCOMPARE(restarted.size(), expected.size());
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QCOMPARE(restarted.getStockQuantity(it.key()), std::optional<double>(it.value()));
@@ -630,10 +637,43 @@ private Q_SLOTS:
         QVERIFY(stock.error()->startsWith(QStringLiteral("Failed to load stock quantities: ")));
         QCOMPARE(stock.getStockQuantity(1), std::optional<double>(5.0));
         QCOMPARE(stock.getStockQuantity(2), std::optional<double>(6.0));
+        QVERIFY(run(stock.flushStore()).done);
         StockQuantityProvider restarted;
-        restarted.loadFromStorage();
+        QVERIFY(run(restarted.loadFromStorage()).done);
         QCOMPARE(restarted.getStockQuantity(1), std::optional<double>(5.0)); // nothing half-filled was saved
         QCOMPARE(restarted.size(), 2);
+    }
+
+    // The stored copy is read once, on a worker: a sale made while it is read is lowered in it
+    // when it lands (and saved), and a fill that lands first is newer than the copy.
+    void storedCopyReadBesideSalesAndFills()
+    {
+        {
+            StockQuantityProvider before;
+            before.loadStockQuantities(stockRecords({ { 1, 10.0 }, { 2, 5.0 } }));
+        }
+        StockQuantityProvider stock;
+        const auto reading = tasktest::start(stock.loadFromStorage());
+        stock.deductMultipleStocks({ saleLine(1, 3) });
+        QVERIFY(tasktest::finish(reading));
+        QCOMPARE(stock.getStockQuantity(1), std::optional<double>(7.0));
+        QCOMPARE(stock.getStockQuantity(2), std::optional<double>(5.0));
+        QVERIFY(run(stock.flushStore()).done);
+        {
+            StockQuantityProvider restarted;
+            QVERIFY(run(restarted.loadFromStorage()).done);
+            QCOMPARE(restarted.getStockQuantity(1), std::optional<double>(7.0));
+        }
+        storeStock(u"{\"data\": {\"1\": 99}}"_s);
+        QVERIFY(run(stock.loadFromStorage()).done); // read once: the map stands
+        QCOMPARE(stock.getStockQuantity(1), std::optional<double>(7.0));
+
+        StockQuantityProvider filled;
+        const auto late = tasktest::start(filled.loadFromStorage());
+        filled.loadStockQuantities(stockRecords({ { 3, 1.0 } }));
+        QVERIFY(tasktest::finish(late));
+        QCOMPARE(filled.getStockQuantity(1), std::nullopt);
+        QCOMPARE(filled.getStockQuantity(3), std::optional<double>(1.0));
     }
 
     void storedCopyByAge_data()
@@ -659,10 +699,12 @@ private Q_SLOTS:
         storeStock(stored);
         StockQuantityProvider stock;
         stock.loadStockQuantities(stockRecords({ { 9, 1.0 } })); // replaced or cleared below
+        QVERIFY(run(stock.flushStore()).done);
         storeStock(stored);
-        stock.loadFromStorage();
+        QVERIFY(run(stock.loadFromStorage()).done);
         QCOMPARE(stock.getStockQuantity(5), kept ? std::optional<double>(2.5) : std::nullopt);
         QCOMPARE(stock.getStockQuantity(9), std::nullopt);
+        QVERIFY(run(stock.flushStore()).done);
         QCOMPARE(SecureStore::read(StorageService::Keys::stockQuantities).has_value(), kept);
     }
 
@@ -671,16 +713,18 @@ private Q_SLOTS:
         core::TestClock clock(QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
         StockQuantityProvider stock;
         stock.loadStockQuantities(stockRecords({ { 12, 5.0 }, { 40, 2.5 } }));
+        QVERIFY(run(stock.flushStore()).done);
         const QJsonObject stored
             = QJsonDocument::fromJson(SecureStore::read(StorageService::Keys::stockQuantities)->toUtf8()).object();
         QCOMPARE(stored.value(u"timestamp").toInteger(), clock.current().toMSecsSinceEpoch());
         QCOMPARE(stored.value(u"data").toObject(), parse(R"({"12": 5, "40": 2.5})"));
         // Nothing stored leaves the map alone; clearing empties both.
         SecureStore::remove(StorageService::Keys::stockQuantities);
-        stock.loadFromStorage();
+        QVERIFY(run(stock.loadFromStorage()).done);
         QCOMPARE(stock.getStockQuantity(12), std::optional<double>(5.0));
         stock.clearCache();
         QCOMPARE(stock.size(), 0);
+        QVERIFY(run(stock.flushStore()).done);
         QVERIFY(!SecureStore::read(StorageService::Keys::stockQuantities));
     }
 

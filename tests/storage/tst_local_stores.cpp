@@ -13,8 +13,11 @@
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -373,6 +376,38 @@ private Q_SLOTS:
         }
         QVERIFY(PreferenceStore::contains(QStringLiteral("first")));
         QCOMPARE(SecureStore::read(QStringLiteral("s")), std::optional<QString>(QStringLiteral("first")));
+    }
+
+    // A device's first start opens the new file from several threads at once; none of them may be
+    // turned away with "database is locked".
+    void firstOpensFromSeveralThreads()
+    {
+        constexpr int kRounds = 40;
+        constexpr int kThreads = 4;
+        for (int round = 0; round < kRounds; ++round) {
+            testsupport::TempDataFolder fresh;
+            std::atomic<int> failures { 0 };
+            std::atomic<int> ready { 0 };
+            std::vector<std::unique_ptr<QThread>> threads;
+            for (int t = 0; t < kThreads; ++t) {
+                threads.emplace_back(QThread::create([&failures, &ready, t] {
+                    ++ready;
+                    while (ready.load() < kThreads) { } // start together, as the device's workers do
+                    try {
+                        PreferenceStore::setValue(QStringLiteral("writer-%1").arg(t), t);
+                    } catch (const StoreError &) {
+                        ++failures;
+                    }
+                }));
+                threads.back()->start();
+            }
+            for (const std::unique_ptr<QThread> &thread : threads)
+                QVERIFY(thread->wait(30000));
+            QCOMPARE(failures.load(), 0);
+            for (int t = 0; t < kThreads; ++t)
+                QCOMPARE(PreferenceStore::value(QStringLiteral("writer-%1").arg(t)).value_or(QJsonValue()).toInt(), t);
+            LocalDatabase::resetForTests();
+        }
     }
 
 private:

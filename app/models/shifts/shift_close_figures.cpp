@@ -39,18 +39,20 @@ bool ShiftCloseFigures::paymentShown(const QJsonObject &payment)
 
 QList<double> ShiftCloseFigures::paymentShares(const QJsonArray &payments)
 {
+    // Each row's counted amount is read once; a row not shown counts for nothing, in the total and in its share.
+    QList<double> amounts;
+    amounts.reserve(payments.size());
     double takings = 0.0;
     for (const QJsonValue &entry : payments) {
-        if (paymentShown(entry.toObject()))
-            takings += amountOf(entry.toObject().value(QStringLiteral("net_amount")));
+        const QJsonObject payment = entry.toObject();
+        const double amount = paymentShown(payment) ? amountOf(payment.value(QStringLiteral("net_amount"))) : 0.0;
+        amounts.append(amount);
+        takings += amount;
     }
     QList<double> shares;
-    shares.reserve(payments.size());
-    for (const QJsonValue &entry : payments) {
-        const QJsonObject payment = entry.toObject();
-        const bool counted = takings > 0 && paymentShown(payment);
-        shares.append(counted ? amountOf(payment.value(QStringLiteral("net_amount"))) / takings * 100.0 : 0.0);
-    }
+    shares.reserve(amounts.size());
+    for (const double amount : amounts)
+        shares.append(takings > 0 && amount != 0.0 ? amount / takings * 100.0 : 0.0);
     return shares;
 }
 

@@ -2,12 +2,16 @@
 // The application-wide holder of the counter's stock on hand, created by the application root at
 // its first use: the quantity of every product of the terminal's stock location, filled from the
 // server at login, lowered by sales, kept in the encrypted store under "stock_quantities" and
-// read back after each rebuild of the root. Reads and writes of the store are synchronous, so a
-// reload after the root's rebuild cannot land after a login's fill with older figures.
+// read back once when the program starts. A location may hold a million products, so the stored
+// copy is read and written on workers, never on the UI thread: the saves one at a time in the
+// order asked, only the newest of those waiting written; the read taken in only when no fill or
+// wipe came while it ran, with the sales made meanwhile lowered in it.
 #include "core/change_notifier.h"
+#include "core/coalescing_worker.h"
 #include "providers/stock/stock_quantity_fill.h"
 #include "providers/stock/stock_quantity_map.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -24,6 +28,7 @@ public:
     static constexpr double kWarningFloor = -3.0;
 
     explicit StockQuantityProvider(QObject *parent = nullptr);
+    ~StockQuantityProvider() override;
 
     const std::optional<QString> &error() const { return m_error; }
     qsizetype size() const { return m_quantities.size(); }
@@ -44,10 +49,13 @@ public:
     // notifies. A warning ({"productId", "productName", "remainingStock"}) for each result in
     // [-3, 0].
     QList<QJsonObject> deductMultipleStocks(const QList<QJsonObject> &entries);
-    // The stored copy replaces the map; a copy over 24.0 hours old or unreadable is cleared.
-    void loadFromStorage();
-    // Empties the map and deletes the stored copy; a failure of the delete reaches the caller.
+    // The stored copy, read on a worker, replaces the map; a copy over 24.0 hours old or
+    // unreadable is cleared. Read once: later calls (each rebuild of the root) do nothing.
+    QCoro::Task<void> loadFromStorage();
+    // Empties the map and deletes the stored copy (on the worker, after the saves asked before).
     void clearCache();
+    // Completes once every save and delete asked before has ended.
+    QCoro::Task<void> flushStore();
 
 private:
     void _saveToStorage();
@@ -55,4 +63,11 @@ private:
 
     StockQuantityMap m_quantities;
     std::optional<QString> m_error;
+    core::CoalescingWorker m_store { QStringLiteral("StockQuantityProvider") };
+    bool m_readAsked = false;
+    // Counts the fills and wipes: a read that saw another count is older than the map.
+    quint64 m_replacements = 0;
+    // While the stored copy is read: the sales made meanwhile, lowered in it when it lands.
+    bool m_reading = false;
+    QList<std::pair<qint64, double>> m_lateSales;
 };

@@ -95,14 +95,14 @@ QList<ProductGridModel::Tile> ProductGridModel::tilesFor(const Inputs &in, qsize
             anyPin = true;
             bool found = false;
             if (pin.type == ProductPin::kGroupType) {
-                for (const ProductGroup &g : in.groups)
-                    if (g.id == *pin.productId) {
-                        tiles.append({ Product(), g });
+                for (qsizetype gi = 0; gi < in.groups.size(); ++gi)
+                    if (in.groups.at(gi).id == *pin.productId) {
+                        tiles.append({ -1, gi });
                         found = true;
                         break;
                     }
             } else if (const auto it = byId.constFind(*pin.productId); it != byId.cend()) {
-                tiles.append({ in.products.at(*it), std::nullopt });
+                tiles.append({ *it, -1 });
                 found = true;
             }
             if (!found && emptyText) // written once, by the UI thread's pass
@@ -116,22 +116,23 @@ QList<ProductGridModel::Tile> ProductGridModel::tilesFor(const Inputs &in, qsize
             *emptyText = anyPin ? QStringLiteral("ไม่พบสินค้าที่ปักหมุด") : QStringLiteral("ยังไม่มีสินค้าโปรด");
         return tiles;
     }
-    for (const ProductGroup &g : in.groups) {
+    for (qsizetype gi = 0; gi < in.groups.size(); ++gi) {
+        const ProductGroup &g = in.groups.at(gi);
         if (!shownGroup(g))
             continue;
         if (!pinned && search.isEmpty() && in.filter.category
             && ProductGroupVariants::categoryId(g) != in.filter.category->id)
             continue;
-        tiles.append({ Product(), g });
+        tiles.append({ -1, gi });
         if (full())
             return tiles;
     }
     // Variants are reached through their group outside the pinned view; a first page takes a few
     // more products than it shows, since some of them may be variants.
     const qsizetype more = limit < 0 ? -1 : 2 * (limit - tiles.size()) + 16;
-    for (const Product &p : ProductProvider::filterProducts(in.products, in.filter, more, &in.search)) {
-        if (pinned || !p.productGroupId)
-            tiles.append({ p, std::nullopt });
+    for (const qsizetype position : ProductProvider::filterPositions(in.products, in.filter, more, &in.search)) {
+        if (pinned || !in.products.at(position).productGroupId)
+            tiles.append({ position, -1 });
         if (full())
             break;
     }
@@ -146,8 +147,10 @@ void ProductGridModel::rebuild()
     if (m_fixed) {
         beginResetModel();
         core::releaseAside(std::exchange(m_tiles, {}));
-        for (const Product &p : std::as_const(*m_fixed))
-            m_tiles.append({ p, std::nullopt });
+        m_shownProducts = *m_fixed;
+        m_shownGroups.clear();
+        for (qsizetype i = 0; i < m_fixed->size(); ++i)
+            m_tiles.append({ i, -1 });
         m_emptyText = QStringLiteral("ไม่พบสินค้าที่ตรงกับเงื่อนไข");
         endResetModel();
         return;
@@ -160,6 +163,9 @@ void ProductGridModel::rebuild()
     beginResetModel();
     core::releaseAside(std::exchange(m_tiles, {}));
     m_tiles = tilesFor(in, large ? kFirstPage : -1, &m_emptyText);
+    // The old list may be the last holder of a catalogue replaced meanwhile: freed on a worker.
+    core::releaseAside(std::exchange(m_shownProducts, in.products));
+    m_shownGroups = in.groups;
     endResetModel();
     if (large && m_tiles.size() >= kFirstPage)
         core::runDetached(_fillAside(std::move(in), m_generation), QStringLiteral("ProductGridModel"));
@@ -176,7 +182,8 @@ QCoro::Task<void> ProductGridModel::_fillAside(Inputs in, quint64 generation)
         core::releaseAside(std::move(tiles));
         co_return;
     }
-    // The first page shown is the head of the whole list: the rest is added after it.
+    // The first page shown is the head of the whole list, worked out from the same lists (the
+    // generation is unchanged): the rest is added after it.
     beginInsertRows(QModelIndex(), int(m_tiles.size()), int(tiles.size()) - 1);
     std::swap(m_tiles, tiles);
     endInsertRows();
@@ -215,26 +222,33 @@ std::optional<double> ProductGridModel::stockBadge(const Product &product) const
     return left;
 }
 
+const Product &ProductGridModel::productAt(int row) const
+{
+    static const Product none;
+    const qsizetype position = m_tiles.at(row).product;
+    return position < 0 ? none : m_shownProducts.at(position);
+}
+
 QVariant ProductGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_tiles.size())
         return {};
-    const Tile &tile = m_tiles.at(index.row());
-    if (tile.group) {
+    if (isGroupAt(index.row())) {
+        const ProductGroup &group = groupAt(index.row());
         switch (role) {
         case Qt::DisplayRole:
-            return tile.group->name;
+            return group.name;
         case PriceTextRole:
-            return numfmt::formatCounterBaht(ProductGroupVariants::basePrice(*tile.group));
+            return numfmt::formatCounterBaht(ProductGroupVariants::basePrice(group));
         case IsGroupRole:
             return true;
         case HasImageRole:
-            return !tile.group->imageUrl.value_or(QString()).isEmpty();
+            return !group.imageUrl.value_or(QString()).isEmpty();
         default:
             return {};
         }
     }
-    const Product &p = tile.product;
+    const Product &p = productAt(index.row());
     switch (role) {
     case IsGroupRole:
         return false;

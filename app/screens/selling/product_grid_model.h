@@ -41,9 +41,9 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
     // A tile shows a product or a product group.
-    bool isGroupAt(int row) const { return m_tiles.at(row).group.has_value(); }
-    const Product &productAt(int row) const { return m_tiles.at(row).product; }
-    const ProductGroup &groupAt(int row) const { return *m_tiles.at(row).group; }
+    bool isGroupAt(int row) const { return m_tiles.at(row).group >= 0; }
+    const Product &productAt(int row) const;
+    const ProductGroup &groupAt(int row) const { return m_shownGroups.at(m_tiles.at(row).group); }
     // The stored product groups, read once when the model is made; tests may set others.
     void setGroups(QList<ProductGroup> groups);
     // The text shown instead of tiles when there are none, for the current mode and search.
@@ -66,10 +66,12 @@ public:
 private:
     // Tiles shown at once when the catalogue is large; the rest follow from a worker.
     static constexpr qsizetype kFirstPage = 120;
+    // A tile is a position in the product list or the group list the tiles were worked out from,
+    // not a copy: a catalogue of a million products is held once, not once more per tile.
     struct Tile
     {
-        Product product;
-        std::optional<ProductGroup> group;
+        qsizetype product = -1;
+        qsizetype group = -1;
     };
     // What the tiles are worked out from (copies: Qt's containers share their data).
     struct Inputs
@@ -90,6 +92,9 @@ private:
     QPointer<StockQuantityProvider> m_stock;
     QList<ProductGroup> m_groups;
     QList<Tile> m_tiles;
+    // The lists m_tiles point into (shared with the holders' own).
+    QList<Product> m_shownProducts;
+    QList<ProductGroup> m_shownGroups;
     QString m_emptyText;
     std::optional<QList<Product>> m_fixed;
     quint64 m_generation = 0;

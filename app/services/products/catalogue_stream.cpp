@@ -83,6 +83,6 @@ QJsonValue CatalogueStream::finish()
 
 void CatalogueStream::abandon()
 {
-    m_writer.reset(); // rolled back
+    m_writer.reset(); // what it wrote is dropped
     m_result = {};
 }

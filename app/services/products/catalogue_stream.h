@@ -1,9 +1,9 @@
 #pragma once
 // The whole catalogue's answer read as it streams (an AnswerStream): product by product through
 // ProductAnswerReader, each batch added to the product list and, when it is for the device cache,
-// written into one transaction as it comes (ProductCacheStore::Writer) with the barcode index
-// grown beside it. The transaction is committed only when the whole answer has read, is accepted
-// ("success" not false, "data" a list) and holds a product; any other end rolls it back, so the
+// written beside the stored cache as it comes (ProductCacheStore::Writer) with the barcode index
+// grown beside it. The new rows are swapped in only when the whole answer has read, is accepted
+// ("success" not false, "data" a list) and holds a product; any other end drops them, so the
 // cache stays as it was. Everything but the results runs on the request's stream thread.
 #include "services/api/answer_stream.h"
 #include "services/products/product_cache_store.h"

@@ -8,6 +8,7 @@
 #include "services/storage/store_keys.h"
 
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,9 +22,15 @@ std::atomic<quint64> g_revision { 1 };
 const QString kSavedMarker = QStringLiteral("product_cache_saved");
 
 // One transaction on the calling thread's connection: committed when run() returns, rolled back
-// when it throws.
-template <class F> void inTransaction(F &&run)
+// when it throws. One that leaves the live rows alone (the staging of a whole catalogue) does not
+// bump the revision, so the copy in memory is not read again for it.
+enum class Touches { Cache, Aside };
+template <class F> void inTransaction(F &&run, Touches touches = Touches::Cache)
 {
+    const auto bump = [touches] {
+        if (touches == Touches::Cache)
+            ++g_revision;
+    };
     QSqlDatabase db = LocalDatabase::connection();
     if (!db.transaction())
         throw StoreError(QStringLiteral("device database transaction refused: ") + db.lastError().text());
@@ -31,16 +38,16 @@ template <class F> void inTransaction(F &&run)
         run(db);
     } catch (...) {
         db.rollback();
-        ++g_revision;
+        bump();
         throw;
     }
     if (!db.commit()) {
         const QString text = db.lastError().text();
         db.rollback();
-        ++g_revision;
+        bump();
         throw StoreError(QStringLiteral("device database commit failed: ") + text);
     }
-    ++g_revision;
+    bump();
 }
 
 void exec(QSqlQuery &query)
@@ -87,6 +94,58 @@ void ProductCacheStore::saveRows(const QList<QByteArray> &jsonRows, const QList<
     writer.commit();
 }
 
+// The catalogue being written whole is built beside the live one, in its own table with its own
+// id index, a batch to a transaction, and renamed in at the end. So the device database's write
+// lock is held for one batch at a time, not for the whole fetch: the other stores write between
+// batches, and readers keep the old catalogue until the rename. The index name carries a number
+// of its own, since the live table's index keeps its name through the rename.
+namespace {
+
+const QString kStaging = QStringLiteral("product_cache_staging");
+const QString kRetired = QStringLiteral("product_cache_retired");
+
+// One writer at a time in the process: two would write the same staging table.
+std::atomic<bool> g_writing { false };
+
+void execPlain(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw StoreError(QStringLiteral("device database statement failed: ") + query.lastError().text());
+}
+
+// Empties and drops a table a few thousand rows to a transaction, so a catalogue of a million
+// going away never holds the write lock for the seconds a whole drop takes.
+void dropInPieces(QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery exists(db);
+    exists.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    exists.addBindValue(table);
+    exec(exists);
+    if (!exists.next())
+        return;
+    exists = QSqlQuery();
+    const QString piece
+        = QStringLiteral("DELETE FROM %1 WHERE position IN (SELECT position FROM %1 LIMIT 5000)").arg(table);
+    for (;;) {
+        qsizetype removed = 0;
+        inTransaction(
+            [&](QSqlDatabase &) {
+                QSqlQuery query(db);
+                if (!query.exec(piece))
+                    throw StoreError(QStringLiteral("device database statement failed: ") + query.lastError().text());
+                removed = query.numRowsAffected();
+            },
+            Touches::Aside);
+        if (removed <= 0)
+            break;
+    }
+    inTransaction(
+        [&](QSqlDatabase &) { execPlain(db, QStringLiteral("DROP TABLE IF EXISTS ") + table); }, Touches::Aside);
+}
+
+} // namespace
+
 struct ProductCacheStore::Writer::State
 {
     QSqlDatabase db;
@@ -99,28 +158,45 @@ struct ProductCacheStore::Writer::State
 ProductCacheStore::Writer::Writer()
     : m_state(std::make_unique<State>())
 {
+    if (g_writing.exchange(true))
+        throw StoreError(QStringLiteral("another catalogue is being saved"));
     State &s = *m_state;
-    s.db = LocalDatabase::connection();
-    if (!s.db.transaction())
-        throw StoreError(QStringLiteral("device database transaction refused: ") + s.db.lastError().text());
+    try {
+        s.db = LocalDatabase::connection();
+        // What a run that ended midway left behind.
+        dropInPieces(s.db, kStaging);
+        dropInPieces(s.db, kRetired);
+        const QString index
+            = QStringLiteral("product_cache_id_%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+        inTransaction(
+            [&](QSqlDatabase &db) {
+                execPlain(db,
+                    QStringLiteral("CREATE TABLE %1 (position INTEGER PRIMARY KEY, id INTEGER, json BLOB NOT NULL)")
+                        .arg(kStaging));
+                execPlain(db, QStringLiteral("CREATE INDEX %1 ON %2(id)").arg(index, kStaging));
+            },
+            Touches::Aside);
+    } catch (...) {
+        s.db = QSqlDatabase();
+        g_writing.store(false);
+        throw;
+    }
     s.open = true;
     s.query = QSqlQuery(s.db);
-    if (!s.query.exec(QStringLiteral("DELETE FROM product_cache"))) {
-        const QString text = s.query.lastError().text();
-        s.db.rollback();
-        s.open = false;
-        ++g_revision;
-        throw StoreError(QStringLiteral("device database statement failed: ") + text);
-    }
 }
 
 ProductCacheStore::Writer::~Writer()
 {
-    if (!m_state->open)
-        return;
-    m_state->query = QSqlQuery();
-    m_state->db.rollback();
-    ++g_revision;
+    State &s = *m_state;
+    if (s.open) {
+        s.query = QSqlQuery();
+        try {
+            dropInPieces(s.db, kStaging); // the live catalogue was never touched
+        } catch (...) {
+            // Left for the next writer to drop.
+        }
+    }
+    g_writing.store(false);
 }
 
 qsizetype ProductCacheStore::Writer::written() const
@@ -134,47 +210,53 @@ void ProductCacheStore::Writer::append(const QList<QByteArray> &jsonRows, const 
     // Many rows to a statement: a catalogue of 100,000 is written in 500 statements.
     constexpr qsizetype kRowsPerStatement = 200;
     const auto prepare = [&s](qsizetype rows) {
-        QString statement = QStringLiteral("INSERT INTO product_cache (position, id, json) VALUES (?, ?, ?)");
+        QString statement = QStringLiteral("INSERT INTO %1 (position, id, json) VALUES (?, ?, ?)").arg(kStaging);
         for (qsizetype i = 1; i < rows; ++i)
             statement += QStringLiteral(", (?, ?, ?)");
         if (!s.query.prepare(statement))
             throw StoreError(QStringLiteral("device database statement refused: ") + s.query.lastError().text());
     };
-    for (qsizetype first = 0; first < jsonRows.size(); first += kRowsPerStatement) {
-        const qsizetype rows = std::min(kRowsPerStatement, jsonRows.size() - first);
-        if (rows != s.preparedRows) {
-            prepare(rows);
-            s.preparedRows = rows;
-        }
-        for (qsizetype i = 0; i < rows; ++i) {
-            s.query.bindValue(int(i * 3), s.written + first + i);
-            s.query.bindValue(int(i * 3 + 1), ids.value(first + i));
-            s.query.bindValue(int(i * 3 + 2), jsonRows.at(first + i));
-        }
-        exec(s.query);
-    }
+    inTransaction(
+        [&](QSqlDatabase &) {
+            for (qsizetype first = 0; first < jsonRows.size(); first += kRowsPerStatement) {
+                const qsizetype rows = std::min(kRowsPerStatement, jsonRows.size() - first);
+                if (rows != s.preparedRows) {
+                    prepare(rows);
+                    s.preparedRows = rows;
+                }
+                for (qsizetype i = 0; i < rows; ++i) {
+                    s.query.bindValue(int(i * 3), s.written + first + i);
+                    s.query.bindValue(int(i * 3 + 1), ids.value(first + i));
+                    s.query.bindValue(int(i * 3 + 2), jsonRows.at(first + i));
+                }
+                exec(s.query);
+            }
+        },
+        Touches::Aside);
     s.written += jsonRows.size();
 }
 
 void ProductCacheStore::Writer::commit()
 {
     State &s = *m_state;
-    // Marks the cache as saved, so an empty catalogue is told apart from none.
-    QSqlQuery marker(s.db);
-    marker.prepare(QStringLiteral("INSERT OR REPLACE INTO store_meta (name, value) VALUES (?, '1')"));
-    marker.addBindValue(kSavedMarker);
-    exec(marker);
-    stamp();
-    s.query = QSqlQuery();
-    marker = QSqlQuery();
+    s.query = QSqlQuery(); // no statement of ours may hold the tables being renamed
+    s.preparedRows = 0;
+    inTransaction([&](QSqlDatabase &db) {
+        execPlain(db, QStringLiteral("ALTER TABLE product_cache RENAME TO ") + kRetired);
+        execPlain(db, QStringLiteral("ALTER TABLE %1 RENAME TO product_cache").arg(kStaging));
+        // Marks the cache as saved, so an empty catalogue is told apart from none.
+        QSqlQuery marker(db);
+        marker.prepare(QStringLiteral("INSERT OR REPLACE INTO store_meta (name, value) VALUES (?, '1')"));
+        marker.addBindValue(kSavedMarker);
+        exec(marker);
+        stamp();
+    });
     s.open = false;
-    if (!s.db.commit()) {
-        const QString text = s.db.lastError().text();
-        s.db.rollback();
-        ++g_revision;
-        throw StoreError(QStringLiteral("device database commit failed: ") + text);
+    try {
+        dropInPieces(s.db, kRetired);
+    } catch (...) {
+        // The new catalogue is in; the old rows go with the next writer.
     }
-    ++g_revision;
 }
 
 QList<QByteArray> ProductCacheStore::loadRows()

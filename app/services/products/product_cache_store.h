@@ -2,7 +2,7 @@
 // The stored product cache: one row per product (its JSON in the cache form, or, for a catalogue
 // fetched whole, the server's own text of the same members) in the device
 // database, in cache order, with the save time under "products_timestamp" in the preference
-// store. Saving the whole catalogue rewrites the rows in one transaction; one product's change
+// store. Saving the whole catalogue swaps in new rows written beside the old; one product's change
 // writes its own row and renews the save time. Every write bumps a process-wide revision, so an
 // in-memory copy can tell whether the store changed under it. Throws StoreError on failures.
 #include <QByteArray>
@@ -37,9 +37,11 @@ public:
 
     static quint64 revision();
 
-    // The whole catalogue written as it arrives, batch by batch: the old rows removed and the new
-    // ones added in one transaction on the calling thread's connection, committed with the save
-    // time by commit(), rolled back when the writer goes without it. Throws StoreError.
+    // The whole catalogue written as it arrives, batch by batch: each batch in a short
+    // transaction of its own into a table beside the stored rows, which stay readable and whole
+    // until commit() swaps the new ones in with the save time in one short transaction. A writer
+    // that goes without committing drops what it wrote. One writer at a time: a second one is
+    // refused. Each runs on the calling thread's connection. Throws StoreError.
     class Writer final
     {
     public:

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -22,8 +23,13 @@ const QStringList kSchema = {
     // The product cache: one row per product in cache order, so one edit writes one row.
     QStringLiteral(
         "CREATE TABLE IF NOT EXISTS product_cache (position INTEGER PRIMARY KEY, id INTEGER, json BLOB NOT NULL)"),
-    QStringLiteral("CREATE INDEX IF NOT EXISTS product_cache_id ON product_cache(id)"),
 };
+
+// The product cache's id index: a catalogue written whole comes in with an index of its own
+// name (see ProductCacheStore::Writer), so one is made only when the table has none.
+const QString kProductIndexCount
+    = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'product_cache'");
+const QString kProductIndex = QStringLiteral("CREATE INDEX IF NOT EXISTS product_cache_id ON product_cache(id)");
 
 // The calling thread's connection: its name in QSqlDatabase's registry and the file it opened.
 // Removed when the thread ends, so finished worker threads leave no connection behind.
@@ -56,6 +62,11 @@ struct ThreadConnection
 
 thread_local ThreadConnection t_connection;
 std::atomic<quint64> g_connectionSerial { 0 };
+// SQLite answers "database is locked" at once, without waiting its busy timeout, to connections that
+// switch a new file into WAL and create its tables at the same moment; the first start of a device
+// opens the file from several threads together. Opens are short and happen once per thread, so they
+// take turns.
+std::mutex g_openLock;
 
 void runPlain(QSqlDatabase &db, const QString &sql)
 {
@@ -70,6 +81,7 @@ QSqlDatabase open(const QString &path)
     if (!QDir().mkpath(folder))
         throw StoreError(QStringLiteral("cannot create the data folder ") + folder);
 
+    const std::lock_guard<std::mutex> turn(g_openLock);
     t_connection.drop();
     const QString name = QStringLiteral("ordelo-local-%1").arg(++g_connectionSerial);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -95,6 +107,11 @@ QSqlDatabase open(const QString &path)
         runPlain(db, QStringLiteral("PRAGMA wal_autocheckpoint=4096"));
         for (const QString &statement : kSchema)
             runPlain(db, statement);
+        QSqlQuery indexes(db);
+        if (!indexes.exec(kProductIndexCount) || !indexes.next())
+            throw StoreError(QStringLiteral("device database statement failed: ") + indexes.lastError().text());
+        if (indexes.value(0).toInt() == 0)
+            runPlain(db, kProductIndex);
     } catch (...) {
         db = QSqlDatabase();
         t_connection.drop();
