@@ -15,6 +15,7 @@
 #include "screens/stock/stock_report_screen.h"
 #include "services/api/base_api_service.h"
 #include "services/storage/cache_manager.h"
+#include "services/storage/storage_service.h"
 #include "shell/app_objects.h"
 #include "ui_stall.h"
 
@@ -38,7 +39,9 @@ constexpr int kLargeShopLines = 1000000;
 benchserver::AnswerServer *g_products = nullptr;
 benchserver::AnswerServer *g_sales = nullptr;
 benchserver::AnswerServer *g_stock = nullptr;
-benchserver::AnswerServer *g_allStock = nullptr;
+// Started only when its job is first prepared: building its 660 MB answer beside the other jobs
+// would slow them.
+std::unique_ptr<benchserver::AnswerServer> g_allStock;
 
 // A location's stock lines, product ids 1 to `lines`, as its report lists them.
 void appendStockLines(std::string &body, int lines)
@@ -180,6 +183,23 @@ uistall::Job pageStall(benchserver::AnswerServer **server, MakePage make, QStrin
         [done] { return *done; } };
 }
 
+// Blocks until the server answers (its child has built its answers), so no job pays for that.
+void waitUntilServing(quint16 port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (socket < 0 || ::connect(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+        qFatal("the answer server cannot be reached");
+    const std::string request = "GET /api/stock-locations HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    benchserver::writeAll(socket, request.data(), request.size());
+    char buffer[4096];
+    while (::read(socket, buffer, sizeof buffer) > 0) { }
+    ::close(socket);
+}
+
 // The report of every location, which the stock report shows when no location can be chosen:
 // the page opens on its empty state (the shop's location list is empty), its refresh button asks
 // for every location's report, and the job ends when the grouped table's rows are painted.
@@ -215,7 +235,17 @@ uistall::Job allLocationsStall()
     auto window = std::make_shared<std::unique_ptr<Window>>();
     auto done = std::make_shared<bool>(false);
     return { [window, done] {
+                if (!g_allStock) {
+                    g_allStock = std::make_unique<benchserver::AnswerServer>(benchserver::AnswerServer::Routes { [] {
+                        return std::vector<benchserver::Route> { { "/stock-locations/all/products",
+                                                                     allLocationsAnswer(2, kLargeShopLines) },
+                            { "/stock-locations", R"({"success":true,"message":"ok","data":[]})" } };
+                    } });
+                    waitUntilServing(g_allStock->port());
+                }
                 LocalModeConfig::setLocalMode(g_allStock->apiUrl(), QStringLiteral("bench"));
+                // The location list an earlier job's shop left on the device would be chosen from.
+                StorageService::clearStockLocations();
                 *window = std::make_unique<Window>();
                 *done = false;
                 screenbench::settle();
@@ -238,13 +268,7 @@ int main(int argc, char **argv)
         return std::vector<benchserver::Route> { { "/stock-locations/1/products", stockReportAnswer(kStockLines) },
             { "/stock-locations", kStockLocations } };
     } });
-    benchserver::AnswerServer allStock(benchserver::AnswerServer::Routes { [] {
-        return std::vector<benchserver::Route> { { "/stock-locations/all/products",
-                                                     allLocationsAnswer(2, kLargeShopLines) },
-            { "/stock-locations", R"({"success":true,"message":"ok","data":[]})" } };
-    } });
     g_products = &products;
-    g_allStock = &allStock;
     g_sales = &sales;
     g_stock = &stock;
     screenbench::App app(argc, argv);
@@ -265,5 +289,7 @@ int main(int argc, char **argv)
             QStringLiteral("/stock-report"), 1);
     });
     uistall::add("StockReport/AllLocations/1000000", [] { return allLocationsStall(); });
-    return app.run(argc, argv);
+    const int ended = app.run(argc, argv);
+    g_allStock.reset();
+    return ended;
 }
