@@ -1,7 +1,8 @@
 // What keeps a request within bounds, over real HTTP: redirects that would carry the token or the
 // body to another server, answers too large to keep, a whole-request deadline (and the requests
 // that have none), the connect limit of requests that queue for a connection, requests still
-// under way when their service or the network manager goes, and console lines of failed answers.
+// under way when their service or the network manager goes or the application ends, and console
+// lines of failed answers.
 #include "api_test_support.h"
 
 #include "config/local_mode_config.h"
@@ -22,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -625,6 +627,22 @@ private Q_SLOTS:
         QVERIFY2(ended->apiFailure(), qPrintable(ended->failureText()));
         QCOMPARE(ended->apiFailure()->kind(), Kind::Cancel);
         QVERIFY2(kept->response, qPrintable(kept->failureText()));
+    }
+
+    // The application ends while a request is under way (in a program of its own): the awaiting
+    // request ends with it, while the event loop is still there, and leaves nothing behind (under
+    // the sanitizers a leak fails the program).
+    void teardown_theApplicationsEndEndsItsRequests()
+    {
+        QProcess probe;
+        probe.start(QStringLiteral(ORDELO_APP_END_PROBE), QStringList {});
+        QVERIFY(probe.waitForFinished(60000));
+        const QByteArray out = probe.readAllStandardOutput();
+        const QByteArray err = probe.readAllStandardError();
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(probe.exitCode() == 0, err.constData());
+        QCOMPARE(out, QByteArray("under way\nended: cancel\n"));
+        QVERIFY2(!err.contains("QObject::startTimer"), err.constData());
     }
 
     // A service destroyed while one of its operations awaits: the caller's await ends with the

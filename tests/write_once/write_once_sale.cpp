@@ -144,8 +144,6 @@ void WriteOnceSale::init()
     m_proxy = std::make_unique<ForwardingProxy>(m_shop->baseUrl());
     LocalModeConfig::setLocalMode(m_proxy->baseUrl().toString() + u"/api"_s, u"demo"_s);
     QVERIFY(!run(AuthService().login(u"demo"_s, u"cashier"_s, u"cashier1234"_s)).failure);
-    StorageService::saveShopSettings({ ShopSettings(90, u"vat_rate"_s, {}, u"0"_s),
-        ShopSettings(91, u"cart_check_promotion_product"_s, {}, u"Enabled"_s) });
     Promotion package;
     package.id = kPackagePromotion;
     package.promotionName = u"แพ็คเกจ"_s;
@@ -160,8 +158,13 @@ void WriteOnceSale::init()
     QVERIFY(
         query.exec(u"UPDATE payment_methods SET name = 'ตัดเครดิตลูกค้า' WHERE id = "_s + QString::number(kCreditMethod)));
     QVERIFY(query.exec(u"UPDATE customers SET credit_balance = 500 WHERE id = 1"_s));
+    // The shop's settings are the server's, read before the row starts: a copy on the device
+    // that differs from them would be replaced by a refresh behind it in the middle of the row
+    // (a package check that refuses the checkout until then, on a loaded machine for every tap).
+    QVERIFY(standin::ShopSettingsRoutes::store(*m_shop, u"vat_rate"_s, u"0"_s, nullptr));
     m_settings = std::make_unique<SettingsProvider>();
-    QVERIFY(authtest::runVoid(m_settings->loadSettings()).value);
+    QVERIFY(authtest::runVoid(m_settings->loadSettings(true)).value);
+    QCOMPARE(m_settings->getSettingValue(u"cart_check_promotion_product"_s).value_or(QString()), u"disabled"_s);
     m_sales = std::make_unique<SalesProvider>();
 }
 
@@ -482,10 +485,9 @@ void WriteOnceSale::eachWrite_isAppliedOnce()
         m_proxy->enqueue("POST", route, lost);
         if (!isAfterEffect(kind))
             m_proxy->enqueue("POST", route, lost);
-        // The cashier taps again until the screen says done. Two lost answers take two taps; a
-        // loaded machine may take one more before the kept write is settled, which is not what the
-        // row is about: the write being applied once is.
-        for (int attempt = 0; attempt < (isAfterEffect(kind) ? 1 : 5) && !done; ++attempt)
+        // The cashier taps again until the screen says done: a sale's two lost answers are both
+        // in its first tap, so it takes two taps; a debt payment or drawer movement takes three.
+        for (int attempt = 0; attempt < (isAfterEffect(kind) ? 1 : 3) && !done; ++attempt)
             done = act(kind);
         break;
     }

@@ -189,17 +189,12 @@ bool DebtDetailState::hasKeptPayment() const
 QCoro::Task<Outcome> DebtDetailState::resendKept()
 {
     const QPointer<DebtDetailState> alive(this);
-    Outcome outcome;
-    if (m_paying || !m_sales)
-        co_return outcome;
-    m_paying = true;
-    notifyListeners();
-    outcome = co_await debtpay::resendKept(m_sales, SalesProvider::keptDebtPayments(m_debtId));
-    if (!alive)
-        co_return outcome;
-    m_paying = false;
+    const std::optional<Outcome> outcome
+        = co_await debtpay::resendUnderFlag(*this, m_paying, m_sales, SalesProvider::keptDebtPayments(m_debtId));
+    if (!outcome || !alive)
+        co_return outcome.value_or(Outcome());
     co_await load();
-    co_return outcome;
+    co_return *outcome;
 }
 
 bool DebtDetailState::beginPrint()

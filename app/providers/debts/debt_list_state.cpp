@@ -350,19 +350,14 @@ bool DebtTabState::hasKeptPayment() const
 QCoro::Task<Outcome> DebtTabState::resendKept()
 {
     const QPointer<DebtTabState> alive(this);
-    Outcome outcome;
-    if (m_paying || !m_sales)
-        co_return outcome;
-    m_paying = true;
-    notifyListeners();
-    outcome = co_await debtpay::resendKept(m_sales, SalesProvider::keptDebtPayments());
-    if (!alive)
-        co_return outcome;
-    m_paying = false;
-    if (outcome.ok)
+    const std::optional<Outcome> outcome
+        = co_await debtpay::resendUnderFlag(*this, m_paying, m_sales, SalesProvider::keptDebtPayments());
+    if (!outcome || !alive)
+        co_return outcome.value_or(Outcome());
+    if (outcome->ok)
         m_selection.clear();
     co_await load();
-    co_return outcome;
+    co_return *outcome;
 }
 
 QCoro::Task<Outcome> DebtTabState::payBulk(int paymentType)

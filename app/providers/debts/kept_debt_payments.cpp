@@ -23,6 +23,21 @@ QCoro::Task<Outcome> resendKept(QPointer<SalesProvider> sales, QList<PendingWrit
     co_return outcome;
 }
 
+QCoro::Task<std::optional<Outcome>> resendUnderFlag(
+    core::ChangeNotifier &screen, bool &busy, QPointer<SalesProvider> sales, QList<PendingWrite> writes)
+{
+    if (busy || !sales)
+        co_return std::nullopt;
+    const QPointer<core::ChangeNotifier> alive(&screen);
+    busy = true;
+    screen.notifyListeners();
+    const Outcome outcome = co_await resendKept(std::move(sales), std::move(writes));
+    if (!alive)
+        co_return std::nullopt;
+    busy = false;
+    co_return outcome;
+}
+
 QString failureText(const std::exception_ptr &failure, const QList<PendingWrite> &kept)
 {
     return keptwrite::failureText(failure, kept.isEmpty() ? QString() : kept.last().awaitingText());

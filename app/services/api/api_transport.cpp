@@ -43,7 +43,8 @@ std::atomic<qint64> g_fileBodyLimit { kDefaultFileBodyLimit };
 
 // The manager of one thread. Before it goes, it ends every request still on it, so that the
 // coroutines awaiting them resume (and fail) instead of waiting for ever; requests started while
-// it closes fail at once.
+// it closes fail at once. A worker's goes when its thread ends, the main thread's at the start of
+// the application's end (endMainThreadManager).
 class ClosingManager final : public QNetworkAccessManager
 {
 public:
@@ -64,15 +65,26 @@ private:
 
 thread_local QPointer<ClosingManager> t_manager;
 
+// The main thread's manager goes at the start of the application's end, while its events are
+// still delivered: a request still under way then (a refresh behind a screen already closed)
+// ends there with Qt's HTTP thread. Among the application's children it would go only after the
+// event loop, which leaves that thread's objects and the request behind, and starts the
+// request's timers where none can run.
+void endMainThreadManager()
+{
+    delete t_manager.data();
+}
+
 ClosingManager &managerOfThread()
 {
     if (!t_manager) {
         t_manager = new ClosingManager();
         QThread *thread = QThread::currentThread();
         QCoreApplication *app = QCoreApplication::instance();
-        if (app && app->thread() == thread)
+        if (app && app->thread() == thread) {
             t_manager->setParent(app);
-        else
+            qAddPostRoutine(endMainThreadManager);
+        } else
             QObject::connect(thread, &QThread::finished, t_manager.data(), &QObject::deleteLater);
     }
     return *t_manager;
@@ -613,6 +625,9 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
 
         if (owned && !call.cancelWith)
             throw ApiFailure::ownerGone(info);
+        // Past the application's end no manager is made again: none would be ended.
+        if (!QCoreApplication::instance())
+            throw ApiFailure(ApiFailure::Kind::Cancel, QStringLiteral("The client is shutting down"), info);
         ClosingManager &manager = managerOfThread();
         if (manager.isClosing())
             throw ApiFailure(ApiFailure::Kind::Cancel, QStringLiteral("The client is shutting down"), info);
