@@ -2,7 +2,7 @@
 // with 100,000 products cached and the stand-in shop on a thread of its own:
 // - BM_ScanToPaint/200: a finished code handed to the screen, with 200 lines in the cart, until
 //   the new line's card is painted (the 100 ms end-of-code pause, the 300 ms recalculation pause
-//   and the scroll's animation are not part of it);
+//   and the list's eased scroll are not part of it: the list goes straight to its end);
 // - BM_UiStall/CounterScan/200: 200 codes typed as key events, keys 5 ms apart, 120 ms between
 //   codes, into an empty cart, recalculations included: the window's longest wait;
 // - BM_UiStall/CounterOpen/100000: the counter opened on the cached catalogue until its grid
@@ -43,6 +43,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QPaintEvent>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -148,6 +149,8 @@ void BM_ScanToPaint(benchmark::State &state)
         return;
     }
     CartProvider &cart = counter->scope.get<CartProvider>();
+    // The list's eased scroll to the new line is left out: it goes straight to its end.
+    counter->screen->findChild<QPropertyAnimation *>(QStringLiteral("cartScroll"))->setDuration(0);
     int next = 0;
     std::vector<double> took;
     for (auto _ : state) {

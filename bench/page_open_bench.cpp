@@ -1,12 +1,14 @@
 // The window's longest wait while a large page opens on its real screen, as the menu opens it over
 // the window already up, until the page has painted its rows: the products page with a 60 MiB page
 // of 70,000 products, the sales list with a 60 MiB page of 62,000 bills, and the stock report with
-// a location of 100,000 lines. Each answer comes from a local server (a child process) over a real
+// a location of 100,000 lines, and the report of every location of a shop of a million products
+// in two locations. Each answer comes from a local server (a child process) over a real
 // socket; the page's other requests get empty lists.
 #include "answer_server.h"
 #include "config/local_mode_config.h"
 #include "core/app_scope.h"
 #include "product_answers.h"
+#include "providers/stock/stock_location_provider.h"
 #include "screen_bench.h"
 #include "screens/products/product_list_screen.h"
 #include "screens/sales/sales_list_screen.h"
@@ -18,6 +20,8 @@
 
 #include <QAbstractItemView>
 #include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QToolButton>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -28,18 +32,18 @@ namespace {
 constexpr int kPageProducts = 70000;
 constexpr int kPageSales = 62000;
 constexpr int kStockLines = 100000;
+// A shop of a million products in two locations.
+constexpr int kLargeShopLines = 1000000;
 
 benchserver::AnswerServer *g_products = nullptr;
 benchserver::AnswerServer *g_sales = nullptr;
 benchserver::AnswerServer *g_stock = nullptr;
+benchserver::AnswerServer *g_allStock = nullptr;
 
-// One location's stock report of `lines` lines.
-std::string stockReportAnswer(int lines)
+// A location's stock lines, product ids 1 to `lines`, as its report lists them.
+void appendStockLines(std::string &body, int lines)
 {
     static const char *const kStatuses[] = { "normal", "low_stock", "out_of_stock", "over_stock" };
-    std::string body = R"({"success":true,"message":"ok","data":{"location_id":1,"location_name":"คลังหลัก",)"
-                       R"("location_description":null,"products":[)";
-    body.reserve(std::size_t(lines) * 330 + 512);
     char buffer[1024];
     for (int i = 0; i < lines; ++i) {
         const int n = std::snprintf(buffer, sizeof buffer,
@@ -50,10 +54,40 @@ std::string stockReportAnswer(int lines)
             10.0 + i % 500, 6.5 + i % 300, i % 250, kStatuses[i % 4]);
         body.append(buffer, std::size_t(n));
     }
+}
+
+std::string summaryOf(int lines)
+{
+    return R"("summary":{"total_products":)" + std::to_string(lines)
+        + R"(,"products_low_stock":0,"products_out_of_stock":0,"total_value_at_cost":0,"total_value_at_price":0})";
+}
+
+// One location's stock report of `lines` lines.
+std::string stockReportAnswer(int lines)
+{
+    std::string body = R"({"success":true,"message":"ok","data":{"location_id":1,"location_name":"คลังหลัก",)"
+                       R"("location_description":null,"products":[)";
+    body.reserve(std::size_t(lines) * 330 + 512);
+    appendStockLines(body, lines);
     body.append(R"(],"pagination":{"current_page":1,"per_page":)" + std::to_string(lines)
         + R"(,"total_pages":1,"total":)" + std::to_string(lines) + R"(,"has_next":false,"has_prev":false},)"
-        + R"("summary":{"total_products":)" + std::to_string(lines)
-        + R"(,"products_low_stock":0,"products_out_of_stock":0,"total_value_at_cost":0,"total_value_at_price":0}}})");
+        + summaryOf(lines) + "}}");
+    return body;
+}
+
+// The report of every location: `locations` locations of `lines` lines each.
+std::string allLocationsAnswer(int locations, int lines)
+{
+    std::string body = R"({"success":true,"data":{"locations":[)";
+    body.reserve(std::size_t(locations) * std::size_t(lines) * 330 + 1024);
+    for (int l = 1; l <= locations; ++l) {
+        body.append(l == 1 ? "{" : ",{");
+        body.append(R"("location_id":)" + std::to_string(l) + R"(,"location_name":"คลัง )" + std::to_string(l)
+            + R"(","location_description":null,)" + summaryOf(lines) + R"(,"products":[)");
+        appendStockLines(body, lines);
+        body.append("]}");
+    }
+    body.append(R"(],"grand_summary":{"total_locations":)" + std::to_string(locations) + "}}}");
     return body;
 }
 
@@ -146,6 +180,50 @@ uistall::Job pageStall(benchserver::AnswerServer **server, MakePage make, QStrin
         [done] { return *done; } };
 }
 
+// The report of every location, which the stock report shows when no location can be chosen:
+// the page opens on its empty state (the shop's location list is empty), its refresh button asks
+// for every location's report, and the job ends when the grouped table's rows are painted.
+QCoro::Task<void> openAllLocations(Window *window, QWidget *page, std::shared_ptr<bool> ended)
+{
+    window->host.show(page, QStringLiteral("/stock-report"));
+    // Its location list asked and answered (empty) first, as a user sees it before pressing.
+    const StockLocationProvider &locations = window->scope.get<StockLocationProvider>();
+    QElapsedTimer asked;
+    asked.start();
+    bool seen = false;
+    while (asked.elapsed() < 20000 && !(seen && !locations.isLoading())) {
+        seen = seen || locations.isLoading();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+    }
+    auto *refresh = page->findChild<QToolButton *>(QStringLiteral("stockReportRefresh"));
+    if (!refresh)
+        throw std::runtime_error("the stock report has no refresh button");
+    RowsPainted watch(page, 3);
+    refresh->click();
+    QElapsedTimer waited;
+    waited.start();
+    while (!watch.painted()) {
+        if (waited.elapsed() > 300000)
+            throw std::runtime_error("the report of every location did not show its rows");
+        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+    }
+    *ended = true;
+}
+
+uistall::Job allLocationsStall()
+{
+    auto window = std::make_shared<std::unique_ptr<Window>>();
+    auto done = std::make_shared<bool>(false);
+    return { [window, done] {
+                LocalModeConfig::setLocalMode(g_allStock->apiUrl(), QStringLiteral("bench"));
+                *window = std::make_unique<Window>();
+                *done = false;
+                screenbench::settle();
+            },
+        [window, done] { return openAllLocations(window->get(), new StockReportScreen((*window)->scope), done); },
+        [done] { return *done; } };
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -160,7 +238,13 @@ int main(int argc, char **argv)
         return std::vector<benchserver::Route> { { "/stock-locations/1/products", stockReportAnswer(kStockLines) },
             { "/stock-locations", kStockLocations } };
     } });
+    benchserver::AnswerServer allStock(benchserver::AnswerServer::Routes { [] {
+        return std::vector<benchserver::Route> { { "/stock-locations/all/products",
+                                                     allLocationsAnswer(2, kLargeShopLines) },
+            { "/stock-locations", R"({"success":true,"message":"ok","data":[]})" } };
+    } });
     g_products = &products;
+    g_allStock = &allStock;
     g_sales = &sales;
     g_stock = &stock;
     screenbench::App app(argc, argv);
@@ -180,5 +264,6 @@ int main(int argc, char **argv)
             &g_stock, [](core::AppScope &scope) { return new StockReportScreen(scope); },
             QStringLiteral("/stock-report"), 1);
     });
+    uistall::add("StockReport/AllLocations/1000000", [] { return allLocationsStall(); });
     return app.run(argc, argv);
 }

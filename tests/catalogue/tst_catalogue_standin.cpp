@@ -31,6 +31,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
@@ -204,6 +205,30 @@ private Q_SLOTS:
             shown.append(line.productId);
         QVERIFY(shown.size() > 1000);
         QCOMPARE(shown, holding);
+
+        // A report of more lines than are filtered on the window's thread: the list follows the
+        // last of two keywords typed quickly, once its worker is done, and the first one's run
+        // never lands after it.
+        StockReportProvider::setFilterAsideLinesForTests(1000);
+        const auto idsOf = [](const QList<StockLocationProduct> &lines) {
+            QList<qint64> ids;
+            for (const StockLocationProduct &line : lines)
+                ids.append(line.productId);
+            return ids;
+        };
+        QList<qint64> holding42;
+        for (const StockLocationReport &location : report.allStockReport()->locations)
+            for (const StockLocationProduct &line : location.products)
+                if (line.productName.toLower().contains(u"42"_s) || line.barcode.toLower().contains(u"42"_s))
+                    holding42.append(line.productId);
+        report.setSearchKeyword(u"4"_s);
+        report.setSearchKeyword(u"42"_s);
+        QTRY_COMPARE(idsOf(report.filteredProducts()), holding42);
+        QThreadPool::globalInstance()->waitForDone(); // every run ended, and its answer delivered
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(idsOf(report.filteredProducts()), holding42);
+        StockReportProvider::setFilterAsideLinesForTests(StockReportProvider::kFilterAsideLines);
 
         QList<qint64> ids;
         const StockLocationService::RecordSink each

@@ -8,14 +8,17 @@
 #include "shell/app_look.h"
 #include "theme/app_theme.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -65,9 +68,19 @@ struct ScreenHost
     QWidget *page() const { return nav.currentPage(); }
     QString routeName() const { return nav.currentRouteName(); }
 
-    // Saves the window under build/tests/screenshots/<name>.png for review.
+    // Saves the window under build/tests/screenshots/<name>.png for review, at rest: what is
+    // moving in it (a list easing to its end, a section opening) is let end first.
     void screenshot(const QString &name)
     {
+        QElapsedTimer waited;
+        waited.start();
+        const auto moving = [this] {
+            const QList<QAbstractAnimation *> animations = window.findChildren<QAbstractAnimation *>();
+            return std::any_of(animations.cbegin(), animations.cend(),
+                [](const QAbstractAnimation *a) { return a->state() == QAbstractAnimation::Running; });
+        };
+        while (moving() && waited.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
         QDir().mkpath(dir);
         window.grab().save(dir + u'/' + name + QStringLiteral(".png"));

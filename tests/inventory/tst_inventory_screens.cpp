@@ -111,6 +111,40 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { screentest::applyLook(); }
+
+    // The grouped table's rows are worked out from the locations' line counts: each location with
+    // lines stands between its header and footer, one without lines is left out.
+    void groupedTableRows()
+    {
+        const auto lines = [](std::initializer_list<qint64> ids) {
+            QList<StockLocationProduct> out;
+            for (const qint64 id : ids) {
+                StockLocationProduct line;
+                line.productId = id;
+                out.append(line);
+            }
+            return out;
+        };
+        QList<StockLocationReport> locations(3);
+        locations[0].locationName = u"หน้าร้าน"_s;
+        locations[2].locationName = u"หลังร้าน"_s;
+        StockReportTableModel model;
+        model.setGrouped(
+            locations, { lines({ 1, 2 }), lines({}), lines({ 7, 8, 9 }) }, { { 10.0, 1 }, { 0.0, 0 }, { 30.0, 2 } });
+        using K = StockReportTableModel::RowKind;
+        const QList<K> kinds { K::header, K::product, K::product, K::footer, K::header, K::product, K::product,
+            K::product, K::footer };
+        const QList<qint64> ids { 0, 1, 2, 0, 0, 7, 8, 9, 0 };
+        QCOMPARE(model.rowCount(), kinds.size());
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QCOMPARE(model.kindOf(row), kinds.at(row));
+            QCOMPARE(model.productAt(row) ? model.productAt(row)->productId : 0, ids.at(row));
+        }
+        QCOMPARE(model.groupRows(), (QList<int> { 0, 3, 4, 8 }));
+        QCOMPARE(model.productCount(), 5);
+        QVERIFY(model.data(model.index(4, 0), Qt::DisplayRole).toString().contains(u"หลังร้าน"_s));
+        QVERIFY(!model.productAt(9));
+    }
     void init()
     {
         m_device = std::make_unique<authtest::DeviceWorld>();

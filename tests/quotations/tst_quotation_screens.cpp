@@ -111,7 +111,9 @@ private:
         }();
         auto *counter = new POSScreen(*m_scope);
         m_host->show(counter, u"/pos"_s);
-        auto *toolPanel = testseam::named<SpecialToolPanel>(counter, u"toolColumn"_s);
+        // The tool column is made a few turns after the counter opens.
+        SpecialToolPanel *toolPanel = nullptr;
+        [&] { QTRY_VERIFY((toolPanel = counter->findChild<SpecialToolPanel *>(u"toolColumn"_s))); }();
         if (!toolPanel)
             return nullptr;
         QPushButton *button = testseam::named<QPushButton>(toolPanel, u"createQuotationButton"_s);

@@ -52,8 +52,10 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -414,6 +416,45 @@ private Q_SLOTS:
         QCOMPARE(removed.size(), 1);
         QCOMPARE(inserted.size(), 0);
         QCOMPARE(reset.size(), 0);
+    }
+
+    void theListEasesToTheNewestLine()
+    {
+        showAll();
+        CartProvider &cart = m_scope->get<CartProvider>();
+        auto *grid = testseam::named<ProductGrid>(m_screen, u"productGrid"_s);
+        const int products = m_screen->gridModel()->rowCount();
+        auto *cartPanel = testseam::named<CartPanel>(m_screen, u"cartPanel"_s);
+        QScrollBar *bar = testseam::named<QListView>(cartPanel, u"cartLines"_s)->verticalScrollBar();
+        auto *scroll = testseam::named<QPropertyAnimation>(cartPanel, u"cartScroll"_s);
+        QVERIFY(grid && cartPanel && bar && scroll);
+        // Enough lines for the list to scroll, and two products left for new lines.
+        const int lines = std::min(30, products - 2);
+        for (int row = 0; row < lines; ++row)
+            grid->tapRow(row);
+        const auto settled = [&] {
+            return !cart.isCalculating() && scroll->state() == QAbstractAnimation::Stopped
+                && bar->value() == bar->maximum();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && bar->maximum() > 0, 15000);
+
+        // A new line: the list eases down to it through the values between, not in one jump.
+        const int before = bar->value();
+        QSignalSpy moved(bar, &QScrollBar::valueChanged);
+        grid->tapRow(lines);
+        QTRY_COMPARE(scroll->state(), QAbstractAnimation::Running);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 15000);
+        QVERIFY(bar->value() > before);
+        QVERIFY2(moved.size() >= 3, qPrintable(QString::number(moved.size())));
+        for (qsizetype i = 1; i < moved.size(); ++i)
+            QVERIFY(moved.at(i).at(0).toInt() >= moved.at(i - 1).at(0).toInt());
+
+        // The cashier scrolls while it eases: it stops where the cashier put it.
+        grid->tapRow(lines + 1);
+        QTRY_COMPARE(scroll->state(), QAbstractAnimation::Running);
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        QCOMPARE(scroll->state(), QAbstractAnimation::Stopped);
+        QVERIFY(bar->value() < bar->maximum());
     }
 
     void lineEditorChangesTheLine()

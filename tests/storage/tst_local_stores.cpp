@@ -5,6 +5,7 @@
 #include "services/storage/secure_store.h"
 #include "services/storage/secure_store_keychain.h"
 #include "services/storage/store_error.h"
+#include "services/storage/wal_checkpoints.h"
 #include "store_fixture.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -88,6 +90,59 @@ QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Holds the log's checkpoint thread before each checkpoint it takes, until opened (at the latest
+// when it goes, so a failed check never leaves the thread waiting).
+class CheckpointGate final
+{
+public:
+    CheckpointGate()
+    {
+        std::shared_future<void> opened = m_open.get_future().share();
+        walcheckpoints::setBeforeCheckpointHook([this, opened] {
+            ++m_reached;
+            opened.wait();
+        });
+    }
+    ~CheckpointGate()
+    {
+        open();
+        walcheckpoints::waitUntilIdle();
+        walcheckpoints::setBeforeCheckpointHook(nullptr);
+    }
+    void open()
+    {
+        if (!m_opened.exchange(true))
+            m_open.set_value();
+    }
+    int reached() const { return m_reached; }
+
+private:
+    std::promise<void> m_open;
+    std::atomic<bool> m_opened { false };
+    std::atomic<int> m_reached { 0 };
+};
+
+// A pragma's first value; the statement is done with at once, so that it keeps no snapshot of the
+// log that a checkpoint would have to leave.
+int pragmaValue(const QString &pragma, int column = 0)
+{
+    QSqlQuery query = LocalDatabase::run(QStringLiteral("PRAGMA ") + pragma);
+    const int value = query.next() ? query.value(column).toInt() : -1;
+    query.finish();
+    return value;
+}
+
+int pageBytes()
+{
+    return pragmaValue(QStringLiteral("page_size"));
+}
+
+// The pages the log holds, as a checkpoint taken now reports them.
+int logPages()
+{
+    return pragmaValue(QStringLiteral("wal_checkpoint(PASSIVE)"), 1);
 }
 
 } // namespace
@@ -360,6 +415,44 @@ private Q_SLOTS:
         keychain->held = key;
         QCOMPARE(initializeWith(keychain), std::optional<bool>(true));
         QCOMPARE(SecureStore::read(QStringLiteral("k")), std::optional<QString>(QStringLiteral("v")));
+    }
+
+    void theLogIsCopiedByItsOwnThreadAndStaysBounded()
+    {
+        const QString file = LocalDatabase::filePath();
+        PreferenceStore::setValue(QStringLiteral("small"), 1);
+        const qint64 emptyFile = QFileInfo(file).size();
+        // Each write takes about 512 pages of the log (a page the same as before is not written).
+        constexpr qsizetype kSize = 2 * 1024 * 1024;
+        const int pagesPerWrite = int(kSize / pageBytes());
+        QString value;
+        const auto writeValue = [&value] {
+            value = QString(kSize, QChar(value.startsWith(u'a') ? u'b' : u'a'));
+            PreferenceStore::setValue(QStringLiteral("large"), value);
+        };
+
+        {
+            CheckpointGate gate;
+            for (int i = 0; i <= walcheckpoints::kCheckpointPages / pagesPerWrite; ++i)
+                writeValue();
+            // Past the point a checkpoint is asked, the writer went on without copying the log.
+            QTRY_VERIFY(gate.reached() > 0);
+            QCOMPARE(QFileInfo(file).size(), emptyFile);
+            gate.open();
+            QTRY_VERIFY(QFileInfo(file).size() > emptyFile + kSize);
+        }
+        {
+            // With the thread held, the log is copied by the writer itself once it reaches its cap,
+            // and starts over.
+            CheckpointGate gate;
+            const int writes = walcheckpoints::kCapPages / pagesPerWrite + 4;
+            for (int i = 0; i < writes; ++i)
+                writeValue();
+            QTRY_VERIFY(gate.reached() > 0);
+            const int held = logPages();
+            QVERIFY2(held < walcheckpoints::kCapPages, qPrintable(QString::number(held)));
+        }
+        QCOMPARE(PreferenceStore::value(QStringLiteral("large")), std::optional<QJsonValue>(value));
     }
 
     void folderChangeReopensTheDatabase()

@@ -408,6 +408,19 @@ void afterFrame(QObject *context, std::function<void()> task)
     QTimer::singleShot(0, context, std::move(task));
 }
 
+void onLaterTurn(QObject *context, std::function<void()> task)
+{
+    // QTimer::singleShot(0, ...) would be a posted call, handled in the same turn as the window's
+    // own waiting events; a timer object's zero interval is a timer of the loop's.
+    auto *timer = new QTimer(context);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, task = std::move(task)] {
+        timer->deleteLater();
+        task();
+    });
+    timer->start(0);
+}
+
 QCoro::Task<std::optional<QVariant>> openPage(QWidget *from, QWidget *page, RouteSettings settings)
 {
     const QPointer<QWidget> alive(from);

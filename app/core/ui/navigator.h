@@ -188,4 +188,10 @@ QCoro::Task<std::optional<QVariant>> openPage(QWidget *from, QWidget *page, Rout
 // `context` has been destroyed by then.
 void afterFrame(QObject *context, std::function<void()> task);
 
+// Runs `task` on a turn of the event loop after the one that handles the events already waiting
+// (a timer, not a posted call): a page that makes itself in steps this way lets the window lay out
+// and paint in between, and never holds it for the whole of its making. Never when `context` has
+// been destroyed by then.
+void onLaterTurn(QObject *context, std::function<void()> task);
+
 } // namespace core

@@ -7,6 +7,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -54,23 +55,71 @@ QList<StockLocationProduct> stockLinesPassing(
     return std::move(kept[0]);
 }
 
-// Every location's lines that pass, in location order.
-QList<StockLocationProduct> everyLocationPassing(
-    const AllStockLocationReport &report, const QString &keyword, const std::optional<QString> &status)
+qsizetype lineCount(const AllStockLocationReport &report)
 {
-    QList<StockLocationProduct> all;
     qsizetype total = 0;
     for (const StockLocationReport &location : report.locations)
         total += location.products.size();
-    all.reserve(total);
-    for (const StockLocationReport &location : report.locations)
-        all.append(location.products);
-    if (keyword.isEmpty() && !status)
-        return all;
-    return stockLinesPassing(all, keyword, status);
+    return total;
 }
 
+// The totals a report's summary card shows of these lines.
+QJsonObject summaryOfLines(const QList<StockLocationProduct> &lines)
+{
+    double quantity = 0.0;
+    double atCost = 0.0;
+    double atPrice = 0.0;
+    qint64 low = 0;
+    qint64 out = 0;
+    for (const StockLocationProduct &product : lines) {
+        quantity += product.currentQuantity;
+        atCost += product.cost * product.currentQuantity;
+        atPrice += product.currentQuantity * product.price;
+        low += product.stockStatus == u"low_stock" ? 1 : 0;
+        out += product.stockStatus == u"out_of_stock" ? 1 : 0;
+    }
+    // An empty list's quantity is the integer 0 (JSON keeps no difference for whole numbers).
+    return QJsonObject { { QStringLiteral("totalProducts"), qint64(lines.size()) },
+        { QStringLiteral("totalQuantity"), quantity }, { QStringLiteral("totalValueAtCost"), atCost },
+        { QStringLiteral("totalValueAtPrice"), atPrice }, { QStringLiteral("lowStockCount"), low },
+        { QStringLiteral("outOfStockCount"), out } };
+}
+
+// Every location's lines that pass, location by location and joined in location order. Without
+// a filter each location's list is the report's own (shared, not copied).
+StockReportProvider::FilteredLines everyLocationPassing(
+    const AllStockLocationReport &report, const QString &keyword, const std::optional<QString> &status)
+{
+    StockReportProvider::FilteredLines out;
+    const bool filtering = !keyword.isEmpty() || status;
+    out.byLocation.reserve(report.locations.size());
+    qsizetype total = 0;
+    for (const StockLocationReport &location : report.locations) {
+        out.byLocation.append(filtering ? stockLinesPassing(location.products, keyword, status) : location.products);
+        total += out.byLocation.constLast().size();
+    }
+    out.all.reserve(total);
+    for (const QList<StockLocationProduct> &lines : std::as_const(out.byLocation)) {
+        StockReportProvider::LineTotals totals;
+        for (const StockLocationProduct &line : lines) {
+            totals.valueAtCost += line.currentQuantity * line.cost;
+            totals.outOfStock += line.stockStatus == u"out_of_stock" ? 1 : 0;
+        }
+        out.totals.append(totals);
+        out.all.append(lines);
+    }
+    out.summary = summaryOfLines(out.all);
+    return out;
+}
+
+std::atomic<qsizetype> g_filterAsideLines { StockReportProvider::kFilterAsideLines };
+
 } // namespace
+
+void StockReportProvider::setFilterAsideLinesForTests(qsizetype lines)
+{
+    g_filterAsideLines.store(lines);
+}
 
 StockReportProvider::StockReportProvider(QObject *parent)
     : core::ChangeNotifier(parent)
@@ -159,19 +208,20 @@ QCoro::Task<StockReportProvider::Apply> StockReportProvider::allLocationsAnswer(
     // changed meanwhile filters again when the answer is applied.
     const QString keyword = m_searchKeyword.toLower();
     const std::optional<QString> status = m_stockStatusFilter;
-    QFuture<core::Aside<QList<StockLocationProduct>>> filtering
+    QFuture<core::Aside<FilteredLines>> filtering
         = core::runAside([report, keyword, status] { return everyLocationPassing(report, keyword, status); });
-    core::Aside<QList<StockLocationProduct>> filtered = co_await filtering;
-    QList<StockLocationProduct> lines = filtered.take();
+    core::Aside<FilteredLines> filtered = co_await filtering;
+    FilteredLines lines = filtered.take();
     co_return [this, report = std::move(report), lines = std::move(lines), keyword, status]() mutable {
         // What is replaced is freed on a worker: 100,000 lines take long to free.
         core::releaseAside(std::exchange(m_allStockReport, std::move(report)));
         m_stockLocationReport.reset();
         m_currentLocationId.reset();
-        if (keyword == m_searchKeyword.toLower() && status == m_stockStatusFilter)
-            core::releaseAside(std::exchange(m_filteredProducts, std::move(lines)));
-        else
+        if (keyword == m_searchKeyword.toLower() && status == m_stockStatusFilter) {
+            takeFiltered(std::move(lines));
+        } else {
             _applyFilters();
+        }
         kLog.given(
             QStringLiteral("✅ โหลดข้อมูลรายงานสต็อกทั้งหมดสำเร็จ: %1 locations").arg(m_allStockReport->locations.size()));
     };
@@ -220,14 +270,50 @@ QList<StockLocationProduct> StockReportProvider::applyFiltersToProducts(
     return stockLinesPassing(products, m_searchKeyword.toLower(), m_stockStatusFilter);
 }
 
+void StockReportProvider::takeFiltered(FilteredLines lines)
+{
+    ++m_filterGeneration;
+    core::releaseAside(std::exchange(m_filteredProducts, std::move(lines.all)));
+    core::releaseAside(std::exchange(m_filteredByLocation, std::move(lines.byLocation)));
+    m_filteredTotals = std::move(lines.totals);
+    m_filteredSummary = std::move(lines.summary);
+}
+
 void StockReportProvider::_applyFilters()
 {
+    ++m_filterGeneration;
     if (m_allStockReport) {
-        core::releaseAside(std::exchange(m_filteredProducts,
-            everyLocationPassing(*m_allStockReport, m_searchKeyword.toLower(), m_stockStatusFilter)));
+        // Two locations of a million lines take a few hundred milliseconds to look through: each
+        // letter typed would hold the window that long.
+        if (lineCount(*m_allStockReport) >= g_filterAsideLines.load()) {
+            core::runDetached(
+                _filterAside(*m_allStockReport, m_searchKeyword.toLower(), m_stockStatusFilter, m_filterGeneration),
+                kLog.className());
+            return;
+        }
+        takeFiltered(everyLocationPassing(*m_allStockReport, m_searchKeyword.toLower(), m_stockStatusFilter));
     } else if (m_stockLocationReport) {
         m_filteredProducts = m_stockLocationReport->products; // the server has filtered
+        core::releaseAside(std::exchange(m_filteredByLocation, {}));
+        m_filteredTotals.clear();
+        m_filteredSummary.reset();
     }
+}
+
+QCoro::Task<void> StockReportProvider::_filterAside(
+    AllStockLocationReport report, QString keyword, std::optional<QString> status, quint64 generation)
+{
+    auto alive = core::aliveGuard(this);
+    QFuture<core::Aside<FilteredLines>> filtering = core::runAside(
+        [report = std::move(report), keyword, status] { return everyLocationPassing(report, keyword, status); });
+    core::Aside<FilteredLines> filtered = co_await filtering;
+    FilteredLines lines = filtered.take();
+    if (!alive || generation != m_filterGeneration) {
+        core::releaseAside(std::move(lines)); // a newer filter or report came meanwhile
+        co_return;
+    }
+    takeFiltered(std::move(lines));
+    notifyListeners();
 }
 
 void StockReportProvider::_applyProductGroupFilters()
@@ -347,23 +433,7 @@ QCoro::Task<void> StockReportProvider::refresh()
 
 QJsonObject StockReportProvider::filteredSummary() const
 {
-    double quantity = 0.0;
-    double atCost = 0.0;
-    double atPrice = 0.0;
-    qint64 low = 0;
-    qint64 out = 0;
-    for (const StockLocationProduct &product : m_filteredProducts) {
-        quantity += product.currentQuantity;
-        atCost += product.cost * product.currentQuantity;
-        atPrice += product.currentQuantity * product.price;
-        low += product.stockStatus == u"low_stock" ? 1 : 0;
-        out += product.stockStatus == u"out_of_stock" ? 1 : 0;
-    }
-    // An empty list's quantity is the integer 0 (JSON keeps no difference for whole numbers).
-    return QJsonObject { { QStringLiteral("totalProducts"), qint64(m_filteredProducts.size()) },
-        { QStringLiteral("totalQuantity"), quantity }, { QStringLiteral("totalValueAtCost"), atCost },
-        { QStringLiteral("totalValueAtPrice"), atPrice }, { QStringLiteral("lowStockCount"), low },
-        { QStringLiteral("outOfStockCount"), out } };
+    return m_filteredSummary ? *m_filteredSummary : summaryOfLines(m_filteredProducts);
 }
 
 QJsonObject StockReportProvider::filteredProductGroupSummary() const

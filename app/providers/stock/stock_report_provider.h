@@ -27,6 +27,21 @@ public:
     static constexpr std::chrono::milliseconds kSearchDelay { 500 };
     static constexpr int kMinSearchLength = 3;
 
+    // A location's filtered lines in sum: their value at cost and how many are out of stock.
+    struct LineTotals
+    {
+        double valueAtCost = 0.0;
+        int outOfStock = 0;
+    };
+    // What the filter of the report of every location makes, on a worker when it is large.
+    struct FilteredLines
+    {
+        QList<QList<StockLocationProduct>> byLocation;
+        QList<LineTotals> totals; // of each location's lines
+        QList<StockLocationProduct> all;
+        QJsonObject summary; // filteredSummary() of `all`
+    };
+
     explicit StockReportProvider(QObject *parent = nullptr);
     ~StockReportProvider() override;
 
@@ -41,6 +56,11 @@ public:
     std::optional<qint64> currentLocationId() const { return m_currentLocationId; }
     int currentPage() const { return m_currentPage; }
     const QList<StockLocationProduct> &filteredProducts() const { return m_filteredProducts; }
+    // The same lines of the report of every location, location by location in its order.
+    const QList<QList<StockLocationProduct>> &filteredByLocation() const { return m_filteredByLocation; }
+    const QList<LineTotals> &filteredTotals() const { return m_filteredTotals; }
+    // Changes whenever the filtered lists do, so a view can leave a list it already shows.
+    quint64 filteredGeneration() const { return m_filterGeneration; }
     const QList<ProductGroupStockItem> &filteredProductGroups() const { return m_filteredProductGroups; }
 
     // One product's stock in every location, with the row's "cost", "price" and "stock_status"
@@ -64,6 +84,12 @@ public:
     QCoro::Task<void> refresh();
 
     QList<StockLocationProduct> applyFiltersToProducts(const QList<StockLocationProduct> &products) const;
+
+    // From this many lines on, the report of every location is filtered again on a worker, and
+    // `filteredProducts` follows a new filter once that is done (tests make it small).
+    static constexpr qsizetype kFilterAsideLines = 50000;
+    static void setFilterAsideLinesForTests(qsizetype lines);
+
     QJsonObject filteredSummary() const;
     QJsonObject filteredProductGroupSummary() const;
 
@@ -85,6 +111,9 @@ private:
     // mode, where the server filters.
     bool refilterOnDevice();
     void _applyFilters();
+    void takeFiltered(FilteredLines lines);
+    QCoro::Task<void> _filterAside(
+        AllStockLocationReport report, QString keyword, std::optional<QString> status, quint64 generation);
     void _applyProductGroupFilters();
     QCoro::Task<void> reloadCurrent(std::optional<int> page = std::nullopt);
     void startReload();
@@ -102,6 +131,11 @@ private:
     std::optional<qint64> m_currentLocationId;
     int m_currentPage = 1;
     QList<StockLocationProduct> m_filteredProducts;
+    QList<QList<StockLocationProduct>> m_filteredByLocation;
+    QList<LineTotals> m_filteredTotals;
+    std::optional<QJsonObject> m_filteredSummary; // made with the lines of every location
+    // Counts the changes of m_filteredProducts: a filter run aside for an older count is dropped.
+    quint64 m_filterGeneration = 0;
     QList<ProductGroupStockItem> m_filteredProductGroups;
     QTimer m_debounce;
     LatestRequest m_latest;

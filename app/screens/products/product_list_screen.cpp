@@ -86,8 +86,18 @@ ProductListScreen::ProductListScreen(core::AppScope &scope, QWidget *parent)
     m_tabs->setObjectName(QStringLiteral("productTabs"));
     m_tabs->setDocumentMode(true);
     m_tabs->addTab(buildProductTab(), QStringLiteral("รายการสินค้า"));
-    auto *groups = new ProductGroupListTab(scope, m_tabs);
-    m_tabs->addTab(groups, QStringLiteral("กลุ่มสินค้า"));
+    // The group tab is made, and reads its groups, the first time it is shown: the products page
+    // opens without it.
+    auto *groupHolder = new QWidget(m_tabs);
+    auto *groupLayout = new QVBoxLayout(groupHolder);
+    groupLayout->setContentsMargins(0, 0, 0, 0);
+    m_tabs->addTab(groupHolder, QStringLiteral("กลุ่มสินค้า"));
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this, groupHolder, groupLayout](int index) {
+        if (m_tabs->widget(index) != groupHolder || m_groupTab)
+            return;
+        m_groupTab = new ProductGroupListTab(m_scope, groupHolder);
+        groupLayout->addWidget(m_groupTab);
+    });
     scaffold->bodyLayout()->addWidget(m_tabs, 1);
 
     m_addButton = listpage::makeAddButton(this, QStringLiteral("add"), QString(), QStringLiteral("productAddButton"));
@@ -103,8 +113,8 @@ ProductListScreen::ProductListScreen(core::AppScope &scope, QWidget *parent)
     connect(m_addButton, &QPushButton::clicked, this, [this] {
         if (m_tabs->currentIndex() == 0)
             run(openForm(std::nullopt));
-        else if (auto *groupTab = qobject_cast<ProductGroupListTab *>(m_tabs->currentWidget()))
-            run(groupTab->navigateToCreate());
+        else if (m_groupTab)
+            run(m_groupTab->navigateToCreate());
     });
     connect(&m_settings, &SettingsProvider::changed, this, [this] { m_view->viewport()->update(); });
 

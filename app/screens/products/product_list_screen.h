@@ -15,6 +15,7 @@
 
 class FloatingButtonAnchor;
 class PaginationControls;
+class ProductGroupListTab;
 class ProductListModel;
 class SettingsProvider;
 class QCheckBox;
@@ -87,6 +88,7 @@ private:
     ProductListState m_state;
 
     QTabWidget *m_tabs = nullptr;
+    ProductGroupListTab *m_groupTab = nullptr; // made when its tab is first shown
     QGridLayout *m_filterGrid = nullptr;
     QLineEdit *m_searchField = nullptr;
     QComboBox *m_categoryBox = nullptr;

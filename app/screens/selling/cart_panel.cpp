@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -55,15 +56,23 @@ CartPanel::CartPanel(core::AppScope &scope, std::function<void()> onCheckout, QW
     m_view->setMouseTracking(true);
     m_view->viewport()->setCursor(Qt::PointingHandCursor);
     connect(m_view, &QListView::clicked, this, [this](const QModelIndex &index) { openEditor(index.row()); });
-    // The list lays out its rows later than the change that brought them, and the totals box
-    // below can grow or shrink after it: the end stays in view through those until the cashier
-    // scrolls the list.
+    // The list eases to its end when the lines change. It lays out its rows later than the change
+    // that brought them, and the totals box below can grow or shrink after it: the end stays in
+    // view through those, the scroll carried on from where it is to the new end, until the
+    // cashier scrolls the list, which stops it where the cashier put it.
     QScrollBar *bar = m_view->verticalScrollBar();
-    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+    m_scroll = new QPropertyAnimation(bar, "value", this);
+    m_scroll->setObjectName(QStringLiteral("cartScroll"));
+    m_scroll->setDuration(kScrollMs);
+    m_scroll->setEasingCurve(QEasingCurve::OutCubic);
+    connect(bar, &QScrollBar::rangeChanged, this, [this] {
         if (m_keepEnd)
-            bar->setValue(maximum);
+            scrollToEnd();
     });
-    connect(bar, &QScrollBar::actionTriggered, this, [this] { m_keepEnd = false; });
+    connect(bar, &QScrollBar::actionTriggered, this, [this] {
+        m_keepEnd = false;
+        m_scroll->stop();
+    });
     layout->addWidget(m_view, 1);
 
     m_emptyState = new QWidget(this);
@@ -127,7 +136,13 @@ void CartPanel::follow()
 
 void CartPanel::scrollToEnd()
 {
-    m_view->scrollToBottom();
+    QScrollBar *bar = m_view->verticalScrollBar();
+    m_scroll->stop();
+    if (!m_keepEnd || bar->value() == bar->maximum())
+        return;
+    m_scroll->setStartValue(bar->value());
+    m_scroll->setEndValue(bar->maximum());
+    m_scroll->start();
 }
 
 void CartPanel::_buildTotals()

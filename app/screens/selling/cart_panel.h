@@ -18,6 +18,7 @@ class CartProvider;
 class ProductProvider;
 class QLabel;
 class QListView;
+class QPropertyAnimation;
 class QPushButton;
 class QVBoxLayout;
 class SettingsProvider;
@@ -28,6 +29,9 @@ class CartPanel final : public QWidget
     Q_DISABLE_COPY_MOVE(CartPanel)
 
 public:
+    // How long the list takes to scroll to a new line.
+    static constexpr int kScrollMs = 300;
+
     CartPanel(core::AppScope &scope, std::function<void()> onCheckout, QWidget *parent = nullptr);
 
     // The lines as shown, one row a line in cart order (tests and screenshots read them).
@@ -47,6 +51,7 @@ private:
     // Follows the cart: only the rows of the lines that differ from what is shown change.
     void follow();
     void rebuildTotals();
+    // Eases the list from where it is to its end, unless the cashier has scrolled since the change.
     void scrollToEnd();
 
     core::AppScope &m_scope;
@@ -55,6 +60,7 @@ private:
     SettingsProvider &m_settings;
     std::function<void()> m_onCheckout;
     QListView *m_view = nullptr;
+    QPropertyAnimation *m_scroll = nullptr;
     CartLineModel *m_model = nullptr;
     QWidget *m_emptyState = nullptr;
     QWidget *m_totals = nullptr;

@@ -171,8 +171,12 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
     });
     m_cartPanel = new CartPanel(
         scope, [this] { onCheckout(); }, body);
-    m_tools = new SpecialToolPanel(scope, body);
-    m_body = new CounterBody(m_grid, m_cartPanel, m_tools, body);
+    // The tool column is made after the grid, the cart and the scanner, in a step of its own (see
+    // below); its holder keeps its place meanwhile.
+    auto *toolHolder = new QWidget(body);
+    auto *toolLayout = new QVBoxLayout(toolHolder);
+    toolLayout->setContentsMargins(0, 0, 0, 0);
+    m_body = new CounterBody(m_grid, m_cartPanel, toolHolder, body);
     bodyLayout->addWidget(m_body, 1);
 
     connect(&m_settings, &core::ChangeNotifier::changed, this, &POSScreen::_rebuildBar);
@@ -186,11 +190,17 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
     _rebuildBar();
     _rebuildCategories();
 
-    // Start-up after the first frame: each without waiting for the one before.
-    QTimer::singleShot(0, this, [this] {
+    // The counter opens in steps, each on a later turn than the one before, so that the window
+    // lays itself out and paints between them and no one step holds it long: the start-up (each
+    // part without waiting for the one before), then the tool column.
+    core::onLaterTurn(this, [this, toolHolder, toolLayout] {
         detached(loadData());
         detached(_initializeHeldBills());
         detached(_recalculateCartIfNeeded());
+        core::onLaterTurn(this, [this, toolHolder, toolLayout] {
+            m_tools = new SpecialToolPanel(m_scope, toolHolder);
+            toolLayout->addWidget(m_tools);
+        });
     });
 }
 

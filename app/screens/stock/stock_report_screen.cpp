@@ -356,6 +356,7 @@ void StockReportScreen::refreshProducts()
         m_reportHead->addWidget(new StockSummaryCard(QStringLiteral("สรุปข้อมูล ") + location.locationName,
             stockreport::locationSummary(location), StockSummaryCard::QuantityForm::real, m_productFaces));
         m_model->setProducts(report.filteredProducts());
+        m_groupedGeneration.reset();
         m_tableEmpty->setText(QStringLiteral("ไม่พบสินค้าตามเงื่อนไขที่เลือก"));
         m_pageControls->setVisible(location.pagination.has_value());
         if (location.pagination) {
@@ -367,11 +368,15 @@ void StockReportScreen::refreshProducts()
     } else {
         m_reportHead->addWidget(new StockSummaryCard(QStringLiteral("สรุปข้อมูลทั้งหมด"), report.filteredSummary(),
             StockSummaryCard::QuantityForm::integerWhenEmpty, m_productFaces));
-        m_model->setGrouped(report.allStockReport()->locations,
-            [&report](const QList<StockLocationProduct> &products) { return report.applyFiltersToProducts(products); });
-        for (int row = 0; row < m_model->rowCount(); ++row)
-            if (m_model->kindOf(row) != StockReportTableModel::RowKind::product)
-                m_table->setSpan(row, 0, 1, m_model->columnCount());
+        // Set again only when the filtered lines changed: the provider notifies for every letter
+        // typed and every load step, and two locations may hold a million lines each.
+        if (m_groupedGeneration != report.filteredGeneration()) {
+            m_model->setGrouped(
+                report.allStockReport()->locations, report.filteredByLocation(), report.filteredTotals());
+            m_groupedGeneration = report.filteredGeneration();
+        }
+        for (const int row : m_model->groupRows())
+            m_table->setSpan(row, 0, 1, m_model->columnCount());
         m_tableEmpty->setText(QStringLiteral("ไม่พบข้อมูลสินค้า"));
         m_pageControls->setVisible(false);
     }

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QWidget>
+#include <optional>
 
 class PageScaffold;
 class QComboBox;
@@ -76,6 +77,8 @@ private:
     QLabel *m_tableEmpty = nullptr;
     QTableView *m_table = nullptr;
     StockReportTableModel *m_model = nullptr;
+    // The filtered lines the grouped table shows (the provider's generation); none for a location's page.
+    std::optional<quint64> m_groupedGeneration;
     QFrame *m_pageControls = nullptr;
     QToolButton *m_previous = nullptr;
     QToolButton *m_next = nullptr;

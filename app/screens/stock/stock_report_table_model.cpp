@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <algorithm>
 
 namespace {
 
@@ -20,51 +21,69 @@ StockReportTableModel::StockReportTableModel(QObject *parent)
 void StockReportTableModel::setProducts(const QList<StockLocationProduct> &products)
 {
     beginResetModel();
-    m_products = products;
+    m_lists = { products };
     m_groups.clear();
-    m_rows.clear();
-    m_rows.reserve(products.size());
-    for (int i = 0; i < products.size(); ++i)
-        m_rows.append({ RowKind::product, i });
+    m_groupRows.clear();
+    m_rowCount = int(products.size());
+    m_productCount = m_rowCount;
     endResetModel();
 }
 
 void StockReportTableModel::setGrouped(const QList<StockLocationReport> &locations,
-    const std::function<QList<StockLocationProduct>(const QList<StockLocationProduct> &)> &keep)
+    const QList<QList<StockLocationProduct>> &kept, const QList<StockReportProvider::LineTotals> &totals)
 {
     beginResetModel();
-    m_products.clear();
+    m_lists.clear();
     m_groups.clear();
-    m_rows.clear();
-    for (const StockLocationReport &location : locations) {
-        const QList<StockLocationProduct> kept = keep(location.products);
-        if (kept.isEmpty())
+    m_groupRows.clear();
+    m_rowCount = 0;
+    m_productCount = 0;
+    for (qsizetype l = 0; l < locations.size() && l < kept.size(); ++l) {
+        const QList<StockLocationProduct> &lines = kept.at(l);
+        if (lines.isEmpty())
             continue;
-        Group group { location.locationName, location.locationDescription, int(kept.size()), 0.0, 0 };
-        const int groupIndex = int(m_groups.size());
-        m_rows.append({ RowKind::header, groupIndex });
-        for (const StockLocationProduct &product : kept) {
-            group.valueAtCost += product.currentQuantity * product.cost;
-            group.outOfStock += product.stockStatus == u"out_of_stock" ? 1 : 0;
-            m_rows.append({ RowKind::product, int(m_products.size()) });
-            m_products.append(product);
-        }
-        m_rows.append({ RowKind::footer, groupIndex });
-        m_groups.append(group);
+        const StockLocationReport &location = locations.at(l);
+        const StockReportProvider::LineTotals sum = totals.value(l);
+        m_groups.append(Group { location.locationName, location.locationDescription, int(lines.size()), sum.valueAtCost,
+            sum.outOfStock, m_rowCount });
+        m_lists.append(lines);
+        m_groupRows.append(m_rowCount);
+        m_groupRows.append(m_rowCount + int(lines.size()) + 1);
+        m_rowCount += int(lines.size()) + 2;
+        m_productCount += int(lines.size());
     }
     endResetModel();
 }
 
+StockReportTableModel::Row StockReportTableModel::rowAt(int row) const
+{
+    if (m_groups.isEmpty())
+        return { RowKind::product, 0, row };
+    // The group whose header is the last at or before the row.
+    const auto after = std::upper_bound(
+        m_groups.cbegin(), m_groups.cend(), row, [](int r, const Group &g) { return r < g.firstRow; });
+    const int group = int(after - m_groups.cbegin()) - 1;
+    const int offset = row - m_groups.at(group).firstRow;
+    if (offset == 0)
+        return { RowKind::header, 0, group };
+    if (offset > m_groups.at(group).count)
+        return { RowKind::footer, 0, group };
+    return { RowKind::product, group, offset - 1 };
+}
+
 std::optional<StockLocationProduct> StockReportTableModel::productAt(int row) const
 {
-    if (row < 0 || row >= m_rows.size() || m_rows.at(row).kind != RowKind::product)
+    if (row < 0 || row >= m_rowCount)
         return std::nullopt;
-    return m_products.at(m_rows.at(row).index);
+    const Row at = rowAt(row);
+    if (at.kind != RowKind::product)
+        return std::nullopt;
+    return m_lists.at(at.list).at(at.index);
 }
 
 int StockReportTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int StockReportTableModel::columnCount(const QModelIndex &parent) const
@@ -99,11 +118,11 @@ QVariant StockReportTableModel::headerData(int section, Qt::Orientation orientat
 
 QVariant StockReportTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_rowCount)
         return {};
-    const Row &row = m_rows.at(index.row());
+    const Row row = rowAt(index.row());
     if (row.kind == RowKind::product)
-        return productData(m_products.at(row.index), index.column(), role);
+        return productData(m_lists.at(row.list).at(row.index), index.column(), role);
     return groupData(row, index.column(), role);
 }
 

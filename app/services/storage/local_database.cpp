@@ -1,11 +1,13 @@
 #include "services/storage/local_database.h"
 
 #include "services/storage/store_error.h"
+#include "services/storage/wal_checkpoints.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QStandardPaths>
 #include <QThread>
@@ -75,6 +77,14 @@ void runPlain(QSqlDatabase &db, const QString &sql)
         throw StoreError(QStringLiteral("device database statement failed: ") + query.lastError().text());
 }
 
+bool watchCheckpoints(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    return walcheckpoints::watch(*static_cast<sqlite3 *const *>(handle.constData()));
+}
+
 QSqlDatabase open(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -100,11 +110,9 @@ QSqlDatabase open(const QString &path)
         // commits may be lost, the file never half-written); a sync per commit would make every
         // scan that caches a product wait on the disk.
         runPlain(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
-        // A sale rewrites the encrypted stock copy, about a megabyte for a large location, so the
-        // default checkpoint every 1,000 pages would copy it into the file and sync twice every
-        // few sales. With 4,096 pages (16 MB) a checkpoint copies each rewritten page once for a
-        // dozen sales.
-        runPlain(db, QStringLiteral("PRAGMA wal_autocheckpoint=4096"));
+        // The log is copied into the file by a thread of its own, not by whoever committed last.
+        if (!watchCheckpoints(db))
+            runPlain(db, QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(walcheckpoints::kCheckpointPages));
         for (const QString &statement : kSchema)
             runPlain(db, statement);
         QSqlQuery indexes(db);
@@ -163,4 +171,5 @@ QSqlQuery LocalDatabase::run(const QString &sql, const QVariantList &values)
 void LocalDatabase::resetForTests()
 {
     t_connection.drop();
+    walcheckpoints::waitUntilIdle();
 }

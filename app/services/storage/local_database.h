@@ -22,6 +22,7 @@ public:
     // Prepares sql, binds values positionally ("?") and executes it. Throws StoreError.
     static QSqlQuery run(const QString &sql, const QVariantList &values = {});
 
-    // Closes and forgets the calling thread's connection; the next use opens the file again.
+    // Closes and forgets the calling thread's connection, after any checkpoint of the log under
+    // way has ended; the next use opens the file again.
     static void resetForTests();
 };
