@@ -7,6 +7,7 @@
 
 #include "config/local_mode_config.h"
 #include "scripted_http_server.h"
+#include "services/api/answer_stream.h"
 #include "services/api/api_exceptions.h"
 #include "services/api/public_json_call.h"
 #include "services/login/auth_service.h"
@@ -25,6 +26,7 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
 #include <QTimer>
 
@@ -627,6 +629,54 @@ private Q_SLOTS:
         QVERIFY2(ended->apiFailure(), qPrintable(ended->failureText()));
         QCOMPARE(ended->apiFailure()->kind(), Kind::Cancel);
         QVERIFY2(kept->response, qPrintable(kept->failureText()));
+    }
+
+    // The owner goes while the answer's body is still read on a worker, and the reading then
+    // fails: the request ends as owner-gone all the same, so a service's own failure handling,
+    // which would touch the service, never runs for one already gone.
+    void teardown_aBodyReadAfterItsOwnerWentEndsAsOwnerGone_data()
+    {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("read aside by the call's reader") << false;
+        QTest::newRow("read as it streams") << true;
+    }
+
+    void teardown_aBodyReadAfterItsOwnerWentEndsAsOwnerGone()
+    {
+        QFETCH(bool, streamed);
+        m_server->respondJson("GET", "/api/held-read", 200,
+            QJsonObject { { QStringLiteral("success"), true }, { QStringLiteral("data"), QJsonArray {} } });
+        // The reading waits on the worker until the service is gone, then fails.
+        auto entered = std::make_shared<QSemaphore>();
+        auto go = std::make_shared<QSemaphore>();
+        const auto failLate = [entered, go]() -> QJsonValue {
+            entered->release();
+            go->acquire();
+            throw std::runtime_error("the body could not be read");
+        };
+        struct FailingStream final : AnswerStream
+        {
+            std::function<QJsonValue()> end;
+            void take(QByteArrayView) override { }
+            QJsonValue finish() override { return end(); }
+        };
+        RequestOptions options;
+        if (streamed) {
+            auto stream = std::make_shared<FailingStream>();
+            stream->end = failLate;
+            options.stream = stream;
+        } else {
+            options.readJsonBody = [failLate](QByteArray) { return failLate(); };
+        }
+        auto service = std::make_unique<ProbeService>();
+        const auto out = start(service->get(QStringLiteral("/held-read"), {}, options));
+        QTRY_VERIFY_WITH_TIMEOUT(entered->available() > 0, 10000);
+        service.reset();
+        go->release();
+        QVERIFY(finish(out));
+        const auto failure = out->apiFailure();
+        QVERIFY2(failure, qPrintable(out->failureText()));
+        QVERIFY(failure->isOwnerGone());
     }
 
     // The application ends while a request is under way (in a program of its own): the awaiting

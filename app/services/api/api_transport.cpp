@@ -699,10 +699,12 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
             } catch (...) {
                 streamFailed = std::current_exception();
             }
-            if (streamFailed)
-                rethrowStreamFailure(streamFailed, info);
+            // The owner is asked first: one gone meanwhile is told only that, so the failure
+            // handling of a service no longer there never runs.
             if (owned && !call.cancelWith)
                 throw ApiFailure::ownerGone(info);
+            if (streamFailed)
+                rethrowStreamFailure(streamFailed, info);
         } else if (!pump && !call.options.rawBytes) {
             const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
             std::function<QJsonValue()> read;
@@ -716,9 +718,16 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
             } else {
                 read = [body = answer->rawBody, contentType] { return decodeBody(body, contentType); };
             }
-            answer->data = co_await decodeAnswerBody(std::move(read), aside);
+            std::exception_ptr readFailed;
+            try {
+                answer->data = co_await decodeAnswerBody(std::move(read), aside);
+            } catch (...) {
+                readFailed = std::current_exception();
+            }
             if (owned && !call.cancelWith)
                 throw ApiFailure::ownerGone(info);
+            if (readFailed)
+                std::rethrow_exception(readFailed);
         }
     }
     if (answer && isStatusLevel(error)) {
