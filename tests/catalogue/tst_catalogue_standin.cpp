@@ -28,11 +28,14 @@
 #include "standin_server.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -300,6 +303,38 @@ private Q_SLOTS:
         QVERIFY(ProductCacheStore::upsert(QJsonObject { { u"id"_s, 1005 }, { u"name"_s, u"x"_s } }));
         QCOMPARE(ProductCacheStore::rowCount(), 30);
         QCOMPARE(ProductCacheStore::remove(1029), 1);
+    }
+
+    // Whole catalogues written one after another, each by a process forked from this one (as a
+    // tool that writes the device's catalogue in a child does): each comes in with one id index.
+    void wholeCataloguesWrittenByForkedProcesses()
+    {
+        QRandomGenerator::global()->generate(); // a generator the children would share
+        for (int run = 0; run < 3; ++run) {
+            LocalDatabase::resetForTests(); // no connection of ours carried into the child
+            const pid_t child = ::fork();
+            if (child == 0) {
+                int ended = 0;
+                try {
+                    ProductCacheStore::saveRows({ u"{\"id\":%1}"_s.arg(run).toUtf8() }, { run });
+                } catch (const StoreError &) {
+                    ended = 1;
+                }
+                ::_exit(ended);
+            }
+            QVERIFY(child > 0);
+            int status = -1;
+            bool ended = false;
+            const auto reaped = [&] { return ended = ended || ::waitpid(child, &status, WNOHANG) == child; };
+            QTRY_VERIFY_WITH_TIMEOUT(reaped(), 30000);
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(WEXITSTATUS(status), 0);
+            QCOMPARE(ProductCacheStore::loadRows(), QList<QByteArray> { u"{\"id\":%1}"_s.arg(run).toUtf8() });
+            QSqlQuery indexes = LocalDatabase::run(
+                u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'product_cache'"_s);
+            QVERIFY(indexes.next());
+            QCOMPARE(indexes.value(0).toInt(), 1);
+        }
     }
 
     // A stored cache of more rows than one reading batch: the barcode index and search form made

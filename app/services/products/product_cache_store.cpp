@@ -8,7 +8,6 @@
 #include "services/storage/store_keys.h"
 
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -97,8 +96,8 @@ void ProductCacheStore::saveRows(const QList<QByteArray> &jsonRows, const QList<
 // The catalogue being written whole is built beside the live one, in its own table with its own
 // id index, a batch to a transaction, and renamed in at the end. So the device database's write
 // lock is held for one batch at a time, not for the whole fetch: the other stores write between
-// batches, and readers keep the old catalogue until the rename. The index name carries a number
-// of its own, since the live table's index keeps its name through the rename.
+// batches, and readers keep the old catalogue until the rename. The staging index has a name of
+// its own, since the live table's index keeps its name through the rename.
 namespace {
 
 const QString kStaging = QStringLiteral("product_cache_staging");
@@ -144,6 +143,24 @@ void dropInPieces(QSqlDatabase &db, const QString &table)
         [&](QSqlDatabase &) { execPlain(db, QStringLiteral("DROP TABLE IF EXISTS ") + table); }, Touches::Aside);
 }
 
+// The staging table's index needs a name the live table's index does not hold; the live one keeps
+// its name through the rename, so the two names take turns. (A random name repeats in a process
+// forked from one that drew it.)
+QString freeIndexName(QSqlDatabase &db)
+{
+    QSqlQuery names(db);
+    if (!names.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))
+        throw StoreError(QStringLiteral("device database statement failed: ") + names.lastError().text());
+    QStringList taken;
+    while (names.next())
+        taken.append(names.value(0).toString());
+    for (const QString &name : { QStringLiteral("product_cache_id_a"), QStringLiteral("product_cache_id_b") }) {
+        if (!taken.contains(name))
+            return name;
+    }
+    throw StoreError(QStringLiteral("the product cache's index names are all taken"));
+}
+
 } // namespace
 
 struct ProductCacheStore::Writer::State
@@ -166,8 +183,7 @@ ProductCacheStore::Writer::Writer()
         // What a run that ended midway left behind.
         dropInPieces(s.db, kStaging);
         dropInPieces(s.db, kRetired);
-        const QString index
-            = QStringLiteral("product_cache_id_%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+        const QString index = freeIndexName(s.db);
         inTransaction(
             [&](QSqlDatabase &db) {
                 execPlain(db,
