@@ -141,8 +141,12 @@ void BM_StockReportFilter(benchmark::State &state)
     int round = 0;
     for (auto _ : state) {
         // A keyword not typed before: every location's lines filtered again, then the totals.
+        // A report this large is filtered on a worker: the figure runs until the lines filtered land.
+        const quint64 asked = report.filteredGeneration() + 1;
         report.setSearchKeyword(
             QString::fromLatin1(kWords[round % 10]).toLower() + u' ' + QString::number(1 + round % 9));
+        while (report.filteredGeneration() == asked)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         benchmark::DoNotOptimize(report.filteredSummary());
         ++round;
     }

@@ -304,8 +304,13 @@ QCoro::Task<void> StockReportProvider::_filterAside(
     AllStockLocationReport report, QString keyword, std::optional<QString> status, quint64 generation)
 {
     auto alive = core::aliveGuard(this);
-    QFuture<core::Aside<FilteredLines>> filtering = core::runAside(
-        [report = std::move(report), keyword, status] { return everyLocationPassing(report, keyword, status); });
+    m_latestFilter->store(generation);
+    // A run a newer letter overtook before the worker reached it is not done at all: a burst of
+    // keywords would otherwise queue a whole filtering, and its copy of the lines, for each.
+    QFuture<core::Aside<FilteredLines>> filtering
+        = core::runAside([report = std::move(report), keyword, status, latest = m_latestFilter, generation] {
+              return latest->load() == generation ? everyLocationPassing(report, keyword, status) : FilteredLines {};
+          });
     core::Aside<FilteredLines> filtered = co_await filtering;
     FilteredLines lines = filtered.take();
     if (!alive || generation != m_filterGeneration) {

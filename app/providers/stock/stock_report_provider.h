@@ -14,8 +14,10 @@
 #include <QJsonObject>
 #include <QList>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class StockReportProvider final : public core::ChangeNotifier
@@ -136,6 +138,8 @@ private:
     std::optional<QJsonObject> m_filteredSummary; // made with the lines of every location
     // Counts the changes of m_filteredProducts: a filter run aside for an older count is dropped.
     quint64 m_filterGeneration = 0;
+    // The newest run sent to a worker, read there to skip a run overtaken before it began.
+    std::shared_ptr<std::atomic<quint64>> m_latestFilter = std::make_shared<std::atomic<quint64>>(0);
     QList<ProductGroupStockItem> m_filteredProductGroups;
     QTimer m_debounce;
     LatestRequest m_latest;
