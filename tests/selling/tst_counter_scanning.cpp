@@ -28,9 +28,12 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +82,10 @@ public:
         m_tick.start();
     }
     bool done() const { return m_next >= m_keys.size(); }
+    // Where each code's keys were sent, when not to `expected` or the modal dialog of the moment:
+    // a key the feeder sent elsewhere (or to no window) never reached the counter.
+    QStringList strays() const { return m_strays; }
+    void expectWindow(QWindow *window) { m_expected = window; }
 
 private:
     void _play()
@@ -96,6 +103,10 @@ private:
             QWindow *window = QGuiApplication::modalWindow();
             if (!window)
                 window = QGuiApplication::focusWindow();
+            if (!window || (window != m_expected && window != QGuiApplication::modalWindow()))
+                m_strays.append(u"code %1 key %2 to %3"_s.arg(key.code).arg(key.text).arg(window
+                        ? QString::fromLatin1(window->metaObject()->className()) + u' ' + window->objectName()
+                        : u"no window"_s));
             const ulong stamp = ulong(1'000'000 + key.at);
             QWindowSystemInterface::handleKeyEvent(window, stamp, QEvent::KeyPress, key.key, Qt::NoModifier, key.text);
             QWindowSystemInterface::handleKeyEvent(
@@ -111,6 +122,8 @@ private:
     QTimer m_tick;
     QElapsedTimer m_clock;
     qsizetype m_next = 0;
+    QPointer<QWindow> m_expected;
+    QStringList m_strays;
 };
 
 } // namespace
@@ -222,13 +235,27 @@ private Q_SLOTS:
                 intoTheEditor = field && QApplication::focusWidget() == field;
             }
         });
+        scanner.expectWindow(m_screen->window()->windowHandle());
         scanner.start();
         QTRY_VERIFY_WITH_TIMEOUT(scanner.done(), 120000);
         QVERIFY(editor);
         QVERIFY(intoTheEditor);
         auto *field = testseam::named<QLineEdit>(editor, u"quantityField"_s);
         QVERIFY(field);
-        QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), qsizetype(kCodes), 30000);
+        // On a shortfall, which codes are missing and where their keys went.
+        const auto shortfall = [&] {
+            QSet<qint64> inCart;
+            for (const auto &line : cart.items())
+                inCart.insert(line.productId);
+            QStringList missing;
+            for (int i = 0; i < kCodes; ++i) {
+                if (!inCart.contains(basket.at(i).id))
+                    missing.append(QString::number(i));
+            }
+            return u"%1 lines; missing codes: %2; keys not sent to the counter: %3"_s.arg(cart.items().size())
+                .arg(missing.join(u", "_s), scanner.strays().mid(0, 20).join(u"; "_s));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(cart.items().size() == qsizetype(kCodes), qPrintable(shortfall()), 30000);
         QCOMPARE(field->text(), editedBefore);
         QVERIFY(editor->isVisible());
         editor->reject();
